@@ -1,0 +1,177 @@
+#include "app/ini_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <strings.h>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace quorlax {
+namespace {
+
+std::string Trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) {
+        return {};
+    }
+    size_t e = s.find_last_not_of(" \t");
+    return s.substr(b, e - b + 1);
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && ::strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+// The section a line opens, if it is a section header.
+std::optional<std::string> SectionOf(const std::string& line) {
+    std::string t = Trim(line);
+    if (t.size() >= 2 && t.front() == '[') {
+        size_t close = t.find(']');
+        if (close != std::string::npos) {
+            return Trim(t.substr(1, close - 1));
+        }
+    }
+    return std::nullopt;
+}
+
+// Splits key=value; comments and lines without '=' are no entries.
+bool SplitEntry(const std::string& line, std::string& key, std::string& value) {
+    std::string t = Trim(line);
+    if (t.empty() || t[0] == ';' || t[0] == '#') {
+        return false;
+    }
+    size_t eq = t.find('=');
+    if (eq == std::string::npos) {
+        return false;
+    }
+    key = Trim(t.substr(0, eq));
+    value = Trim(t.substr(eq + 1));
+    return !key.empty();
+}
+
+bool WriteAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+IniFile IniFile::Load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return {};
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return Parse(ss.str());
+}
+
+IniFile IniFile::Parse(const std::string& text) {
+    IniFile f;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t nl = text.find('\n', pos);
+        std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        f.lines_.push_back(std::move(line));
+        if (nl == std::string::npos) {
+            break;
+        }
+        pos = nl + 1;
+    }
+    return f;
+}
+
+std::optional<std::string> IniFile::Get(const std::string& section, const std::string& key) const {
+    bool inSection = false;
+    for (const std::string& line : lines_) {
+        if (auto s = SectionOf(line)) {
+            inSection = SameName(*s, section);
+            continue;
+        }
+        std::string k, v;
+        if (inSection && SplitEntry(line, k, v) && SameName(k, key)) {
+            return v;
+        }
+    }
+    return std::nullopt;
+}
+
+void IniFile::Set(const std::string& section, const std::string& key, const std::string& value) {
+    const std::string entry = key + "=" + value;
+    bool inSection = false;
+    std::optional<size_t> sectionEnd;  // index after the section's last entry
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (auto s = SectionOf(lines_[i])) {
+            if (inSection) {
+                break;
+            }
+            inSection = SameName(*s, section);
+            if (inSection) {
+                sectionEnd = i + 1;
+            }
+            continue;
+        }
+        if (!inSection) {
+            continue;
+        }
+        std::string k, v;
+        if (SplitEntry(lines_[i], k, v)) {
+            if (SameName(k, key)) {
+                lines_[i] = entry;
+                return;
+            }
+            sectionEnd = i + 1;
+        }
+    }
+    if (sectionEnd) {
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(*sectionEnd), entry);
+        return;
+    }
+    lines_.push_back("[" + section + "]");
+    lines_.push_back(entry);
+}
+
+std::string IniFile::Text() const {
+    std::string out;
+    for (const std::string& line : lines_) {
+        out += line;
+        out += '\n';
+    }
+    return out;
+}
+
+bool IniFile::Save(const std::string& path,
+                   const std::function<bool(const std::string& tempPath)>& beforeRename) const {
+    std::string temp = path + ".XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = WriteAll(fd, Text()) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok && beforeRename && !beforeRename(temp)) {
+        ok = false;
+    }
+    if (ok) {
+        ::chmod(temp.c_str(), 0644);  // mkstemp creates 0600; a settings file is not secret
+    }
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace quorlax

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorlax {
+
+// A Windows-style initialisation file kept line by line, so that writing a key changes only that
+// line: sections and keys the program does not know, comments and order all stay. Section and key
+// names match without regard to letter case.
+class IniFile {
+  public:
+    // Loads a file; a missing or unreadable file gives an empty one.
+    static IniFile Load(const std::string& path);
+    static IniFile Parse(const std::string& text);
+
+    std::optional<std::string> Get(const std::string& section, const std::string& key) const;
+    // Replaces the first line of the key in place, or appends it at the end of the section (the
+    // section is created at the end of the file when missing).
+    void Set(const std::string& section, const std::string& key, const std::string& value);
+
+    std::string Text() const;
+
+    // Writes the file through a temporary file in the same directory that is renamed over the
+    // target, so an interrupted save never leaves a half-written file. beforeRename (tests) can
+    // abort the save after the temporary file is written by returning false.
+    bool Save(const std::string& path,
+              const std::function<bool(const std::string& tempPath)>& beforeRename = {}) const;
+
+  private:
+    std::vector<std::string> lines_;
+};
+
+}  // namespace quorlax

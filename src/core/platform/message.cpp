@@ -1,0 +1,62 @@
+#include "platform/message.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "app/settings.h"
+
+namespace quorlax {
+namespace {
+
+std::mutex& HandlerMutex() {
+    static std::mutex m;
+    return m;
+}
+
+MessageHandler& Handler() {
+    static MessageHandler h = StderrMessageHandler;
+    return h;
+}
+
+}  // namespace
+
+MsgResult DefaultButton(MsgButtons buttons) {
+    switch (buttons) {
+        case MsgButtons::YesNo:
+        case MsgButtons::YesNoCancel:
+            return MsgResult::Yes;
+        case MsgButtons::Ok:
+        case MsgButtons::OkCancel:
+            break;
+    }
+    return MsgResult::Ok;
+}
+
+MsgResult StderrMessageHandler(const MessageRequest& request) {
+    std::fprintf(stderr, "%s%s%s\n", request.caption.c_str(), request.caption.empty() ? "" : ": ",
+                 request.text.c_str());
+    return DefaultButton(request.buttons);
+}
+
+MessageHandler SetMessageHandler(MessageHandler handler) {
+    std::lock_guard lock(HandlerMutex());
+    MessageHandler previous = std::move(Handler());
+    Handler() = handler ? std::move(handler) : MessageHandler(StderrMessageHandler);
+    return previous;
+}
+
+MsgResult ShowMessage(const std::string& text, const std::string& caption, MsgIcon icon,
+                      MsgButtons buttons) {
+    MessageHandler handler;
+    {
+        std::lock_guard lock(HandlerMutex());
+        handler = Handler();
+    }
+    return handler(MessageRequest{text, caption, icon, buttons});
+}
+
+const char* PickText(const char* chinese, const char* english) {
+    return SetDisp().Language.load() == 0 ? chinese : english;
+}
+
+}  // namespace quorlax

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace quorlax {
+
+// Every message box of the program goes through ShowMessage. The GUI installs a handler that
+// shows the box on the GUI thread (worker threads wait for the answer); headless programs print
+// to standard error and take the default button; tests install a recorder.
+
+enum class MsgIcon { None, Information, Warning, Error, Question, Stop };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+// Values follow the classic dialog result codes.
+enum class MsgResult { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+
+struct MessageRequest {
+    std::string text;
+    std::string caption;
+    MsgIcon icon = MsgIcon::None;
+    MsgButtons buttons = MsgButtons::Ok;
+};
+
+using MessageHandler = std::function<MsgResult(const MessageRequest&)>;
+
+// Shows a message and returns the button chosen. Callable from any thread.
+MsgResult ShowMessage(const std::string& text, const std::string& caption = "Quorlax",
+                      MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok);
+
+// The button a box answers with when nobody is there to choose (the first button).
+MsgResult DefaultButton(MsgButtons buttons);
+
+// Installs a handler and returns the previous one. An empty handler restores the standard-error
+// handler.
+MessageHandler SetMessageHandler(MessageHandler handler);
+
+// The standard-error handler used by headless programs.
+MsgResult StderrMessageHandler(const MessageRequest& request);
+
+// Picks the Chinese or the English text by the display language at the moment of showing:
+// Language 0 gives the Chinese text, any other value the English one.
+const char* PickText(const char* chinese, const char* english);
+
+}  // namespace quorlax

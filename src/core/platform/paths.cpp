@@ -1,0 +1,43 @@
+#include "platform/paths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace quorlax {
+
+std::string ApplicationDirectory() {
+    std::string dir;
+    if (const char* env = std::getenv("QUORLAX_APPDIR"); env != nullptr && *env != '\0') {
+        dir = env;
+    } else {
+        std::vector<char> buf(4096);
+        ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+        if (n > 0) {
+            std::string exe(buf.data(), static_cast<size_t>(n));
+            size_t slash = exe.rfind('/');
+            dir = slash == std::string::npos ? std::string() : exe.substr(0, slash);
+        }
+        if (dir.empty()) {
+            dir = ".";
+        }
+    }
+    if (dir.back() != '/') {
+        dir += '/';
+    }
+    return dir;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool DirectoryExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace quorlax

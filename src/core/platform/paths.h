@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace quorlax {
+
+// The application directory, ending in '/': QUORLAX_APPDIR when set (a '/' is appended when
+// missing), otherwise the directory of the running executable.
+std::string ApplicationDirectory();
+
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+
+}  // namespace quorlax

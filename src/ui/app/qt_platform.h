@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+
+#include "platform/events.h"
+#include "platform/message.h"
+
+namespace quorlax {
+
+// Shows operator messages as message boxes on the GUI thread. A worker thread that asks waits
+// for the operator's answer.
+void InstallQtMessageHandler();
+
+// Delivers the worker threads' events on the GUI thread, blocking the sender until the handler
+// has run. The main window connects to the signals.
+class QtMainWindowEvents : public QObject, public MainWindowEvents {
+    Q_OBJECT
+  public:
+    explicit QtMainWindowEvents(QObject* parent = nullptr);
+    ~QtMainWindowEvents() override;
+
+    void JobDone(int result) override;
+    void ScanDataDir() override;
+    void MachineReady() override;
+
+  signals:
+    void jobDone(int result);
+    void scanDataDir();
+    void machineReady();
+
+  private:
+    void Deliver(const std::function<void()>& emitter);
+};
+
+}  // namespace quorlax

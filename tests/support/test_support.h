@@ -1,0 +1,56 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/message.h"
+
+namespace quorlax::test {
+
+// A fresh directory under the system's temporary directory, removed with its contents at the
+// end of the scope. Path() ends in '/'.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + name; }
+
+  private:
+    std::string path_;
+};
+
+// Captures every operator message while it lives and answers with a chosen button.
+class MessageRecorder {
+  public:
+    explicit MessageRecorder(MsgResult answer = MsgResult::Ok);
+    ~MessageRecorder();
+
+    const std::vector<MessageRequest>& Messages() const { return messages_; }
+    std::vector<std::string> Texts() const;
+    void SetAnswer(MsgResult answer) { answer_ = answer; }
+
+  private:
+    std::vector<MessageRequest> messages_;
+    MsgResult answer_;
+    MessageHandler previous_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+// Path of a fixture under tests/data.
+std::string DataPath(const std::string& name);
+
+// Resets the settings records before and after each test.
+class SettingsTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+}  // namespace quorlax::test
