@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/curve.h"
+
+namespace quorlax {
+
+// One plot segment of a job: its curves in working order, where it came from and how many
+// copies are still to produce.
+class COnePage {
+  public:
+    COnePage() = default;
+    COnePage(const COnePage&) = delete;
+    COnePage& operator=(const COnePage&) = delete;
+    virtual ~COnePage() = default;
+
+    virtual const char* ClassName() const { return "COnePage"; }
+
+    std::vector<std::unique_ptr<CCurve>> Curves;
+    // The plot file's name without directory, as the system's bytes.
+    std::string Name;
+    int32_t PageNumber = 0;
+    int32_t MaxX = 0;
+    int32_t MinX = 0;
+    int32_t MaxY = 0;
+    int32_t MinY = 0;
+    int32_t PenMaxX = 0;
+    int32_t PenMaxY = 0;
+    int32_t CutMaxX = 0;
+    int32_t CutMaxY = 0;
+    int32_t Copies = 1;
+
+    // Destroys every curve; the other fields stay.
+    void Clear() { Curves.clear(); }
+    // Copies Name and the bounds and appends a copy of each of the other page's curves.
+    void CopyFrom(const COnePage& other);
+
+    size_t GetCount() const { return Curves.size(); }
+    CCurve& CurveAt(size_t index) { return *Curves[index]; }
+    const CCurve& CurveAt(size_t index) const { return *Curves[index]; }
+    CCurve& AppendCurve(std::unique_ptr<CCurve> curve);
+    // Appends a new empty curve and returns it.
+    CCurve& AppendNewCurve();
+    CCurve& InsertCurve(size_t index, std::unique_ptr<CCurve> curve);
+    // Destroys the curve at index.
+    void RemoveCurve(size_t index);
+    // Takes the curve at index out of the page without destroying it.
+    std::unique_ptr<CCurve> TakeCurve(size_t index);
+
+    // Refreshes every curve's bounds, then the page's; nothing with no curves.
+    void ComputeBounds();
+    // Pen-class and cut-class extents from the curves' bounds as they stand.
+    void ComputeToolExtents();
+};
+
+}  // namespace quorlax

@@ -1,0 +1,136 @@
+#include "model/curve.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace quorlax {
+namespace {
+
+CCurve MakeCurve(std::vector<PlotPoint> points, int32_t tool = ToolPen) {
+    CCurve curve;
+    curve.Points = std::move(points);
+    curve.ToolType = tool;
+    return curve;
+}
+
+TEST(Curve, NewCurveIsEmptyPenUnselected) {
+    CCurve curve;
+    EXPECT_TRUE(curve.Points.empty());
+    EXPECT_EQ(curve.ToolType, ToolPen);
+    EXPECT_EQ(curve.Selected, 0);
+}
+
+TEST(Curve, RoundHalfUp) {
+    struct Case {
+        double v;
+        int32_t expected;
+    } cases[] = {{2.5, 3},   {-2.5, -2},       {-2.6, -3},        {-2.4, -2},
+                 {0.49, 0},  {-0.5, 0},        {-1.5, -1},        {1e80, 1},
+                 {-1e80, 1}, {3e9, INT32_MAX}, {-3e9, INT32_MIN}, {69.81317008, 70}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(RoundHalfUp(c.v), c.expected) << c.v;
+    }
+}
+
+TEST(Curve, RemoveDuplicatesAndMeasure) {
+    CCurve curve = MakeCurve({{0, 0}, {0, 0}, {3, 4}});
+    curve.RemoveDuplicatesAndMeasure();
+    EXPECT_EQ(curve.Points, (std::vector<PlotPoint>{{0, 0}, {3, 4}}));
+    EXPECT_DOUBLE_EQ(curve.Length, 5.0);
+
+    CCurve runs = MakeCurve({{1, 1}, {1, 1}, {1, 1}, {4, 5}, {4, 5}, {4, 5}});
+    runs.RemoveDuplicatesAndMeasure();
+    EXPECT_EQ(runs.Points, (std::vector<PlotPoint>{{1, 1}, {4, 5}}));
+    EXPECT_DOUBLE_EQ(runs.Length, 5.0);
+}
+
+TEST(Curve, RemoveCollinear) {
+    struct Case {
+        std::vector<PlotPoint> in, out;
+    } cases[] = {
+        {{{0, 0}, {1, 1}, {2, 2}, {2, 3}}, {{0, 0}, {2, 2}, {2, 3}}},
+        {{{0, 0}, {2, 0}, {1, 0}}, {{0, 0}, {2, 0}, {1, 0}}},
+        {{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}, {{0, 0}, {4, 0}}},
+        {{{0, 0}, {5, 0}}, {{0, 0}, {5, 0}}},
+    };
+    for (Case& c : cases) {
+        CCurve curve = MakeCurve(c.in);
+        curve.RemoveCollinear();
+        EXPECT_EQ(curve.Points, c.out);
+    }
+}
+
+TEST(Curve, DirectionCodes) {
+    struct Case {
+        std::vector<PlotPoint> points;
+        int32_t expected;
+    } cases[] = {
+        {{{0, 0}, {10, 10}}, DirPosX},       {{{10, 0}, {0, 3}}, DirNegX},
+        {{{0, 0}, {1, 5}}, DirPosY},         {{{0, 5}, {1, 0}}, DirNegY},
+        {{{0, 0}, {5, 5}, {0, 0}}, DirNone}, {{{7, 7}}, DirNone},
+    };
+    for (Case& c : cases) {
+        CCurve curve = MakeCurve(c.points);
+        EXPECT_EQ(curve.ComputeDirection(), c.expected);
+        EXPECT_EQ(curve.Direction, c.expected);
+    }
+}
+
+TEST(Curve, IsInsideOnEdges) {
+    CCurve square = MakeCurve({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
+    EXPECT_TRUE(square.IsInside(5, 5));
+    EXPECT_TRUE(square.IsInside(0, 5));
+    EXPECT_FALSE(square.IsInside(10, 5));
+    EXPECT_FALSE(square.IsInside(15, 5));
+    EXPECT_FALSE(MakeCurve({{0, 0}}).IsInside(0, 0));
+}
+
+TEST(Curve, SmoothMergesCloseNeighboursButNeverTheFirstPoint) {
+    CCurve curve = MakeCurve({{0, 0}, {100, 0}, {102, 0}, {300, 0}});
+    curve.Smooth();
+    EXPECT_EQ(curve.Points, (std::vector<PlotPoint>{{0, 0}, {101, 0}, {300, 0}}));
+
+    CCurve first = MakeCurve({{0, 0}, {1, 0}, {200, 0}});
+    first.Smooth();
+    EXPECT_EQ(first.Points.front(), (PlotPoint{0, 0}));
+}
+
+TEST(Curve, SmoothHalvesTowardZero) {
+    CCurve curve = MakeCurve({{0, 0}, {-101, -3}, {-100, -4}, {-500, 0}});
+    curve.Smooth();
+    EXPECT_EQ(curve.Points, (std::vector<PlotPoint>{{0, 0}, {-100, -3}, {-500, 0}}));
+}
+
+TEST(Curve, ShearZeroChangesNothingNegativeRaisesLeft) {
+    CCurve curve = MakeCurve({{0, 0}, {40000, 0}});
+    curve.Shear(0.0, 40000);
+    EXPECT_EQ(curve.Points, (std::vector<PlotPoint>{{0, 0}, {40000, 0}}));
+    curve.Shear(-0.1 * 3.14159265359 / 180, 40000);
+    EXPECT_EQ(curve.Points, (std::vector<PlotPoint>{{0, 70}, {40000, 0}}));
+}
+
+TEST(Curve, MoveByCopyFromReverse) {
+    CCurve curve = MakeCurve({{1, 2}, {3, 4}}, ToolFullCut);
+    curve.Selected = 1;
+    curve.ComputeBounds();
+    curve.MoveBy(10, -10);
+    EXPECT_EQ(curve.Points, (std::vector<PlotPoint>{{11, -8}, {13, -6}}));
+    EXPECT_EQ(curve.MinX, 11);
+    EXPECT_EQ(curve.MaxY, -6);
+
+    CCurve copy;
+    copy.AddPoint(99, 99);
+    copy.CopyFrom(curve);
+    EXPECT_EQ(copy.Points, curve.Points);
+    EXPECT_EQ(copy.ToolType, ToolFullCut);
+    EXPECT_EQ(copy.Selected, 1);
+    EXPECT_EQ(copy.MaxX, 13);
+
+    copy.Reverse();
+    EXPECT_EQ(copy.Points, (std::vector<PlotPoint>{{13, -6}, {11, -8}}));
+    EXPECT_EQ(copy.MinX, 11);
+}
+
+}  // namespace
+}  // namespace quorlax
