@@ -42,8 +42,11 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     panelDock_ = new QDockWidget(this);
     panelDock_->setObjectName(QStringLiteral("controlPanelDock"));
     panelDock_->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    panelDock_->setTitleBarWidget(new QWidget(panelDock_));
-    panelDock_->setWidget(new QWidget(panelDock_));
+    auto* noTitle = new QWidget(panelDock_);
+    panelDock_->setTitleBarWidget(noTitle);
+    auto* panel = new QWidget(panelDock_);
+    panel->setMinimumSize(kPanelMinWidth, 1);
+    panelDock_->setWidget(panel);
     addDockWidget(Qt::RightDockWidgetArea, panelDock_);
 
     Settings().PollEnabled.store(1);

@@ -24,6 +24,7 @@ class CMainFrame : public QMainWindow {
     QDockWidget* PanelDock() const { return panelDock_; }
 
     static constexpr int kJobListHeight = 200;
+    static constexpr int kPanelMinWidth = 220;
 
   private:
     QSplitter* splitter_ = nullptr;
