@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "model_builders.h"
+
 namespace quorlax {
 namespace {
 
