@@ -1,0 +1,88 @@
+#include <cmath>
+
+#include "app/settings.h"
+#include "job/path_conditioning.h"
+#include "job/pulse_math.h"
+
+namespace quorlax {
+
+namespace {
+
+// A direction change of more than 60 and less than 120 degrees between two segments of the
+// same knife.
+bool IsOvercutCorner(const Node& prev, const Node& next) {
+    if (!IsCutNode(prev.type) || next.type != prev.type) {
+        return false;
+    }
+    const double t = std::fabs(next.turn * 180.0 / kPi);
+    return t > 60.0 && t < 120.0;
+}
+
+void PushForward(Node& node, double theta, double kx, double ky) {
+    node.x = WrapAdd(node.x, TruncToInt32(std::cos(theta) * (kx * 0.02)));
+    node.y = WrapAdd(node.y, TruncToInt32(std::sin(theta) * (ky * 0.02)));
+}
+
+}  // namespace
+
+// Every consecutive pair of the original list is looked at exactly once (an inserted node is
+// never part of a pair) and only the pair's first node changes, so the new list is built in
+// one pass from the old one.
+void CompensateCorners(std::vector<Node>& nodes) {
+    const int c = Settings().SharpAngleCompensite.load();
+    if (c == 0 || nodes.empty()) {
+        return;
+    }
+    const double kx = c * Settings().XPulsePerMm.load();
+    const double ky = c * Settings().YPulsePerMm.load();
+
+    size_t corners = 0;
+    for (size_t j = 0; j + 1 < nodes.size(); ++j) {
+        if (IsOvercutCorner(nodes[j], nodes[j + 1])) {
+            ++corners;
+        }
+    }
+    std::vector<Node> out;
+    out.reserve(nodes.size() + corners);
+
+    for (size_t j = 0; j + 1 < nodes.size(); ++j) {
+        Node p = nodes[j];
+        const Node& next = nodes[j + 1];
+        if (p.type == kNodeMove && IsCutNode(next.type)) {
+            // Cut start: the move target is pulled back along the first cut segment.
+            const double theta = next.angle;
+            p.x = WrapSub(p.x, TruncToInt32(std::cos(theta) * (kx * 0.02)));
+            p.y = WrapSub(p.y, TruncToInt32(std::sin(theta) * (ky * 0.02)));
+            out.push_back(p);
+        } else if (IsCutNode(p.type) && next.type == kNodeMove) {
+            // Cut end: the last cut point is pushed forward along the last cut segment.
+            PushForward(p, p.angle, kx, ky);
+            out.push_back(p);
+        } else if (IsOvercutCorner(p, next)) {
+            // The knife runs past the corner on the incoming line and re-enters before it on
+            // the outgoing line.
+            const int32_t ox = TruncToInt32(std::cos(p.angle) * (kx * 0.01));
+            const int32_t oy = TruncToInt32(std::sin(p.angle) * (ky * 0.01));
+            const int32_t sx = TruncToInt32(std::cos(next.angle) * (kx * 0.01));
+            const int32_t sy = TruncToInt32(std::sin(next.angle) * (ky * 0.01));
+            Node reentry;
+            reentry.x = WrapSub(p.x, sx);
+            reentry.y = WrapSub(p.y, sy);
+            reentry.type = p.type;
+            p.x = WrapAdd(p.x, ox);
+            p.y = WrapAdd(p.y, oy);
+            out.push_back(p);
+            out.push_back(reentry);
+        } else {
+            out.push_back(p);
+        }
+    }
+    out.push_back(nodes.back());
+    Node& last = out.back();
+    if (IsCutNode(last.type)) {
+        PushForward(last, last.angle, kx, ky);
+    }
+    nodes.swap(out);
+}
+
+}  // namespace quorlax

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <vector>
+
+#include "job/node.h"
+
+namespace quorlax {
+
+// The finished list may hold fewer nodes than this; the machine's point memory ends there.
+inline constexpr int kMaxJobNodes = 524287;  // 0x7FFFF
+
+// The process-wide point list of the last prepared job. The window thread fills it while no
+// job thread exists; the job thread only reads it.
+class CNodeList {
+  public:
+    virtual ~CNodeList() = default;
+
+    std::vector<Node> Nodes;  // contiguous, in stream order
+    int MaxNodeX = 0;         // largest x and y over all nodes, never below 0
+    int MaxNodeY = 0;
+};
+
+CNodeList& NodeList();
+
+// Deletes every node and empties the list (its memory is given back).
+void FreeNodes();
+
+// Sets MaxNodeX and MaxNodeY from the nodes.
+void ComputeExtents();
+
+// Empties the list and clears the extents (tests).
+void ResetNodeList();
+
+}  // namespace quorlax

@@ -1,0 +1,82 @@
+#include "job/path_conditioning.h"
+
+#include <cmath>
+
+#include "app/settings.h"
+#include "job/pulse_math.h"
+
+namespace quorlax {
+
+void ComputeAngles(std::vector<Node>& nodes) {
+    if (nodes.empty()) {
+        return;
+    }
+    Node& first = nodes[0];
+    first.dx = 0;
+    first.dy = 0;
+    first.angle = 0.0;
+    first.turn = 0.0;
+    for (size_t i = 1; i < nodes.size(); ++i) {
+        const Node& prev = nodes[i - 1];
+        Node& node = nodes[i];
+        node.dx = WrapSub(node.x, prev.x);
+        node.dy = WrapSub(node.y, prev.y);
+        node.angle = std::atan2(static_cast<double>(node.dy), static_cast<double>(node.dx));
+        double t = node.angle - prev.angle;
+        if (t > kPi) {
+            t -= kTwoPi;
+        } else if (t <= -kPi) {
+            t += kTwoPi;
+        }
+        node.turn = t;
+    }
+}
+
+void ComputeLengths(std::vector<Node>& nodes) {
+    const double pulsesPerMm2 = Settings().YPulsePerMm.load() + Settings().XPulsePerMm.load();
+    for (Node& node : nodes) {
+        node.len = MaxAbs(node.dx, node.dy);
+        // Plot units (40 per mm) on the longer axis, with the mean of both axis scales.
+        node.steps = TruncToInt32(static_cast<double>(node.len) * 2.0 * 40.0 / pulsesPerMm2);
+        if (node.steps == 0) {
+            node.steps = 1;
+        }
+    }
+}
+
+void ComputeSegments(std::vector<Node>& nodes) {
+    const int splitLen = Settings().DataSplitLen.load();
+    for (Node& node : nodes) {
+        if (splitLen <= 0) {
+            node.segments = 1;
+            continue;
+        }
+        const uint32_t segments = MaxAbs(node.dx, node.dy) / static_cast<uint32_t>(splitLen);
+        node.segments = segments == 0 ? 1 : static_cast<int32_t>(segments);
+    }
+}
+
+void ConditionNodes(std::vector<Node>& nodes) {
+    if (nodes.empty()) {
+        return;
+    }
+    ComputeAngles(nodes);
+    if (Settings().SharpAngleCompensite.load() > 0) {
+        CompensateCorners(nodes);
+        ComputeAngles(nodes);
+    }
+    for (int pass = 0; pass < 4; ++pass) {
+        ComputeLengths(nodes);
+        ThinPoints(nodes);
+        ComputeAngles(nodes);
+    }
+    ComputeLengths(nodes);
+    ClassifyCorners(nodes);
+    AssignSpeeds(nodes);
+    SmoothSpeeds(nodes);
+    ComputeSegments(nodes);
+    ComputeLookAhead(nodes);
+    SmoothLookAhead(nodes);
+}
+
+}  // namespace quorlax

@@ -1,0 +1,60 @@
+#include "job/point_record.h"
+
+#include <vector>
+
+#include "job/node_list.h"
+#include "platform/message.h"
+
+namespace quorlax {
+
+namespace {
+
+void PutInt32(uint8_t* out, int32_t value) {
+    const uint32_t v = static_cast<uint32_t>(value);
+    out[0] = static_cast<uint8_t>(v);
+    out[1] = static_cast<uint8_t>(v >> 8);
+    out[2] = static_cast<uint8_t>(v >> 16);
+    out[3] = static_cast<uint8_t>(v >> 24);
+}
+
+// Allocated on the first job and kept for the life of the process, as the machine's largest
+// stream needs it whole.
+std::vector<uint8_t>& SendBuffer() {
+    static std::vector<uint8_t> buffer(kPointBufferSize);
+    return buffer;
+}
+
+}  // namespace
+
+void WritePointRecord(const Node& node, uint8_t* out) {
+    PutInt32(out, node.x);
+    PutInt32(out + 4, node.y);
+    out[8] = static_cast<uint8_t>(node.speed);
+    out[9] = static_cast<uint8_t>(node.lookAhead);
+    out[10] = static_cast<uint8_t>(node.type);
+    out[11] = 0;
+}
+
+PointRecord MakePointRecord(const Node& node) {
+    PointRecord record;
+    WritePointRecord(node, record.bytes);
+    return record;
+}
+
+int PackPoints(const BulkSender& send) {
+    const std::vector<Node>& nodes = NodeList().Nodes;
+    if (nodes.size() >= static_cast<size_t>(kMaxPackedPoints)) {
+        ShowMessage("超出内存限制");
+        return -1;
+    }
+    std::vector<uint8_t>& buffer = SendBuffer();
+    uint8_t* out = buffer.data();
+    for (const Node& node : nodes) {
+        WritePointRecord(node, out);
+        out += kPointRecordSize;
+    }
+    const int length = static_cast<int>(nodes.size() * kPointRecordSize);
+    return send(buffer.data(), length) == length ? 0 : -2;
+}
+
+}  // namespace quorlax
