@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "model/curve.h"
+
 namespace quorlax {
 
 // The angle constants of the motion planning, kept at the precision the machine's firmware
@@ -18,10 +20,8 @@ inline int32_t TruncToInt32(double v) {
     return static_cast<int32_t>(v);
 }
 
-// Pulse arithmetic wraps at 32 bits like the machine's registers.
-inline int32_t WrapAdd(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
+// Pulse arithmetic wraps at 32 bits like the machine's registers (WrapAdd comes with the
+// model's coordinates).
 inline int32_t WrapSub(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }

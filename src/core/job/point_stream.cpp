@@ -1,0 +1,107 @@
+#include "job/point_stream.h"
+
+#include <new>
+
+#include "app/settings.h"
+#include "job/path_conditioning.h"
+#include "job/pulse_math.h"
+
+namespace quorlax {
+
+PulseConversion PulseConversion::FromSettings() {
+    const CSettings& s = Settings();
+    PulseConversion c;
+    c.xPulsePerMm = s.XPulsePerMm.load();
+    c.yPulsePerMm = s.YPulsePerMm.load();
+    c.pltScale = s.PLTSCALE.load();
+    c.xOutputPer1m = s.XOutputPer1m.load();
+    c.yOutputPer1m = s.YOutputPer1m.load();
+    return c;
+}
+
+int32_t PulseConversion::X(int32_t px) const {
+    return TruncToInt32(px * xPulsePerMm / 40 * pltScale * 10 / xOutputPer1m);
+}
+
+int32_t PulseConversion::Y(int32_t py) const {
+    return TruncToInt32(py * yPulsePerMm / 40 * pltScale * 10 / yOutputPer1m);
+}
+
+ToolOffset ToolOffsetFor(int32_t toolType) {
+    const CSettings& s = Settings();
+    int offsetX = 0;
+    int offsetY = 0;
+    if (toolType == ToolHalfCut) {
+        offsetX = s.HalfCutOffsetX.load();
+        offsetY = s.HalfCutOffsetY.load();
+    } else if (toolType == ToolFullCut) {
+        offsetX = s.FullCutOffsetX.load();
+        offsetY = s.FullCutOffsetY.load();
+    } else {
+        return ToolOffset{};
+    }
+    // The offsets are in 0.1 mm.
+    return ToolOffset{TruncToInt32(offsetX * 0.1 * s.XPulsePerMm.load()),
+                      TruncToInt32(offsetY * 0.1 * s.YPulsePerMm.load())};
+}
+
+namespace {
+
+char PointType(const CCurve& curve) {
+    if (curve.ToolType == ToolHalfCut) {
+        return kNodeHalfCut;
+    }
+    if (curve.ToolType == ToolFullCut) {
+        return kNodeFullCut;
+    }
+    return curve.Length <= kShortPenCurveLength ? kNodePenShort : kNodePenLong;
+}
+
+void AppendCurve(const CCurve& curve, const PulseConversion& conv, std::vector<Node>& nodes) {
+    const ToolOffset offset = ToolOffsetFor(curve.ToolType);
+    const char type = PointType(curve);
+    for (size_t i = 0; i < curve.Points.size(); ++i) {
+        Node node;
+        node.x = WrapAdd(offset.x, conv.X(curve.Points[i].x));
+        node.y = WrapAdd(offset.y, conv.Y(curve.Points[i].y));
+        node.type = i == 0 ? kNodeMove : type;
+        nodes.push_back(node);
+    }
+}
+
+bool InPass(int32_t toolType, int pass) {
+    switch (pass) {
+        case 0:
+            return IsPenClass(toolType);
+        case 1:
+            return toolType == ToolHalfCut;
+        default:
+            return toolType == ToolFullCut;
+    }
+}
+
+}  // namespace
+
+int BuildNodes(COnePage& page) {
+    std::vector<Node>& nodes = NodeList().Nodes;
+    nodes.clear();
+    try {
+        const PulseConversion conv = PulseConversion::FromSettings();
+        for (int pass = 0; pass < 3; ++pass) {
+            for (const std::unique_ptr<CCurve>& curve : page.Curves) {
+                curve->RemoveDuplicatesAndMeasure();
+                if (InPass(curve->ToolType, pass)) {
+                    AppendCurve(*curve, conv, nodes);
+                }
+            }
+        }
+        ConditionNodes(nodes);
+    } catch (const std::bad_alloc&) {
+        // A page too large for memory is as much an overflow as one too large for the machine.
+        FreeNodes();
+        return -1;
+    }
+    return nodes.size() >= static_cast<size_t>(kMaxJobNodes) ? -1 : 0;
+}
+
+}  // namespace quorlax

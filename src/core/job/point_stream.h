@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+#include "job/node_list.h"
+#include "model/page.h"
+
+namespace quorlax {
+
+// Plot units to motor pulses with the machine's calibration and a tool's offset, from the
+// settings as they stand when it is made.
+struct PulseConversion {
+    double xPulsePerMm = 0.0;
+    double yPulsePerMm = 0.0;
+    double pltScale = 0.0;
+    double xOutputPer1m = 0.0;
+    double yOutputPer1m = 0.0;
+
+    static PulseConversion FromSettings();
+
+    // trunc(px * XPulsePerMm / 40 * PLTSCALE * 10 / XOutputPer1m), in double arithmetic in
+    // that order.
+    int32_t X(int32_t px) const;
+    int32_t Y(int32_t py) const;
+};
+
+// The knife's offset from the pen, in pulses: (0, 0) for pen curves.
+struct ToolOffset {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+ToolOffset ToolOffsetFor(int32_t toolType);
+
+// Turns page into NodeList (replacing what it holds) and conditions it: all pen curves first,
+// then the half cuts, then the full cuts, each in page order; curves of other tool codes give
+// no nodes. Measures every curve on the way (RemoveDuplicatesAndMeasure). Returns 0, or -1
+// when the finished list holds kMaxJobNodes nodes or more or does not fit in memory; the
+// caller then tells the operator kDataOverflowText.
+int BuildNodes(COnePage& page);
+
+inline constexpr const char* kDataOverflowText = "Data Overflow";
+
+// Pen curves up to this length (40 mm) are drawn as short curves.
+inline constexpr double kShortPenCurveLength = 1600.0;
+
+}  // namespace quorlax
