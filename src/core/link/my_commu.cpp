@@ -1,0 +1,71 @@
+#include "link/my_commu.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "app/settings.h"
+#include "link/usb_api.h"
+
+namespace quorlax {
+namespace {
+
+std::mutex gUsbMutex;
+std::unique_ptr<CMyUSB> gUsb;
+std::atomic<CMyUSB*> gUsbPointer{nullptr};
+
+}  // namespace
+
+CMyCommu& MyCommu() {
+    static CMyCommu commu;
+    return commu;
+}
+
+CMyEth& MyEth() {
+    static CMyEth eth;
+    return eth;
+}
+
+CMyUSB& MyUSB() {
+    if (CMyUSB* usb = gUsbPointer.load(std::memory_order_acquire)) {
+        return *usb;
+    }
+    std::lock_guard lock(gUsbMutex);
+    if (!gUsb) {
+        gUsb = std::make_unique<CMyUSB>(Usb());
+        gUsbPointer.store(gUsb.get(), std::memory_order_release);
+    }
+    return *gUsb;
+}
+
+void RecreateUsbTransport() {
+    std::lock_guard lock(gUsbMutex);
+    gUsbPointer.store(nullptr);
+    gUsb.reset();
+    gUsb = std::make_unique<CMyUSB>(Usb());
+    gUsbPointer.store(gUsb.get(), std::memory_order_release);
+}
+
+int CMyCommu::SendCommand(uint8_t code) {
+    if (Settings().ConnectViaNet.load() != 0) {
+        return MyEth().SendCommand(code);
+    }
+    return MyUSB().SendCommand(code);
+}
+
+int CMyCommu::SendRequest(uint8_t code, int count, const uint8_t* params, int replyLength,
+                          ReplyBuffer& reply) {
+    if (Settings().ConnectViaNet.load() != 0) {
+        return MyEth().SendRequest(code, count, params, replyLength, reply);
+    }
+    return MyUSB().SendRequest(code, count, params, replyLength, reply);
+}
+
+int CMyCommu::SendBulk(const uint8_t* data, int length) {
+    if (Settings().ConnectViaNet.load() != 0) {
+        return MyEth().SendBulk(data, length);
+    }
+    return MyUSB().SendBulk(data, length);
+}
+
+}  // namespace quorlax

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+#include "link/machine_commands.h"
+
+namespace quorlax {
+
+inline constexpr int kMachinePort = 5766;
+inline constexpr int kEthSendTimeoutMs = 3000;
+inline constexpr int kEthDefaultReceiveTimeoutMs = 1000;
+inline constexpr int kEthChunkSize = 1400;
+
+// The Ethernet transport: one TCP connection to MachineIP, opened by the first exchange and kept
+// until Reset. Bulk data goes out in 1400-byte chunks, each acknowledged by one state byte.
+class CMyEth {
+  public:
+    CMyEth() = default;
+    virtual ~CMyEth();
+    CMyEth(const CMyEth&) = delete;
+    CMyEth& operator=(const CMyEth&) = delete;
+
+    int SendCommand(uint8_t code);
+    int SendRequest(uint8_t code, int count, const uint8_t* params, int replyLength,
+                    ReplyBuffer& reply);
+    // Sends length bytes as whole chunks; the bytes after the data in the last chunk are zeros.
+    int SendBulk(const uint8_t* data, int length);
+
+    // Drops the connection so that the next exchange starts from scratch.
+    void Reset();
+
+    bool Connected();
+    bool Started();
+
+  private:
+    int Connect();
+    bool SendAll(const uint8_t* bytes, int size);
+    int ReceiveReply(uint8_t* buffer);
+
+    std::mutex mutex_;
+    int connected_ = 0;
+    int socket_ = -1;
+    int started_ = 0;
+};
+
+// The remote port: the override when one is set, else the environment variable
+// QUORLAX_MACHINE_PORT when it holds a port number, else 5766. Meant for simulators on loopback.
+int MachinePort();
+// Sets the port override (0 removes it).
+void SetMachinePortOverride(int port);
+
+// The receive time-out of every reply and chunk acknowledgement.
+int EthReceiveTimeoutMs();
+void SetEthReceiveTimeoutMs(int milliseconds);
+
+// With the restriction on, the transport connects to 127.0.0.0/8 only and fails at once for any
+// other address. Test programs turn it on so that nothing of theirs can reach a real network.
+void SetLoopbackOnly(bool on);
+bool LoopbackOnly();
+
+}  // namespace quorlax

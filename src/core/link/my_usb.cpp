@@ -1,0 +1,123 @@
+#include "link/my_usb.h"
+
+#include "link/usb_api.h"
+
+namespace quorlax {
+
+CMyUSB::CMyUSB(UsbApi& api) : api_(api) {
+    api_.Init();
+    api_.FindBusses();
+    lastScan_ = api_.FindDevices();
+}
+
+CMyUSB::~CMyUSB() {
+    std::lock_guard lock(mutex_);
+    Close();
+}
+
+int CMyUSB::LastScanResult() const {
+    return lastScan_;
+}
+
+bool CMyUSB::Open() {
+    if (handle_ != nullptr) {
+        return true;
+    }
+    // A scan that reported exactly one change found the machine; until then every open rescans.
+    if (lastScan_ != 1) {
+        lastScan_ = api_.FindDevices();
+    }
+    struct usb_device* found = nullptr;
+    for (struct usb_bus* bus = api_.GetBusses(); bus != nullptr && found == nullptr;
+         bus = bus->next) {
+        for (struct usb_device* dev = bus->devices; dev != nullptr; dev = dev->next) {
+            if (dev->descriptor.idVendor == kUsbVendorId &&
+                dev->descriptor.idProduct == kUsbProductId) {
+                found = dev;
+                break;
+            }
+        }
+    }
+    if (found == nullptr) {
+        return false;
+    }
+    handle_ = api_.Open(found);
+    if (handle_ == nullptr) {
+        return false;
+    }
+    if (api_.ClaimInterface(handle_, kUsbInterface) < 0) {
+        api_.Close(handle_);
+        handle_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void CMyUSB::Close() {
+    if (handle_ != nullptr) {
+        api_.ReleaseInterface(handle_, kUsbInterface);
+        api_.Close(handle_);
+        handle_ = nullptr;
+    }
+}
+
+int CMyUSB::WriteFrame(const uint8_t* frame, int size) {
+    if (!Open()) {
+        return -1;
+    }
+    int written = api_.BulkWrite(handle_, kUsbFrameEndpoint, reinterpret_cast<const char*>(frame),
+                                 size, kUsbFrameTimeoutMs);
+    Close();
+    return written;
+}
+
+int CMyUSB::ReadReply(uint8_t* buffer, int size) {
+    if (!Open()) {
+        return -1;
+    }
+    int count = api_.BulkRead(handle_, kUsbReplyEndpoint, reinterpret_cast<char*>(buffer), size,
+                              kUsbReplyTimeoutMs);
+    Close();
+    return count;
+}
+
+int CMyUSB::SendCommand(uint8_t code) {
+    std::lock_guard lock(mutex_);
+    FrameBuffer frame;
+    BuildFrame(code, 0, nullptr, frame);
+    if (WriteFrame(frame.data(), 2) != 2) {
+        return -1;
+    }
+    int received = ReadReply(frame.data(), kMaxFrameLength);
+    return AcceptCommandReply(received, frame[0]);
+}
+
+int CMyUSB::SendRequest(uint8_t code, int count, const uint8_t* params, int replyLength,
+                        ReplyBuffer& reply) {
+    FrameBuffer frame;
+    int length = BuildFrame(code, count, params, frame);
+    if (length < 0 || !ValidReplyLength(replyLength)) {
+        return -1;
+    }
+    std::lock_guard lock(mutex_);
+    if (WriteFrame(frame.data(), length) != length) {
+        return -1;
+    }
+    return AcceptRequestReply(ReadReply(reply.data(), replyLength), replyLength, reply);
+}
+
+int CMyUSB::SendBulk(const uint8_t* data, int length) {
+    if (length < 0 || (length > 0 && data == nullptr)) {
+        return -1;
+    }
+    std::lock_guard lock(mutex_);
+    if (!Open()) {
+        return -1;
+    }
+    int written = api_.BulkWrite(handle_, kUsbBulkEndpoint, reinterpret_cast<const char*>(data),
+                                 length, kUsbBulkTimeoutMs);
+    Close();
+    return written;
+}
+
+}  // namespace quorlax

@@ -1,0 +1,175 @@
+#include "link/status_thread.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "app/settings.h"
+#include "link/link_state.h"
+#include "link/machine_commands.h"
+#include "link/machine_params.h"
+#include "link/my_commu.h"
+#include "platform/events.h"
+
+namespace quorlax {
+namespace {
+
+class StatusThread {
+  public:
+    ~StatusThread() { Stop(); }
+
+    void Start(const StatusTiming& timing) {
+        std::lock_guard control(controlMutex_);
+        if (thread_.joinable()) {
+            return;
+        }
+        {
+            std::lock_guard lock(waitMutex_);
+            stop_ = false;
+        }
+        timing_ = timing;
+        cycles_.store(0);
+        thread_ = std::thread([this] { Run(); });
+    }
+
+    void Stop() {
+        std::lock_guard control(controlMutex_);
+        if (!thread_.joinable()) {
+            return;
+        }
+        {
+            std::lock_guard lock(waitMutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+    bool Running() {
+        std::lock_guard control(controlMutex_);
+        return thread_.joinable();
+    }
+
+    uint64_t Cycles() const { return cycles_.load(); }
+
+  private:
+    // Waits, or returns false at once when the thread is asked to end.
+    bool Wait(int milliseconds) {
+        std::unique_lock lock(waitMutex_);
+        return !wake_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                               [this] { return stop_; });
+    }
+
+    bool StopRequested() {
+        std::lock_guard lock(waitMutex_);
+        return stop_;
+    }
+
+    void Run() {
+        int failCount = 0;
+        if (!Wait(timing_.startDelayMs)) {
+            return;
+        }
+        while (!StopRequested()) {
+            if (Settings().PollEnabled.load() != 0) {
+                if (LinkUp.load() == 0) {
+                    Connect();
+                    cycles_.fetch_add(1);
+                    if (!Wait(timing_.cyclePauseMs)) {
+                        return;
+                    }
+                    continue;
+                }
+                QueryState(failCount);
+                if (!Wait(timing_.positionDelayMs)) {
+                    return;
+                }
+                QueryPosition();
+            }
+            SendScanDataDir();
+            cycles_.fetch_add(1);
+            if (!Wait(timing_.tickPauseMs) || !Wait(timing_.cyclePauseMs)) {
+                return;
+            }
+        }
+    }
+
+    static void Connect() {
+        CSettings& settings = Settings();
+        if (settings.PreconnectValue.load() == 0) {
+            const uint8_t param = kPreconnectParam;
+            ReplyBuffer reply{};
+            if (MyCommu().SendRequest(CMD_PRECONNECT_QUERY, 1, &param, kPreconnectReplyLength,
+                                      reply) == 0) {
+                uint32_t value;
+                std::memcpy(&value, reply.data(), sizeof value);
+                settings.PreconnectValue.store(value);
+            }
+        }
+        ReadMachineParams();
+    }
+
+    static void QueryState(int& failCount) {
+        if (MyCommu().SendCommand(CMD_STATUS) != 0) {
+            if (++failCount >= kLinkLossFailures) {
+                LinkUp.store(0);
+                MachineState.store(kStateLinkLost);
+                failCount = 0;
+            }
+        } else {
+            failCount = 0;
+        }
+        if (!JobThreadExists() && (MachineState.load() & 0x0F) == kStateReady) {
+            SendMachineReady();
+        }
+    }
+
+    static void QueryPosition() {
+        const uint8_t param = 8;
+        ReplyBuffer reply{};
+        if (MyCommu().SendRequest(CMD_READ_POSITION, 1, &param, 8, reply) == 0) {
+            int32_t x;
+            int32_t y;
+            std::memcpy(&x, reply.data(), 4);
+            std::memcpy(&y, reply.data() + 4, 4);
+            HeadPosX.store(x);
+            HeadPosY.store(y);
+        }
+    }
+
+    std::mutex controlMutex_;
+    std::mutex waitMutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    StatusTiming timing_;
+    std::atomic<uint64_t> cycles_{0};
+    std::thread thread_;
+};
+
+StatusThread& Instance() {
+    static StatusThread instance;
+    return instance;
+}
+
+}  // namespace
+
+void StartStatusThread(const StatusTiming& timing) {
+    Instance().Start(timing);
+}
+
+void StopStatusThread() {
+    Instance().Stop();
+}
+
+bool StatusThreadRunning() {
+    return Instance().Running();
+}
+
+uint64_t StatusCycles() {
+    return Instance().Cycles();
+}
+
+}  // namespace quorlax

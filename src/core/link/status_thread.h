@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+namespace quorlax {
+
+// The waits of one status cycle, in milliseconds. Tests shorten them.
+struct StatusTiming {
+    int startDelayMs = 100;
+    int positionDelayMs = 100;
+    int tickPauseMs = 50;
+    int cyclePauseMs = 100;
+};
+
+// The parameter byte of the preconnect query (its value is free).
+inline constexpr uint8_t kPreconnectParam = 4;
+inline constexpr int kPreconnectReplyLength = 4;
+// Failed state queries in a row that end the link.
+inline constexpr int kLinkLossFailures = 3;
+
+// Starts StatusThread, which keeps LinkUp, MachineState and the head position current and gives
+// the main window its data-directory ticks and ready events. Does nothing when it already runs.
+void StartStatusThread(const StatusTiming& timing = {});
+// Ends the thread and waits for it (process end, tests). Its current exchange completes first.
+void StopStatusThread();
+bool StatusThreadRunning();
+// Completed cycles since the thread started (tests wait on it).
+uint64_t StatusCycles();
+
+}  // namespace quorlax
