@@ -1,0 +1,168 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "link/machine_params.h"
+
+namespace quorlax::sim {
+
+// How fast the simulated machine lives. Tests shorten everything.
+struct SimTiming {
+    int startupMs = 1500;               // state 0 (initialising), then as long in state 1
+    double jobPulsesPerSecond = 20000;  // head speed along a received job
+    double jogPulsesPerSecond = 4000;   // head speed while a jog button is held
+    int confirmMs = 1500;               // command 51: the operator confirms after this (-1: never)
+};
+
+// Faults of the link, as the simulated machine shows them.
+struct SimFaults {
+    int closeAfterFrames = 0;    // TCP: close each connection after N frames (0: never)
+    int dropEvery = 0;           // leave every K-th reply unanswered (0: never)
+    int replyDelta = 0;          // answer with this many bytes more (1) or fewer (-1)
+    int delayMs = 0;             // delay every reply
+    int restartAfterFrames = 0;  // once, after N frames: drop the connection and start again
+};
+
+struct SimOptions {
+    SimTiming timing;
+    SimFaults faults;
+    // Every started job is written here as job-NNNN.bin (the point records) and job-NNNN.txt
+    // (header and one line per point). Empty: nothing is written.
+    std::string recordDir;
+    // Milliseconds on a monotonic clock; the steady clock when empty.
+    std::function<int64_t()> clock;
+    bool verbose = false;
+};
+
+// What a carrier does with a reply.
+struct SimReply {
+    std::vector<uint8_t> bytes;
+    bool answer = true;
+    int delayMs = 0;
+    bool closeConnection = false;
+};
+
+// The point record the machine receives, 12 bytes each.
+struct SimPoint {
+    int32_t x;
+    int32_t y;
+    uint8_t speed;
+    uint8_t lookAhead;
+    char type;
+};
+
+// Targets of a programmed fault: a command code, or the acknowledgement of a bulk chunk.
+inline constexpr int kChunkAck = 256;
+
+// A plausible plotter-cutter controller: answers every command of the table, boots through
+// states 0 and 1 to 4, runs a received job for a time proportional to its length while the head
+// moves along its points, pauses, resumes, cancels, jogs while a jog button is held, and keeps
+// its parameter block in memory. Thread-safe; time moves on whenever it is asked something.
+class MachineModel {
+  public:
+    explicit MachineModel(SimOptions options = {});
+
+    // One command frame; the reply carries the state byte or the requested data.
+    SimReply HandleFrame(const uint8_t* frame, size_t length);
+    // Point-stream bytes (one Ethernet chunk or one USB bulk transfer); the reply is the
+    // acknowledgement state byte.
+    SimReply HandleBulk(const uint8_t* data, size_t length);
+    // A carrier took a new connection (the per-connection frame count starts again).
+    void ConnectionOpened();
+    // Whether the machine waits for point-stream bytes (after command 16, until the start).
+    bool Receiving();
+
+    // Boots again: state 0, jobs and jogging dropped; the parameter block is kept.
+    void Restart();
+
+    // Inspection and test control.
+    uint8_t State();
+    void ForceState(uint8_t state);
+    std::pair<int32_t, int32_t> HeadPosition();
+    std::pair<int32_t, int32_t> JobOrigin();
+    MachineParamBlock Params();
+    void SetParams(const MachineParamBlock& block);
+    // Every frame received, in order, as received.
+    std::vector<std::vector<uint8_t>> Frames();
+    std::vector<uint8_t> Codes();
+    // Sizes of every point-stream transfer received.
+    std::vector<size_t> BulkSizes();
+    // Bytes received for the current or last job.
+    std::vector<uint8_t> JobBytes();
+    std::vector<SimPoint> JobPoints();
+    int JobsStarted();
+    // Tool flags: pen, full knife, half knife, air pump.
+    std::vector<bool> Tools();
+    // The next count replies to target (after skipping skip of them) are left unanswered
+    // (drop) or changed in length by delta.
+    void InjectFault(int target, int skip, int count, bool drop, int delta = 0);
+    // Leaves the link alone but clears every programmed fault.
+    void ClearInjectedFaults();
+
+  private:
+    struct Injection {
+        int target;
+        int skip;
+        int count;
+        bool drop;
+        int delta;
+    };
+
+    int64_t Now() const;
+    void Advance();
+    void AdvanceJob(int64_t now);
+    void AdvanceJog(int64_t now);
+    void FinishJob();
+    std::vector<uint8_t> Execute(const uint8_t* frame, size_t length);
+    void StartJob(uint8_t code, const uint8_t* params, size_t count);
+    void RecordJob(uint8_t code, int32_t declared, int32_t maxX);
+    SimReply Shape(int target, std::vector<uint8_t> bytes, bool isFrame);
+    void Log(const std::string& text) const;
+    std::pair<double, double> PositionAlongJob(double distance) const;
+    void RestartLocked();
+
+    std::mutex mutex_;
+    SimOptions options_;
+    MachineParamBlock params_{};
+    uint8_t state_ = 0;
+    bool booting_ = true;
+    int64_t bootStart_ = 0;
+    double headX_ = 0;
+    double headY_ = 0;
+    int32_t originX_ = 0;
+    int32_t originY_ = 0;
+    std::vector<bool> tools_ = std::vector<bool>(4, false);
+
+    int jogDX_ = 0;
+    int jogDY_ = 0;
+    int64_t lastJogUpdate_ = 0;
+
+    bool receiving_ = false;
+    std::vector<uint8_t> jobBytes_;
+    std::vector<SimPoint> jobPoints_;
+    std::vector<std::pair<double, double>> path_;
+    std::vector<double> pathDistance_;
+    double jobProgress_ = 0;
+    int64_t lastJobUpdate_ = 0;
+    bool awaitingConfirm_ = false;
+    int64_t confirmFrom_ = 0;
+    int jobsStarted_ = 0;
+
+    std::vector<std::vector<uint8_t>> frames_;
+    std::vector<size_t> bulkSizes_;
+    std::vector<Injection> injections_;
+    int64_t replies_ = 0;
+    int64_t totalFrames_ = 0;
+    int connectionFrames_ = 0;
+    bool restarted_ = false;
+};
+
+// The parameter block a new simulated machine holds: the program's initial values, with the
+// given address (127.0.0.1 unless told otherwise).
+MachineParamBlock DefaultSimParams(uint32_t machineIP);
+
+}  // namespace quorlax::sim

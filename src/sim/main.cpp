@@ -1,0 +1,154 @@
+// quorlax-sim: a stand-in for the plotter-cutter, serving the machine protocol over TCP on a
+// loopback address.
+
+#include <signal.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "link/my_eth.h"
+#include "machine_model.h"
+#include "tcp_server.h"
+
+namespace {
+
+constexpr const char* kHelp = R"(Usage: quorlax-sim [options]
+
+Simulates the plotter-cutter's controller and serves its protocol over TCP on a
+loopback address, so that Quorlax can be run and tested without a machine.
+
+Options:
+  --port N            TCP port (default 5766); 0 picks a free port
+  --bind ADDRESS      address to listen on, loopback only (default 127.0.0.1)
+  --record-dir DIR    write every received job to DIR as job-NNNN.bin (the
+                      12-byte point records) and job-NNNN.txt (header and one
+                      line per point)
+  --startup-ms MS     time spent initialising (state 0) and again seeking the
+                      origin (state 1) before the machine is ready (default 1500)
+  --job-rate P        head speed while working, pulses per second (default 20000)
+  --jog-rate P        head speed while a jog button is held (default 4000)
+  --confirm-ms MS     command 51: the operator confirms on the panel after MS
+                      (default 1500; -1 never, only resume 18 starts the job)
+Faults:
+  --close-after N     close every connection after its N-th frame (unanswered)
+  --drop-every K      leave every K-th reply unanswered
+  --reply-delta D     answer every reply with D bytes more (1) or fewer (-1)
+  --delay-ms MS       delay every reply by MS
+  --restart-after N   after the N-th frame, once: drop the connection and boot
+                      again (states 0 and 1, then ready)
+Other:
+  --verbose           log what the machine does on standard error
+  --help              show this text
+
+On start the line "quorlax-sim: listening on ADDRESS:PORT" is printed on
+standard output. Point Quorlax at it with MachineIP 127.0.0.1 and, for a port
+other than 5766, the environment variable QUORLAX_MACHINE_PORT=PORT.
+SIGINT or SIGTERM ends the simulator.
+)";
+
+bool ParseInt(const char* text, long low, long high, int& out) {
+    char* end = nullptr;
+    errno = 0;
+    long value = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value < low || value > high) {
+        return false;
+    }
+    out = static_cast<int>(value);
+    return true;
+}
+
+bool ParseRate(const char* text, double& out) {
+    char* end = nullptr;
+    double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(value > 0) || value > 1e9) {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace quorlax::sim;
+    SimOptions options;
+    std::string bind = "127.0.0.1";
+    int port = quorlax::kMachinePort;
+    constexpr long kMaxInt = 1000000000;
+
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (arg == "--verbose") {
+            options.verbose = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "quorlax-sim: unknown option or missing value: %s\n", arg.c_str());
+            return 2;
+        }
+        const char* value = argv[++i];
+        SimFaults& f = options.faults;
+        SimTiming& t = options.timing;
+        bool ok = true;
+        if (arg == "--port") {
+            ok = ParseInt(value, 0, 65535, port);
+        } else if (arg == "--bind") {
+            bind = value;
+        } else if (arg == "--record-dir") {
+            options.recordDir = value;
+        } else if (arg == "--startup-ms") {
+            ok = ParseInt(value, 0, kMaxInt, t.startupMs);
+        } else if (arg == "--job-rate") {
+            ok = ParseRate(value, t.jobPulsesPerSecond);
+        } else if (arg == "--jog-rate") {
+            ok = ParseRate(value, t.jogPulsesPerSecond);
+        } else if (arg == "--confirm-ms") {
+            ok = ParseInt(value, -1, kMaxInt, t.confirmMs);
+        } else if (arg == "--close-after") {
+            ok = ParseInt(value, 0, kMaxInt, f.closeAfterFrames);
+        } else if (arg == "--drop-every") {
+            ok = ParseInt(value, 0, kMaxInt, f.dropEvery);
+        } else if (arg == "--reply-delta") {
+            ok = ParseInt(value, -64, 64, f.replyDelta);
+        } else if (arg == "--delay-ms") {
+            ok = ParseInt(value, 0, 60000, f.delayMs);
+        } else if (arg == "--restart-after") {
+            ok = ParseInt(value, 0, kMaxInt, f.restartAfterFrames);
+        } else {
+            std::fprintf(stderr, "quorlax-sim: unknown option: %s (see --help)\n", arg.c_str());
+            return 2;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "quorlax-sim: bad value for %s: %s\n", arg.c_str(), value);
+            return 2;
+        }
+    }
+
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    // Blocked before the server thread starts, so only the wait below takes them.
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    MachineModel model(options);
+    TcpServer server(model);
+    if (!server.Start(bind, port)) {
+        std::fprintf(stderr, "quorlax-sim: %s\n", server.Error().c_str());
+        return 1;
+    }
+    std::printf("quorlax-sim: listening on %s:%d\n", bind.c_str(), server.Port());
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&signals, &received);
+    server.Stop();
+    return 0;
+}

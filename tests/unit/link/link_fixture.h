@@ -1,0 +1,99 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "app/settings.h"
+#include "link/link_state.h"
+#include "link/my_commu.h"
+#include "link/my_eth.h"
+#include "link/status_thread.h"
+#include "machine_model.h"
+#include "platform/events.h"
+#include "sim_usb.h"
+#include "tcp_server.h"
+#include "test_support.h"
+
+namespace quorlax::test {
+
+// Waits until pred holds, at most timeoutMs.
+inline bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 3000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+inline sim::SimOptions FastSim() {
+    sim::SimOptions options;
+    options.timing.startupMs = 0;
+    return options;
+}
+
+// Every link test starts with loopback-only Ethernet aimed at 127.0.0.1, fresh link words and
+// short receive time-outs, and leaves the link as it found it.
+class LinkTest : public SettingsTest {
+  protected:
+    void SetUp() override {
+        SettingsTest::SetUp();
+        ResetLinkState();
+        SetLoopbackOnly(true);
+        Settings().MachineIP = MakeIPv4(127, 0, 0, 1);
+        SetEthReceiveTimeoutMs(150);
+        MyEth().Reset();
+    }
+    void TearDown() override {
+        StopStatusThread();
+        SetMainWindowEvents(nullptr);
+        MyEth().Reset();
+        SetMachinePortOverride(0);
+        SetEthReceiveTimeoutMs(kEthDefaultReceiveTimeoutMs);
+        ResetLinkState();
+        SettingsTest::TearDown();
+    }
+};
+
+// One simulated machine per medium: a USB device and a TCP server on a free loopback port.
+class SimLinkTest : public LinkTest {
+  protected:
+    explicit SimLinkTest(sim::SimOptions options = FastSim())
+        : usbModel(options), netModel(options), usb(usbModel), server(netModel) {}
+
+    void SetUp() override {
+        LinkTest::SetUp();
+        ASSERT_TRUE(server.Start("127.0.0.1", 0)) << server.Error();
+        SetMachinePortOverride(server.Port());
+        sim::PlugSimulatedUsb(usb);
+    }
+    void TearDown() override {
+        LinkTest::TearDown();
+        sim::RestoreRealUsb();
+        server.Stop();
+    }
+    void UseNet(bool net) { Settings().ConnectViaNet = net ? 1 : 0; }
+
+    sim::MachineModel usbModel;
+    sim::MachineModel netModel;
+    sim::SimUsbDevice usb;
+    sim::TcpServer server;
+};
+
+// Counts what the status thread tells the main window.
+struct EventCounter : MainWindowEvents {
+    std::atomic<int> jobDone{0};
+    std::atomic<int> scans{0};
+    std::atomic<int> ready{0};
+    void JobDone(int) override { ++jobDone; }
+    void ScanDataDir() override { ++scans; }
+    void MachineReady() override { ++ready; }
+};
+
+}  // namespace quorlax::test
