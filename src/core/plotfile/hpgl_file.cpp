@@ -1,0 +1,192 @@
+#include "plotfile/hpgl_file.h"
+
+#include <cmath>
+
+#include "app/settings.h"
+#include "platform/message.h"
+#include "plotfile/hpgl_scanner.h"
+#include "plotfile/settled_file.h"
+
+namespace quorlax {
+
+namespace {
+
+constexpr size_t kChunkSize = 1000;
+constexpr double kPi = 3.14159265359;
+constexpr double kDefaultCharHeight = 0.375;
+constexpr double kDefaultCharWidth = 0.285;
+
+std::string BaseName(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+int CHpglFile::Read(const std::string& filePath) {
+    path = filePath;
+    SettledFile file;
+    if (!file.Open(path)) {
+        return ReadOpenFailed;
+    }
+    fileName = BaseName(path);
+    if (file.Size() < kMinPlotFileSize || file.Size() > kMaxPlotFileSize) {
+        return ReadBadSize;
+    }
+    ResetState();
+    if (!LoadFonts()) {
+        return ReadOpenFailed;
+    }
+
+    HpglScanner scanner(*this);
+    uint8_t buffer[kChunkSize];
+    int64_t total = 0;
+    for (;;) {
+        ssize_t n = file.Read(buffer, sizeof buffer);
+        if (n < 0) {
+            return ReadOpenFailed;
+        }
+        if (n == 0) {
+            break;
+        }
+        total += n;
+        // Never more than the size checked above, even if the file grows meanwhile.
+        if (total > kMaxPlotFileSize) {
+            return ReadOpenFailed;
+        }
+        HpglScanner::Result r = scanner.Feed(buffer, static_cast<size_t>(n));
+        if (r == HpglScanner::Result::BadFormat) {
+            return ReadBadFormat;
+        }
+        if (r == HpglScanner::Result::FontFailed) {
+            return ReadOpenFailed;
+        }
+    }
+    if (scanner.Finish() == HpglScanner::Result::FontFailed) {
+        return ReadOpenFailed;
+    }
+    // A file written while it was read is taken again at the next attempt, never half.
+    if (total != file.Size() || !file.Unchanged()) {
+        return ReadOpenFailed;
+    }
+    return ReadOk;
+}
+
+void CHpglFile::ResetState() {
+    records.Clear();
+    curX = curY = 0;
+    labelText.clear();
+    penDown = false;
+    ResetLabelState();
+}
+
+void CHpglFile::ResetLabelState() {
+    charHeight = kDefaultCharHeight;
+    charWidth = kDefaultCharWidth;
+    labelTerminator = 3;
+    labelDirection = 0.0;
+    labelOrigin = 1;
+}
+
+bool CHpglFile::LoadFonts() {
+    strokePos = StrokePoint{};
+    std::string failed;
+    if (fonts.Load(Settings().EnFontPath, Settings().HzFontPath, &failed)) {
+        return true;
+    }
+    ShowMessage(std::string(PickText("无法打开字体文件 ", "Cannot open the font file ")) + failed,
+                "Quorlax", MsgIcon::Error);
+    return false;
+}
+
+void CHpglFile::AppendPolyline(const std::vector<double>& p) {
+    records.AppendPair(RecMove, curX, curY);
+    records.Append(RecDraw);
+    for (size_t i = 0; i + 1 < p.size(); i += 2) {
+        curX = RoundHalfUp(p[i]);
+        curY = RoundHalfUp(p[i + 1]);
+        records.AddPair(curX, curY);
+    }
+}
+
+void CHpglFile::Execute(char a, char b, const std::vector<double>& p) {
+    const size_t n = p.size();
+    switch (a << 8 | b) {
+        case 'P' << 8 | 'D':
+            if (n >= 2) {
+                AppendPolyline(p);
+            }
+            penDown = true;
+            break;
+        case 'P' << 8 | 'U':
+            if (n >= 2) {
+                curX = RoundHalfUp(p[n - 2]);
+                curY = RoundHalfUp(p[n - 1]);
+            }
+            penDown = false;
+            break;
+        case 'P' << 8 | 'A':
+            if (n >= 2 && penDown) {
+                AppendPolyline(p);
+            } else if (n >= 2) {
+                curX = RoundHalfUp(p[n - 2]);
+                curY = RoundHalfUp(p[n - 1]);
+            }
+            break;
+        case 'P' << 8 | 'G':
+        case 'F' << 8 | 'R':
+            records.Append(RecNewPage);
+            break;
+        case 'S' << 8 | 'P':
+            records.Append(RecSelectPen, n == 0 ? 0 : RoundHalfUp(p[0]));
+            break;
+        case 'L' << 8 | 'T':
+            records.Append(RecLineType, n > 0 && RoundHalfUp(p[n - 1]) != 0 ? 1 : 0);
+            break;
+        case 'S' << 8 | 'I':
+            if (n >= 2) {
+                charWidth = p[0];
+                charHeight = p[1];
+            } else {
+                charWidth = kDefaultCharWidth;
+                charHeight = kDefaultCharHeight;
+            }
+            break;
+        case 'D' << 8 | 'I':
+            if (n < 2) {
+                labelDirection = 0.0;
+            } else if (p[0] != 0.0 || p[1] != 0.0) {
+                labelDirection = std::atan2(p[1], p[0]) * 180.0 / kPi;
+            }
+            break;
+        case 'D' << 8 | 'R':
+            if (n == 0) {
+                labelDirection = 0.0;
+            } else if (n == 2 && p[0] != 0.0 && p[1] == 0.0) {
+                labelDirection = p[0] > 0.0 ? 0.0 : 180.0;
+            } else if (n == 2 && p[0] == 0.0 && p[1] != 0.0) {
+                labelDirection = p[1] > 0.0 ? 90.0 : -90.0;
+            }
+            break;
+        case 'L' << 8 | 'O': {
+            int32_t v = n == 0 ? 1 : RoundHalfUp(p[0]);
+            labelOrigin = v < 1 || v > 19 || v == 10 ? 1 : v;
+            break;
+        }
+        case 'D' << 8 | 'F':
+        case 'I' << 8 | 'N':
+            ResetLabelState();
+            if (a == 'I') {
+                curX = curY = 0;
+                penDown = false;
+            }
+            if (!records.empty()) {
+                records.Append(RecLineType);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace quorlax

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/page.h"
+#include "plotfile/hpgl_records.h"
+#include "plotfile/stroke_font.h"
+
+namespace quorlax {
+
+// Status values of CHpglFile::Read.
+inline constexpr int ReadOk = 0;
+inline constexpr int ReadOpenFailed = 1;  // cannot be opened now (also: a font file is missing)
+inline constexpr int ReadBadSize = -2;    // shorter than 10 or longer than 8,000,000 bytes
+inline constexpr int ReadBadFormat = -3;  // a number followed DF
+
+inline constexpr int64_t kMinPlotFileSize = 10;
+inline constexpr int64_t kMaxPlotFileSize = 8000000;
+// Labels use only their first 512 bytes.
+inline constexpr size_t kMaxLabelBytes = 512;
+
+// Reads one HP-GL plot file into drawing records (Read), then into pages of typed curves
+// (BuildPages). One object may read several files one after the other.
+class CHpglFile {
+  public:
+    CHpglFile() = default;
+    CHpglFile(const CHpglFile&) = delete;
+    CHpglFile& operator=(const CHpglFile&) = delete;
+    virtual ~CHpglFile() = default;
+
+    // Reads the file at path (also stored in `path`). Returns ReadOk, ReadOpenFailed,
+    // ReadBadSize or ReadBadFormat. A file that another program still has open for writing,
+    // or that grows while it is read, cannot be opened now. When a stroke font file cannot be
+    // opened the operator is told and the read returns ReadOpenFailed.
+    int Read(const std::string& filePath);
+    int Read() { return Read(path); }
+
+    // Appends the pages built from the records to pages, in order. Only after Read gave ReadOk.
+    void BuildPages(std::vector<std::unique_ptr<COnePage>>& pages) const;
+
+    const HpglRecordList& Records() const { return records; }
+
+    std::string path;
+    std::string fileName;
+
+    // Plotter state, public for the label renderer's callers and tests.
+    int32_t curX = 0;
+    int32_t curY = 0;
+    uint8_t labelTerminator = 3;
+    std::string labelText;
+    double labelDirection = 0.0;
+    double charHeight = 0.375;
+    double charWidth = 0.285;
+    int32_t labelOrigin = 1;
+    bool penDown = false;
+
+    // Fills the glyph directories from EnFontPath and HzFontPath (the built-in fonts when the
+    // paths are not set). Returns false, after telling the operator, when a file cannot be
+    // opened.
+    bool LoadFonts();
+    // Draws labelText at (curX, curY) as move and draw records. Returns false when a font file
+    // could not be opened.
+    bool DrawLabel();
+
+    CStrokeFonts fonts;
+
+  private:
+    friend class HpglScanner;
+
+    struct StrokePoint {
+        int32_t x = 0;
+        int32_t y = 0;
+        bool operator==(const StrokePoint&) const = default;
+    };
+
+    void ResetState();
+    // Executes a two-letter command with its numeric parameters.
+    void Execute(char a, char b, const std::vector<double>& p);
+    void ResetLabelState();
+    void AppendPolyline(const std::vector<double>& p);
+
+    // The reference point of a line of n bytes, moved to its top-left corner.
+    StrokePoint PlaceLine(int32_t x0, int32_t y0, size_t n) const;
+    bool DrawString(StrokePoint corner, const uint8_t* bytes, size_t count);
+    void DrawGlyph(StrokePoint corner, const std::vector<uint8_t>& strokes, int unit,
+                   int64_t advance);
+    void MoveTo(StrokePoint p);
+    void StrokeTo(StrokePoint p);
+
+    HpglRecordList records;
+    StrokePoint strokePos;
+    StrokePoint strokeEnd;
+    std::vector<uint8_t> glyphBytes;
+    bool fontFailed = false;
+};
+
+}  // namespace quorlax

@@ -1,0 +1,190 @@
+#include "plotfile/hpgl_scanner.h"
+
+#include "plotfile/hpgl_file.h"
+
+namespace quorlax {
+
+namespace {
+
+constexpr uint8_t kEsc = 27;
+constexpr int kEscSkip = 4;
+
+bool IsLetter(uint8_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+char Upper(uint8_t c) {
+    return static_cast<char>(c >= 'a' ? c - ('a' - 'A') : c);
+}
+
+}  // namespace
+
+HpglScanner::Result HpglScanner::Feed(const uint8_t* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t c = bytes[i];
+        // The common path of a plot file: numbers and separators inside a command.
+        if (state_ == State::Numeric && HpglNumber::IsNumberChar(c)) {
+            number_.Add(c);
+            continue;
+        }
+        if (Result r = Byte(c); r != Result::Ok) {
+            return r;
+        }
+    }
+    return Result::Ok;
+}
+
+HpglScanner::Result HpglScanner::Finish() {
+    switch (state_) {
+        case State::Numeric:
+            ExecuteNumeric();
+            break;
+        case State::NoParams:
+            params_.clear();
+            file_.Execute(name_[0], name_[1], params_);
+            break;
+        case State::Label:
+        case State::LabelAfterTerminator:
+        case State::LabelAfterL:
+            return ExecuteLabel();
+        default:
+            break;
+    }
+    state_ = State::Between;
+    return Result::Ok;
+}
+
+HpglScanner::Result HpglScanner::Byte(uint8_t c) {
+    switch (state_) {
+        case State::Between:
+            return BetweenByte(c);
+        case State::Numeric:
+            if (number_.Active()) {
+                params_.push_back(number_.Take());
+            }
+            if (c == ';') {
+                ExecuteNumeric();
+                state_ = State::Between;
+            } else if (IsLetter(c)) {
+                ExecuteNumeric();
+                state_ = State::Between;
+                pending_ = Upper(c);
+            } else if (c == kEsc) {
+                ExecuteNumeric();
+                state_ = State::Skip;
+                skip_ = kEscSkip;
+            }
+            return Result::Ok;
+        case State::NoParams:
+            if (HpglNumber::IsNumberChar(c)) {
+                return Result::BadFormat;
+            }
+            if (c == ';' || IsLetter(c)) {
+                params_.clear();
+                file_.Execute(name_[0], name_[1], params_);
+                state_ = State::Between;
+                pending_ = c == ';' ? 0 : Upper(c);
+            }
+            return Result::Ok;
+        case State::Skip:
+            if (--skip_ == 0) {
+                state_ = State::Between;
+            }
+            return Result::Ok;
+        case State::TerminatorFirst:
+            state_ = State::Between;
+            if (c == ';') {
+                file_.labelTerminator = 3;
+            } else if (c != 0 && c != 5 && c != kEsc) {
+                file_.labelTerminator = c;
+                state_ = State::TerminatorComma;
+            }
+            return Result::Ok;
+        case State::TerminatorComma:
+            state_ = State::Between;
+            return c == ',' ? Result::Ok : BetweenByte(c);
+        case State::Label:
+            if (c == file_.labelTerminator) {
+                state_ = State::LabelAfterTerminator;
+            } else {
+                AddLabelByte(c);
+            }
+            return Result::Ok;
+        case State::LabelAfterTerminator:
+            if (c == 'L') {
+                state_ = State::LabelAfterL;
+                return Result::Ok;
+            }
+            if (Result r = ExecuteLabel(); r != Result::Ok) {
+                return r;
+            }
+            return BetweenByte(c);
+        case State::LabelAfterL:
+            if (c == 'B') {
+                state_ = State::Label;
+                return Result::Ok;
+            }
+            if (Result r = ExecuteLabel(); r != Result::Ok) {
+                return r;
+            }
+            BetweenByte('L');
+            return BetweenByte(c);
+    }
+    return Result::Ok;
+}
+
+HpglScanner::Result HpglScanner::BetweenByte(uint8_t c) {
+    state_ = State::Between;
+    if (pending_ != 0) {
+        if (IsLetter(c)) {
+            name_[0] = pending_;
+            pending_ = 0;
+            StartCommand(Upper(c));
+        } else {
+            pending_ = 0;
+        }
+    } else if (IsLetter(c)) {
+        pending_ = Upper(c);
+    } else if (c == kEsc) {
+        state_ = State::Skip;
+        skip_ = kEscSkip;
+    }
+    return Result::Ok;
+}
+
+void HpglScanner::StartCommand(char second) {
+    name_[1] = second;
+    params_.clear();
+    if (name_[0] == 'D' && second == 'F') {
+        state_ = State::NoParams;
+    } else if (name_[0] == 'D' && second == 'T') {
+        state_ = State::TerminatorFirst;
+    } else if (name_[0] == 'L' && second == 'B') {
+        file_.labelText.clear();
+        state_ = State::Label;
+    } else {
+        state_ = State::Numeric;
+    }
+}
+
+void HpglScanner::ExecuteNumeric() {
+    if (number_.Active()) {
+        params_.push_back(number_.Take());
+    }
+    file_.Execute(name_[0], name_[1], params_);
+    params_.clear();
+}
+
+HpglScanner::Result HpglScanner::ExecuteLabel() {
+    state_ = State::Between;
+    return file_.DrawLabel() ? Result::Ok : Result::FontFailed;
+}
+
+void HpglScanner::AddLabelByte(uint8_t c) {
+    // Only the first 512 bytes are ever drawn, so no more are kept.
+    if (file_.labelText.size() < kMaxLabelBytes) {
+        file_.labelText.push_back(static_cast<char>(c));
+    }
+}
+
+}  // namespace quorlax

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "plotfile/hpgl_number.h"
+
+namespace quorlax {
+
+class CHpglFile;
+
+// The byte scanner of the reader: between commands or in a command, fed chunk by chunk. A
+// number, an ESC skip and the look-ahead after a label terminator carry over from one chunk to
+// the next; executed commands go to the reader.
+class HpglScanner {
+  public:
+    enum class Result { Ok, BadFormat, FontFailed };
+
+    explicit HpglScanner(CHpglFile& file) : file_(file) {}
+
+    // Scans the next chunk. Stops early with BadFormat (a number after DF) or FontFailed.
+    Result Feed(const uint8_t* bytes, size_t count);
+    // Completes a command left open at the end of the input.
+    Result Finish();
+
+  private:
+    enum class State {
+        Between,
+        Numeric,
+        NoParams,
+        Skip,
+        TerminatorFirst,
+        TerminatorComma,
+        Label,
+        LabelAfterTerminator,
+        LabelAfterL,
+    };
+
+    Result Byte(uint8_t c);
+    Result BetweenByte(uint8_t c);
+    void StartCommand(char second);
+    void ExecuteNumeric();
+    Result ExecuteLabel();
+    void AddLabelByte(uint8_t c);
+
+    CHpglFile& file_;
+    State state_ = State::Between;
+    char pending_ = 0;  // first letter of a name, 0 when none
+    char name_[2] = {0, 0};
+    int skip_ = 0;
+    HpglNumber number_;
+    std::vector<double> params_;
+};
+
+}  // namespace quorlax

@@ -1,0 +1,212 @@
+#include <sys/stat.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "app/settings.h"
+#include "plot_test_util.h"
+#include "plotfile/hpgl_file.h"
+
+namespace quorlax::test {
+namespace {
+
+class HpglReaderTest : public SettingsTest {
+  protected:
+    std::string Records(const std::string& bytes) {
+        CHpglFile file;
+        EXPECT_EQ(ReadBytes(dir, bytes, file), ReadOk) << bytes;
+        return RecordText(file);
+    }
+    TempDir dir;
+};
+
+struct ScanCase {
+    const char* name;
+    std::string input;
+    const char* records;
+};
+
+class HpglScanTest : public HpglReaderTest, public ::testing::WithParamInterface<ScanCase> {};
+
+TEST_P(HpglScanTest, ProducesRecords) {
+    EXPECT_EQ(Records(GetParam().input), GetParam().records);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, HpglScanTest,
+    ::testing::Values(
+        ScanCase{"PolylinesFromCurrentPosition", "PU100,100;PD200,100,200,200;PD300,300;",
+                 "M 100,100 D 200,100,200,200 M 200,200 D 300,300"},
+        ScanCase{"LowerCase", "pu10,10;pd20,20;", "M 10,10 D 20,20"},
+        ScanCase{"FirstDrawFromOrigin", "PD100,100;", "M 0,0 D 100,100"},
+        ScanCase{"LastUnpairedValueIgnoredByPD", "PD1,2,3;PU;", "M 0,0 D 1,2"},
+        ScanCase{"PUTakesLastTwoValues", "PU1,2,3;PD4,4;", "M 2,3 D 4,4"},
+        ScanCase{"PAMovesWithPenUpDrawsWithPenDown", "PU;PA10,10;PD;PA20,20,30,30;",
+                 "M 10,10 D 20,20,30,30"},
+        ScanCase{"PAWithOneValueDoesNothing", "PD;PA5;PA6,6;", "M 0,0 D 6,6"},
+        ScanCase{"NumberStopsAtMisfit", "PD1-2,3.7.9;", "M 0,0 D 1,4"},
+        ScanCase{"LoneSignAndBarePoint", "PU;PD-,+.5;", "M 0,0 D 0,1"},
+        ScanCase{"RoundHalfUp", "PU 2.5 , -2.5 ;PD1,1;", "M 3,-2 D 1,1"},
+        ScanCase{"SeparatorRunsAddNothing", "PD 1 ,, , 2 ;", "M 0,0 D 1,2"},
+        ScanCase{"HugeNumberGivesOne", "PD" + std::string(400, '9') + ",7;", "M 0,0 D 1,7"},
+        ScanCase{"LongZeroPrefix", "PD" + std::string(2000, '0') + "12.5,0.0000000001;",
+                 "M 0,0 D 13,0"},
+        ScanCase{"LargeValuesSaturate", "PD3000000000,-3000000000;",
+                 "M 0,0 D 2147483647,-2147483648"},
+        ScanCase{"SelectPen", "SP9;SP;SP4.5;", "P 9 P 0 P 5"},
+        ScanCase{"LineType", "LT;LT0;LT1;LT2,0;", "L 0 L 0 L 1 L 0"},
+        ScanCase{"PageBreaks", "PG;FR;PG;PG", "N N N N"},
+        ScanCase{"UnknownCommandsIgnored", "AA1,2;PR10,10;CI5;XY;", ""},
+        ScanCase{"LetterEndsCommand", "PU10,10PD20,20", "M 10,10 D 20,20"},
+        ScanCase{"EscSkipsFourBytes", "PD1,1\x1b.(;;PD2,2;", "M 0,0 D 1,1 M 1,1 D 2,2"},
+        ScanCase{"EscBetweenCommands", "SP1;\x1bSP9;SP2;", "P 1 P 2"},
+        ScanCase{"LoneLetterDropped", "P1U;PD5,5;", "M 0,0 D 5,5"},
+        ScanCase{"InAndDfResetAndMarkLineType", "IN;PD1,1;DF;IN;PD5,5;",
+                 "M 0,0 D 1,1 L L M 0,0 D 5,5"},
+        ScanCase{"DfEndedByLetter", "PD1,1;DFSP2;", "M 0,0 D 1,1 L P 2"},
+        ScanCase{"OpenCommandCompletedAtEnd", "SP1;PD7,8,9", "P 1 M 0,0 D 7,8"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HpglReaderTest, EndOfInputCompletesPenUp) {
+    CHpglFile file;
+    ASSERT_EQ(ReadBytes(dir, "SP1;PU100,200", file), ReadOk);
+    EXPECT_EQ(file.curX, 100);
+    EXPECT_EQ(file.curY, 200);
+}
+
+// Numbers, ESC skips and label continuations behave the same wherever a 1000-byte chunk ends.
+class HpglChunkTest : public HpglReaderTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HpglChunkTest, BoundaryChangesNothing) {
+    const std::string body =
+        "PD12345,678;\x1b"
+        "abcdSP9;DT#,LBxy#LBz#PU;PD-4.75,3;";
+    const std::string expected = Records("SP1;" + body);
+    // Places the body so that its first bytes straddle the chunk end.
+    const std::string padded = "SP1;" + std::string(static_cast<size_t>(GetParam()), ' ') + body;
+    EXPECT_EQ(Records(padded), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, HpglChunkTest, ::testing::Range(976, 1000));
+
+TEST_F(HpglReaderTest, NumberStraddlingChunkEndIsWhole) {
+    std::string input = "PD";
+    input += std::string(996 - input.size(), ' ');
+    input += "123456,7;";  // digits at offsets 996..1001
+    ASSERT_EQ(input.substr(996, 6), "123456");
+    EXPECT_EQ(Records(input), "M 0,0 D 123456,7");
+}
+
+struct SizeCase {
+    size_t size;
+    int status;
+};
+
+class HpglSizeTest : public HpglReaderTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(HpglSizeTest, Status) {
+    CHpglFile file;
+    EXPECT_EQ(ReadBytes(dir, std::string(GetParam().size, ';'), file), GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HpglSizeTest,
+                         ::testing::Values(SizeCase{0, ReadBadSize}, SizeCase{9, ReadBadSize},
+                                           SizeCase{10, ReadOk}, SizeCase{8000000, ReadOk},
+                                           SizeCase{8000001, ReadBadSize}));
+
+TEST_F(HpglReaderTest, NumberAfterDfIsBadFormat) {
+    CHpglFile file;
+    EXPECT_EQ(ReadBytes(dir, "PD1,1;DF1;PD2,2;", file), ReadBadFormat);
+    EXPECT_EQ(ReadBytes(dir, "PD1,1;DF -;    ", file), ReadBadFormat);
+    EXPECT_EQ(ReadBytes(dir, "PD1,1;DF ;PD2,2;", file), ReadOk);
+}
+
+TEST_F(HpglReaderTest, UnopenableFilesAreStatusOne) {
+    CHpglFile file;
+    EXPECT_EQ(file.Read(dir.File("missing.plt")), ReadOpenFailed);
+    EXPECT_EQ(file.Read(dir.Path()), ReadOpenFailed);
+    const std::string fifo = dir.File("pipe.plt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(file.Read(fifo), ReadOpenFailed);  // and does not block
+}
+
+TEST_F(HpglReaderTest, FileStillOpenForWritingIsNotRead) {
+    const std::string path = dir.File("growing.plt");
+    std::ofstream writer(path, std::ios::binary);
+    writer << "PU0,0;PD100,100;" << std::flush;
+    CHpglFile file;
+    EXPECT_EQ(file.Read(path), ReadOpenFailed);
+    EXPECT_TRUE(file.Records().empty());
+    writer.close();
+    EXPECT_EQ(file.Read(path), ReadOk);
+    EXPECT_EQ(file.fileName, "growing.plt");
+}
+
+TEST_F(HpglReaderTest, ReadResetsStateBetweenFiles) {
+    CHpglFile file;
+    ASSERT_EQ(ReadBytes(dir, "PU5,5;PD6,6;SI1,2;DT#;LO5;", file), ReadOk);
+    ASSERT_EQ(ReadBytes(dir, "PD1,1;          ", file), ReadOk);
+    EXPECT_EQ(RecordText(file), "M 0,0 D 1,1");
+    EXPECT_EQ(file.labelTerminator, 3);
+    EXPECT_EQ(file.labelOrigin, 1);
+    EXPECT_DOUBLE_EQ(file.charHeight, 0.375);
+}
+
+struct StateCase {
+    const char* input;
+    double direction;
+    int origin;
+};
+
+class HpglLabelStateTest : public HpglReaderTest,
+                           public ::testing::WithParamInterface<StateCase> {};
+
+TEST_P(HpglLabelStateTest, DirectionAndOrigin) {
+    CHpglFile file;
+    ASSERT_EQ(ReadBytes(dir, std::string("DI1,1;LO7;") + GetParam().input, file), ReadOk);
+    EXPECT_NEAR(file.labelDirection, GetParam().direction, 1e-9) << GetParam().input;
+    EXPECT_EQ(file.labelOrigin, GetParam().origin) << GetParam().input;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, HpglLabelStateTest,
+                         ::testing::Values(StateCase{"DI0,-1;", -90, 7},
+                                           StateCase{"DI-1,0;", 180, 7}, StateCase{"DI;", 0, 7},
+                                           StateCase{"DI0,0;", 45, 7}, StateCase{"DR0,5;", 90, 7},
+                                           StateCase{"DR0,-5;", -90, 7},
+                                           StateCase{"DR-3,0;", 180, 7}, StateCase{"DR2,0;", 0, 7},
+                                           StateCase{"DR1,1;", 45, 7}, StateCase{"DR1,0,0;", 45, 7},
+                                           StateCase{"DR;", 0, 7}, StateCase{"LO10;", 45, 1},
+                                           StateCase{"LO0;", 45, 1}, StateCase{"LO20;", 45, 1},
+                                           StateCase{"LO;", 45, 1}, StateCase{"LO19;", 45, 19},
+                                           StateCase{"LO4.5;", 45, 5}, StateCase{"DF;", 0, 1},
+                                           StateCase{"IN;", 0, 1}));
+
+TEST_F(HpglReaderTest, CharacterSize) {
+    CHpglFile file;
+    ASSERT_EQ(ReadBytes(dir, "SI1,2;     ", file), ReadOk);
+    EXPECT_DOUBLE_EQ(file.charWidth, 1);
+    EXPECT_DOUBLE_EQ(file.charHeight, 2);
+    ASSERT_EQ(ReadBytes(dir, "SI1,2;SI3; ", file), ReadOk);
+    EXPECT_DOUBLE_EQ(file.charWidth, 0.285);
+    EXPECT_DOUBLE_EQ(file.charHeight, 0.375);
+}
+
+TEST_F(HpglReaderTest, TerminatorDefinition) {
+    struct Case {
+        const char* input;
+        int terminator;
+    };
+    const Case cases[] = {{"DT#;       ", '#'},    {"DT#,1;     ", '#'}, {"DT#;DT;    ", 3},
+                          {"DT#;DT\x05;   ", '#'}, {"DT#;DF;    ", 3},   {"DT\n;       ", '\n'}};
+    for (const Case& c : cases) {
+        CHpglFile file;
+        ASSERT_EQ(ReadBytes(dir, c.input, file), ReadOk) << c.input;
+        EXPECT_EQ(file.labelTerminator, c.terminator) << c.input;
+    }
+    // The byte after the terminator (or after its comma) starts the next command.
+    EXPECT_EQ(Records("DT#SP4;    "), "P 4");
+    EXPECT_EQ(Records("DT#,SP4;   "), "P 4");
+}
+
+}  // namespace
+}  // namespace quorlax::test

@@ -1,0 +1,72 @@
+#include "plot_test_util.h"
+
+#include <atomic>
+
+namespace quorlax::test {
+
+std::string RecordText(const CHpglFile& file) {
+    std::string out;
+    for (const HpglRecord& r : file.Records()) {
+        if (!out.empty()) {
+            out += ' ';
+        }
+        switch (r.type) {
+            case RecDraw:
+                out += 'D';
+                break;
+            case RecMove:
+                out += 'M';
+                break;
+            case RecNewPage:
+                out += 'N';
+                break;
+            case RecLineType:
+                out += 'L';
+                break;
+            case RecSelectPen:
+                out += 'P';
+                break;
+            default:
+                out += '?';
+                break;
+        }
+        for (size_t i = 0; i < r.values.size(); ++i) {
+            out += (i == 0 ? " " : ",") + std::to_string(r.values[i]);
+        }
+    }
+    return out;
+}
+
+std::string PagesText(const std::vector<std::unique_ptr<COnePage>>& pages) {
+    std::string out;
+    for (const auto& page : pages) {
+        out += "page " + std::to_string(page->PageNumber) + ":";
+        for (size_t i = 0; i < page->Curves.size(); ++i) {
+            const CCurve& c = *page->Curves[i];
+            out += (i == 0 ? " T" : " | T") + std::to_string(c.ToolType) + " ";
+            for (const PlotPoint& p : c.Points) {
+                out += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+            }
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+int ReadBytes(const TempDir& dir, const std::string& bytes, CHpglFile& file) {
+    static std::atomic<int> counter{0};
+    const std::string path = dir.File("input" + std::to_string(counter++) + ".plt");
+    WriteFile(path, bytes);
+    return file.Read(path);
+}
+
+std::vector<std::unique_ptr<COnePage>> BuildFrom(const TempDir& dir, const std::string& bytes) {
+    CHpglFile file;
+    std::vector<std::unique_ptr<COnePage>> pages;
+    if (ReadBytes(dir, bytes, file) == ReadOk) {
+        file.BuildPages(pages);
+    }
+    return pages;
+}
+
+}  // namespace quorlax::test
