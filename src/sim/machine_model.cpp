@@ -422,6 +422,7 @@ SimReply MachineModel::HandleBulk(const uint8_t* data, size_t length) {
 void MachineModel::ConnectionOpened() {
     std::lock_guard lock(mutex_);
     connectionFrames_ = 0;
+    ++connections_;
 }
 
 bool MachineModel::Receiving() {
@@ -507,6 +508,11 @@ std::vector<uint8_t> MachineModel::JobBytes() {
 std::vector<SimPoint> MachineModel::JobPoints() {
     std::lock_guard lock(mutex_);
     return jobPoints_;
+}
+
+int MachineModel::Connections() {
+    std::lock_guard lock(mutex_);
+    return connections_;
 }
 
 int MachineModel::JobsStarted() {

@@ -95,6 +95,8 @@ class MachineModel {
     std::vector<uint8_t> JobBytes();
     std::vector<SimPoint> JobPoints();
     int JobsStarted();
+    // Connections a carrier has taken so far.
+    int Connections();
     // Tool flags: pen, full knife, half knife, air pump.
     std::vector<bool> Tools();
     // The next count replies to target (after skipping skip of them) are left unanswered
@@ -158,6 +160,7 @@ class MachineModel {
     int64_t replies_ = 0;
     int64_t totalFrames_ = 0;
     int connectionFrames_ = 0;
+    int connections_ = 0;
     bool restarted_ = false;
 };
 

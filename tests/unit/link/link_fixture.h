@@ -35,6 +35,7 @@ inline bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 3000) {
 inline sim::SimOptions FastSim() {
     sim::SimOptions options;
     options.timing.startupMs = 0;
+    options.timing.jobPulsesPerSecond = 1e6;
     return options;
 }
 
