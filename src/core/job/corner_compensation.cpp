@@ -26,8 +26,8 @@ void PushForward(Node& node, double theta, double kx, double ky) {
 }  // namespace
 
 // Every consecutive pair of the original list is looked at exactly once (an inserted node is
-// never part of a pair) and only the pair's first node changes, so the new list is built in
-// one pass from the old one.
+// never part of a pair) and only the pair's first node changes. So the list is grown once by
+// the number of corners and filled from the back, each node moving once.
 void CompensateCorners(std::vector<Node>& nodes) {
     const int c = Settings().SharpAngleCompensite.load();
     if (c == 0 || nodes.empty()) {
@@ -36,28 +36,43 @@ void CompensateCorners(std::vector<Node>& nodes) {
     const double kx = c * Settings().XPulsePerMm.load();
     const double ky = c * Settings().YPulsePerMm.load();
 
+    const size_t n = nodes.size();
     size_t corners = 0;
-    for (size_t j = 0; j + 1 < nodes.size(); ++j) {
+    for (size_t j = 0; j + 1 < n; ++j) {
         if (IsOvercutCorner(nodes[j], nodes[j + 1])) {
             ++corners;
         }
     }
-    std::vector<Node> out;
-    out.reserve(nodes.size() + corners);
+    // Filled from the back, the list can grow in place; a new buffer is needed only when the
+    // reserved room is too small.
+    std::vector<Node> grown;
+    Node* out = nullptr;
+    if (nodes.capacity() >= n + corners) {
+        nodes.resize(n + corners);
+        out = nodes.data();
+    } else {
+        grown.resize(n + corners);
+        out = grown.data();
+    }
 
-    for (size_t j = 0; j + 1 < nodes.size(); ++j) {
-        Node p = nodes[j];
-        const Node& next = nodes[j + 1];
+    // Nodes [0, j] are still in place; w is the next slot to fill, counting down.
+    size_t w = n + corners - 1;
+    Node next = nodes[n - 1];
+    out[w] = next;
+    if (IsCutNode(next.type)) {
+        PushForward(out[w], next.angle, kx, ky);
+    }
+    for (size_t j = n - 1; j-- > 0;) {
+        const Node original = nodes[j];
+        Node p = original;
         if (p.type == kNodeMove && IsCutNode(next.type)) {
             // Cut start: the move target is pulled back along the first cut segment.
             const double theta = next.angle;
             p.x = WrapSub(p.x, TruncToInt32(std::cos(theta) * (kx * 0.02)));
             p.y = WrapSub(p.y, TruncToInt32(std::sin(theta) * (ky * 0.02)));
-            out.push_back(p);
         } else if (IsCutNode(p.type) && next.type == kNodeMove) {
             // Cut end: the last cut point is pushed forward along the last cut segment.
             PushForward(p, p.angle, kx, ky);
-            out.push_back(p);
         } else if (IsOvercutCorner(p, next)) {
             // The knife runs past the corner on the incoming line and re-enters before it on
             // the outgoing line.
@@ -69,20 +84,16 @@ void CompensateCorners(std::vector<Node>& nodes) {
             reentry.x = WrapSub(p.x, sx);
             reentry.y = WrapSub(p.y, sy);
             reentry.type = p.type;
+            out[--w] = reentry;
             p.x = WrapAdd(p.x, ox);
             p.y = WrapAdd(p.y, oy);
-            out.push_back(p);
-            out.push_back(reentry);
-        } else {
-            out.push_back(p);
         }
+        out[--w] = p;
+        next = original;
     }
-    out.push_back(nodes.back());
-    Node& last = out.back();
-    if (IsCutNode(last.type)) {
-        PushForward(last, last.angle, kx, ky);
+    if (out != nodes.data()) {
+        nodes.swap(grown);
     }
-    nodes.swap(out);
 }
 
 }  // namespace quorlax

@@ -8,7 +8,12 @@ CNodeList& NodeList() {
 }
 
 void FreeNodes() {
-    std::vector<Node>().swap(NodeList().Nodes);
+    std::vector<Node>& nodes = NodeList().Nodes;
+    if (nodes.capacity() > kKeptNodeRoom) {
+        std::vector<Node>().swap(nodes);
+    } else {
+        nodes.clear();
+    }
 }
 
 void ComputeExtents() {
@@ -28,7 +33,7 @@ void ComputeExtents() {
 }
 
 void ResetNodeList() {
-    FreeNodes();
+    std::vector<Node>().swap(NodeList().Nodes);
     NodeList().MaxNodeX = 0;
     NodeList().MaxNodeY = 0;
 }

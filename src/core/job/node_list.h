@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "job/node.h"
@@ -22,13 +23,19 @@ class CNodeList {
 
 CNodeList& NodeList();
 
-// Deletes every node and empties the list (its memory is given back).
+// Deletes every node and empties the list. The storage of a job the machine could take stays
+// for the next one, so that big jobs do not map fresh memory every time; a larger one is given
+// back.
 void FreeNodes();
+
+// Nodes' worth of storage FreeNodes keeps: every point of a job at the limit plus a corner node
+// after each.
+inline constexpr size_t kKeptNodeRoom = 2 * static_cast<size_t>(kMaxJobNodes);
 
 // Sets MaxNodeX and MaxNodeY from the nodes.
 void ComputeExtents();
 
-// Empties the list and clears the extents (tests).
+// Empties the list, gives its storage back and clears the extents (tests).
 void ResetNodeList();
 
 }  // namespace quorlax

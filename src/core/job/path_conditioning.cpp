@@ -7,40 +7,73 @@
 
 namespace quorlax {
 
-void ComputeAngles(std::vector<Node>& nodes) {
-    if (nodes.empty()) {
-        return;
+namespace {
+
+void SetAngle(const Node& prev, Node& node) {
+    node.dx = WrapSub(node.x, prev.x);
+    node.dy = WrapSub(node.y, prev.y);
+    node.angle = std::atan2(static_cast<double>(node.dy), static_cast<double>(node.dx));
+    double t = node.angle - prev.angle;
+    if (t > kPi) {
+        t -= kTwoPi;
+    } else if (t <= -kPi) {
+        t += kTwoPi;
     }
-    Node& first = nodes[0];
+    node.turn = t;
+}
+
+void ZeroFirstAngle(Node& first) {
     first.dx = 0;
     first.dy = 0;
     first.angle = 0.0;
     first.turn = 0.0;
+}
+
+// pulsesPerMm2 is YPulsePerMm + XPulsePerMm.
+void SetLength(Node& node, double pulsesPerMm2) {
+    node.len = MaxAbs(node.dx, node.dy);
+    // Plot units (40 per mm) on the longer axis, with the mean of both axis scales.
+    node.steps = TruncToInt32(static_cast<double>(node.len) * 2.0 * 40.0 / pulsesPerMm2);
+    if (node.steps == 0) {
+        node.steps = 1;
+    }
+}
+
+double PulsesPerMm2() {
+    return Settings().YPulsePerMm.load() + Settings().XPulsePerMm.load();
+}
+
+// ComputeAngles followed by ComputeLengths, in one pass over the list: on a list larger than
+// the processor's caches every pass costs a trip through memory.
+void ComputeAnglesAndLengths(std::vector<Node>& nodes) {
+    if (nodes.empty()) {
+        return;
+    }
+    const double pulsesPerMm2 = PulsesPerMm2();
+    ZeroFirstAngle(nodes[0]);
+    SetLength(nodes[0], pulsesPerMm2);
     for (size_t i = 1; i < nodes.size(); ++i) {
-        const Node& prev = nodes[i - 1];
-        Node& node = nodes[i];
-        node.dx = WrapSub(node.x, prev.x);
-        node.dy = WrapSub(node.y, prev.y);
-        node.angle = std::atan2(static_cast<double>(node.dy), static_cast<double>(node.dx));
-        double t = node.angle - prev.angle;
-        if (t > kPi) {
-            t -= kTwoPi;
-        } else if (t <= -kPi) {
-            t += kTwoPi;
-        }
-        node.turn = t;
+        SetAngle(nodes[i - 1], nodes[i]);
+        SetLength(nodes[i], pulsesPerMm2);
+    }
+}
+
+}  // namespace
+
+void ComputeAngles(std::vector<Node>& nodes) {
+    if (nodes.empty()) {
+        return;
+    }
+    ZeroFirstAngle(nodes[0]);
+    for (size_t i = 1; i < nodes.size(); ++i) {
+        SetAngle(nodes[i - 1], nodes[i]);
     }
 }
 
 void ComputeLengths(std::vector<Node>& nodes) {
-    const double pulsesPerMm2 = Settings().YPulsePerMm.load() + Settings().XPulsePerMm.load();
+    const double pulsesPerMm2 = PulsesPerMm2();
     for (Node& node : nodes) {
-        node.len = MaxAbs(node.dx, node.dy);
-        // Plot units (40 per mm) on the longer axis, with the mean of both axis scales.
-        node.steps = TruncToInt32(static_cast<double>(node.len) * 2.0 * 40.0 / pulsesPerMm2);
-        if (node.steps == 0) {
-            node.steps = 1;
-        }
+        SetLength(node, pulsesPerMm2);
     }
 }
 
@@ -65,12 +98,12 @@ void ConditionNodes(std::vector<Node>& nodes) {
         CompensateCorners(nodes);
         ComputeAngles(nodes);
     }
-    for (int pass = 0; pass < 4; ++pass) {
-        ComputeLengths(nodes);
-        ThinPoints(nodes);
-        ComputeAngles(nodes);
-    }
+    // Four rounds of ComputeLengths, ThinPoints, ComputeAngles, then ComputeLengths.
     ComputeLengths(nodes);
+    for (int pass = 0; pass < 4; ++pass) {
+        ThinPoints(nodes);
+        ComputeAnglesAndLengths(nodes);
+    }
     ClassifyCorners(nodes);
     AssignSpeeds(nodes);
     SmoothSpeeds(nodes);

@@ -87,9 +87,20 @@ int BuildNodes(COnePage& page) {
     nodes.clear();
     try {
         const PulseConversion conv = PulseConversion::FromSettings();
+        // Room for every point and for a corner node after every knife point, so that the
+        // conditioning never moves the list; room never written costs address space only.
+        size_t room = 0;
+        for (const std::unique_ptr<CCurve>& curve : page.Curves) {
+            const size_t points = curve->Points.size();
+            room += IsCutClass(curve->ToolType) ? 2 * points : points;
+        }
+        nodes.reserve(room);
         for (int pass = 0; pass < 3; ++pass) {
             for (const std::unique_ptr<CCurve>& curve : page.Curves) {
-                curve->RemoveDuplicatesAndMeasure();
+                // Measuring again in the later passes would change nothing.
+                if (pass == 0) {
+                    curve->RemoveDuplicatesAndMeasure();
+                }
                 if (InPass(curve->ToolType, pass)) {
                     AppendCurve(*curve, conv, nodes);
                 }

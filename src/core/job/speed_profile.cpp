@@ -47,7 +47,8 @@ void SmoothPlateaus(std::vector<Node>& nodes, NodeValue v, size_t inner) {
     for (size_t first = 0; first + window <= nodes.size(); ++first) {
         const int32_t outerA = nodes[first].*v;
         const int32_t outerB = nodes[first + window - 1].*v;
-        if (!SameType(nodes, first, window)) {
+        const int32_t firstInner = nodes[first + 1].*v;
+        if (firstInner <= outerA || firstInner <= outerB || !SameType(nodes, first, window)) {
             continue;
         }
         bool raised = true;

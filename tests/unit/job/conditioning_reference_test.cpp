@@ -165,6 +165,11 @@ TEST_F(ConditioningReferenceTest, CompensateCornersMatchesInsertingWalk) {
         std::vector<Node> expected = nodes;
         ReferenceCompensateCorners(expected);
         inserted += expected.size() - nodes.size();
+        if (round % 2 == 0) {
+            nodes.reserve(expected.size());  // grows in place
+        } else {
+            nodes.shrink_to_fit();  // moves to a new buffer
+        }
         CompensateCorners(nodes);
         ExpectSameNodes(nodes, expected, round);
     }

@@ -180,9 +180,21 @@ TEST_F(PointStreamTest, ExtentsNeverGoBelowZero) {
     ComputeExtents();
     EXPECT_EQ(NodeList().MaxNodeX, 0);
     EXPECT_EQ(NodeList().MaxNodeY, 10000);
+}
+
+TEST_F(PointStreamTest, FreeNodesKeepsOnlyTheRoomOfAJobTheMachineTakes) {
+    std::vector<Node>& nodes = NodeList().Nodes;
+    nodes.resize(10);
+    nodes.reserve(kKeptNodeRoom);
     FreeNodes();
-    EXPECT_TRUE(NodeList().Nodes.empty());
-    EXPECT_EQ(NodeList().Nodes.capacity(), 0u);
+    EXPECT_TRUE(nodes.empty());
+    EXPECT_EQ(nodes.capacity(), kKeptNodeRoom);
+
+    nodes.resize(10);
+    nodes.reserve(kKeptNodeRoom + 1);
+    FreeNodes();
+    EXPECT_TRUE(nodes.empty());
+    EXPECT_EQ(nodes.capacity(), 0u);
 }
 
 }  // namespace
