@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "job/node_list.h"
+#include "link/my_commu.h"
 #include "platform/message.h"
 
 namespace quorlax {
@@ -55,6 +56,11 @@ int PackPoints(const BulkSender& send) {
     }
     const int length = static_cast<int>(nodes.size() * kPointRecordSize);
     return send(buffer.data(), length) == length ? 0 : -2;
+}
+
+int PackPoints() {
+    return PackPoints(
+        [](const uint8_t* data, int length) { return MyCommu().SendBulk(data, length); });
 }
 
 }  // namespace quorlax

@@ -35,5 +35,7 @@ using BulkSender = std::function<int(const uint8_t* data, int length)>;
 // the list is too long to pack (after the message "超出内存限制"), -2 when the transfer did not
 // accept every byte.
 int PackPoints(const BulkSender& send);
+// The same through the machine link.
+int PackPoints();
 
 }  // namespace quorlax
