@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/archive.h"
+
 namespace quorlax {
 
 // One point of a polyline in plot units (0.025 mm, X to the right, Y upwards).
@@ -47,16 +49,19 @@ inline int32_t WrapAdd(int32_t a, int32_t b) {
 }
 
 // One polyline of a page, drawn or cut in one pass with one tool.
-class CCurve {
+class CCurve : public CSerializable {
   public:
     CCurve() = default;
     CCurve(const CCurve&) = default;
     CCurve& operator=(const CCurve&) = default;
     CCurve(CCurve&&) = default;
     CCurve& operator=(CCurve&&) = default;
-    virtual ~CCurve() = default;
+    ~CCurve() override = default;
 
-    virtual const char* ClassName() const { return "CCurve"; }
+    const char* ClassName() const override { return "CCurve"; }
+    // The curve record: tag, tool, bounds and points; Selected, Direction and Length are not
+    // stored, and a loaded curve is unselected.
+    int Serialize(CArchive& ar) override;
 
     std::vector<PlotPoint> Points;
     int32_t Selected = 0;

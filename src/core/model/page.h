@@ -11,14 +11,17 @@ namespace quorlax {
 
 // One plot segment of a job: its curves in working order, where it came from and how many
 // copies are still to produce.
-class COnePage {
+class COnePage : public CSerializable {
   public:
     COnePage() = default;
     COnePage(const COnePage&) = delete;
     COnePage& operator=(const COnePage&) = delete;
-    virtual ~COnePage() = default;
+    ~COnePage() override = default;
 
-    virtual const char* ClassName() const { return "COnePage"; }
+    const char* ClassName() const override { return "COnePage"; }
+    // The page record: extents, bounds, name, number and the curves as objects; Copies is not
+    // stored, and a loaded page has 1.
+    int Serialize(CArchive& ar) override;
 
     std::vector<std::unique_ptr<CCurve>> Curves;
     // The plot file's name without directory, as the system's bytes.

@@ -1,0 +1,147 @@
+#include "model/page_archive.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "model/archive.h"
+
+namespace quorlax {
+
+std::string& ArchiveTag() {
+    static std::string tag = kDefaultArchiveTag;
+    return tag;
+}
+
+void ResetArchiveTag() {
+    ArchiveTag() = kDefaultArchiveTag;
+}
+
+int CCurve::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar.WriteString(ArchiveTag());
+        ar.WriteInt32(ToolType);
+        ar.WriteInt32(MaxX);
+        ar.WriteInt32(MaxY);
+        ar.WriteInt32(MinX);
+        ar.WriteInt32(MinY);
+        ar.WriteCount(static_cast<uint32_t>(Points.size()));
+        for (const PlotPoint& p : Points) {
+            ar.WriteInt32(p.x);
+            ar.WriteInt32(p.y);
+        }
+        return 0;
+    }
+    std::string tag;
+    uint32_t count;
+    if (!ar.ReadString(tag) || !ar.ReadInt32(ToolType) || !ar.ReadInt32(MaxX) ||
+        !ar.ReadInt32(MaxY) || !ar.ReadInt32(MinX) || !ar.ReadInt32(MinY) ||
+        !ar.ReadCount(count, sizeof(PlotPoint))) {
+        return -1;
+    }
+    ar.NoteTag(std::move(tag));
+    Selected = 0;
+    Points.resize(count);
+    for (PlotPoint& p : Points) {
+        if (!ar.ReadInt32(p.x) || !ar.ReadInt32(p.y)) {
+            return -1;
+        }
+    }
+    ar.CountReadItems(count + 1ull);
+    return 0;
+}
+
+int COnePage::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        for (int32_t v : {CutMaxX, CutMaxY, PenMaxX, PenMaxY, MaxX, MinX, MaxY, MinY}) {
+            ar.WriteInt32(v);
+        }
+        ar.WriteString(Name);
+        ar.WriteInt32(PageNumber);
+        ar.WriteCount(static_cast<uint32_t>(Curves.size()));
+        for (auto& curve : Curves) {
+            ar.WriteObject(*curve);
+        }
+        return 0;
+    }
+    uint32_t count;
+    for (int32_t* v : {&CutMaxX, &CutMaxY, &PenMaxX, &PenMaxY, &MaxX, &MinX, &MaxY, &MinY}) {
+        if (!ar.ReadInt32(*v)) {
+            return -1;
+        }
+    }
+    // Each curve reference takes at least two bytes.
+    if (!ar.ReadString(Name) || !ar.ReadInt32(PageNumber) || !ar.ReadCount(count, 2)) {
+        return -1;
+    }
+    Copies = 1;
+    Curves.clear();
+    Curves.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        std::unique_ptr<CSerializable> curve = ar.ReadObject("CCurve");
+        if (!curve) {
+            return -1;
+        }
+        Curves.emplace_back(static_cast<CCurve*>(curve.release()));
+    }
+    return 0;
+}
+
+std::string StorePageArchive(const std::vector<std::unique_ptr<COnePage>>& pages) {
+    CArchive ar;
+    ar.WriteCount(static_cast<uint32_t>(pages.size()));
+    for (const auto& page : pages) {
+        ar.WriteObject(*page);
+    }
+    return ar.Bytes();
+}
+
+int LoadPageArchive(std::string_view bytes, std::vector<std::unique_ptr<COnePage>>& out,
+                    std::string* error) {
+    CArchive ar(bytes);
+    std::vector<std::unique_ptr<COnePage>> pages;
+    uint32_t count = 0;
+    if (ar.ReadCount(count, 2)) {
+        pages.reserve(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            std::unique_ptr<CSerializable> page = ar.ReadObject("COnePage");
+            if (!page) {
+                break;
+            }
+            pages.emplace_back(static_cast<COnePage*>(page.release()));
+        }
+    }
+    if (ar.Failed()) {
+        if (error != nullptr) {
+            *error = ar.Error();
+        }
+        return -1;
+    }
+    out = std::move(pages);
+    // The tag is taken over only from an archive that loaded completely.
+    if (ar.SawTag()) {
+        ArchiveTag() = ar.LastTag();
+    }
+    return 0;
+}
+
+int LoadPageArchiveFile(const std::string& path, std::vector<std::unique_ptr<COnePage>>& out,
+                        std::string* error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        if (error != nullptr) {
+            *error = "cannot open " + path;
+        }
+        return -1;
+    }
+    std::ostringstream content;
+    content << file.rdbuf();
+    if (file.bad()) {
+        if (error != nullptr) {
+            *error = "cannot read " + path;
+        }
+        return -1;
+    }
+    return LoadPageArchive(content.str(), out, error);
+}
+
+}  // namespace quorlax
