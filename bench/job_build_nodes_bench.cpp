@@ -13,8 +13,16 @@
 namespace quorlax {
 namespace {
 
-// A grid of shapes: pen circles with dense points (thinned), half-cut rounded labels and
-// full-cut rectangles (corner overcut), each about 200 plot units of pulses apart.
+void AddEllipse(CCurve& curve, int32_t cx, int32_t cy, int32_t rx, int32_t ry, int points) {
+    for (int i = 0; i <= points; ++i) {
+        const double a = i * 6.28318530718 / points;
+        curve.AddPoint(cx + static_cast<int32_t>(rx * std::cos(a)),
+                       cy + static_cast<int32_t>(ry * std::sin(a)));
+    }
+}
+
+// A grid of shapes, 100 plot units apart: small pen circles with dense points (partly
+// thinned), half-cut ellipses, and full-cut rectangles (overcut at starts, ends and corners).
 std::unique_ptr<COnePage> MakePage(int shapes) {
     auto page = std::make_unique<COnePage>();
     const int columns = 100;
@@ -23,24 +31,14 @@ std::unique_ptr<COnePage> MakePage(int shapes) {
         const int32_t cy = 4000 * (s / columns);
         CCurve& curve = page->AppendNewCurve();
         switch (s % 3) {
-            case 0: {
+            case 0:
                 curve.ToolType = ToolPen;
-                for (int i = 0; i <= 60; ++i) {
-                    const double a = i * 6.28318530718 / 60;
-                    curve.AddPoint(cx + static_cast<int32_t>(1500 * std::cos(a)),
-                                   cy + static_cast<int32_t>(1500 * std::sin(a)));
-                }
+                AddEllipse(curve, cx, cy, 400, 400, 160);
                 break;
-            }
-            case 1: {
+            case 1:
                 curve.ToolType = ToolHalfCut;
-                for (int i = 0; i <= 40; ++i) {
-                    const double a = i * 6.28318530718 / 40;
-                    curve.AddPoint(cx + static_cast<int32_t>(1200 * std::cos(a)),
-                                   cy + static_cast<int32_t>(600 * std::sin(a)));
-                }
+                AddEllipse(curve, cx, cy, 1200, 600, 40);
                 break;
-            }
             default: {
                 curve.ToolType = ToolFullCut;
                 const int32_t corners[5][2] = {
@@ -76,7 +74,8 @@ void BM_BuildNodes(benchmark::State& state) {
     FreeNodes();
 }
 
-BENCHMARK(BM_BuildNodes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// About 50k and 500k finished nodes.
+BENCHMARK(BM_BuildNodes)->Arg(750)->Arg(7500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorlax

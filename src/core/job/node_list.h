@@ -28,9 +28,9 @@ CNodeList& NodeList();
 // back.
 void FreeNodes();
 
-// Nodes' worth of storage FreeNodes keeps: every point of a job at the limit plus a corner node
-// after each.
-inline constexpr size_t kKeptNodeRoom = 2 * static_cast<size_t>(kMaxJobNodes);
+// Nodes' worth of storage FreeNodes keeps: room for a page whose points thin down to a job at
+// the limit. Room reserved but never written costs address space only.
+inline constexpr size_t kKeptNodeRoom = 4 * static_cast<size_t>(kMaxJobNodes);
 
 // Sets MaxNodeX and MaxNodeY from the nodes.
 void ComputeExtents();

@@ -98,10 +98,15 @@ void ConditionNodes(std::vector<Node>& nodes) {
         CompensateCorners(nodes);
         ComputeAngles(nodes);
     }
-    // Four rounds of ComputeLengths, ThinPoints, ComputeAngles, then ComputeLengths.
+    // Four rounds of ComputeLengths, ThinPoints, ComputeAngles, then ComputeLengths. A round
+    // that removes nothing leaves every node as it found it, so the rounds after it would too.
     ComputeLengths(nodes);
     for (int pass = 0; pass < 4; ++pass) {
+        const size_t before = nodes.size();
         ThinPoints(nodes);
+        if (nodes.size() == before) {
+            break;
+        }
         ComputeAnglesAndLengths(nodes);
     }
     ClassifyCorners(nodes);
