@@ -1,5 +1,6 @@
 #include "plotfile/hpgl_file.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/settings.h"
@@ -11,10 +12,24 @@ namespace quorlax {
 
 namespace {
 
+// The scanner takes the file in chunks of 1000 bytes; the system is asked for many chunks at
+// once because a read call costs more than scanning a chunk.
 constexpr size_t kChunkSize = 1000;
+constexpr size_t kChunksPerRead = 64;
 constexpr double kPi = 3.14159265359;
 constexpr double kDefaultCharHeight = 0.375;
 constexpr double kDefaultCharWidth = 0.285;
+
+// RoundHalfUp with a shortcut for whole numbers, which most coordinates are.
+inline int32_t RoundCoordinate(double v) {
+    if (v > -2147483648.0 && v < 2147483647.0) {
+        const auto whole = static_cast<int32_t>(v);
+        if (static_cast<double>(whole) == v) {
+            return whole;
+        }
+    }
+    return RoundHalfUp(v);
+}
 
 std::string BaseName(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -34,15 +49,17 @@ int CHpglFile::Read(const std::string& filePath) {
         return ReadBadSize;
     }
     ResetState();
+    // Typical plot files hold about one coordinate per four bytes.
+    records.Reserve(static_cast<size_t>(file.Size()) / 32, static_cast<size_t>(file.Size()) / 4);
     if (!LoadFonts()) {
         return ReadOpenFailed;
     }
 
     HpglScanner scanner(*this);
-    uint8_t buffer[kChunkSize];
+    std::vector<uint8_t> buffer(kChunkSize * kChunksPerRead);
     int64_t total = 0;
     for (;;) {
-        ssize_t n = file.Read(buffer, sizeof buffer);
+        ssize_t n = file.Read(buffer.data(), buffer.size());
         if (n < 0) {
             return ReadOpenFailed;
         }
@@ -54,12 +71,15 @@ int CHpglFile::Read(const std::string& filePath) {
         if (total > kMaxPlotFileSize) {
             return ReadOpenFailed;
         }
-        HpglScanner::Result r = scanner.Feed(buffer, static_cast<size_t>(n));
-        if (r == HpglScanner::Result::BadFormat) {
-            return ReadBadFormat;
-        }
-        if (r == HpglScanner::Result::FontFailed) {
-            return ReadOpenFailed;
+        for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(kChunkSize)) {
+            const size_t chunk = std::min<size_t>(kChunkSize, static_cast<size_t>(n - at));
+            HpglScanner::Result r = scanner.Feed(buffer.data() + at, chunk);
+            if (r == HpglScanner::Result::BadFormat) {
+                return ReadBadFormat;
+            }
+            if (r == HpglScanner::Result::FontFailed) {
+                return ReadOpenFailed;
+            }
         }
     }
     if (scanner.Finish() == HpglScanner::Result::FontFailed) {
@@ -103,8 +123,8 @@ void CHpglFile::AppendPolyline(const std::vector<double>& p) {
     records.AppendPair(RecMove, curX, curY);
     records.Append(RecDraw);
     for (size_t i = 0; i + 1 < p.size(); i += 2) {
-        curX = RoundHalfUp(p[i]);
-        curY = RoundHalfUp(p[i + 1]);
+        curX = RoundCoordinate(p[i]);
+        curY = RoundCoordinate(p[i + 1]);
         records.AddPair(curX, curY);
     }
 }
@@ -120,8 +140,8 @@ void CHpglFile::Execute(char a, char b, const std::vector<double>& p) {
             break;
         case 'P' << 8 | 'U':
             if (n >= 2) {
-                curX = RoundHalfUp(p[n - 2]);
-                curY = RoundHalfUp(p[n - 1]);
+                curX = RoundCoordinate(p[n - 2]);
+                curY = RoundCoordinate(p[n - 1]);
             }
             penDown = false;
             break;
@@ -129,8 +149,8 @@ void CHpglFile::Execute(char a, char b, const std::vector<double>& p) {
             if (n >= 2 && penDown) {
                 AppendPolyline(p);
             } else if (n >= 2) {
-                curX = RoundHalfUp(p[n - 2]);
-                curY = RoundHalfUp(p[n - 1]);
+                curX = RoundCoordinate(p[n - 2]);
+                curY = RoundCoordinate(p[n - 1]);
             }
             break;
         case 'P' << 8 | 'G':

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace quorlax {
@@ -12,6 +13,11 @@ class HpglNumber {
     static bool IsNumberChar(uint8_t c) {
         return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+';
     }
+
+    // Converts a number that starts at text[0] and ends before text[size] when it is simple
+    // (an optional sign, at most 15 digits, at most one point); returns the characters of its
+    // run, or 0 when the run is not simple or reaches the end of the text.
+    static size_t ParseSimple(const uint8_t* text, size_t size, double* value);
 
     bool Active() const { return active_; }
     void Add(uint8_t c);

@@ -62,6 +62,10 @@ class HpglRecordList {
         heads_.clear();
         values_.clear();
     }
+    void Reserve(size_t records, size_t values) {
+        heads_.reserve(records);
+        values_.reserve(values);
+    }
     // Starts a new record without values.
     void Append(int32_t type) { heads_.push_back(Head{type, 0}); }
     void Append(int32_t type, int32_t value) {

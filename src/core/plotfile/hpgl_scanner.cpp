@@ -24,6 +24,16 @@ HpglScanner::Result HpglScanner::Feed(const uint8_t* bytes, size_t count) {
         const uint8_t c = bytes[i];
         // The common path of a plot file: numbers and separators inside a command.
         if (state_ == State::Numeric && HpglNumber::IsNumberChar(c)) {
+            if (!number_.Active()) {
+                // A plain number that ends inside this chunk is converted in place.
+                double value;
+                const size_t used = HpglNumber::ParseSimple(bytes + i, count - i, &value);
+                if (used > 0) {
+                    params_.push_back(value);
+                    i += used - 1;
+                    continue;
+                }
+            }
             number_.Add(c);
             continue;
         }

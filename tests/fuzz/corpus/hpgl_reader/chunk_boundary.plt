@@ -1,0 +1,1 @@
+ÅPD12345,678;abcdSP9;DT#,LBxy#LBz#PU;PD-4.75,3;

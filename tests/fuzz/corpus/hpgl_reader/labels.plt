@@ -1,0 +1,2 @@
+IN;SP4;PU1000,1000;SI0.5,1;DI0,1;LO5;LBHelloWorld
+X;DT#,LBÖÐÎÄ#LB!#;PU-500,-500;LBneg
