@@ -340,6 +340,14 @@ TEST_F(SmoothSpeedsTest, PeaksAndPlateaus) {
     }
 }
 
+TEST_F(SmoothSpeedsTest, LengthSumsWrapAsUnsigned32Bit) {
+    std::vector<Node> nodes = Run({4, 160, 160, 9}, 0);
+    nodes[1].len = 0xFFFFFF00u;
+    nodes[2].len = 0x200u;  // the sum wraps to 0x100
+    SmoothSpeeds(nodes);
+    EXPECT_EQ(Speeds(nodes), (std::vector<int32_t>{4, 6, 6, 9}));
+}
+
 TEST_F(SmoothSpeedsTest, WindowsNeedOneType) {
     std::vector<Node> nodes = Run({4, 160, 9}, 10);
     nodes[2].type = '3';
