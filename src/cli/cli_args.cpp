@@ -1,0 +1,95 @@
+#include "cli_args.h"
+
+#include <cstdio>
+
+#include "app/settings.h"
+
+namespace quorlax::cli {
+
+std::string ParsedArgs::Value(const std::string& option, const std::string& fallback) const {
+    auto it = values.find(option);
+    return it == values.end() || it->second.empty() ? fallback : it->second.back();
+}
+
+ParsedArgs ParseArgs(const std::vector<std::string>& args, const OptionSpec& spec) {
+    ParsedArgs parsed;
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (optionsEnded || a.size() < 2 || a[0] != '-') {
+            parsed.positional.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (a == "--help" || a == "-h") {
+            parsed.help = true;
+            continue;
+        }
+        std::string name = a;
+        std::string value;
+        bool inlineValue = false;
+        if (size_t eq = a.find('='); eq != std::string::npos && a.rfind("--", 0) == 0) {
+            name = a.substr(0, eq);
+            value = a.substr(eq + 1);
+            inlineValue = true;
+        }
+        const bool isSet = name == "--set";
+        if (isSet || spec.withValue.count(name)) {
+            if (!inlineValue) {
+                if (i + 1 >= args.size()) {
+                    parsed.error = "option " + name + " needs a value";
+                    return parsed;
+                }
+                value = args[++i];
+            }
+            if (isSet) {
+                size_t eq = value.find('=');
+                if (eq == std::string::npos || eq == 0) {
+                    parsed.error = "--set takes KEY=VALUE, not '" + value + "'";
+                    return parsed;
+                }
+                parsed.settings.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+            } else {
+                parsed.values[name].push_back(value);
+            }
+        } else if (spec.flags.count(name) && !inlineValue) {
+            parsed.flags.insert(name);
+        } else {
+            parsed.error = "unknown option " + a;
+            return parsed;
+        }
+    }
+    return parsed;
+}
+
+bool PrepareSettings(const ParsedArgs& args) {
+    LoadSettings();
+    for (const auto& [key, value] : args.settings) {
+        if (!ApplySetting(key, value)) {
+            std::fprintf(stderr, "quorlax-cli: unknown setting '%s'\n", key.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace quorlax::cli
+
+namespace quorlax::cli {
+
+int HelpOrUsageError(const ParsedArgs& args, const char* help) {
+    if (!args.error.empty()) {
+        std::fprintf(stderr, "quorlax-cli: %s\n\n%s", args.error.c_str(), help);
+        return kExitUsage;
+    }
+    if (args.help) {
+        std::fputs(help, stdout);
+        return kExitOk;
+    }
+    return -1;
+}
+
+}  // namespace quorlax::cli

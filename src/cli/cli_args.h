@@ -1,0 +1,51 @@
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quorlax::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// The options a command accepts: those that take a value and plain flags. "--help"/"-h" and
+// "--set KEY=VALUE" are accepted by every command.
+struct OptionSpec {
+    std::set<std::string> withValue;
+    std::set<std::string> flags;
+};
+
+struct ParsedArgs {
+    std::vector<std::string> positional;
+    std::map<std::string, std::vector<std::string>> values;  // option -> values in order
+    std::set<std::string> flags;
+    std::vector<std::pair<std::string, std::string>> settings;  // --set KEY=VALUE
+    bool help = false;
+    std::string error;  // non-empty when the arguments are not usable
+
+    bool Has(const std::string& flag) const { return flags.count(flag) != 0; }
+    // The last value given for an option, or the fallback.
+    std::string Value(const std::string& option, const std::string& fallback = {}) const;
+    bool HasValue(const std::string& option) const { return values.count(option) != 0; }
+};
+
+// Parses the arguments after the command name. Accepts "--opt value" and "--opt=value"; "--"
+// ends the options.
+ParsedArgs ParseArgs(const std::vector<std::string>& args, const OptionSpec& spec);
+
+// Loads setting.ini from the application directory (nothing is written back) and applies the
+// --set overrides. Returns false, with the reason on standard error, for an unknown key.
+bool PrepareSettings(const ParsedArgs& args);
+
+}  // namespace quorlax::cli
+
+namespace quorlax::cli {
+
+// Handles --help and argument errors for a command: prints the help (standard output) or the
+// error and the help (standard error). Returns the exit status to stop with, or -1 to go on.
+int HelpOrUsageError(const ParsedArgs& args, const char* help);
+
+}  // namespace quorlax::cli

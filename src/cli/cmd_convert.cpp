@@ -1,0 +1,52 @@
+#include <cstdio>
+#include <string>
+
+#include "cli_args.h"
+#include "commands.h"
+#include "job_list_loader.h"
+#include "plotfile/plt_writer.h"
+
+namespace quorlax::cli {
+
+const char* const kConvertHelp =
+    "Usage: quorlax-cli convert [OPTIONS] FILE... -o OUT.plt\n"
+    "\n"
+    "Reads the plot files in order into one job list, as the program adds files (the files\n"
+    "are never deleted), and writes the whole list as one plot file. OUT gets the \".plt\"\n"
+    "ending when it has none.\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output OUT  the plot file to write (required)\n"
+    "  --archive FILE    take the job list from a job-list archive instead\n"
+    "  --set KEY=VALUE   override a setting.ini key for this run (repeatable)\n"
+    "  -h, --help        show this help\n";
+
+int RunConvert(const std::vector<std::string>& argv) {
+    const ParsedArgs args = ParseArgs(argv, {{"-o", "--output", "--archive"}, {}});
+    if (int rc = HelpOrUsageError(args, kConvertHelp); rc >= 0) {
+        return rc;
+    }
+    std::string out = args.Value("--output", args.Value("-o"));
+    if (out.empty() || (args.positional.empty() && !args.HasValue("--archive"))) {
+        std::fprintf(stderr, "quorlax-cli convert: %s\n\n%s",
+                     out.empty() ? "no output file given (-o OUT.plt)" : "no file given",
+                     kConvertHelp);
+        return kExitUsage;
+    }
+    if (!PrepareSettings(args)) {
+        return kExitUsage;
+    }
+    CQuorlaxDoc doc;
+    if (int rc = LoadJobList(args, doc); rc != kExitOk) {
+        return rc;
+    }
+    out = PltFileName(out);
+    if (doc.SavePlt(out) != 0) {
+        std::fprintf(stderr, "quorlax-cli: cannot write %s\n", out.c_str());
+        return kExitFailed;
+    }
+    std::fprintf(stderr, "quorlax-cli: wrote %zu page(s) to %s\n", doc.pages.size(), out.c_str());
+    return kExitOk;
+}
+
+}  // namespace quorlax::cli

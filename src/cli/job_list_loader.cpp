@@ -1,0 +1,26 @@
+#include "job_list_loader.h"
+
+#include <cstdio>
+
+namespace quorlax::cli {
+
+int LoadJobList(const ParsedArgs& args, CQuorlaxDoc& doc) {
+    if (args.HasValue("--archive")) {
+        const std::string path = args.Value("--archive");
+        std::string error;
+        if (doc.LoadArchive(path, &error) != 0) {
+            std::fprintf(stderr, "quorlax-cli: %s: %s\n", path.c_str(), error.c_str());
+            return kExitFailed;
+        }
+    }
+    for (const std::string& path : args.positional) {
+        const int status = doc.AddPlotFile(path, AfterRead::Keep);
+        if (status != 0) {
+            std::fprintf(stderr, "quorlax-cli: %s: %s\n", path.c_str(), ReadStatusText(status));
+            return kExitFailed;
+        }
+    }
+    return kExitOk;
+}
+
+}  // namespace quorlax::cli

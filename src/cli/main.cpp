@@ -1,0 +1,63 @@
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli_args.h"
+#include "commands.h"
+
+namespace quorlax::cli {
+
+const std::vector<Command>& Commands() {
+    static const std::vector<Command> commands = {
+        {"info", "list the pages a plot file (or archive) gives", kInfoHelp, RunInfo},
+        {"convert", "write the job list of plot files as one plot file", kConvertHelp, RunConvert},
+    };
+    return commands;
+}
+
+namespace {
+
+void PrintUsage(std::FILE* to) {
+    std::fprintf(to,
+                 "Usage: quorlax-cli COMMAND [OPTIONS] [ARGS]\n"
+                 "\n"
+                 "Headless use of the Quorlax core: reads setting.ini from the application\n"
+                 "directory (never writes it); every command accepts --set KEY=VALUE (repeatable)\n"
+                 "to override a setting for this run.\n"
+                 "\n"
+                 "Commands:\n");
+    for (const Command& c : Commands()) {
+        std::fprintf(to, "  %-10s %s\n", c.name, c.summary);
+    }
+    std::fprintf(to,
+                 "\n"
+                 "Run 'quorlax-cli COMMAND --help' for a command's options.\n"
+                 "Exit status: 0 success, 1 a file could not be read or the work failed, 2 bad "
+                 "usage.\n");
+}
+
+}  // namespace
+}  // namespace quorlax::cli
+
+int main(int argc, char* argv[]) {
+    using namespace quorlax::cli;
+    if (argc < 2) {
+        PrintUsage(stderr);
+        return kExitUsage;
+    }
+    const std::string name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") {
+        PrintUsage(stdout);
+        return kExitOk;
+    }
+    std::vector<std::string> args(argv + 2, argv + argc);
+    for (const Command& c : Commands()) {
+        if (name == c.name) {
+            return c.run(args);
+        }
+    }
+    std::fprintf(stderr, "quorlax-cli: unknown command '%s'\n\n", name.c_str());
+    PrintUsage(stderr);
+    return kExitUsage;
+}
