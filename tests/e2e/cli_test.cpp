@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "process.h"
+#include "test_support.h"
+
+namespace quorlax {
+namespace {
+
+using test::DataPath;
+using test::ProcessResult;
+using test::TempDir;
+
+class CliTest : public ::testing::Test {
+protected:
+    // Runs quorlax-cli with its application directory in a fresh temporary folder, so that no
+    // setting.ini of the build tree leaks in.
+    ProcessResult Cli(std::vector<std::string> args) {
+        args.insert(args.begin(), test::BinPath("quorlax-cli"));
+        return test::RunProcess(args, {{"QUORLAX_APPDIR", appDir.Path()}});
+    }
+    TempDir appDir;
+};
+
+TEST_F(CliTest, InfoListsPagesWithSizeToolsAndPoints) {
+    const ProcessResult r = Cli({"info", DataPath("plt/square.plt")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "001\tsquare.plt\t1\t100*100 mm\tpen 1\thalf 1\tfull 1\tpoints 10\n");
+}
+
+TEST_F(CliTest, InfoJsonCarriesEveryPageAndCurve) {
+    const ProcessResult r = Cli({"info", "--json", DataPath("plt/two_slices.plt")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "[\n{\"name\":\"two_slices.plt\",\"pageNumber\":1,\"copies\":1,\"minX\":0,"
+              "\"minY\":0,\"maxX\":6000,\"maxY\":1000,\"curves\":["
+              "{\"tool\":1,\"points\":[[0,0],[4000,0]]},"
+              "{\"tool\":1,\"points\":[[5000,0],[6000,0],[6000,1000]]}]}\n]\n");
+}
+
+TEST_F(CliTest, SetOverridesTheSettingsFileForThisRun) {
+    const ProcessResult r =
+        Cli({"info", "--set", "PLTFilePageLen=101", DataPath("plt/two_slices.plt")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // 101 mm splits at 4040 plot units: the second curve moves to page 2, shifted left.
+    EXPECT_EQ(r.out,
+              "001\ttwo_slices.plt\t1\t100*0 mm\tpen 1\thalf 0\tfull 0\tpoints 2\n"
+              "002\ttwo_slices.plt\t2\t25*25 mm\tpen 1\thalf 0\tfull 0\tpoints 3\n");
+    struct stat st{};
+    EXPECT_NE(::stat((appDir.Path() + "setting.ini").c_str(), &st), 0) << "settings written back";
+}
+
+TEST_F(CliTest, ConvertRoundTripsThroughThePlotWriter) {
+    TempDir out;
+    const ProcessResult w =
+        Cli({"convert", DataPath("plt/square.plt"), "-o", out.Path() + "copy"});
+    ASSERT_EQ(w.exitCode, 0) << w.err;
+    const ProcessResult original = Cli({"info", "--json", DataPath("plt/square.plt")});
+    const ProcessResult copy = Cli({"info", "--json", out.Path() + "copy.plt"});
+    ASSERT_EQ(copy.exitCode, 0) << copy.err;
+    // Same pages, curves and tools; only the file name differs.
+    std::string expected = original.out;
+    expected.replace(expected.find("square.plt"), 10, "copy.plt");
+    EXPECT_EQ(copy.out, expected);
+}
+
+struct ExitCase {
+    std::vector<std::string> args;
+    int exitCode;
+    const char* errPart;
+};
+
+TEST_F(CliTest, ExitStatusAndReasonOnStandardError) {
+    const ExitCase cases[] = {
+        {{"info", "/nonexistent/x.plt"}, 1, "cannot open"},
+        {{"info", DataPath("plt/nine_bytes.plt")}, 1, "bad size"},
+        {{"info", DataPath("plt/df1.plt")}, 1, "bad format"},
+        {{"info"}, 2, "no file"},
+        {{"info", "--bogus", "x"}, 2, "unknown option"},
+        {{"info", "--set", "NoSuchKey=1", DataPath("plt/square.plt")}, 2, "unknown setting"},
+        {{"convert", DataPath("plt/square.plt")}, 2, "no output"},
+        {{"frobnicate"}, 2, "unknown command"},
+    };
+    for (const ExitCase& c : cases) {
+        const ProcessResult r = Cli(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args[0] << " " << r.err;
+        EXPECT_NE(r.err.find(c.errPart), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+}
+
+TEST_F(CliTest, FileWithoutCurvesGivesNoPage) {
+    const ProcessResult r = Cli({"info", DataPath("plt/no_curves.plt")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(CliTest, HelpForTheToolAndEachCommand) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"info", "--help"}, {"convert", "-h"}}) {
+        const ProcessResult r = Cli(args);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_NE(r.out.find("Usage: quorlax-cli"), std::string::npos) << r.out;
+    }
+}
+
+}  // namespace
+}  // namespace quorlax

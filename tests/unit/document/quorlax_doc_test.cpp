@@ -1,0 +1,246 @@
+#include "document/quorlax_doc.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "app/settings.h"
+#include "document/job_list_text.h"
+#include "test_support.h"
+
+namespace quorlax {
+namespace {
+
+constexpr int32_t kMm = 40;
+
+std::unique_ptr<CCurve> Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                             int32_t tool = ToolPen) {
+    auto c = std::make_unique<CCurve>();
+    c->ToolType = tool;
+    c->AddPoint(x0, y0);
+    c->AddPoint(x1, y1);
+    c->ComputeBounds();
+    return c;
+}
+
+std::unique_ptr<COnePage> Page(const std::string& name, int32_t number) {
+    auto p = std::make_unique<COnePage>();
+    p->Name = name;
+    p->PageNumber = number;
+    return p;
+}
+
+std::vector<std::vector<PlotPoint>> PointsOf(const COnePage& page) {
+    std::vector<std::vector<PlotPoint>> out;
+    for (const auto& c : page.Curves) {
+        out.push_back(c->Points);
+    }
+    return out;
+}
+
+// The split as the job list defines it, one shift of every remaining curve per slice.
+std::vector<std::unique_ptr<COnePage>> ReferenceSplit(COnePage& p, int32_t length) {
+    std::vector<std::unique_ptr<COnePage>> slices;
+    int32_t n = 1;
+    for (;;) {
+        p.ComputeBounds();
+        if (p.MaxX <= length) {
+            p.PageNumber = n;
+            return slices;
+        }
+        auto q = Page(p.Name, n++);
+        for (size_t i = 0; i < p.Curves.size();) {
+            bool beyond = false;
+            for (const PlotPoint& pt : p.Curves[i]->Points) {
+                beyond = beyond || pt.x > length;
+            }
+            if (!beyond) {
+                auto copy = std::make_unique<CCurve>();
+                copy->CopyFrom(*p.Curves[i]);
+                q->Curves.push_back(std::move(copy));
+                p.Curves.erase(p.Curves.begin() + static_cast<std::ptrdiff_t>(i));
+            } else {
+                ++i;
+            }
+        }
+        q->ComputeBounds();
+        for (auto& c : p.Curves) {
+            c->MoveBy(-length, 0);
+        }
+        slices.push_back(std::move(q));
+    }
+}
+
+class DocumentTest : public test::SettingsTest {
+protected:
+    CQuorlaxDoc doc;
+};
+
+TEST_F(DocumentTest, PageOf250MmSplitsIntoThreeNumberedSlices) {
+    auto p = Page("a.plt", 7);
+    p->Curves.push_back(Line(0, 0, 50 * kMm, 10 * kMm));
+    p->Curves.push_back(Line(120 * kMm, 0, 130 * kMm, 100 * kMm, ToolFullCut));
+    p->Curves.push_back(Line(210 * kMm, 5, 250 * kMm, 5, ToolHalfCut));
+    doc.pages.push_back(std::move(p));
+
+    doc.SplitLastPage(100 * kMm);
+
+    ASSERT_EQ(doc.pages.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(doc.pages[i]->PageNumber, i + 1);
+        EXPECT_EQ(doc.pages[i]->Name, "a.plt");
+        ASSERT_EQ(doc.pages[i]->Curves.size(), 1u);
+    }
+    EXPECT_EQ(doc.pages[1]->Curves[0]->Points[0], (PlotPoint{20 * kMm, 0}));
+    EXPECT_EQ(doc.pages[1]->Curves[0]->ToolType, ToolFullCut);
+    // The remainder holds the curves beyond 200 mm, shifted left by 200 mm.
+    EXPECT_EQ(doc.pages[2]->Curves[0]->Points[0], (PlotPoint{10 * kMm, 5}));
+    EXPECT_EQ(doc.pages[2]->Curves[0]->Points[1], (PlotPoint{50 * kMm, 5}));
+    EXPECT_EQ(doc.pages[2]->MaxX, 50 * kMm);
+    EXPECT_EQ(doc.pages[2]->MinX, 10 * kMm);
+}
+
+TEST_F(DocumentTest, CrossingCurveMovesToTheNextSliceAtNegativeX) {
+    auto p = Page("b.plt", 1);
+    p->Curves.push_back(Line(90 * kMm, 0, 110 * kMm, 0));
+    doc.pages.push_back(std::move(p));
+    doc.SplitLastPage(100 * kMm);
+    ASSERT_EQ(doc.pages.size(), 2u);
+    // The curve lies beyond the first slice, so the first slice stays as an empty page.
+    EXPECT_TRUE(doc.pages[0]->Curves.empty());
+    EXPECT_EQ(doc.pages[0]->PageNumber, 1);
+    ASSERT_EQ(doc.pages[1]->Curves.size(), 1u);
+    EXPECT_EQ(doc.pages[1]->Curves[0]->Points[0].x, -10 * kMm);
+    EXPECT_EQ(doc.pages[1]->PageNumber, 2);
+    EXPECT_EQ(doc.pages[1]->MinX, -10 * kMm);
+}
+
+TEST_F(DocumentTest, FittingLastPageIsRenumberedOne) {
+    doc.pages.push_back(Page("x", 4));
+    doc.pages.back()->Curves.push_back(Line(0, 0, 100 * kMm, 0));
+    doc.pages.push_back(Page("x", 5));
+    doc.pages.back()->Curves.push_back(Line(0, 0, 100 * kMm, 0));
+    doc.SplitLastPage(100 * kMm);
+    ASSERT_EQ(doc.pages.size(), 2u);
+    EXPECT_EQ(doc.pages[0]->PageNumber, 4);  // only the last page is touched
+    EXPECT_EQ(doc.pages[1]->PageNumber, 1);
+}
+
+TEST_F(DocumentTest, SplitMatchesTheOneShiftPerSliceDefinition) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 40; ++round) {
+        auto a = Page("r", 1);
+        auto b = Page("r", 1);
+        std::uniform_int_distribution<int32_t> x(-2000, 60000), y(-500, 500), len(1, 6);
+        const int curves = 1 + static_cast<int>(rng() % 60);
+        for (int i = 0; i < curves; ++i) {
+            auto c = std::make_unique<CCurve>();
+            c->ToolType = 1 + static_cast<int32_t>(rng() % 2) * 3;
+            for (int k = len(rng); k > 0; --k) {
+                c->AddPoint(x(rng), y(rng));
+            }
+            auto d = std::make_unique<CCurve>();
+            d->CopyFrom(*c);
+            a->Curves.push_back(std::move(c));
+            b->Curves.push_back(std::move(d));
+        }
+        const int32_t length = 1000 + static_cast<int32_t>(rng() % 9000);
+        auto expectedSlices = ReferenceSplit(*b, length);
+        doc.DeleteAllPages();
+        doc.pages.push_back(std::move(a));
+        doc.SplitLastPage(length);
+        ASSERT_EQ(doc.pages.size(), expectedSlices.size() + 1) << round;
+        for (size_t i = 0; i < expectedSlices.size(); ++i) {
+            EXPECT_EQ(PointsOf(*doc.pages[i]), PointsOf(*expectedSlices[i])) << round;
+            EXPECT_EQ(doc.pages[i]->PageNumber, expectedSlices[i]->PageNumber);
+            if (!expectedSlices[i]->Curves.empty()) {
+                EXPECT_EQ(doc.pages[i]->MaxX, expectedSlices[i]->MaxX);
+                EXPECT_EQ(doc.pages[i]->MinY, expectedSlices[i]->MinY);
+            }
+        }
+        const COnePage& last = *doc.pages.back();
+        EXPECT_EQ(PointsOf(last), PointsOf(*b)) << round;
+        EXPECT_EQ(last.PageNumber, b->PageNumber);
+        EXPECT_EQ(last.MaxX, b->MaxX);
+        EXPECT_EQ(last.MinX, b->MinX);
+        for (size_t k = 0; k < last.Curves.size(); ++k) {
+            EXPECT_EQ(last.Curves[k]->MinX, b->Curves[k]->MinX);
+            EXPECT_EQ(last.Curves[k]->MaxX, b->Curves[k]->MaxX);
+        }
+    }
+}
+
+TEST_F(DocumentTest, SplitOfAnEmptyListOrZeroLengthChangesNothing) {
+    doc.SplitLastPage(4000);
+    EXPECT_TRUE(doc.pages.empty());
+    doc.pages.push_back(Page("z", 3));
+    doc.pages.back()->Curves.push_back(Line(0, 0, 9000, 0));
+    doc.SplitLastPage(0);
+    ASSERT_EQ(doc.pages.size(), 1u);
+    EXPECT_EQ(doc.pages[0]->PageNumber, 3);
+}
+
+TEST_F(DocumentTest, DeletePageIgnoresIndicesPastTheEnd) {
+    for (int i = 1; i <= 3; ++i) {
+        doc.pages.push_back(Page("p", i));
+    }
+    doc.DeletePage(3);
+    doc.DeletePage(-1);
+    ASSERT_EQ(doc.pages.size(), 3u);
+    doc.DeletePage(1);
+    ASSERT_EQ(doc.pages.size(), 2u);
+    EXPECT_EQ(doc.pages[1]->PageNumber, 3);
+    doc.DeleteAllPages();
+    EXPECT_TRUE(doc.pages.empty());
+}
+
+TEST_F(DocumentTest, NormaliseDropsEmptyPagesAndMovesPagesToTheOrigin) {
+    doc.pages.push_back(Page("empty", 1));
+    doc.pages.push_back(Page("single points", 2));
+    auto dot = std::make_unique<CCurve>();
+    dot->AddPoint(5, 5);
+    doc.pages.back()->Curves.push_back(std::move(dot));
+    doc.pages.push_back(Page("kept", 3));
+    doc.pages.back()->Curves.push_back(Line(400, 800, 4400, 800));
+    doc.pages.back()->Curves.push_back(Line(400, 900, 400, 1600));
+
+    doc.NormaliseAllPages();
+
+    ASSERT_EQ(doc.pages.size(), 1u);
+    const COnePage& p = *doc.pages[0];
+    EXPECT_EQ(p.Name, "kept");
+    EXPECT_EQ(p.MinX, 0);
+    EXPECT_EQ(p.MinY, 0);
+    EXPECT_EQ(p.MaxX, 4000);
+    EXPECT_EQ(p.MaxY, 800);
+    EXPECT_EQ(p.PenMaxX, 4000);
+}
+
+TEST_F(DocumentTest, NormaliseKeepsFileCoordinatesWithBothAutoMovesOff) {
+    Settings().AutoMoveToLeft = 0;
+    Settings().AutoMoveToBottom = 0;
+    doc.pages.push_back(Page("kept", 1));
+    doc.pages.back()->Curves.push_back(Line(400, 800, 4400, 1200));
+    doc.NormaliseAllPages();
+    ASSERT_EQ(doc.pages.size(), 1u);
+    EXPECT_EQ(doc.pages[0]->MinX, 400);
+    EXPECT_EQ(doc.pages[0]->MinY, 800);
+    EXPECT_EQ(JobListSizeText(*doc.pages[0]), "100*10");
+}
+
+TEST(JobListTextTest, SizeTruncatesAndNameCarriesThePageNumber) {
+    COnePage p;
+    p.MinX = 0;
+    p.MaxX = 399;
+    p.MinY = -40;
+    p.MaxY = 3999;
+    p.Name = "图.plt";
+    p.PageNumber = 7;
+    EXPECT_EQ(JobListSizeText(p), "9*100");
+    EXPECT_EQ(JobListNameText(p), "图.plt---第007页");
+    EXPECT_EQ(JobListNumberText(0), "001");
+    EXPECT_EQ(JobListNumberText(1233), "1234");
+}
+
+}  // namespace
+}  // namespace quorlax
