@@ -13,7 +13,7 @@ using test::ProcessResult;
 using test::TempDir;
 
 class CliTest : public ::testing::Test {
-protected:
+  protected:
     // Runs quorlax-cli with its application directory in a fresh temporary folder, so that no
     // setting.ini of the build tree leaks in.
     ProcessResult Cli(std::vector<std::string> args) {
@@ -47,14 +47,13 @@ TEST_F(CliTest, SetOverridesTheSettingsFileForThisRun) {
     EXPECT_EQ(r.out,
               "001\ttwo_slices.plt\t1\t100*0 mm\tpen 1\thalf 0\tfull 0\tpoints 2\n"
               "002\ttwo_slices.plt\t2\t25*25 mm\tpen 1\thalf 0\tfull 0\tpoints 3\n");
-    struct stat st{};
+    struct stat st {};
     EXPECT_NE(::stat((appDir.Path() + "setting.ini").c_str(), &st), 0) << "settings written back";
 }
 
 TEST_F(CliTest, ConvertRoundTripsThroughThePlotWriter) {
     TempDir out;
-    const ProcessResult w =
-        Cli({"convert", DataPath("plt/square.plt"), "-o", out.Path() + "copy"});
+    const ProcessResult w = Cli({"convert", DataPath("plt/square.plt"), "-o", out.Path() + "copy"});
     ASSERT_EQ(w.exitCode, 0) << w.err;
     const ProcessResult original = Cli({"info", "--json", DataPath("plt/square.plt")});
     const ProcessResult copy = Cli({"info", "--json", out.Path() + "copy.plt"});

@@ -105,6 +105,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
     return result;
 }
 
-std::string BinPath(const std::string& name) { return std::string(QUORLAX_BIN_DIR) + "/" + name; }
+std::string BinPath(const std::string& name) {
+    return std::string(QUORLAX_BIN_DIR) + "/" + name;
+}
 
 }  // namespace quorlax::test

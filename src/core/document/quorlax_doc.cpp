@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 
 #include "app/settings.h"
-#include "model/archive.h"
+#include "model/page_archive.h"
 #include "model/page_ops.h"
 #include "plotfile/hpgl_file.h"
 #include "plotfile/plt_writer.h"
@@ -26,7 +25,7 @@ int CQuorlaxDoc::AddPlotFile(const std::string& path, AfterRead after) {
     if (status != 0) {
         return status;
     }
-    file.BuildPages(pages, path);
+    file.BuildPages(pages);
     NormaliseAllPages();
     if (const int len = Settings().PLTFilePageLen.load(); len > kMinSplitPageLenMm) {
         SplitLastPage(len * kPlotUnitsPerMm);
@@ -38,15 +37,12 @@ int CQuorlaxDoc::AddPlotFile(const std::string& path, AfterRead after) {
 }
 
 void CQuorlaxDoc::NormaliseAllPages() {
-    // One compaction pass: pages left without curves are dropped as the loop goes.
+    // Pages left without curves are dropped as the loop goes, in one compaction pass.
     size_t kept = 0;
     for (size_t i = 0; i < pages.size(); ++i) {
-        COnePage& page = *pages[i];
-        CleanAfterRead(page);
-        if (page.Curves.empty()) {
+        if (!NormaliseAfterRead(*pages[i])) {
             continue;
         }
-        FindOutlinesAfterRead(page);
         if (kept != i) {
             pages[kept] = std::move(pages[i]);
         }
@@ -128,25 +124,18 @@ void CQuorlaxDoc::DeletePage(int32_t index) {
     pages.erase(pages.begin() + index);
 }
 
-void CQuorlaxDoc::DeleteAllPages() { pages.clear(); }
+void CQuorlaxDoc::DeleteAllPages() {
+    pages.clear();
+}
 
-int CQuorlaxDoc::SavePlt(const std::string& path) const { return quorlax::SavePlt(pages, path); }
+int CQuorlaxDoc::SavePlt(const std::string& path) const {
+    return quorlax::SavePlt(pages, path);
+}
 
 int CQuorlaxDoc::LoadArchive(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error != nullptr) {
-            *error = "cannot open " + path;
-        }
-        return -1;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::unique_ptr<COnePage>> loaded;
-    if (int rc = LoadPageArchive(bytes, loaded, error); rc != 0) {
-        return rc < 0 ? rc : -1;
-    }
-    pages = std::move(loaded);
-    return 0;
+    // The loader replaces the list only when the whole archive was read.
+    const int rc = LoadPageArchiveFile(path, pages, error);
+    return rc < 0 ? rc : 0;
 }
 
 const char* ReadStatusText(int status) {

@@ -16,7 +16,7 @@ enum class AfterRead { Keep, DeleteWhenAutoDelPlt };
 // works next. All operations run on the user-interface thread (or the single thread of a
 // headless program).
 class CQuorlaxDoc {
-public:
+  public:
     virtual ~CQuorlaxDoc() = default;
 
     std::vector<std::unique_ptr<COnePage>> pages;

@@ -72,7 +72,7 @@ std::vector<std::unique_ptr<COnePage>> ReferenceSplit(COnePage& p, int32_t lengt
 }
 
 class DocumentTest : public test::SettingsTest {
-protected:
+  protected:
     CQuorlaxDoc doc;
 };
 
