@@ -27,17 +27,13 @@ int RunConvert(const std::vector<std::string>& argv) {
         return rc;
     }
     std::string out = args.Value("--output", args.Value("-o"));
-    if (out.empty() || (args.positional.empty() && !args.HasValue("--archive"))) {
-        std::fprintf(stderr, "quorlax-cli convert: %s\n\n%s",
-                     out.empty() ? "no output file given (-o OUT.plt)" : "no file given",
+    if (out.empty()) {
+        std::fprintf(stderr, "quorlax-cli convert: no output file given (-o OUT.plt)\n\n%s",
                      kConvertHelp);
         return kExitUsage;
     }
-    if (!PrepareSettings(args)) {
-        return kExitUsage;
-    }
     CQuorlaxDoc doc;
-    if (int rc = LoadJobList(args, doc); rc != kExitOk) {
+    if (int rc = LoadJobList(args, kConvertHelp, doc); rc != kExitOk) {
         return rc;
     }
     out = PltFileName(out);

@@ -86,15 +86,8 @@ int RunInfo(const std::vector<std::string>& argv) {
     if (int rc = HelpOrUsageError(args, kInfoHelp); rc >= 0) {
         return rc;
     }
-    if (args.positional.empty() && !args.HasValue("--archive")) {
-        std::fprintf(stderr, "quorlax-cli info: no file given\n\n%s", kInfoHelp);
-        return kExitUsage;
-    }
-    if (!PrepareSettings(args)) {
-        return kExitUsage;
-    }
     CQuorlaxDoc doc;
-    if (int rc = LoadJobList(args, doc); rc != kExitOk) {
+    if (int rc = LoadJobList(args, kInfoHelp, doc); rc != kExitOk) {
         return rc;
     }
     if (args.Has("--json")) {

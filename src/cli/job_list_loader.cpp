@@ -4,7 +4,14 @@
 
 namespace quorlax::cli {
 
-int LoadJobList(const ParsedArgs& args, CQuorlaxDoc& doc) {
+int LoadJobList(const ParsedArgs& args, const char* help, CQuorlaxDoc& doc) {
+    if (args.positional.empty() && !args.HasValue("--archive")) {
+        std::fprintf(stderr, "quorlax-cli: no file given\n\n%s", help);
+        return kExitUsage;
+    }
+    if (!PrepareSettings(args)) {
+        return kExitUsage;
+    }
     if (args.HasValue("--archive")) {
         const std::string path = args.Value("--archive");
         std::string error;

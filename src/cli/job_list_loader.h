@@ -5,9 +5,10 @@
 
 namespace quorlax::cli {
 
-// Fills the job list from the command's files through the add-file sequence (never deleting a
-// file), or from --archive FILE. Prints the reason of a failure on standard error and returns
-// the exit status (kExitOk when every file was read).
-int LoadJobList(const ParsedArgs& args, CQuorlaxDoc& doc);
+// Loads the settings (with the --set overrides), then fills the job list from the command's
+// files through the add-file sequence (never deleting a file), or from --archive FILE. Prints
+// the reason of a failure on standard error and returns the exit status (kExitOk when every
+// file was read, kExitUsage when no file was named or a setting is unknown).
+int LoadJobList(const ParsedArgs& args, const char* help, CQuorlaxDoc& doc);
 
 }  // namespace quorlax::cli
