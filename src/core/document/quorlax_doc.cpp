@@ -57,62 +57,55 @@ void CQuorlaxDoc::SplitLastPage(int32_t length) {
         return;
     }
     COnePage& p = *pages.back();
-    std::vector<std::unique_ptr<COnePage>> slices;
-    int32_t n = 1;
-    // Every pass shifts the curves left in the page by -length. Instead of moving their points
-    // each pass, the shift is added up and applied once, when a curve leaves for a slice or at
-    // the end; the tests compare against the page as the curves would stand after each shift.
-    int64_t shift = 0;
-    auto shiftCurve = [&shift](CCurve& c) {
-        if (shift != 0) {
-            c.MoveBy(static_cast<int32_t>(-shift), 0);
+    // Slice by slice, a curve leaves the page in the first pass in which its largest X, shifted
+    // left by one slice width per earlier pass, is no longer beyond the width; the passes go on
+    // while any curve is beyond it. So each curve's slice follows from its largest X alone, and
+    // the curves are dealt out in one stable pass, each moved once by its total shift.
+    const int64_t len = length;
+    std::vector<int64_t> sliceOf(p.Curves.size(), 0);
+    int64_t passes = 0;
+    for (size_t i = 0; i < p.Curves.size(); ++i) {
+        const CCurve& c = *p.Curves[i];
+        if (c.Points.empty()) {
+            continue;
         }
-    };
-    // Largest X of each curve, kept in step with Curves.
-    std::vector<int32_t> curveMaxX;
-    curveMaxX.reserve(p.Curves.size());
-    for (const auto& c : p.Curves) {
-        int32_t m = INT32_MIN;
-        for (const PlotPoint& pt : c->Points) {
-            m = std::max(m, pt.x);
+        int64_t maxX = c.Points[0].x;
+        for (const PlotPoint& pt : c.Points) {
+            maxX = std::max<int64_t>(maxX, pt.x);
         }
-        curveMaxX.push_back(m);
+        sliceOf[i] = maxX > len ? (maxX - len + len - 1) / len : 0;
+        passes = std::max(passes, sliceOf[i]);
     }
-    for (;;) {
-        bool beyondSlice = false;
-        for (size_t i = 0; i < p.Curves.size() && !beyondSlice; ++i) {
-            beyondSlice = !p.Curves[i]->Points.empty() && curveMaxX[i] - shift > length;
-        }
-        if (!beyondSlice) {
-            break;
-        }
+
+    std::vector<std::unique_ptr<COnePage>> slices;
+    slices.reserve(static_cast<size_t>(passes));
+    for (int64_t k = 0; k < passes; ++k) {
         auto q = std::make_unique<COnePage>();
         q->Name = p.Name;
-        q->PageNumber = n++;
-        size_t kept = 0;
-        for (size_t i = 0; i < p.Curves.size(); ++i) {
-            if (p.Curves[i]->Points.empty() || curveMaxX[i] - shift <= length) {
-                shiftCurve(*p.Curves[i]);
-                q->Curves.push_back(std::move(p.Curves[i]));
-                continue;
-            }
+        q->PageNumber = static_cast<int32_t>(k + 1);
+        slices.push_back(std::move(q));
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < p.Curves.size(); ++i) {
+        const int64_t k = std::min(sliceOf[i], passes);
+        if (k != 0) {
+            p.Curves[i]->MoveBy(static_cast<int32_t>(-k * len), 0);
+        }
+        if (k < passes) {
+            slices[static_cast<size_t>(k)]->Curves.push_back(std::move(p.Curves[i]));
+        } else {
             if (kept != i) {
                 p.Curves[kept] = std::move(p.Curves[i]);
-                curveMaxX[kept] = curveMaxX[i];
             }
             ++kept;
         }
-        p.Curves.resize(kept);
-        curveMaxX.resize(kept);
-        q->ComputeBounds();
-        slices.push_back(std::move(q));
-        shift += length;
     }
-    for (auto& c : p.Curves) {
-        shiftCurve(*c);
+    p.Curves.resize(kept);
+    for (auto& q : slices) {
+        q->ComputeBounds();
     }
     p.ComputeBounds();
-    p.PageNumber = n;
+    p.PageNumber = static_cast<int32_t>(passes + 1);
     pages.insert(pages.end() - 1, std::make_move_iterator(slices.begin()),
                  std::make_move_iterator(slices.end()));
 }
