@@ -89,6 +89,19 @@ TEST_F(CliTest, ExitStatusAndReasonOnStandardError) {
     }
 }
 
+TEST_F(CliTest, InfoReadsAJobListArchive) {
+    const ProcessResult good = Cli({"info", "--archive", DataPath("archive/good_two_pages.bin")});
+    ASSERT_EQ(good.exitCode, 0) << good.err;
+    EXPECT_EQ(good.out,
+              "001\ta.plt\t1\t2*2 mm\tpen 1\thalf 1\tfull 0\tpoints 6\n"
+              "002\ta.plt\t2\t2*2 mm\tpen 0\thalf 1\tfull 1\tpoints 6\n");
+    const ProcessResult broken =
+        Cli({"info", "--archive", DataPath("archive/broken_null_page.bin")});
+    EXPECT_EQ(broken.exitCode, 1);
+    EXPECT_NE(broken.err.find("null reference"), std::string::npos) << broken.err;
+    EXPECT_EQ(broken.out, "");
+}
+
 TEST_F(CliTest, FileWithoutCurvesGivesNoPage) {
     const ProcessResult r = Cli({"info", DataPath("plt/no_curves.plt")});
     EXPECT_EQ(r.exitCode, 0) << r.err;
