@@ -73,7 +73,11 @@ void SetLoopbackOnly(bool on) {
 }
 
 bool LoopbackOnly() {
-    return gLoopbackOnly.load();
+    static const bool fromEnvironment = [] {
+        const char* text = std::getenv("QUORLAX_LOOPBACK_ONLY");
+        return text != nullptr && std::strcmp(text, "1") == 0;
+    }();
+    return gLoopbackOnly.load() || fromEnvironment;
 }
 
 CMyEth::~CMyEth() {
@@ -192,8 +196,8 @@ int CMyEth::SendBulk(const uint8_t* data, int length) {
     }
     int chunks = length / kEthChunkSize + (length % kEthChunkSize != 0 ? 1 : 0);
     for (int k = 0; k < chunks; ++k) {
-        int offset = k * kEthChunkSize;
-        int dataBytes = std::min(kEthChunkSize, length - offset);
+        int64_t offset = int64_t{k} * kEthChunkSize;
+        int dataBytes = static_cast<int>(std::min<int64_t>(kEthChunkSize, length - offset));
         uint8_t tail[kEthChunkSize];
         const uint8_t* chunk = data + offset;
         // The last chunk goes out full length; its padding is built here, so nothing past the

@@ -50,12 +50,14 @@ int MachinePort();
 // Sets the port override (0 removes it).
 void SetMachinePortOverride(int port);
 
-// The receive time-out of every reply and chunk acknowledgement.
+// The receive time-out of every reply and chunk acknowledgement, applied when a connection is
+// made.
 int EthReceiveTimeoutMs();
 void SetEthReceiveTimeoutMs(int milliseconds);
 
 // With the restriction on, the transport connects to 127.0.0.0/8 only and fails at once for any
-// other address. Test programs turn it on so that nothing of theirs can reach a real network.
+// other address. Test programs turn it on so that nothing of theirs can reach a real network;
+// the environment variable QUORLAX_LOOPBACK_ONLY=1 turns it on for a whole process.
 void SetLoopbackOnly(bool on);
 bool LoopbackOnly();
 
