@@ -19,16 +19,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using test::WaitUntil;
 
 TEST(SimExecutable, HelpDocumentsEveryOption) {
     test::ChildProcess sim({test::SimPath(), "--help"});

@@ -1,9 +1,11 @@
 #include "test_support.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "app/settings.h"
 
@@ -57,6 +59,17 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 std::string DataPath(const std::string& name) {
     return std::string(QUORLAX_TEST_DATA_DIR) + "/" + name;
+}
+
+bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 void SettingsTest::SetUp() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 // Path of a fixture under tests/data.
 std::string DataPath(const std::string& name);
+
+// Polls pred every millisecond until it holds; false when timeoutMs passed first. For tests that
+// wait on another thread.
+bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 
 // Resets the settings records before and after each test.
 class SettingsTest : public ::testing::Test {

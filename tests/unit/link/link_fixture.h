@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <functional>
-#include <thread>
 
 #include "app/settings.h"
 #include "link/link_state.h"
@@ -19,18 +16,6 @@
 #include "test_support.h"
 
 namespace quorlax::test {
-
-// Waits until pred holds, at most timeoutMs.
-inline bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 3000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 inline sim::SimOptions FastSim() {
     sim::SimOptions options;
