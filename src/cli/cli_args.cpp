@@ -11,7 +11,7 @@ std::string ParsedArgs::Value(const std::string& option, const std::string& fall
     return it == values.end() || it->second.empty() ? fallback : it->second.back();
 }
 
-ParsedArgs ParseArgs(const std::vector<std::string>& args, const OptionSpec& spec) {
+ParsedArgs ParseArgs(const std::vector<std::string>& args, const OptionSpec& options) {
     ParsedArgs parsed;
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -37,7 +37,7 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const OptionSpec& spe
             inlineValue = true;
         }
         const bool isSet = name == "--set";
-        if (isSet || spec.withValue.count(name)) {
+        if (isSet || options.withValue.count(name)) {
             if (!inlineValue) {
                 if (i + 1 >= args.size()) {
                     parsed.error = "option " + name + " needs a value";
@@ -55,7 +55,7 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const OptionSpec& spe
             } else {
                 parsed.values[name].push_back(value);
             }
-        } else if (spec.flags.count(name) && !inlineValue) {
+        } else if (options.flags.count(name) && !inlineValue) {
             parsed.flags.insert(name);
         } else {
             parsed.error = "unknown option " + a;

@@ -34,7 +34,7 @@ struct ParsedArgs {
 
 // Parses the arguments after the command name. Accepts "--opt value" and "--opt=value"; "--"
 // ends the options.
-ParsedArgs ParseArgs(const std::vector<std::string>& args, const OptionSpec& spec);
+ParsedArgs ParseArgs(const std::vector<std::string>& args, const OptionSpec& options);
 
 // Loads setting.ini from the application directory (nothing is written back) and applies the
 // --set overrides. Returns false, with the reason on standard error, for an unknown key.
