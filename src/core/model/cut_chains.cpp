@@ -1,5 +1,5 @@
-#include <set>
-#include <unordered_map>
+#include <algorithm>
+#include <tuple>
 
 #include "model/page_ops.h"
 
@@ -7,62 +7,96 @@ namespace quorlax {
 
 namespace {
 
-// A curve start that a chain end can meet: same tool, same point.
-struct StartKey {
-    int32_t tool;
-    int32_t x;
-    int32_t y;
-    friend bool operator==(const StartKey&, const StartKey&) = default;
-};
-
-struct StartKeyHash {
-    size_t operator()(const StartKey& k) const {
-        uint64_t h = static_cast<uint32_t>(k.x) * 0x9E3779B97F4A7C15ull;
-        h ^= (static_cast<uint64_t>(static_cast<uint32_t>(k.y)) + 0x632BE59BD9B4E019ull) *
-             0xC2B2AE3D27D4EB4Full;
-        h ^= static_cast<uint32_t>(k.tool) * 0x165667B19E3779F9ull;
-        return static_cast<size_t>(h ^ (h >> 29));
+// The starts of the cut curves, sorted by tool, point and list position. A joined curve's entry
+// is removed by linking it to the entry after it, so that a look-up skips removed entries with
+// path compression instead of a search.
+class StartIndex {
+  public:
+    explicit StartIndex(const std::vector<std::unique_ptr<CCurve>>& curves)
+        : entryOf_(curves.size(), kNone) {
+        for (uint32_t i = 0; i < curves.size(); ++i) {
+            const CCurve& c = *curves[i];
+            if (IsCutClass(c.ToolType) && !c.Points.empty()) {
+                entries_.push_back(Entry{c.ToolType, c.Points[0].x, c.Points[0].y, i});
+            }
+        }
+        std::sort(entries_.begin(), entries_.end());
+        next_.resize(entries_.size() + 1);
+        for (uint32_t e = 0; e <= entries_.size(); ++e) {
+            next_[e] = e;
+        }
+        for (uint32_t e = 0; e < entries_.size(); ++e) {
+            entryOf_[entries_[e].pos] = e;
+        }
     }
+
+    bool Empty() const { return entries_.empty(); }
+
+    // The first position after `after` of a curve still indexed that starts at p with tool.
+    uint32_t Next(int32_t tool, const PlotPoint& p, uint32_t after) {
+        Entry probe{tool, p.x, p.y, after + 1};
+        uint32_t e = static_cast<uint32_t>(
+            std::lower_bound(entries_.begin(), entries_.end(), probe) - entries_.begin());
+        e = Find(e);
+        if (e == entries_.size() || entries_[e].tool != tool || entries_[e].x != p.x ||
+            entries_[e].y != p.y) {
+            return kNone;
+        }
+        return entries_[e].pos;
+    }
+
+    void Remove(uint32_t pos) {
+        uint32_t e = entryOf_[pos];
+        next_[e] = e + 1;
+    }
+
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+  private:
+    struct Entry {
+        int32_t tool, x, y;
+        uint32_t pos;
+        friend bool operator<(const Entry& a, const Entry& b) {
+            return std::tie(a.tool, a.x, a.y, a.pos) < std::tie(b.tool, b.x, b.y, b.pos);
+        }
+    };
+
+    uint32_t Find(uint32_t e) {
+        while (next_[e] != e) {
+            next_[e] = next_[next_[e]];
+            e = next_[e];
+        }
+        return e;
+    }
+
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> next_;
+    std::vector<uint32_t> entryOf_;
 };
 
 }  // namespace
 
-// Scanning the later curves for one whose start meets the chain's end is done through an index
-// of starts by list position: the next scan hit is the first position after the scan's
-// position among the curves still on the page, which keeps the result of a plain scan while
-// the work stays close to linear.
+// The next curve a scan would join is the first later one, after the scan's position, that is
+// still on the page and starts where the chain ends; an index of starts finds it directly, which
+// keeps the result of the plain scan while the work stays close to linear.
 void JoinCutChains(COnePage& page) {
     auto& curves = page.Curves;
-    const size_t n = curves.size();
-    std::unordered_map<StartKey, std::set<size_t>, StartKeyHash> starts;
-    for (size_t i = 0; i < n; ++i) {
-        const CCurve& c = *curves[i];
-        if (IsCutClass(c.ToolType) && !c.Points.empty()) {
-            starts[StartKey{c.ToolType, c.Points[0].x, c.Points[0].y}].insert(i);
-        }
-    }
-    if (starts.empty()) {
+    const uint32_t n = static_cast<uint32_t>(curves.size());
+    StartIndex starts(curves);
+    if (starts.Empty()) {
         return;
     }
     bool removedAny = false;
-    for (size_t i = 0; i < n; ++i) {
+    for (uint32_t i = 0; i < n; ++i) {
         if (!curves[i] || IsPenClass(curves[i]->ToolType) || curves[i]->Points.empty()) {
             continue;
         }
         CCurve& a = *curves[i];
-        size_t scanFrom = i;
+        uint32_t scanFrom = i;
         bool joinedInScan = false;
         for (;;) {
-            const PlotPoint end = a.Points.back();
-            auto found = starts.find(StartKey{a.ToolType, end.x, end.y});
-            size_t next = n;
-            if (found != starts.end()) {
-                auto it = found->second.upper_bound(scanFrom);
-                if (it != found->second.end()) {
-                    next = *it;
-                }
-            }
-            if (next == n) {
+            uint32_t next = starts.Next(a.ToolType, a.Points.back(), scanFrom);
+            if (next == StartIndex::kNone) {
                 if (!joinedInScan) {
                     break;
                 }
@@ -71,9 +105,9 @@ void JoinCutChains(COnePage& page) {
                 joinedInScan = false;
                 continue;
             }
-            CCurve& b = *curves[next];
-            a.Points.insert(a.Points.end(), b.Points.begin() + 1, b.Points.end());
-            found->second.erase(next);
+            const auto& b = curves[next]->Points;
+            a.Points.insert(a.Points.end(), b.begin() + 1, b.end());
+            starts.Remove(next);
             curves[next].reset();
             removedAny = true;
             joinedInScan = true;

@@ -1,6 +1,7 @@
 #include "model/outlines.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "model/page_ops.h"
@@ -36,6 +37,26 @@ struct InsideRegion {
             return false;
         }
         return p.x >= minX || (p.y >= bandLo && p.y < bandHi);
+    }
+
+    // The container's inside test, answered without walking its segments where the bounds
+    // decide it.
+    bool Inside(const CCurve& container, const PlotPoint& p) const {
+        if (p.y < minY || p.y >= maxY) {
+            return false;
+        }
+        if (useX && p.x > maxX) {
+            return false;
+        }
+        if (useX && p.x < minX) {
+            return p.y >= bandLo && p.y < bandHi;
+        }
+        return container.IsInside(p.x, p.y);
+    }
+
+    bool InsideAll(const CCurve& container, const CCurve& other) const {
+        return Inside(container, other.Points[0]) && Inside(container, other.Points[1]) &&
+               Inside(container, other.Points[2]);
     }
 };
 
@@ -80,14 +101,19 @@ class StartGrid {
         }
         int64_t w = static_cast<int64_t>(maxX_) - minX_ + 1;
         int64_t h = static_cast<int64_t>(maxY_) - minY_ + 1;
-        int64_t side = 1;
-        while (side * side < static_cast<int64_t>(points.size())) {
-            ++side;
+        // Square cells, about one point per cell on average.
+        int64_t n = static_cast<int64_t>(points.size());
+        int64_t side = static_cast<int64_t>(std::ceil(std::sqrt(static_cast<double>(w) * h / n)));
+        cellW_ = cellH_ = std::max<int64_t>(1, side);
+        for (;;) {
+            cols_ = (w + cellW_ - 1) / cellW_;
+            rows_ = (h + cellH_ - 1) / cellH_;
+            if (cols_ * rows_ <= 4 * n) {
+                break;
+            }
+            cellW_ *= 2;
+            cellH_ *= 2;
         }
-        cellW_ = std::max<int64_t>(1, (w + side - 1) / side);
-        cellH_ = std::max<int64_t>(1, (h + side - 1) / side);
-        cols_ = (w + cellW_ - 1) / cellW_;
-        rows_ = (h + cellH_ - 1) / cellH_;
         start_.assign(static_cast<size_t>(cols_ * rows_ + 1), 0);
         for (const PlotPoint& p : points) {
             ++start_[Cell(p) + 1];
@@ -136,17 +162,21 @@ class StartGrid {
     std::vector<uint32_t> entries_;
 };
 
-bool InsideAll(const CCurve& container, const CCurve& other) {
-    return container.IsInside(other.Points[0].x, other.Points[0].y) &&
-           container.IsInside(other.Points[1].x, other.Points[1].y) &&
-           container.IsInside(other.Points[2].x, other.Points[2].y);
-}
-
 }  // namespace
 
-std::vector<std::vector<uint32_t>> NestedOutlineCandidates(const COnePage& page) {
+namespace {
+
+struct NestedPairs {
+    // Regions of the curves that take part, by list index.
+    std::vector<InsideRegion> regions;
+    // (scanning curve, second curve), sorted, each pair once.
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+};
+
+NestedPairs FindNestedPairs(const COnePage& page) {
     const auto& curves = page.Curves;
-    std::vector<std::vector<uint32_t>> candidates(curves.size());
+    NestedPairs result;
+    result.regions.resize(curves.size());
     std::vector<uint32_t> ids;
     std::vector<PlotPoint> firsts;
     bool useX = true;
@@ -158,12 +188,16 @@ std::vector<std::vector<uint32_t>> NestedOutlineCandidates(const COnePage& page)
         }
     }
     if (ids.size() < 2) {
-        return candidates;
+        return result;
+    }
+    for (uint32_t c : ids) {
+        result.regions[c] = RegionOf(*curves[c], useX);
     }
     StartGrid grid(firsts, ids);
+    auto& pairs = result.pairs;
     for (uint32_t c : ids) {
         const CCurve& container = *curves[c];
-        InsideRegion region = RegionOf(container, useX);
+        const InsideRegion& region = result.regions[c];
         auto consider = [&](uint32_t d) {
             if (d == c) {
                 return;
@@ -176,10 +210,10 @@ std::vector<std::vector<uint32_t>> NestedOutlineCandidates(const COnePage& page)
             // c as the scanning curve may demote d; d as the scanning curve may be demoted by
             // c. Only full cuts are ever tested as the second curve.
             if (inner.ToolType == ToolFullCut) {
-                candidates[c].push_back(d);
+                pairs.emplace_back(c, d);
             }
             if (container.ToolType == ToolFullCut) {
-                candidates[d].push_back(c);
+                pairs.emplace_back(d, c);
             }
         };
         if (!useX) {
@@ -194,9 +228,17 @@ std::vector<std::vector<uint32_t>> NestedOutlineCandidates(const COnePage& page)
                               static_cast<int64_t>(region.bandHi) - 1, consider);
         }
     }
-    for (auto& list : candidates) {
-        std::sort(list.begin(), list.end());
-        list.erase(std::unique(list.begin(), list.end()), list.end());
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    return result;
+}
+
+}  // namespace
+
+std::vector<std::vector<uint32_t>> NestedOutlineCandidates(const COnePage& page) {
+    std::vector<std::vector<uint32_t>> candidates(page.Curves.size());
+    for (const auto& [a, b] : FindNestedPairs(page).pairs) {
+        candidates[a].push_back(b);
     }
     return candidates;
 }
@@ -230,21 +272,28 @@ void DemoteNestedOutlines(COnePage& page) {
     if (curves.size() <= 2) {
         return;
     }
-    std::vector<std::vector<uint32_t>> candidates = NestedOutlineCandidates(page);
-    for (size_t a = 0; a < curves.size(); ++a) {
+    NestedPairs nested = FindNestedPairs(page);
+    const auto& pairs = nested.pairs;
+    for (size_t k = 0; k < pairs.size();) {
+        const uint32_t a = pairs[k].first;
         CCurve& container = *curves[a];
         if (!TakesPart(container)) {
+            while (k < pairs.size() && pairs[k].first == a) {
+                ++k;
+            }
             continue;
         }
-        for (uint32_t b : candidates[a]) {
+        const InsideRegion& containerRegion = nested.regions[a];
+        for (; k < pairs.size() && pairs[k].first == a; ++k) {
+            const uint32_t b = pairs[k].second;
             CCurve& other = *curves[b];
             if (other.ToolType != ToolFullCut) {
                 continue;
             }
-            if (InsideAll(container, other)) {
+            if (containerRegion.InsideAll(container, other)) {
                 other.ToolType = ToolPen;
             }
-            if (InsideAll(other, container)) {
+            if (nested.regions[b].InsideAll(other, container)) {
                 container.ToolType = ToolPen;
             }
         }

@@ -16,6 +16,8 @@ class COnePage : public CSerializable {
     COnePage() = default;
     COnePage(const COnePage&) = delete;
     COnePage& operator=(const COnePage&) = delete;
+    COnePage(COnePage&&) = default;
+    COnePage& operator=(COnePage&&) = default;
     ~COnePage() override = default;
 
     const char* ClassName() const override { return "COnePage"; }
