@@ -87,8 +87,6 @@ class HpglRecordList {
         heads_.back().count += 2;
     }
     int32_t LastType() const { return heads_.empty() ? 0 : heads_.back().type; }
-    // Record i, walking from the front (tests and diagnostics).
-    HpglRecord At(size_t i) const;
 
   private:
     struct Head {

@@ -40,7 +40,7 @@ class CStrokeFonts {
     const CCharactor* FindDouble(uint16_t code) const;
 
     // Design units per character height: (sbCellA + sbCellB) * dbCellHeight.
-    int DesignHeight() const { return (sbCellA + sbCellB) * dbCellHeight; }
+    int64_t DesignHeight() const { return static_cast<int64_t>(sbCellA + sbCellB) * dbCellHeight; }
 };
 
 // A font file opened for the duration of one label line (or the built-in bytes when the path
