@@ -1,0 +1,36 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/message.h"
+
+namespace quorlax::fuzz {
+
+// Operator messages would only slow the fuzzer down: answer them with the default button.
+inline void QuietMessages() {
+    static const bool installed = [] {
+        SetMessageHandler([](const MessageRequest& r) { return DefaultButton(r.buttons); });
+        return true;
+    }();
+    (void)installed;
+}
+
+// A per-process file name in the temporary directory.
+inline std::string ScratchPath(const char* suffix) {
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/quorlax-fuzz-" +
+           std::to_string(::getpid()) + suffix;
+}
+
+inline void WriteScratch(const std::string& path, const std::string& bytes) {
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+}
+
+}  // namespace quorlax::fuzz
