@@ -84,12 +84,13 @@ COnePage MakePage(size_t points, uint32_t seed) {
     return page;
 }
 
-// Times op on a fresh copy of source per iteration.
+// Times op on a fresh copy of source per iteration; copying and freeing are not timed.
 template <typename Op>
 void RunOnCopies(benchmark::State& state, const COnePage& source, int64_t items, Op op) {
+    COnePage page;
     for (auto _ : state) {
         state.PauseTiming();
-        COnePage page;
+        page.Clear();
         page.CopyFrom(source);
         state.ResumeTiming();
         op(page);

@@ -35,6 +35,11 @@ double Distance(const PlotPoint& a, const PlotPoint& b) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
+double Heading(const PlotPoint& from, const PlotPoint& to) {
+    return std::atan2(static_cast<double>(static_cast<int64_t>(to.y) - from.y),
+                      static_cast<double>(static_cast<int64_t>(to.x) - from.x));
+}
+
 void CCurve::CopyFrom(const CCurve& other) {
     Selected = other.Selected;
     ToolType = other.ToolType;
@@ -111,15 +116,6 @@ void CCurve::RemoveDuplicatesAndMeasure() {
 
 namespace {
 
-// True when m continues the straight line from l without a turn.
-bool IsStraightThrough(const PlotPoint& l, const PlotPoint& m, const PlotPoint& r) {
-    double a1 = std::atan2(static_cast<double>(static_cast<int64_t>(r.y) - m.y),
-                           static_cast<double>(static_cast<int64_t>(r.x) - m.x));
-    double a2 = std::atan2(static_cast<double>(static_cast<int64_t>(m.y) - l.y),
-                           static_cast<double>(static_cast<int64_t>(m.x) - l.x));
-    return a1 == a2;
-}
-
 // One smoothing sweep in a single pass: the points before the read position are final, the
 // merged point is not looked at again in the same sweep. Returns whether anything merged.
 bool SmoothSweep(std::vector<PlotPoint>& points, double threshold) {
@@ -162,10 +158,17 @@ void CCurve::RemoveCollinear() {
     }
     // Removing a middle point makes its right neighbour the next middle point with the same
     // left neighbour, so one pass with a write position reproduces the point-by-point removal.
+    // The heading into a kept point is the heading out of the point before it, so each kept
+    // point costs one angle.
     size_t out = 1;
+    double incoming = Heading(Points[0], Points[1]);
     for (size_t k = 1; k + 1 < n; ++k) {
-        if (!IsStraightThrough(Points[out - 1], Points[k], Points[k + 1])) {
+        double outgoing = Heading(Points[k], Points[k + 1]);
+        if (outgoing == incoming) {
+            incoming = Heading(Points[out - 1], Points[k + 1]);
+        } else {
             Points[out++] = Points[k];
+            incoming = outgoing;
         }
     }
     Points[out++] = Points[n - 1];

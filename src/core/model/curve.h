@@ -42,6 +42,9 @@ int32_t RoundHalfUp(double v);
 
 double Distance(const PlotPoint& a, const PlotPoint& b);
 
+// atan2 of the step from one point to the next, in double.
+double Heading(const PlotPoint& from, const PlotPoint& to);
+
 // Adds with two's-complement wrap-around, so that coordinates near the 32-bit limits never
 // make the arithmetic undefined.
 inline int32_t WrapAdd(int32_t a, int32_t b) {

@@ -87,13 +87,22 @@ bool SmallCoordinates(const CCurve& c) {
     return true;
 }
 
+// The first three points of a taking-part curve, kept beside its index so that the searches
+// below never have to reach into the curves themselves.
+struct Start {
+    uint32_t id;
+    bool fullCut;
+    PlotPoint p[3];
+};
+
 // A uniform grid over the first points of the taking-part curves.
 class StartGrid {
   public:
-    StartGrid(const std::vector<PlotPoint>& points, const std::vector<uint32_t>& ids) {
-        minX_ = maxX_ = points[0].x;
-        minY_ = maxY_ = points[0].y;
-        for (const PlotPoint& p : points) {
+    explicit StartGrid(const std::vector<Start>& starts) {
+        minX_ = maxX_ = starts[0].p[0].x;
+        minY_ = maxY_ = starts[0].p[0].y;
+        for (const Start& s : starts) {
+            const PlotPoint& p = s.p[0];
             minX_ = std::min(minX_, p.x);
             maxX_ = std::max(maxX_, p.x);
             minY_ = std::min(minY_, p.y);
@@ -102,7 +111,7 @@ class StartGrid {
         int64_t w = static_cast<int64_t>(maxX_) - minX_ + 1;
         int64_t h = static_cast<int64_t>(maxY_) - minY_ + 1;
         // Square cells, about one point per cell on average.
-        int64_t n = static_cast<int64_t>(points.size());
+        int64_t n = static_cast<int64_t>(starts.size());
         int64_t side = static_cast<int64_t>(std::ceil(std::sqrt(static_cast<double>(w) * h / n)));
         cellW_ = cellH_ = std::max<int64_t>(1, side);
         for (;;) {
@@ -115,20 +124,20 @@ class StartGrid {
             cellH_ *= 2;
         }
         start_.assign(static_cast<size_t>(cols_ * rows_ + 1), 0);
-        for (const PlotPoint& p : points) {
-            ++start_[Cell(p) + 1];
+        for (const Start& s : starts) {
+            ++start_[Cell(s.p[0]) + 1];
         }
         for (size_t i = 1; i < start_.size(); ++i) {
             start_[i] += start_[i - 1];
         }
-        entries_.resize(points.size());
+        entries_.resize(starts.size());
         std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
-        for (size_t i = 0; i < points.size(); ++i) {
-            entries_[fill[Cell(points[i])]++] = ids[i];
+        for (const Start& s : starts) {
+            entries_[fill[Cell(s.p[0])]++] = s;
         }
     }
 
-    // Calls visit(id) for every point in [x0, x1] x [y0, y1] cells (a superset of the box).
+    // Calls visit(start) for every start in [x0, x1] x [y0, y1] cells (a superset of the box).
     template <typename Visit>
     void ForEachInBox(int64_t x0, int64_t x1, int64_t y0, int64_t y1, Visit visit) const {
         x0 = std::max<int64_t>(x0, minX_);
@@ -159,7 +168,67 @@ class StartGrid {
     int32_t minX_, maxX_, minY_, maxY_;
     int64_t cellW_, cellH_, cols_, rows_;
     std::vector<uint32_t> start_;
-    std::vector<uint32_t> entries_;
+    std::vector<Start> entries_;
+};
+
+// The same first points in thin rows, each sorted by X, for the strips left of a curve: a query
+// walks only the points left of the strip's end in the rows the strip covers.
+class StartRows {
+  public:
+    explicit StartRows(const std::vector<Start>& starts) {
+        minY_ = maxY_ = starts[0].p[0].y;
+        for (const Start& s : starts) {
+            minY_ = std::min(minY_, s.p[0].y);
+            maxY_ = std::max(maxY_, s.p[0].y);
+        }
+        int64_t h = static_cast<int64_t>(maxY_) - minY_ + 1;
+        int64_t wanted = std::max<int64_t>(1, static_cast<int64_t>(starts.size()) / 4);
+        rowH_ = std::max<int64_t>(1, (h + wanted - 1) / wanted);
+        rows_ = (h + rowH_ - 1) / rowH_;
+        entries_.reserve(starts.size());
+        for (const Start& s : starts) {
+            entries_.push_back(Entry{Row(s.p[0].y), s});
+        }
+        std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+            return a.row != b.row ? a.row < b.row : a.start.p[0].x < b.start.p[0].x;
+        });
+        start_.assign(static_cast<size_t>(rows_ + 1), 0);
+        for (const Entry& e : entries_) {
+            ++start_[static_cast<size_t>(e.row) + 1];
+        }
+        for (size_t r = 1; r < start_.size(); ++r) {
+            start_[r] += start_[r - 1];
+        }
+    }
+
+    // Calls visit(start) for the starts with X below endX in the rows covering [y0, y1].
+    template <typename Visit>
+    void ForEachLeftOf(int64_t endX, int64_t y0, int64_t y1, Visit visit) const {
+        y0 = std::max<int64_t>(y0, minY_);
+        y1 = std::min<int64_t>(y1, maxY_);
+        if (y0 > y1) {
+            return;
+        }
+        for (int64_t r = Row(y0); r <= Row(y1); ++r) {
+            for (size_t k = start_[static_cast<size_t>(r)];
+                 k < start_[static_cast<size_t>(r) + 1] && entries_[k].start.p[0].x < endX; ++k) {
+                visit(entries_[k].start);
+            }
+        }
+    }
+
+  private:
+    struct Entry {
+        int64_t row;
+        Start start;
+    };
+
+    int64_t Row(int64_t y) const { return (y - minY_) / rowH_; }
+
+    int32_t minY_, maxY_;
+    int64_t rowH_, rows_;
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> start_;
 };
 
 }  // namespace
@@ -177,42 +246,40 @@ NestedPairs FindNestedPairs(const COnePage& page) {
     const auto& curves = page.Curves;
     NestedPairs result;
     result.regions.resize(curves.size());
-    std::vector<uint32_t> ids;
-    std::vector<PlotPoint> firsts;
+    std::vector<Start> starts;
     bool useX = true;
     for (uint32_t i = 0; i < curves.size(); ++i) {
-        if (TakesPart(*curves[i])) {
-            ids.push_back(i);
-            firsts.push_back(curves[i]->Points[0]);
-            useX = useX && SmallCoordinates(*curves[i]);
+        const CCurve& c = *curves[i];
+        if (TakesPart(c)) {
+            starts.push_back(
+                Start{i, c.ToolType == ToolFullCut, {c.Points[0], c.Points[1], c.Points[2]}});
+            useX = useX && SmallCoordinates(c);
         }
     }
-    if (ids.size() < 2) {
+    if (starts.size() < 2) {
         return result;
     }
-    for (uint32_t c : ids) {
-        result.regions[c] = RegionOf(*curves[c], useX);
+    for (const Start& s : starts) {
+        result.regions[s.id] = RegionOf(*curves[s.id], useX);
     }
-    StartGrid grid(firsts, ids);
+    StartGrid grid(starts);
+    StartRows rows(starts);
     auto& pairs = result.pairs;
-    for (uint32_t c : ids) {
-        const CCurve& container = *curves[c];
+    for (const Start& outer : starts) {
+        const uint32_t c = outer.id;
         const InsideRegion& region = result.regions[c];
-        auto consider = [&](uint32_t d) {
-            if (d == c) {
-                return;
-            }
-            const CCurve& inner = *curves[d];
-            if (!region.MayContain(inner.Points[0]) || !region.MayContain(inner.Points[1]) ||
-                !region.MayContain(inner.Points[2])) {
+        auto consider = [&](const Start& inner) {
+            const uint32_t d = inner.id;
+            if (d == c || !region.MayContain(inner.p[0]) || !region.MayContain(inner.p[1]) ||
+                !region.MayContain(inner.p[2])) {
                 return;
             }
             // c as the scanning curve may demote d; d as the scanning curve may be demoted by
             // c. Only full cuts are ever tested as the second curve.
-            if (inner.ToolType == ToolFullCut) {
+            if (inner.fullCut) {
                 pairs.emplace_back(c, d);
             }
-            if (container.ToolType == ToolFullCut) {
+            if (outer.fullCut) {
                 pairs.emplace_back(d, c);
             }
         };
@@ -224,8 +291,8 @@ NestedPairs FindNestedPairs(const COnePage& page) {
         grid.ForEachInBox(region.minX, region.maxX, region.minY,
                           static_cast<int64_t>(region.maxY) - 1, consider);
         if (region.bandLo < region.bandHi) {
-            grid.ForEachInBox(INT64_MIN / 4, static_cast<int64_t>(region.minX) - 1, region.bandLo,
-                              static_cast<int64_t>(region.bandHi) - 1, consider);
+            rows.ForEachLeftOf(region.minX, region.bandLo, static_cast<int64_t>(region.bandHi) - 1,
+                               consider);
         }
     }
     std::sort(pairs.begin(), pairs.end());

@@ -1,5 +1,7 @@
 #include "model/page.h"
 
+#include "model/page_steps.h"
+
 #include <algorithm>
 
 namespace quorlax {
@@ -49,18 +51,22 @@ void COnePage::ComputeBounds() {
     for (auto& curve : Curves) {
         curve->ComputeBounds();
     }
-    const CCurve& first = *Curves.front();
+    SetBoundsFromCurves(*this);
+}
+
+void SetBoundsFromCurves(COnePage& page) {
+    const CCurve& first = *page.Curves.front();
     int32_t minX = first.MinX, maxX = first.MaxX, minY = first.MinY, maxY = first.MaxY;
-    for (const auto& curve : Curves) {
+    for (const auto& curve : page.Curves) {
         minX = std::min(minX, curve->MinX);
         maxX = std::max(maxX, curve->MaxX);
         minY = std::min(minY, curve->MinY);
         maxY = std::max(maxY, curve->MaxY);
     }
-    MinX = minX;
-    MaxX = maxX;
-    MinY = minY;
-    MaxY = maxY;
+    page.MinX = minX;
+    page.MaxX = maxX;
+    page.MinY = minY;
+    page.MaxY = maxY;
 }
 
 void COnePage::ComputeToolExtents() {

@@ -1,38 +1,30 @@
 #include <algorithm>
 
 #include "model/page_ops.h"
+#include "model/page_steps.h"
 
 namespace quorlax {
 
-namespace {
-
-// Destroys the curves the predicate picks, keeping the order of the rest, in one pass.
-template <typename Pred>
-void RemoveCurvesIf(COnePage& page, Pred pred) {
-    auto& curves = page.Curves;
-    curves.erase(std::remove_if(curves.begin(), curves.end(),
-                                [&](const std::unique_ptr<CCurve>& c) { return pred(*c); }),
-                 curves.end());
+bool DropDuplicatePoints(CCurve& curve) {
+    auto& points = curve.Points;
+    if (points.size() <= 1) {
+        return true;
+    }
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    return points.size() <= 1;
 }
 
-}  // namespace
+bool DropCollinearPoints(CCurve& curve) {
+    curve.RemoveCollinear();
+    return curve.Points.empty();
+}
 
 void RemoveDuplicatePoints(COnePage& page) {
-    RemoveCurvesIf(page, [](CCurve& curve) {
-        auto& points = curve.Points;
-        if (points.size() <= 1) {
-            return true;
-        }
-        points.erase(std::unique(points.begin(), points.end()), points.end());
-        return points.size() <= 1;
-    });
+    RemoveCurvesIf(page, DropDuplicatePoints);
 }
 
 void RemoveCollinearPoints(COnePage& page) {
-    RemoveCurvesIf(page, [](CCurve& curve) {
-        curve.RemoveCollinear();
-        return curve.Points.empty();
-    });
+    RemoveCurvesIf(page, DropCollinearPoints);
 }
 
 void SmoothCutCurves(COnePage& page) {

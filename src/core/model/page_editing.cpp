@@ -11,13 +11,8 @@ constexpr double kTwoPi = 6.28318530718;
 
 // The turn at vertex m, in (-pi, pi].
 double TurnAt(const std::vector<PlotPoint>& pts, size_t m) {
-    const PlotPoint& a = pts[m - 1];
-    const PlotPoint& b = pts[m];
-    const PlotPoint& d = pts[m + 1];
-    double a1 = std::atan2(static_cast<double>(static_cast<int64_t>(b.y) - a.y),
-                           static_cast<double>(static_cast<int64_t>(b.x) - a.x));
-    double a2 = std::atan2(static_cast<double>(static_cast<int64_t>(d.y) - b.y),
-                           static_cast<double>(static_cast<int64_t>(d.x) - b.x));
+    double a1 = Heading(pts[m - 1], pts[m]);
+    double a2 = Heading(pts[m], pts[m + 1]);
     double f = a2 - a1;
     if (f > kPi) {
         f -= kTwoPi;

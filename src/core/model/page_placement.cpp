@@ -1,6 +1,7 @@
 #include "model/page_ops.h"
 
 #include "app/settings.h"
+#include "model/page_steps.h"
 
 namespace quorlax {
 
@@ -47,12 +48,16 @@ void ShiftUp(COnePage& page, int32_t amount) {
     page.MinY = 0;
 }
 
+double PerpendicularityAngle(int verticality) {
+    return (100 - verticality) * 0.01 * 3.14159265359 / 180;
+}
+
 void ApplyPerpendicularity(COnePage& page) {
     int verticality = Settings().Verticality.load();
     if (page.Curves.empty() || verticality == 100) {
         return;
     }
-    double theta = (100 - verticality) * 0.01 * 3.14159265359 / 180;
+    double theta = PerpendicularityAngle(verticality);
     for (auto& curve : page.Curves) {
         curve->Shear(theta, page.MaxX);
     }

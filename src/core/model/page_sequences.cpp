@@ -1,22 +1,43 @@
 #include "app/settings.h"
 #include "model/page_ops.h"
+#include "model/page_steps.h"
 
 namespace quorlax {
 
+// Both sequences run their per-curve steps curve by curve. The steps touch nothing but the
+// curve itself and fixed page values, so the result is that of running each step over the whole
+// page in turn, with fewer passes over a large page's points.
+
 bool NormaliseAfterRead(COnePage& page) {
-    RemoveDuplicatePoints(page);
-    RemoveCollinearPoints(page);
-    page.ComputeBounds();
-    if (Settings().AutoMoveToLeft.load() != 0) {
-        MoveToLeft(page);
-    }
-    if (Settings().AutoMoveToBottom.load() != 0) {
-        MoveToBottom(page);
-    }
-    page.ComputeToolExtents();
+    RemoveCurvesIf(page, [](CCurve& curve) {
+        if (DropDuplicatePoints(curve) || DropCollinearPoints(curve)) {
+            return true;
+        }
+        curve.ComputeBounds();
+        return false;
+    });
     if (page.Curves.empty()) {
         return false;
     }
+    SetBoundsFromCurves(page);
+    const bool left = Settings().AutoMoveToLeft.load() != 0;
+    const bool bottom = Settings().AutoMoveToBottom.load() != 0;
+    if (left && bottom) {
+        const int32_t dx = static_cast<int32_t>(0u - static_cast<uint32_t>(page.MinX));
+        const int32_t dy = static_cast<int32_t>(0u - static_cast<uint32_t>(page.MinY));
+        for (auto& curve : page.Curves) {
+            curve->MoveBy(dx, dy);
+        }
+        page.MaxX = WrapAdd(page.MaxX, dx);
+        page.MinX = 0;
+        page.MaxY = WrapAdd(page.MaxY, dy);
+        page.MinY = 0;
+    } else if (left) {
+        MoveToLeft(page);
+    } else if (bottom) {
+        MoveToBottom(page);
+    }
+    page.ComputeToolExtents();
     if (Settings().FindOutline.load() != 0) {
         JoinCutChains(page);
         FindOutlines(page);
@@ -25,17 +46,38 @@ bool NormaliseAfterRead(COnePage& page) {
 }
 
 void PrepareForOutput(COnePage& page) {
-    int yStart = Settings().YStartPlotPos.load();
-    if (yStart > 0) {
-        ShiftUp(page, static_cast<int32_t>(static_cast<int64_t>(yStart) * 40));
+    if (page.Curves.empty()) {
+        return;
     }
-    ApplyPerpendicularity(page);
-    RemoveDuplicatePoints(page);
-    RemoveCollinearPoints(page);
+    const int yStart = Settings().YStartPlotPos.load();
+    const int32_t shift = static_cast<int32_t>(static_cast<int64_t>(yStart) * 40);
+    if (yStart > 0) {
+        page.MaxY = WrapAdd(page.MaxY, shift);
+        page.MinY = 0;
+    }
+    const int verticality = Settings().Verticality.load();
+    const double theta = PerpendicularityAngle(verticality);
+    const int32_t pageMaxX = page.MaxX;
+    RemoveCurvesIf(page, [&](CCurve& curve) {
+        if (yStart > 0) {
+            curve.MoveBy(0, shift);
+        }
+        if (verticality != 100) {
+            curve.Shear(theta, pageMaxX);
+        }
+        return DropDuplicatePoints(curve) || DropCollinearPoints(curve);
+    });
     JoinCutChains(page);
-    SmoothCutCurves(page);
-    page.ComputeBounds();
-    page.ComputeToolExtents();
+    for (auto& curve : page.Curves) {
+        if (IsCutClass(curve->ToolType)) {
+            curve->Smooth();
+        }
+        curve->ComputeBounds();
+    }
+    if (!page.Curves.empty()) {
+        SetBoundsFromCurves(page);
+        page.ComputeToolExtents();
+    }
 }
 
 }  // namespace quorlax

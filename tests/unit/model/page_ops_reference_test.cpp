@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "app/settings.h"
 #include "model/outlines.h"
 #include "model/page_ops.h"
 #include "model_builders.h"
@@ -252,10 +253,51 @@ void ExpectSamePages(const COnePage& actual, const COnePage& expected) {
     ASSERT_EQ(PointsOf(actual), PointsOf(expected));
     ASSERT_EQ(ToolsOf(actual), ToolsOf(expected));
     for (size_t i = 0; i < actual.GetCount(); ++i) {
-        EXPECT_EQ(actual.CurveAt(i).Selected, expected.CurveAt(i).Selected);
-        EXPECT_EQ(actual.CurveAt(i).MaxX, expected.CurveAt(i).MaxX);
-        EXPECT_EQ(actual.CurveAt(i).MinY, expected.CurveAt(i).MinY);
+        const CCurve& a = actual.CurveAt(i);
+        const CCurve& e = expected.CurveAt(i);
+        EXPECT_EQ(a.Selected, e.Selected);
+        EXPECT_EQ(std::tie(a.MinX, a.MaxX, a.MinY, a.MaxY),
+                  std::tie(e.MinX, e.MaxX, e.MinY, e.MaxY));
     }
+    EXPECT_EQ(std::tie(actual.MinX, actual.MaxX, actual.MinY, actual.MaxY),
+              std::tie(expected.MinX, expected.MaxX, expected.MinY, expected.MaxY));
+    EXPECT_EQ(std::tie(actual.PenMaxX, actual.PenMaxY, actual.CutMaxX, actual.CutMaxY),
+              std::tie(expected.PenMaxX, expected.PenMaxY, expected.CutMaxX, expected.CutMaxY));
+}
+
+// The two sequences as plain runs of the page operations, one whole-page pass each.
+bool RefNormaliseAfterRead(COnePage& page) {
+    RemoveDuplicatePoints(page);
+    RemoveCollinearPoints(page);
+    page.ComputeBounds();
+    if (Settings().AutoMoveToLeft != 0) {
+        MoveToLeft(page);
+    }
+    if (Settings().AutoMoveToBottom != 0) {
+        MoveToBottom(page);
+    }
+    page.ComputeToolExtents();
+    if (page.Curves.empty()) {
+        return false;
+    }
+    if (Settings().FindOutline != 0) {
+        JoinCutChains(page);
+        FindOutlines(page);
+    }
+    return true;
+}
+
+void RefPrepareForOutput(COnePage& page) {
+    if (Settings().YStartPlotPos > 0) {
+        ShiftUp(page, Settings().YStartPlotPos * 40);
+    }
+    ApplyPerpendicularity(page);
+    RemoveDuplicatePoints(page);
+    RemoveCollinearPoints(page);
+    JoinCutChains(page);
+    SmoothCutCurves(page);
+    page.ComputeBounds();
+    page.ComputeToolExtents();
 }
 
 TEST(PageOpsReference, CurveCleaningMatchesStepByStep) {
@@ -313,6 +355,42 @@ TEST(PageOpsReference, NestedOutlinesMatchEveryPairComparison) {
         DemoteNestedOutlines(fast);
         RefDemoteNestedOutlines(slow);
         ASSERT_EQ(ToolsOf(fast), ToolsOf(slow)) << "round " << round;
+    }
+}
+
+class PageSequences : public test::SettingsTest {};
+
+TEST_F(PageSequences, MatchTheOperationsRunOneAfterAnother) {
+    RandomPages gen(31);
+    for (int round = 0; round < 160; ++round) {
+        Settings().AutoMoveToLeft = round & 1;
+        Settings().AutoMoveToBottom = (round >> 1) & 1;
+        Settings().FindOutline = (round >> 2) & 1;
+        static constexpr int kMargins[] = {0, 40, -5};
+        static constexpr int kVerticality[] = {100, 90, 110, 150, 50};
+        Settings().YStartPlotPos = kMargins[round % 3];
+        Settings().Verticality = kVerticality[round % 5];
+        COnePage fast, slow;
+        gen.FillChains(fast, round % 25, 3000, round % 2 ? 10 : 200);
+        gen.FillOutlines(fast, round % 7, -2000, 3000, 100);
+        fast.ComputeBounds();
+        fast.PenMaxX = slow.PenMaxX = 77;
+        slow.CopyFrom(fast);
+
+        // The work page is prepared from a copy of a listed page, which may not have been
+        // cleaned again after editing.
+        COnePage raw, rawSlow;
+        raw.CopyFrom(fast);
+        rawSlow.CopyFrom(fast);
+        PrepareForOutput(raw);
+        RefPrepareForOutput(rawSlow);
+        ExpectSamePages(raw, rawSlow);
+
+        ASSERT_EQ(NormaliseAfterRead(fast), RefNormaliseAfterRead(slow));
+        ExpectSamePages(fast, slow);
+        PrepareForOutput(fast);
+        RefPrepareForOutput(slow);
+        ExpectSamePages(fast, slow);
     }
 }
 
