@@ -240,9 +240,11 @@ struct NestedPairs {
     std::vector<InsideRegion> regions;
     // (scanning curve, second curve), sorted, each pair once.
     std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    // False when there were more pairs than the limit; pairs is then incomplete.
+    bool complete = true;
 };
 
-NestedPairs FindNestedPairs(const COnePage& page) {
+NestedPairs FindNestedPairs(const COnePage& page, size_t maxPairs) {
     const auto& curves = page.Curves;
     NestedPairs result;
     result.regions.resize(curves.size());
@@ -266,12 +268,19 @@ NestedPairs FindNestedPairs(const COnePage& page) {
     StartRows rows(starts);
     auto& pairs = result.pairs;
     for (const Start& outer : starts) {
+        if (!result.complete) {
+            return result;
+        }
         const uint32_t c = outer.id;
         const InsideRegion& region = result.regions[c];
         auto consider = [&](const Start& inner) {
             const uint32_t d = inner.id;
             if (d == c || !region.MayContain(inner.p[0]) || !region.MayContain(inner.p[1]) ||
-                !region.MayContain(inner.p[2])) {
+                !region.MayContain(inner.p[2]) || !result.complete) {
+                return;
+            }
+            if (pairs.size() + 2 > maxPairs) {
+                result.complete = false;
                 return;
             }
             // c as the scanning curve may demote d; d as the scanning curve may be demoted by
@@ -304,7 +313,7 @@ NestedPairs FindNestedPairs(const COnePage& page) {
 
 std::vector<std::vector<uint32_t>> NestedOutlineCandidates(const COnePage& page) {
     std::vector<std::vector<uint32_t>> candidates(page.Curves.size());
-    for (const auto& [a, b] : FindNestedPairs(page).pairs) {
+    for (const auto& [a, b] : FindNestedPairs(page, SIZE_MAX).pairs) {
         candidates[a].push_back(b);
     }
     return candidates;
@@ -331,40 +340,63 @@ void FindOutlines(COnePage& page) {
     DemoteNestedOutlines(page);
 }
 
+namespace {
+
+// The scan of one curve over the others in list order.
+void ScanAsContainer(std::vector<std::unique_ptr<CCurve>>& curves, const NestedPairs& nested,
+                     uint32_t a, uint32_t b) {
+    CCurve& container = *curves[a];
+    CCurve& other = *curves[b];
+    if (other.ToolType != ToolFullCut) {
+        return;
+    }
+    if (nested.regions[a].InsideAll(container, other)) {
+        other.ToolType = ToolPen;
+    }
+    if (nested.regions[b].InsideAll(other, container)) {
+        container.ToolType = ToolPen;
+    }
+}
+
+}  // namespace
+
 // Every pair is compared in list order, as the plain double loop would; pairs that cannot
 // compare true either way are skipped. Tool codes only ever fall from full cut to pen here, so
-// the pairs found from the codes at the start cover every pair that can matter later.
-void DemoteNestedOutlines(COnePage& page) {
+// the pairs found from the codes at the start cover every pair that can matter later. Pages
+// whose outlines nearly all overlap have too many pairs to list; they take the plain loop.
+void DemoteNestedOutlinesWithin(COnePage& page, size_t maxPairs) {
     auto& curves = page.Curves;
     if (curves.size() <= 2) {
         return;
     }
-    NestedPairs nested = FindNestedPairs(page);
+    const NestedPairs nested = FindNestedPairs(page, maxPairs);
+    if (!nested.complete) {
+        for (uint32_t a = 0; a < curves.size(); ++a) {
+            if (!TakesPart(*curves[a])) {
+                continue;
+            }
+            for (uint32_t b = 0; b < curves.size(); ++b) {
+                if (b != a && curves[b]->Points.size() >= 4) {
+                    ScanAsContainer(curves, nested, a, b);
+                }
+            }
+        }
+        return;
+    }
     const auto& pairs = nested.pairs;
     for (size_t k = 0; k < pairs.size();) {
         const uint32_t a = pairs[k].first;
-        CCurve& container = *curves[a];
-        if (!TakesPart(container)) {
-            while (k < pairs.size() && pairs[k].first == a) {
-                ++k;
-            }
-            continue;
-        }
-        const InsideRegion& containerRegion = nested.regions[a];
+        const bool scans = TakesPart(*curves[a]);
         for (; k < pairs.size() && pairs[k].first == a; ++k) {
-            const uint32_t b = pairs[k].second;
-            CCurve& other = *curves[b];
-            if (other.ToolType != ToolFullCut) {
-                continue;
-            }
-            if (containerRegion.InsideAll(container, other)) {
-                other.ToolType = ToolPen;
-            }
-            if (nested.regions[b].InsideAll(other, container)) {
-                container.ToolType = ToolPen;
+            if (scans) {
+                ScanAsContainer(curves, nested, a, pairs[k].second);
             }
         }
     }
+}
+
+void DemoteNestedOutlines(COnePage& page) {
+    DemoteNestedOutlinesWithin(page, kNestedPairLimit);
 }
 
 }  // namespace quorlax

@@ -12,4 +12,9 @@ namespace quorlax {
 // ways. Exposed for tests.
 std::vector<std::vector<uint32_t>> NestedOutlineCandidates(const COnePage& page);
 
+// DemoteNestedOutlines lists at most this many candidate pairs (8 bytes each) before it falls
+// back to comparing every pair without a list.
+inline constexpr size_t kNestedPairLimit = size_t{1} << 23;
+void DemoteNestedOutlinesWithin(COnePage& page, size_t maxPairs);
+
 }  // namespace quorlax

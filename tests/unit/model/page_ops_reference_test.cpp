@@ -352,9 +352,14 @@ TEST(PageOpsReference, NestedOutlinesMatchEveryPairComparison) {
         gen.FillOutlines(fast, 3 + round % 30, origin, 600, round % 2 ? 10 : 40);
         gen.FillChains(fast, round % 4, 600, 40);
         slow.CopyFrom(fast);
+        // Too many pairs to list: the plain comparison of every pair, with the same result.
+        COnePage unlisted;
+        unlisted.CopyFrom(fast);
         DemoteNestedOutlines(fast);
+        DemoteNestedOutlinesWithin(unlisted, round % 3 == 0 ? 0 : 10);
         RefDemoteNestedOutlines(slow);
         ASSERT_EQ(ToolsOf(fast), ToolsOf(slow)) << "round " << round;
+        ASSERT_EQ(ToolsOf(unlisted), ToolsOf(slow)) << "round " << round;
     }
 }
 
