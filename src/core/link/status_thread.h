@@ -22,6 +22,8 @@ inline constexpr int kLinkLossFailures = 3;
 // the main window its data-directory ticks and ready events. Does nothing when it already runs.
 void StartStatusThread(const StatusTiming& timing = {});
 // Ends the thread and waits for it (process end, tests). Its current exchange completes first.
+// A main-window event the thread is sending must be able to finish meanwhile, so the thread
+// that handles those events must not be the one waiting here while it still takes them.
 void StopStatusThread();
 bool StatusThreadRunning();
 // Completed cycles since the thread started (tests wait on it).
