@@ -19,6 +19,13 @@ namespace {
 
 class StatusThread {
   public:
+    // The link objects are made first, so that they outlive this object, whose destructor
+    // joins the thread at process end.
+    StatusThread() {
+        MyCommu();
+        MyEth();
+        MyUSB();
+    }
     ~StatusThread() { Stop(); }
 
     void Start(const StatusTiming& timing) {

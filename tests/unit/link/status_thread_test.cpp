@@ -242,3 +242,31 @@ TEST_F(StatusThreadTest, StopEndsTheThreadPromptlyWhateverItsWaits) {
 
 }  // namespace
 }  // namespace quorlax
+
+namespace quorlax {
+namespace {
+
+TEST(StatusThreadExitTest, ProcessEndsCleanlyWhileTheThreadRuns) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            sim::MachineModel model(test::FastSim());
+            sim::TcpServer server(model);
+            if (!server.Start("127.0.0.1", 0)) {
+                std::exit(3);
+            }
+            SetLoopbackOnly(true);
+            SetMachinePortOverride(server.Port());
+            Settings().MachineIP = MakeIPv4(127, 0, 0, 1);
+            Settings().ConnectViaNet = 1;
+            Settings().PollEnabled = 1;
+            StartStatusThread(kFast);
+            test::WaitUntil([] { return LinkUp.load() == 1; });
+            // No stop: the exit itself must end the thread before the link objects go.
+            std::exit(LinkUp.load() == 1 ? 0 : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace quorlax
