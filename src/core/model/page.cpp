@@ -45,28 +45,12 @@ std::unique_ptr<CCurve> COnePage::TakeCurve(size_t index) {
 }
 
 void COnePage::ComputeBounds() {
-    if (Curves.empty()) {
-        return;
-    }
+    PageExtents extents;
     for (auto& curve : Curves) {
         curve->ComputeBounds();
+        extents.Add(*curve);
     }
-    SetBoundsFromCurves(*this);
-}
-
-void SetBoundsFromCurves(COnePage& page) {
-    const CCurve& first = *page.Curves.front();
-    int32_t minX = first.MinX, maxX = first.MaxX, minY = first.MinY, maxY = first.MaxY;
-    for (const auto& curve : page.Curves) {
-        minX = std::min(minX, curve->MinX);
-        maxX = std::max(maxX, curve->MaxX);
-        minY = std::min(minY, curve->MinY);
-        maxY = std::max(maxY, curve->MaxY);
-    }
-    page.MinX = minX;
-    page.MaxX = maxX;
-    page.MinY = minY;
-    page.MaxY = maxY;
+    extents.StoreBounds(*this);
 }
 
 void COnePage::ComputeToolExtents() {

@@ -9,35 +9,44 @@ namespace quorlax {
 // page in turn, with fewer passes over a large page's points.
 
 bool NormaliseAfterRead(COnePage& page) {
-    RemoveCurvesIf(page, [](CCurve& curve) {
+    PageExtents cleaned;
+    RemoveCurvesIf(page, [&cleaned](CCurve& curve) {
         if (DropDuplicatePoints(curve) || DropCollinearPoints(curve)) {
             return true;
         }
         curve.ComputeBounds();
+        cleaned.Add(curve);
         return false;
     });
     if (page.Curves.empty()) {
         return false;
     }
-    SetBoundsFromCurves(page);
+    cleaned.StoreBounds(page);
     const bool left = Settings().AutoMoveToLeft.load() != 0;
     const bool bottom = Settings().AutoMoveToBottom.load() != 0;
     if (left && bottom) {
         const int32_t dx = static_cast<int32_t>(0u - static_cast<uint32_t>(page.MinX));
         const int32_t dy = static_cast<int32_t>(0u - static_cast<uint32_t>(page.MinY));
+        PageExtents moved;
         for (auto& curve : page.Curves) {
             curve->MoveBy(dx, dy);
+            moved.Add(*curve);
         }
         page.MaxX = WrapAdd(page.MaxX, dx);
         page.MinX = 0;
         page.MaxY = WrapAdd(page.MaxY, dy);
         page.MinY = 0;
-    } else if (left) {
-        MoveToLeft(page);
-    } else if (bottom) {
-        MoveToBottom(page);
+        moved.StoreExtents(page);
+    } else if (left || bottom) {
+        if (left) {
+            MoveToLeft(page);
+        } else {
+            MoveToBottom(page);
+        }
+        page.ComputeToolExtents();
+    } else {
+        cleaned.StoreExtents(page);
     }
-    page.ComputeToolExtents();
     if (Settings().FindOutline.load() != 0) {
         JoinCutChains(page);
         FindOutlines(page);
@@ -68,16 +77,16 @@ void PrepareForOutput(COnePage& page) {
         return DropDuplicatePoints(curve) || DropCollinearPoints(curve);
     });
     JoinCutChains(page);
+    PageExtents prepared;
     for (auto& curve : page.Curves) {
         if (IsCutClass(curve->ToolType)) {
             curve->Smooth();
         }
         curve->ComputeBounds();
+        prepared.Add(*curve);
     }
-    if (!page.Curves.empty()) {
-        SetBoundsFromCurves(page);
-        page.ComputeToolExtents();
-    }
+    prepared.StoreBounds(page);
+    prepared.StoreExtents(page);
 }
 
 }  // namespace quorlax
