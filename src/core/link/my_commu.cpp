@@ -61,11 +61,15 @@ int CMyCommu::SendRequest(uint8_t code, int count, const uint8_t* params, int re
     return MyUSB().SendRequest(code, count, params, replyLength, reply);
 }
 
-int CMyCommu::SendBulk(const uint8_t* data, int length) {
+int CMyCommu::SendBulk(const uint8_t* data, int length, const BulkProgress& progress) {
     if (Settings().ConnectViaNet.load() != 0) {
-        return MyEth().SendBulk(data, length);
+        return MyEth().SendBulk(data, length, progress);
     }
-    return MyUSB().SendBulk(data, length);
+    int result = MyUSB().SendBulk(data, length);
+    if (progress && result == length) {
+        progress(length, length);
+    }
+    return result;
 }
 
 }  // namespace quorlax

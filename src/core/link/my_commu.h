@@ -23,8 +23,9 @@ class CMyCommu {
     int SendRequest(uint8_t code, int count, const uint8_t* params, int replyLength,
                     ReplyBuffer& reply);
     // Raw data without a frame. Returns what the transport accepted; anything other than
-    // length is a failure.
-    int SendBulk(const uint8_t* data, int length);
+    // length is a failure. progress hears of each acknowledged Ethernet chunk, or once of the
+    // whole transfer over USB.
+    int SendBulk(const uint8_t* data, int length, const BulkProgress& progress = {});
 };
 
 CMyCommu& MyCommu();

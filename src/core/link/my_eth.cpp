@@ -186,7 +186,7 @@ int CMyEth::SendRequest(uint8_t code, int count, const uint8_t* params, int repl
     return AcceptRequestReply(ReceiveReply(reply.data()), replyLength, reply);
 }
 
-int CMyEth::SendBulk(const uint8_t* data, int length) {
+int CMyEth::SendBulk(const uint8_t* data, int length, const BulkProgress& progress) {
     if (length < 0 || (length > 0 && data == nullptr)) {
         return -1;
     }
@@ -214,6 +214,9 @@ int CMyEth::SendBulk(const uint8_t* data, int length) {
         int received = ReceiveReply(ack);
         if (AcceptCommandReply(received, ack[0]) != 0) {
             return -1;
+        }
+        if (progress) {
+            progress(offset + dataBytes, length);
         }
     }
     return length;

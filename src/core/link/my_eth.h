@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include "link/machine_commands.h"
@@ -11,6 +12,9 @@ inline constexpr int kMachinePort = 5766;
 inline constexpr int kEthSendTimeoutMs = 3000;
 inline constexpr int kEthDefaultReceiveTimeoutMs = 1000;
 inline constexpr int kEthChunkSize = 1400;
+
+// Told after each acknowledged piece of a bulk transfer: data bytes sent so far of the total.
+using BulkProgress = std::function<void(int64_t sent, int64_t total)>;
 
 // The Ethernet transport: one TCP connection to MachineIP, opened by the first exchange and kept
 // until Reset. Bulk data goes out in 1400-byte chunks, each acknowledged by one state byte.
@@ -25,7 +29,8 @@ class CMyEth {
     int SendRequest(uint8_t code, int count, const uint8_t* params, int replyLength,
                     ReplyBuffer& reply);
     // Sends length bytes as whole chunks; the bytes after the data in the last chunk are zeros.
-    int SendBulk(const uint8_t* data, int length);
+    // progress, when given, hears of every acknowledged chunk.
+    int SendBulk(const uint8_t* data, int length, const BulkProgress& progress = {});
 
     // Drops the connection so that the next exchange starts from scratch.
     void Reset();
