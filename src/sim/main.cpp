@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "app/settings.h"
+#include "link/machine_params.h"
 #include "link/my_eth.h"
 #include "machine_model.h"
 #include "tcp_server.h"
@@ -32,6 +34,8 @@ Options:
   --jog-rate P        head speed while a jog button is held (default 4000)
   --confirm-ms MS     command 51: the operator confirms on the panel after MS
                       (default 1500; -1 never, only resume 18 starts the job)
+  --params FILE       start with the 60-byte parameter block of a parameter file
+                      (its address is kept only when it is a loopback address)
 Faults:
   --close-after N     close every connection after its N-th frame (unanswered)
   --drop-every K      leave every K-th reply unanswered
@@ -70,6 +74,28 @@ bool ParseRate(const char* text, double& out) {
     return true;
 }
 
+// Reads exactly one parameter block; a loopback machine reports a loopback address.
+bool ReadParamFile(const std::string& path, quorlax::MachineParamBlock& block) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    uint8_t extra = 0;
+    size_t got = std::fread(block.data(), 1, block.size(), file);
+    bool more = std::fread(&extra, 1, 1, file) == 1;
+    std::fclose(file);
+    if (got != block.size() || more) {
+        return false;
+    }
+    uint32_t ip = 0;
+    std::memcpy(&ip, block.data() + 16, sizeof ip);
+    if ((ip & 0xFF) != 127) {
+        ip = quorlax::MakeIPv4(127, 0, 0, 1);
+        std::memcpy(block.data() + 16, &ip, sizeof ip);
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,6 +103,7 @@ int main(int argc, char** argv) {
     SimOptions options;
     std::string bind = "127.0.0.1";
     int port = quorlax::kMachinePort;
+    std::string paramsFile;
     constexpr long kMaxInt = 1000000000;
 
     for (int i = 1; i < argc; ++i) {
@@ -101,6 +128,8 @@ int main(int argc, char** argv) {
             ok = ParseInt(value, 0, 65535, port);
         } else if (arg == "--bind") {
             bind = value;
+        } else if (arg == "--params") {
+            paramsFile = value;
         } else if (arg == "--record-dir") {
             options.recordDir = value;
         } else if (arg == "--startup-ms") {
@@ -139,6 +168,15 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     MachineModel model(options);
+    if (!paramsFile.empty()) {
+        quorlax::MachineParamBlock block{};
+        if (!ReadParamFile(paramsFile, block)) {
+            std::fprintf(stderr, "quorlax-sim: %s is not a 60-byte parameter file\n",
+                         paramsFile.c_str());
+            return 2;
+        }
+        model.SetParams(block);
+    }
     TcpServer server(model);
     if (!server.Start(bind, port)) {
         std::fprintf(stderr, "quorlax-sim: %s\n", server.Error().c_str());
