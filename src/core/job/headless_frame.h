@@ -1,0 +1,58 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include "platform/events.h"
+
+namespace quorlax {
+
+class CJobRunner;
+
+// Stands in for the main window in programs without one. While it lives it receives the worker
+// threads' events and runs their handlers on the thread that calls RunUntil, one at a time,
+// while the sender waits, as a blocking window-message send does. Handlers follow the main
+// window with automatic work: ready starts the next page, job done updates the job list.
+class CHeadlessFrame : public MainWindowEvents {
+  public:
+    explicit CHeadlessFrame(CJobRunner& runner);
+    ~CHeadlessFrame() override;
+    CHeadlessFrame(const CHeadlessFrame&) = delete;
+    CHeadlessFrame& operator=(const CHeadlessFrame&) = delete;
+
+    void JobDone(int result) override;
+    void ScanDataDir() override;
+    void MachineReady() override;
+
+    // Runs the handlers of arriving events until stop() returns true; stop is asked after every
+    // event and at least every pollMs milliseconds.
+    void RunUntil(const std::function<bool()>& stop, int pollMs = 20);
+
+    // From now on events are answered at once without running a handler, so that worker
+    // threads never wait for a loop that has ended. Also done by the destructor.
+    void Detach();
+
+    // Called on the loop thread: onJobDone just before the runner handles the job-done event
+    // (the job list still shows the page just worked), onTick for every tick.
+    std::function<void(int result)> onJobDone;
+    std::function<void()> onTick;
+
+  private:
+    struct Pending {
+        std::function<void()> handler;
+        bool done = false;
+    };
+    // Hands the handler to the loop and waits until it has run (or the frame is detached).
+    void Post(std::function<void()> handler);
+
+    CJobRunner& runner_;
+    MainWindowEvents* previous_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::deque<Pending*> queue_;
+    bool detached_ = false;
+};
+
+}  // namespace quorlax

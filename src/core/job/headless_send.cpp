@@ -1,0 +1,200 @@
+#include "job/headless_send.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "app/settings.h"
+#include "document/quorlax_doc.h"
+#include "job/headless_frame.h"
+#include "job/job_runner.h"
+#include "link/link_state.h"
+
+namespace quorlax {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Keeps the latest stream progress of the job thread for the next progress line.
+class ProgressListener : public JobRunnerListener {
+  public:
+    void SendProgress(int64_t sent, int64_t total) override {
+        sent_ = sent;
+        total_ = total;
+    }
+    void Clear() { sent_ = total_ = 0; }
+    int64_t Sent() const { return sent_; }
+    int64_t Total() const { return total_; }
+
+  private:
+    std::atomic<int64_t> sent_{0};
+    std::atomic<int64_t> total_{0};
+};
+
+class SendRun {
+  public:
+    SendRun(CQuorlaxDoc& doc, const HeadlessSendOptions& options)
+        : doc_(doc),
+          options_(options),
+          runner_(doc, &listener_),
+          frame_(runner_),
+          totalPages_(static_cast<int>(doc.pages.size())),
+          copies_(options.copies > 1 ? options.copies : 1) {}
+
+    HeadlessSendResult Run();
+
+  private:
+    bool Finished();
+    void OnJobDone(int doneCode);
+    void OnTick();
+    void Print(const char* what);
+    int Interrupts() const { return options_.interrupts ? options_.interrupts->load() : 0; }
+    void Fail(const std::string& reason) {
+        if (result_.reason.empty()) {
+            result_.reason = reason;
+        }
+    }
+
+    CQuorlaxDoc& doc_;
+    const HeadlessSendOptions& options_;
+    ProgressListener listener_;
+    CJobRunner runner_;
+    CHeadlessFrame frame_;
+    HeadlessSendResult result_;
+    const int totalPages_;
+    const int copies_;
+    bool cancelSent_ = false;
+    bool stoppedHard_ = false;
+    bool jobSeen_ = false;
+    Clock::time_point lastLinkUp_ = Clock::now();
+    Clock::time_point lastLine_{};
+    std::string lastKey_;
+};
+
+HeadlessSendResult SendRun::Run() {
+    for (auto& page : doc_.pages) {
+        page->Copies = options_.copies;
+    }
+    frame_.onJobDone = [this](int doneCode) { OnJobDone(doneCode); };
+    frame_.onTick = [this] { OnTick(); };
+    Settings().AutoStartWork = 1;
+    Settings().SetPolling(1);
+    StartStatusThread(options_.statusTiming);
+    frame_.RunUntil([this] { return Finished(); });
+    // No worker may wait for this loop any more.
+    frame_.Detach();
+    if (stoppedHard_) {
+        runner_.Close();
+    }
+    runner_.WaitForJobThread();
+    StopStatusThread();
+    result_.ok = result_.reason.empty();
+    return result_;
+}
+
+bool SendRun::Finished() {
+    if (Interrupts() >= 2) {
+        stoppedHard_ = true;
+        Fail("interrupted");
+        return true;
+    }
+    if (Interrupts() >= 1 && !cancelSent_) {
+        cancelSent_ = true;
+        Fail("cancelled");
+        Print("cancelling");
+        // With a job thread this is a request that the thread sends at its next state query;
+        // without one the cancel goes out at once and the list is emptied.
+        runner_.OnCancelCommand();
+    }
+    switch (runner_.LastRefusal()) {
+        case StartRefusal::DataOverflow:
+            Fail("Data Overflow");
+            break;
+        case StartRefusal::OutOfSizeX:
+            Fail("OutofSize X");
+            break;
+        case StartRefusal::OutOfSizeY:
+            Fail("OutofSize Y");
+            break;
+        default:
+            break;
+    }
+    bool jobRunning = runner_.JobThreadExists();
+    jobSeen_ = jobSeen_ || jobRunning;
+    if (!jobRunning && doc_.pages.empty()) {
+        return true;
+    }
+    Clock::time_point now = Clock::now();
+    if (jobRunning || LinkUp.load() == 1) {
+        lastLinkUp_ = now;
+    } else if (now - lastLinkUp_ > std::chrono::milliseconds(options_.connectTimeoutMs)) {
+        Fail(jobSeen_ ? "link to the machine lost" : "machine not reachable");
+        return true;
+    }
+    return false;
+}
+
+void SendRun::OnJobDone(int doneCode) {
+    const JobOutcome& outcome = runner_.LastOutcome();
+    if (outcome.sendResult != 0) {
+        Fail("Send Command failed " + std::to_string(outcome.sendResult));
+    } else if (doneCode == kJobDoneCancelled) {
+        Fail("cancelled");
+    } else {
+        ++result_.jobsWorked;
+    }
+    Print(doneCode == kJobDoneCancelled ? "cancelled" : "done");
+    listener_.Clear();
+}
+
+void SendRun::OnTick() {
+    Print(nullptr);
+}
+
+// One line: page k of n, copy c of m, machine state, head position, stream bytes acknowledged.
+// Printed when the page, copy or state changes, when an event is named, and every second.
+void SendRun::Print(const char* what) {
+    if (options_.progress == nullptr) {
+        return;
+    }
+    bool jobRunning = runner_.JobThreadExists();
+    int remaining = static_cast<int>(doc_.pages.size());
+    int page = totalPages_ - remaining + 1;
+    int copy = 1;
+    if (remaining > 0) {
+        int left = doc_.pages[0]->Copies;
+        copy = copies_ - (left > 1 ? left : 1) + 1;
+    } else {
+        page = totalPages_;
+    }
+    char key[96];
+    std::snprintf(key, sizeof key, "page %d/%d copy %d/%d state %d link %d job %d", page,
+                  totalPages_, copy, copies_, static_cast<int>(MachineState.load()), LinkUp.load(),
+                  jobRunning ? 1 : 0);
+    Clock::time_point now = Clock::now();
+    if (what == nullptr && key == lastKey_ && now - lastLine_ < std::chrono::seconds(1)) {
+        return;
+    }
+    lastKey_ = key;
+    lastLine_ = now;
+    char line[256];
+    std::snprintf(line, sizeof line, "%s head %d,%d", key, static_cast<int>(HeadPosX.load()),
+                  static_cast<int>(HeadPosY.load()));
+    std::string text = line;
+    if (listener_.Total() > 0) {
+        text +=
+            " sent " + std::to_string(listener_.Sent()) + "/" + std::to_string(listener_.Total());
+    }
+    if (what != nullptr) {
+        text += std::string(" ") + what;
+    }
+    *options_.progress << text << '\n' << std::flush;
+}
+
+}  // namespace
+
+HeadlessSendResult SendJobList(CQuorlaxDoc& doc, const HeadlessSendOptions& options) {
+    SendRun run(doc, options);
+    return run.Run();
+}
+
+}  // namespace quorlax

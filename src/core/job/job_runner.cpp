@@ -1,0 +1,336 @@
+#include "job/job_runner.h"
+
+#include <cmath>
+#include <string>
+
+#include "app/settings.h"
+#include "document/quorlax_doc.h"
+#include "job/node_list.h"
+#include "job/point_record.h"
+#include "job/point_stream.h"
+#include "job/work_page.h"
+#include "link/link_state.h"
+#include "link/machine_commands.h"
+#include "link/my_commu.h"
+#include "model/page_ops.h"
+#include "platform/events.h"
+#include "platform/message.h"
+#include "platform/sleep.h"
+
+namespace quorlax {
+namespace {
+
+// Result of the job thread's steps when the window is closing: nothing more is sent or shown.
+constexpr int kStopped = -100;
+
+int32_t ReadInt32(const uint8_t* p) {
+    uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                 static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<int32_t>(v);
+}
+
+void WriteInt32(uint8_t* p, int32_t value) {
+    uint32_t v = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i) {
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
+    }
+}
+
+// trunc(lengthMm × pulsesPerMm); a value outside int64 (a broken parameter block) saturates.
+int64_t PulseLimit(int lengthMm, double pulsesPerMm) {
+    double v = std::trunc(static_cast<double>(lengthMm) * pulsesPerMm);
+    if (std::isnan(v)) {
+        return 0;
+    }
+    constexpr double kMax = 9.0e18;
+    if (v > kMax) {
+        return static_cast<int64_t>(kMax);
+    }
+    if (v < -kMax) {
+        return -static_cast<int64_t>(kMax);
+    }
+    return static_cast<int64_t>(v);
+}
+
+}  // namespace
+
+uint8_t NextStartCode() {
+    const CSettings& s = Settings();
+    return (s.NextStartConfirm != 0 || s.FirstPageConfirm != 0) ? CMD_START_AFTER_CONFIRM
+                                                                : CMD_START_NOW;
+}
+
+CJobRunner::CJobRunner(CQuorlaxDoc& doc, JobRunnerListener* listener)
+    : doc_(doc), listener_(listener) {}
+
+CJobRunner::~CJobRunner() {
+    closing_ = true;
+    WaitForJobThread();
+}
+
+bool CJobRunner::JobThreadExists() const {
+    return ::quorlax::JobThreadExists();
+}
+
+void CJobRunner::WaitForJobThread() {
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void CJobRunner::NotifyListChanged() {
+    if (listener_ != nullptr) {
+        listener_->JobListChanged();
+    }
+}
+
+int CJobRunner::Refuse(StartRefusal why) {
+    refusal_ = why;
+    return -1;
+}
+
+int CJobRunner::StartWork() {
+    refusal_ = StartRefusal::None;
+    if (closing_) {
+        return Refuse(StartRefusal::Closed);
+    }
+    // Checked before the work data is touched: a job thread may still be packing it.
+    if (JobThreadExists() || inJobDone_) {
+        return Refuse(StartRefusal::JobRunning);
+    }
+    if (LinkUp.load() != 1 || MachineState.load() != kStateReady || doc_.pages.empty()) {
+        return Refuse(StartRefusal::NotReady);
+    }
+    Settings().JobRequest = kJobRequestNone;
+    // The previous thread has had its job-done event handled and is on its way out.
+    WaitForJobThread();
+
+    COnePage& work = WorkPage();
+    if (!LoadWorkPage(*doc_.pages[0])) {
+        doc_.DeletePage(0);
+        NotifyListChanged();
+        return Refuse(StartRefusal::EmptyPage);
+    }
+    PrepareForOutput(work);
+    ReadJobOrigin();
+    if (BuildNodes(work) == -1) {
+        return FailureCleanUp(kDataOverflowText, StartRefusal::DataOverflow);
+    }
+    const CSettings& s = Settings();
+    int64_t limX = PulseLimit(s.MachineLenX, s.XPulsePerMm);
+    int64_t limY = PulseLimit(s.MachineLenY, s.YPulsePerMm);
+    ComputeExtents();
+    if (static_cast<int64_t>(NodeList().MaxNodeX) + origin_.X > limX) {
+        return FailureCleanUp("OutofSize X", StartRefusal::OutOfSizeX);
+    }
+    if (static_cast<int64_t>(NodeList().MaxNodeY) + origin_.Y > limY) {
+        return FailureCleanUp("OutofSize Y", StartRefusal::OutOfSizeY);
+    }
+    Settings().SetPolling(0);
+    if (JobThreadExists()) {
+        return Refuse(StartRefusal::JobRunning);
+    }
+    SetJobThreadExists(true);
+    thread_ = std::thread(&CJobRunner::JobThreadBody, this);
+    return 0;
+}
+
+void CJobRunner::ReadJobOrigin() {
+    uint8_t param = 1;
+    ReplyBuffer reply{};
+    if (MyCommu().SendRequest(CMD_READ_JOB_ORIGIN, 1, &param, 8, reply) == 0) {
+        origin_.X = ReadInt32(reply.data());
+        origin_.Y = ReadInt32(reply.data() + 4);
+    } else {
+        // Without an answer the job is placed as if its origin were the machine's zero point.
+        origin_ = JobOrigin{};
+    }
+}
+
+int CJobRunner::FailureCleanUp(const char* message, StartRefusal why) {
+    ShowMessage(message);
+    WorkPage().Clear();
+    doc_.DeleteAllPages();
+    NotifyListChanged();
+    return Refuse(why);
+}
+
+void CJobRunner::JobThreadBody() {
+    JobOutcome outcome;
+    int doneCode = kJobDoneEnded;
+    int r = SendJob();
+    outcome.sendResult = r;
+    if (r == kStopped || closing_) {
+        return;
+    }
+    if (r != 0) {
+        ShowMessage(PickText("发送命令失败,错误码 ", "Send Command failed ") + std::to_string(r));
+    } else {
+        int w = WaitJob();
+        if (w == kStopped) {
+            return;
+        }
+        outcome.waitResult = w;
+        if (w == 3) {
+            MyCommu().SendCommand(CMD_CANCEL);
+            doneCode = kJobDoneCancelled;
+        }
+    }
+    outcome.doneCode = doneCode;
+    // Read by the window thread only after the blocking send below has delivered the event.
+    outcome_ = outcome;
+    if (!closing_) {
+        SendJobDone(doneCode);
+    }
+}
+
+int CJobRunner::SendJob() {
+    if (MyCommu().SendCommand(CMD_JOB_BEGIN) != 0) {
+        return -1;
+    }
+    SleepMs(200);
+    int32_t count = 0;
+    int32_t maxX = 0;
+    {
+        std::lock_guard lock(workMutex_);
+        if (closing_) {
+            return kStopped;
+        }
+        BulkProgress progress = [this](int64_t sent, int64_t total) {
+            if (listener_ != nullptr) {
+                listener_->SendProgress(sent, total);
+            }
+        };
+        int packed = PackPoints([&progress](const uint8_t* data, int length) {
+            return MyCommu().SendBulk(data, length, progress);
+        });
+        if (packed != 0) {
+            return -2;
+        }
+        count = static_cast<int32_t>(NodeList().Nodes.size());
+        maxX = NodeList().MaxNodeX;
+    }
+    // A window closed while the stream went out does not start the job on the machine.
+    if (closing_) {
+        return kStopped;
+    }
+    uint8_t params[8];
+    WriteInt32(params, count);
+    WriteInt32(params + 4, maxX);
+    ReplyBuffer reply{};
+    int result = MyCommu().SendRequest(NextStartCode(), 8, params, 1, reply);
+    Settings().NextStartConfirm = 0;
+    return result == 0 ? 0 : -3;
+}
+
+int CJobRunner::WaitJob() {
+    CSettings& s = Settings();
+    for (;;) {
+        while (MyCommu().SendCommand(CMD_STATUS) != 0) {
+            if (closing_) {
+                return kStopped;
+            }
+            SleepMs(10);
+        }
+        if (closing_) {
+            return kStopped;
+        }
+        // Taken and cleared in one step, so a request made while this one is being sent waits
+        // for the next round instead of being lost.
+        int request = s.JobRequest.exchange(kJobRequestNone);
+        if (request == kJobRequestCancel) {
+            SleepMs(10);
+            MyCommu().SendCommand(CMD_CANCEL);
+            return 3;
+        }
+        if (request == kJobRequestResume) {
+            MyCommu().SendCommand(CMD_RESUME);
+        } else if (request == kJobRequestPause) {
+            MyCommu().SendCommand(CMD_PAUSE);
+        }
+        int state = MachineState.load();
+        if (state != kStateWorking && state != kStatePaused) {
+            return 0;
+        }
+        SleepMs(100);
+        uint8_t param = 8;
+        ReplyBuffer reply{};
+        if (MyCommu().SendRequest(CMD_READ_POSITION, 1, &param, 8, reply) == 0) {
+            HeadPosX = ReadInt32(reply.data());
+            HeadPosY = ReadInt32(reply.data() + 4);
+        }
+        SleepMs(10);
+        SleepMs(10);
+    }
+}
+
+int CJobRunner::OnJobDone(int doneCode) {
+    inJobDone_ = true;
+    if (!doc_.pages.empty()) {
+        COnePage& first = *doc_.pages[0];
+        if (first.Copies >= 2) {
+            --first.Copies;
+        } else {
+            doc_.DeletePage(0);
+        }
+    }
+    if (doneCode == kJobDoneCancelled) {
+        doc_.DeleteAllPages();
+    }
+    NotifyListChanged();
+    Settings().SetPolling(1);
+    if (!doc_.pages.empty() && Settings().AutoStartWork != 0) {
+        Settings().NextStartConfirm = 1;
+    }
+    SetJobThreadExists(false);
+    inJobDone_ = false;
+    return 1;
+}
+
+void CJobRunner::OnStartCommand() {
+    if (JobThreadExists()) {
+        if ((MachineState.load() & 0x0F) == kStatePaused) {
+            Settings().JobRequest = kJobRequestResume;
+        }
+        return;
+    }
+    if (StartWork() != 0) {
+        Settings().SetPolling(1);
+    }
+}
+
+void CJobRunner::OnPauseCommand() {
+    if (JobThreadExists()) {
+        Settings().JobRequest = kJobRequestPause;
+    }
+}
+
+void CJobRunner::OnCancelCommand() {
+    if (JobThreadExists()) {
+        Settings().JobRequest = kJobRequestCancel;
+        return;
+    }
+    Settings().SetPolling(0);
+    MyCommu().SendCommand(CMD_CANCEL);
+    doc_.DeleteAllPages();
+    NotifyListChanged();
+    Settings().SetPolling(1);
+}
+
+void CJobRunner::OnMachineReady() {
+    if (JobThreadExists() || Settings().AutoStartWork == 0) {
+        return;
+    }
+    if (StartWork() != 0) {
+        Settings().SetPolling(1);
+    }
+}
+
+void CJobRunner::Close() {
+    closing_ = true;
+    std::lock_guard lock(workMutex_);
+    WorkPage().Clear();
+    FreeNodes();
+}
+
+}  // namespace quorlax

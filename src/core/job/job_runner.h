@@ -1,0 +1,130 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+namespace quorlax {
+
+class CQuorlaxDoc;
+
+// Where the machine puts the job's origin (reply of command 34), in pulses.
+struct JobOrigin {
+    int32_t X = 0;
+    int32_t Y = 0;
+};
+
+// Values of the operator request word JobRequest.
+inline constexpr int kJobRequestNone = 0;
+inline constexpr int kJobRequestResume = 1;
+inline constexpr int kJobRequestPause = 2;
+inline constexpr int kJobRequestCancel = 3;
+
+// What the job-done event carries.
+inline constexpr int kJobDoneEnded = 1;
+inline constexpr int kJobDoneCancelled = 2;
+
+// The start command the next job uses: CMD_START_AFTER_CONFIRM when NextStartConfirm or
+// FirstPageConfirm is set, else CMD_START_NOW.
+uint8_t NextStartCode();
+
+// Why the last StartWork returned -1.
+enum class StartRefusal {
+    None,
+    NotReady,      // link down, machine not exactly ready, or empty job list
+    EmptyPage,     // the first page had no curves and was removed
+    DataOverflow,  // too many nodes
+    OutOfSizeX,
+    OutOfSizeY,
+    JobRunning,
+    Closed,  // the work data has been released for good
+};
+
+// How the last job thread ended, for programs that report it.
+struct JobOutcome {
+    int sendResult = 0;  // 0, or the error code shown to the operator (-1, -2, -3)
+    int waitResult = 0;  // 0 ended, 3 cancelled
+    int doneCode = 0;    // kJobDoneEnded or kJobDoneCancelled
+};
+
+// What the runner tells the window that drives it.
+class JobRunnerListener {
+  public:
+    virtual ~JobRunnerListener() = default;
+    // Window thread: the job list or the work page changed; rebuild the job list view, show
+    // page 0 in the graphic view and repaint it.
+    virtual void JobListChanged() {}
+    // Job thread: the machine has acknowledged `sent` bytes of the `total` bytes of the point
+    // stream. Only the Ethernet link reports chunk by chunk.
+    virtual void SendProgress(int64_t sent, int64_t total) {
+        (void)sent;
+        (void)total;
+    }
+};
+
+// Works the first page of the job list on the machine, one copy at a time, with at most one
+// job thread. Every public operation except the listener's progress callback runs on the
+// window thread; the job thread reports its end with SendJobDone, whose handler must call
+// OnJobDone on the window thread.
+class CJobRunner {
+  public:
+    explicit CJobRunner(CQuorlaxDoc& doc, JobRunnerListener* listener = nullptr);
+    CJobRunner(const CJobRunner&) = delete;
+    CJobRunner& operator=(const CJobRunner&) = delete;
+    // Stops watching a running job and waits for its thread (see Close).
+    virtual ~CJobRunner();
+
+    // Prepares the first page and starts the job thread: 0 when started, -1 otherwise (the
+    // caller then re-enables polling).
+    int StartWork();
+    // The job-done handler. Result 1.
+    int OnJobDone(int doneCode);
+
+    // The operator's start (265), pause (266) and cancel (267, already confirmed) commands.
+    void OnStartCommand();
+    void OnPauseCommand();
+    void OnCancelCommand();
+    // Automatic start when the machine reports ready and idle.
+    void OnMachineReady();
+
+    // Whether a job thread exists (from its start until its job-done event was handled).
+    bool JobThreadExists() const;
+    // Waits until the job thread, if any, has returned. Only when nothing it could wait for is
+    // pending: after Close, or after its job-done event was handled.
+    void WaitForJobThread();
+
+    // The close path: the job thread, if any, stops watching the machine after its current
+    // exchange and never reports; the work page and the node list are released once the
+    // thread is no longer packing them. After this the runner starts nothing.
+    void Close();
+
+    const JobOrigin& Origin() const { return origin_; }
+    StartRefusal LastRefusal() const { return refusal_; }
+    // Valid from the job-done handler on.
+    const JobOutcome& LastOutcome() const { return outcome_; }
+
+  private:
+    void JobThreadBody();
+    int SendJob();
+    int WaitJob();
+    void ReadJobOrigin();
+    int Refuse(StartRefusal why);
+    int FailureCleanUp(const char* message, StartRefusal why);
+    void NotifyListChanged();
+
+    CQuorlaxDoc& doc_;
+    JobRunnerListener* listener_;
+    JobOrigin origin_;
+    StartRefusal refusal_ = StartRefusal::None;
+    JobOutcome outcome_;
+
+    std::thread thread_;
+    // Set while the job-done handler runs: the job thread waits for it and cannot be joined.
+    bool inJobDone_ = false;
+    std::atomic<bool> closing_{false};
+    // Held by the job thread while it packs the node list, and by Close while it frees it.
+    std::mutex workMutex_;
+};
+
+}  // namespace quorlax

@@ -1,0 +1,439 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "job/point_record.h"
+#include "link/machine_commands.h"
+#include "runner_fixture.h"
+
+namespace quorlax {
+namespace {
+
+using test::RunnerTest;
+
+// A machine of the given size with a round 100 pulses per millimetre, so that a pen line to
+// 4000 plot units (100 mm) ends at 10000 pulses.
+void SetMachine(sim::MachineModel& model, int lenX, int lenY, int outX = 10000, int outY = 10000) {
+    CSettings machine;
+    machine.MachineIP = MakeIPv4(127, 0, 0, 1);
+    machine.XPulsePerMm = 100.0;
+    machine.YPulsePerMm = 100.0;
+    machine.MachineLenX = lenX;
+    machine.MachineLenY = lenY;
+    machine.XOutputPer1m = outX;
+    machine.YOutputPer1m = outY;
+    MachineParamBlock block{};
+    PackParams(machine, block);
+    model.SetParams(block);
+}
+
+TEST_F(RunnerTest, StartRefusedWithoutMessageUnlessConnectedExactlyReadyAndListed) {
+    struct Case {
+        int linkUp;
+        uint8_t state;
+        bool page;
+    };
+    const Case cases[] = {
+        {0, 4, true}, {1, 0x14, true}, {1, 12, true}, {1, 255, true}, {1, 4, false}};
+    test::MessageRecorder messages;
+    for (const Case& c : cases) {
+        doc.DeleteAllPages();
+        if (c.page) {
+            AddLinePage();
+        }
+        LinkUp = c.linkUp;
+        MachineState = c.state;
+        EXPECT_EQ(runner->StartWork(), -1);
+        EXPECT_EQ(runner->LastRefusal(), StartRefusal::NotReady);
+        EXPECT_EQ(doc.pages.size(), c.page ? 1u : 0u);
+    }
+    EXPECT_TRUE(messages.Messages().empty());
+    EXPECT_TRUE(model.Codes().empty());
+    EXPECT_FALSE(runner->JobThreadExists());
+}
+
+TEST_F(RunnerTest, FirstPageWithoutCurvesIsRemoved) {
+    Connect();
+    AddPage(1, {});
+    AddLinePage();
+    EXPECT_EQ(runner->StartWork(), -1);
+    EXPECT_EQ(runner->LastRefusal(), StartRefusal::EmptyPage);
+    EXPECT_EQ(doc.pages.size(), 1u);
+    EXPECT_EQ(listener.listChanges, 1);
+}
+
+// The job's extent plus the machine's job origin may reach the machine's length but not pass it.
+TEST_F(RunnerTest, SizeCheckAcceptsTheMachineLengthAndRefusesOnePulseMore) {
+    struct Case {
+        int outX, outY;  // actual travel per metre, shifts the extent by a pulse
+        int32_t originX;
+        StartRefusal expected;
+        const char* message;
+    };
+    const Case cases[] = {
+        {10000, 10000, 0, StartRefusal::None, nullptr},             // 10000 + 0 = 10000
+        {9999, 10000, 0, StartRefusal::OutOfSizeX, "OutofSize X"},  // 10001
+        {10000, 9999, 0, StartRefusal::OutOfSizeY, "OutofSize Y"},
+        {10000, 10000, 1, StartRefusal::OutOfSizeX, "OutofSize X"},  // origin adds
+        {9999, 10000, -1, StartRefusal::None, nullptr},
+    };
+    int32_t originX = 0;
+    hooked.afterReply = [&originX](uint8_t code, char* reply, int size) {
+        if (code == CMD_READ_JOB_ORIGIN && size == 8) {
+            std::memcpy(reply, &originX, 4);
+        }
+    };
+    SetDisp().Language = 0;  // the size messages are English whatever the language
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.outX << " " << c.outY << " " << c.originX);
+        SetMachine(model, 100, 100, c.outX, c.outY);
+        Connect();
+        originX = c.originX;
+        doc.DeleteAllPages();
+        AddLinePage();
+        AddLinePage();
+        test::MessageRecorder messages;
+        int result = runner->StartWork();
+        if (c.expected == StartRefusal::None) {
+            ASSERT_EQ(result, 0);
+            ASSERT_TRUE(RunUntilJobDone(doneCodes.size() + 1));
+            EXPECT_EQ(doc.pages.size(), 1u);
+            EXPECT_TRUE(messages.Texts().empty());
+        } else {
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(runner->LastRefusal(), c.expected);
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.message});
+            EXPECT_TRUE(doc.pages.empty());
+            EXPECT_TRUE(WorkPage().Curves.empty());
+            EXPECT_FALSE(runner->JobThreadExists());
+        }
+    }
+}
+
+TEST_F(RunnerTest, OneJobOverEitherLinkSendsBeginStreamAndStartThenWatches) {
+    for (bool net : {false, true}) {
+        SCOPED_TRACE(net ? "net" : "usb");
+        UseNet(net);
+        Connect();
+        doc.DeleteAllPages();
+        AddPage(1, {{{0, 0}, {4000, 0}, {4000, 4000}}, {{100, 100}, {200, 300}}});
+        size_t framesBefore = model.Frames().size();
+        ASSERT_EQ(runner->StartWork(), 0);
+        EXPECT_EQ(Settings().PollEnabled.load(), 0);
+        EXPECT_TRUE(runner->JobThreadExists());
+        ASSERT_TRUE(RunUntilJobDone(doneCodes.size() + 1));
+        EXPECT_EQ(doneCodes.back(), kJobDoneEnded);
+        EXPECT_EQ(runner->LastOutcome().sendResult, 0);
+
+        std::vector<std::vector<uint8_t>> frames = model.Frames();
+        std::vector<uint8_t> codes;
+        for (size_t i = framesBefore; i < frames.size(); ++i) {
+            codes.push_back(frames[i][1]);
+        }
+        ASSERT_GE(codes.size(), 4u);
+        EXPECT_EQ(
+            (std::vector<uint8_t>(codes.begin(), codes.begin() + 4)),
+            (std::vector<uint8_t>{CMD_READ_JOB_ORIGIN, CMD_JOB_BEGIN, CMD_START_NOW, CMD_STATUS}));
+        // The start command carries the node count and the largest X of the stream.
+        const std::vector<uint8_t>& start = frames[framesBefore + 2];
+        ASSERT_EQ(start.size(), 10u);
+        int32_t count = 0;
+        int32_t maxX = 0;
+        std::memcpy(&count, start.data() + 2, 4);
+        std::memcpy(&maxX, start.data() + 6, 4);
+        EXPECT_EQ(static_cast<size_t>(count), NodeList().Nodes.size());
+        EXPECT_EQ(maxX, NodeList().MaxNodeX);
+        std::vector<uint8_t> expected(NodeList().Nodes.size() * kPointRecordSize);
+        for (size_t i = 0; i < NodeList().Nodes.size(); ++i) {
+            WritePointRecord(NodeList().Nodes[i], expected.data() + i * kPointRecordSize);
+        }
+        std::vector<uint8_t> received = model.JobBytes();
+        received.resize(expected.size());
+        EXPECT_EQ(received, expected);
+
+        EXPECT_TRUE(doc.pages.empty());
+        EXPECT_EQ(Settings().PollEnabled.load(), 1);
+        EXPECT_EQ(Settings().NextStartConfirm.load(), 0);
+        EXPECT_FALSE(runner->JobThreadExists());
+        // The work data stays until the next start.
+        EXPECT_FALSE(WorkPage().Curves.empty());
+        EXPECT_FALSE(NodeList().Nodes.empty());
+    }
+}
+
+class RunnerTestNeverConfirmed : public RunnerTest {
+  protected:
+    static sim::SimOptions Options() {
+        sim::SimOptions options = test::FastMachine();
+        options.timing.confirmMs = -1;
+        return options;
+    }
+    RunnerTestNeverConfirmed() : RunnerTest(Options()) {}
+};
+
+// The machine waits for a confirmation on its panel that never comes: state 13 until resumed.
+TEST_F(RunnerTestNeverConfirmed, PausedMachineKeepsTheJobWaitingAndRequestsAreRelayed) {
+    Settings().FirstPageConfirm = 1;
+    Connect();
+    AddLinePage();
+    ASSERT_EQ(runner->StartWork(), 0);
+    int queriesBefore = Count(CMD_STATUS);
+    ASSERT_TRUE(RunUntil([&] { return Count(CMD_STATUS) >= queriesBefore + 8; }));
+    EXPECT_TRUE(doneCodes.empty());
+    EXPECT_TRUE(runner->JobThreadExists());
+    EXPECT_EQ(MachineState.load(), kStatePaused);
+    EXPECT_GE(Count(CMD_READ_POSITION), 7);
+    EXPECT_EQ(Count(CMD_START_AFTER_CONFIRM), 1);
+
+    runner->OnPauseCommand();
+    ASSERT_TRUE(RunUntil([&] { return Count(CMD_PAUSE) == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return Settings().JobRequest.load() == kJobRequestNone; }));
+    EXPECT_TRUE(doneCodes.empty());
+
+    runner->OnStartCommand();  // the machine is paused: a resume request
+    ASSERT_TRUE(RunUntilJobDone());
+    EXPECT_EQ(doneCodes, std::vector<int>{kJobDoneEnded});
+    EXPECT_EQ(Count(CMD_RESUME), 1);
+}
+
+TEST_F(RunnerTest, StateOtherThanWorkingOrPausedAtTheFirstQueryEndsTheJobAtOnce) {
+    for (uint8_t state : {kStateProcessingData, kStateReady}) {
+        SCOPED_TRACE(int{state});
+        model.ForceState(kStateReady);
+        Connect();
+        AddLinePage();
+        hooked.afterReply = [&](uint8_t code, char*, int) {
+            if (code == CMD_START_NOW) {
+                model.ForceState(state);
+            }
+        };
+        ASSERT_EQ(runner->StartWork(), 0);
+        ASSERT_TRUE(RunUntilJobDone(doneCodes.size() + 1));
+        EXPECT_EQ(doneCodes.back(), kJobDoneEnded);
+        EXPECT_EQ(CodesFrom(CMD_START_NOW), (std::vector<uint8_t>{CMD_START_NOW, CMD_STATUS}));
+        hooked.afterReply = nullptr;
+        model.ForceState(kStateReady);
+    }
+}
+
+TEST_F(RunnerTest, CancelWhileSendingIsActedOnAtTheFirstQueryAndSentTwice) {
+    Connect();
+    AddLinePage(3);
+    AddLinePage();
+    hooked.beforeBulk = [&](int) {
+        runner->OnCancelCommand();
+        return -1;
+    };
+    ASSERT_EQ(runner->StartWork(), 0);
+    ASSERT_TRUE(RunUntilJobDone());
+    EXPECT_EQ(doneCodes, std::vector<int>{kJobDoneCancelled});
+    EXPECT_EQ(runner->LastOutcome().waitResult, 3);
+    EXPECT_EQ(CodesFrom(CMD_START_NOW),
+              (std::vector<uint8_t>{CMD_START_NOW, CMD_STATUS, CMD_CANCEL, CMD_CANCEL}));
+    EXPECT_TRUE(doc.pages.empty());
+    EXPECT_EQ(Settings().NextStartConfirm.load(), 0);
+    EXPECT_EQ(Settings().JobRequest.load(), kJobRequestNone);
+}
+
+TEST_F(RunnerTest, FailedSendConsumesACopyAndNamesTheStep) {
+    struct Case {
+        bool net;
+        int language;
+        int expected;
+        const char* message;
+    };
+    const Case cases[] = {
+        {false, 0, -1, "发送命令失败,错误码 -1"},
+        {false, 1, -2, "Send Command failed -2"},
+        {true, 1, -2, "Send Command failed -2"},
+        {false, 1, -3, "Send Command failed -3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        UseNet(c.net);
+        SetDisp().Language = c.language;
+        Connect();
+        doc.DeleteAllPages();
+        AddLinePage(2);
+        model.ClearInjectedFaults();
+        hooked.beforeBulk = nullptr;
+        if (c.expected == -1) {
+            model.InjectFault(CMD_JOB_BEGIN, 0, 1, true);
+        } else if (c.expected == -3) {
+            model.InjectFault(CMD_START_NOW, 0, 1, true);
+        } else if (c.net) {
+            model.InjectFault(sim::kChunkAck, 0, 1, true);
+        } else {
+            hooked.beforeBulk = [](int size) { return size - 1; };
+        }
+        test::MessageRecorder messages;
+        ASSERT_EQ(runner->StartWork(), 0);
+        ASSERT_TRUE(RunUntilJobDone(doneCodes.size() + 1));
+        EXPECT_EQ(doneCodes.back(), kJobDoneEnded);
+        EXPECT_EQ(runner->LastOutcome().sendResult, c.expected);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.message});
+        ASSERT_EQ(doc.pages.size(), 1u);
+        EXPECT_EQ(doc.pages[0]->Copies, 1);
+        EXPECT_EQ(Settings().NextStartConfirm.load(), 0);
+        // Let the machine forget the half-received job.
+        MyCommu().SendCommand(CMD_CANCEL);
+    }
+}
+
+TEST_F(RunnerTest, EthernetChunkAcknowledgementsAreReportedAsProgress) {
+    UseNet(true);
+    Connect();
+    std::vector<PlotPoint> zigzag;
+    for (int i = 0; i < 300; ++i) {
+        zigzag.push_back({i * 10, (i % 2) * 2000});
+    }
+    AddPage(1, {zigzag});
+    ASSERT_EQ(runner->StartWork(), 0);
+    ASSERT_TRUE(RunUntilJobDone());
+    int64_t total = static_cast<int64_t>(NodeList().Nodes.size() * kPointRecordSize);
+    ASSERT_GT(total, 2 * kEthChunkSize);
+    std::lock_guard lock(listener.mutex);
+    ASSERT_EQ(listener.progress.size(),
+              static_cast<size_t>((total + kEthChunkSize - 1) / kEthChunkSize));
+    for (size_t i = 0; i < listener.progress.size(); ++i) {
+        EXPECT_EQ(listener.progress[i].second, total);
+        EXPECT_EQ(listener.progress[i].first,
+                  std::min<int64_t>(total, static_cast<int64_t>(i + 1) * kEthChunkSize));
+    }
+}
+
+TEST_F(RunnerTest, NoSecondStartWhileAJobThreadExists) {
+    Connect();
+    AddLinePage(2);
+    ASSERT_EQ(runner->StartWork(), 0);
+    // Even if the machine claims to be ready, the work data of the running job stays as it is.
+    const Node* nodes = NodeList().Nodes.data();
+    size_t count = NodeList().Nodes.size();
+    LinkUp = 1;
+    MachineState = kStateReady;
+    EXPECT_EQ(runner->StartWork(), -1);
+    EXPECT_EQ(runner->LastRefusal(), StartRefusal::JobRunning);
+    EXPECT_EQ(NodeList().Nodes.data(), nodes);
+    EXPECT_EQ(NodeList().Nodes.size(), count);
+    ASSERT_TRUE(RunUntilJobDone());
+}
+
+TEST_F(RunnerTest, CancelWithoutJobSendsCancelAndEmptiesTheList) {
+    Connect();
+    AddLinePage();
+    AddLinePage();
+    runner->OnCancelCommand();
+    EXPECT_EQ(Count(CMD_CANCEL), 1);
+    EXPECT_TRUE(doc.pages.empty());
+    EXPECT_EQ(Settings().PollEnabled.load(), 1);
+    EXPECT_EQ(listener.listChanges, 1);
+    // Pause without a job changes nothing.
+    runner->OnPauseCommand();
+    EXPECT_EQ(Settings().JobRequest.load(), kJobRequestNone);
+}
+
+// Job-done handling alone, as the window thread sees it.
+TEST_F(RunnerTest, JobDoneCountsCopiesDownAndClearsAfterCancel) {
+    struct Case {
+        int copies;
+        int doneCode;
+        int autoStart;
+        size_t pagesAfter;
+        int copiesAfter;
+        int nextConfirm;
+    };
+    const Case cases[] = {
+        {3, kJobDoneEnded, 0, 2, 2, 0},  {2, kJobDoneEnded, 1, 2, 1, 1},
+        {1, kJobDoneEnded, 1, 1, 1, 1},  {0, kJobDoneEnded, 0, 1, 1, 0},
+        {-1, kJobDoneEnded, 0, 1, 1, 0}, {3, kJobDoneCancelled, 1, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.copies << " " << c.doneCode);
+        doc.DeleteAllPages();
+        AddLinePage(c.copies);
+        AddLinePage(1);
+        Settings().AutoStartWork = c.autoStart;
+        Settings().NextStartConfirm = 0;
+        Settings().PollEnabled = 0;
+        EXPECT_EQ(runner->OnJobDone(c.doneCode), 1);
+        EXPECT_EQ(doc.pages.size(), c.pagesAfter);
+        if (c.pagesAfter > 0) {
+            EXPECT_EQ(doc.pages[0]->Copies, c.copiesAfter);
+        }
+        EXPECT_EQ(Settings().PollEnabled.load(), 1);
+        EXPECT_EQ(Settings().NextStartConfirm.load(), c.nextConfirm);
+        EXPECT_FALSE(runner->JobThreadExists());
+    }
+}
+
+TEST_F(RunnerTest, ClosingWhileTheStreamGoesOutWaitsForItAndStartsNothing) {
+    Connect();
+    AddLinePage();
+    std::atomic<bool> closed{false};
+    std::thread closer;
+    bool closedDuringTransfer = true;
+    hooked.beforeBulk = [&](int) {
+        closer = std::thread([&] {
+            runner->Close();
+            closed = true;
+        });
+        // Close must wait while the stream is being packed and sent.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        closedDuringTransfer = closed.load();
+        return -1;
+    };
+    ASSERT_EQ(runner->StartWork(), 0);
+    ASSERT_TRUE(test::WaitUntil([&] { return closed.load(); }));
+    closer.join();
+    runner->WaitForJobThread();
+    EXPECT_FALSE(closedDuringTransfer);
+    EXPECT_TRUE(WorkPage().Curves.empty());
+    EXPECT_TRUE(NodeList().Nodes.empty());
+    EXPECT_EQ(Count(CMD_START_NOW), 0);
+    EXPECT_TRUE(doneCodes.empty());
+    LinkUp = 1;
+    MachineState = kStateReady;
+    EXPECT_EQ(runner->StartWork(), -1);
+    EXPECT_EQ(runner->LastRefusal(), StartRefusal::Closed);
+}
+
+TEST_F(RunnerTestNeverConfirmed, ClosingWhileTheJobRunsStopsWatchingWithoutReport) {
+    Settings().FirstPageConfirm = 1;
+    Connect();
+    AddLinePage();
+    ASSERT_EQ(runner->StartWork(), 0);
+    int queriesBefore = Count(CMD_STATUS);
+    ASSERT_TRUE(RunUntil([&] { return Count(CMD_STATUS) >= queriesBefore + 2; }));
+    runner->Close();
+    runner->WaitForJobThread();
+    EXPECT_TRUE(doneCodes.empty());
+    EXPECT_TRUE(WorkPage().Curves.empty());
+    EXPECT_TRUE(NodeList().Nodes.empty());
+    // The machine keeps its job; nothing cancels it.
+    EXPECT_EQ(Count(CMD_CANCEL), 0);
+}
+
+TEST_F(RunnerTestNeverConfirmed, LinkLostWhileWaitingKeepsTheJobUntilItReturns) {
+    Settings().FirstPageConfirm = 1;
+    Connect();
+    AddLinePage();
+    hooked.afterReply = [&](uint8_t code, char*, int) {
+        if (code == CMD_START_AFTER_CONFIRM) {
+            device.SetPlugged(false);
+        }
+    };
+    ASSERT_EQ(runner->StartWork(), 0);
+    ASSERT_TRUE(test::WaitUntil([&] { return !device.Count().transfers.empty(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(runner->JobThreadExists());
+    EXPECT_EQ(Count(CMD_STATUS), 1);  // the one of Connect
+    device.SetPlugged(true);
+    ASSERT_TRUE(RunUntil([&] { return Count(CMD_STATUS) > 1; }));
+    runner->OnStartCommand();
+    ASSERT_TRUE(RunUntilJobDone());
+    EXPECT_EQ(doneCodes, std::vector<int>{kJobDoneEnded});
+}
+
+}  // namespace
+}  // namespace quorlax
