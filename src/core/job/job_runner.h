@@ -72,7 +72,9 @@ class CJobRunner {
     explicit CJobRunner(CQuorlaxDoc& doc, JobRunnerListener* listener = nullptr);
     CJobRunner(const CJobRunner&) = delete;
     CJobRunner& operator=(const CJobRunner&) = delete;
-    // Stops watching a running job and waits for its thread (see Close).
+    // Stops watching a running job and waits for its thread (see Close). A job thread already
+    // waiting for its job-done event is released only when that event is handled or discarded,
+    // so the runner goes after the window that receives the events.
     virtual ~CJobRunner();
 
     // Prepares the first page and starts the job thread: 0 when started, -1 otherwise (the
