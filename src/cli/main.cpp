@@ -12,6 +12,9 @@ const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
         {"info", "list the pages a plot file (or archive) gives", kInfoHelp, RunInfo},
         {"convert", "write the job list of plot files as one plot file", kConvertHelp, RunConvert},
+        {"stream", "show the point stream the first page of a plot file gives", kStreamHelp,
+         RunStream},
+        {"send", "work plot files on the machine over TCP or USB", kSendHelp, RunSend},
     };
     return commands;
 }

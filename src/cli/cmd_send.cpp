@@ -1,0 +1,149 @@
+#include <arpa/inet.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "app/settings.h"
+#include "cli_args.h"
+#include "commands.h"
+#include "job/headless_send.h"
+#include "job_list_loader.h"
+#include "link/my_commu.h"
+#include "link/my_eth.h"
+
+namespace quorlax::cli {
+
+const char* const kSendHelp =
+    "Usage: quorlax-cli send [OPTIONS] FILE... (--net HOST[:PORT] | --usb)\n"
+    "\n"
+    "Reads the plot files in order into one job list (the files are never deleted) and works\n"
+    "the whole list on the machine, as the program does with automatic work: it connects by\n"
+    "reading the machine's parameters, starts each page when the machine reports ready (the\n"
+    "pages after the first wait for the operator's confirmation on the machine's panel) and\n"
+    "ends when the list is empty. A progress line (page, copy, machine state, head position,\n"
+    "bytes sent) goes to standard error. Ctrl+C cancels the job and waits until the machine has\n"
+    "confirmed; a second Ctrl+C stops at once.\n"
+    "\n"
+    "Options:\n"
+    "  --net HOST[:PORT]  reach the machine over TCP at the IPv4 address HOST (port 5766)\n"
+    "  --usb              reach the machine over USB\n"
+    "  --copies N         copies of every page (0 or less: one)\n"
+    "  --timeout SEC      give up when the machine stays unreachable this long (default 10)\n"
+    "  --set KEY=VALUE    override a setting.ini key for this run (repeatable)\n"
+    "  -h, --help         show this help\n"
+    "\n"
+    "Exit status: 0 every page was worked, 1 a file could not be read or the work failed or\n"
+    "was cancelled (the reason on standard error), 2 bad usage.\n";
+
+namespace {
+
+std::atomic<int> gInterrupts{0};
+
+void OnInterrupt(int) {
+    gInterrupts.fetch_add(1);
+}
+
+bool ParseInt(const std::string& text, long min, long max, int& value) {
+    if (text.empty()) {
+        return false;
+    }
+    size_t used = 0;
+    long v = 0;
+    try {
+        v = std::stol(text, &used, 10);
+    } catch (...) {
+        return false;
+    }
+    if (used != text.size() || v < min || v > max) {
+        return false;
+    }
+    value = static_cast<int>(v);
+    return true;
+}
+
+// HOST[:PORT] with HOST a dotted IPv4 address.
+bool ParseNetTarget(const std::string& text, uint32_t& address, int& port) {
+    std::string host = text;
+    port = kMachinePort;
+    if (size_t colon = text.rfind(':'); colon != std::string::npos) {
+        host = text.substr(0, colon);
+        if (!ParseInt(text.substr(colon + 1), 1, 65535, port)) {
+            return false;
+        }
+    }
+    in_addr parsed{};
+    if (inet_pton(AF_INET, host.c_str(), &parsed) != 1) {
+        return false;
+    }
+    // Network byte order puts the first octet in the lowest byte, as MachineIP holds it.
+    address = parsed.s_addr;
+    return true;
+}
+
+int UsageError(const std::string& what) {
+    std::fprintf(stderr, "quorlax-cli send: %s\n\n%s", what.c_str(), kSendHelp);
+    return kExitUsage;
+}
+
+}  // namespace
+
+int RunSend(const std::vector<std::string>& argv) {
+    const ParsedArgs args = ParseArgs(argv, {{"--net", "--copies", "--timeout"}, {"--usb"}});
+    if (int rc = HelpOrUsageError(args, kSendHelp); rc >= 0) {
+        return rc;
+    }
+    if (args.HasValue("--net") == args.Has("--usb")) {
+        return UsageError("choose the link: --net HOST[:PORT] or --usb");
+    }
+    uint32_t address = 0;
+    int port = kMachinePort;
+    if (args.HasValue("--net") && !ParseNetTarget(args.Value("--net"), address, port)) {
+        return UsageError("--net takes an IPv4 address and an optional port, not '" +
+                          args.Value("--net") + "'");
+    }
+    HeadlessSendOptions options;
+    if (args.HasValue("--copies") &&
+        !ParseInt(args.Value("--copies"), -1000000, 1000000, options.copies)) {
+        return UsageError("--copies takes a whole number");
+    }
+    int timeoutSec = 10;
+    if (args.HasValue("--timeout") && !ParseInt(args.Value("--timeout"), 1, 86400, timeoutSec)) {
+        return UsageError("--timeout takes a number of seconds from 1 to 86400");
+    }
+    options.connectTimeoutMs = timeoutSec * 1000;
+    CQuorlaxDoc doc;
+    if (int rc = LoadJobList(args, kSendHelp, doc); rc != kExitOk) {
+        return rc;
+    }
+    if (doc.pages.empty()) {
+        std::fprintf(stderr, "quorlax-cli send: the files give no page to work\n");
+        return kExitFailed;
+    }
+
+    CSettings& s = Settings();
+    if (args.HasValue("--net")) {
+        s.MachineIP = address;
+        SetMachinePortOverride(port);
+        s.ConnectViaNet = 1;
+    } else {
+        s.ConnectViaNet = 0;
+    }
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+    options.interrupts = &gInterrupts;
+    options.progress = &std::cerr;
+    HeadlessSendResult result = SendJobList(doc, options);
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    if (!result.ok) {
+        std::fprintf(stderr, "quorlax-cli send: %s\n", result.reason.c_str());
+        return kExitFailed;
+    }
+    std::fprintf(stderr, "quorlax-cli send: %d job(s) worked\n", result.jobsWorked);
+    return kExitOk;
+}
+
+}  // namespace quorlax::cli

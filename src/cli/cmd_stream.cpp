@@ -1,0 +1,121 @@
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/settings.h"
+#include "cli_args.h"
+#include "commands.h"
+#include "job/job_runner.h"
+#include "job/node_list.h"
+#include "job/point_record.h"
+#include "job/point_stream.h"
+#include "job/work_page.h"
+#include "job_list_loader.h"
+#include "link/machine_params.h"
+#include "model/page_ops.h"
+#include "sha256.h"
+
+namespace quorlax::cli {
+
+const char* const kStreamHelp =
+    "Usage: quorlax-cli stream [OPTIONS] FILE\n"
+    "\n"
+    "Reads the plot file as the program adds files (the file is never deleted), prepares the\n"
+    "first page as the start of work does (work copy, output preparation, point stream in\n"
+    "motor pulses with conditioning, extents) and shows what would be sent: the number of\n"
+    "points, the largest X and Y in pulses and the start command code (51 waits for the\n"
+    "operator's confirmation on the machine, 52 starts at once).\n"
+    "\n"
+    "Options:\n"
+    "  --params BLOCK    machine parameters from a 60-byte parameter file (default: the\n"
+    "                    program's initial machine parameters)\n"
+    "  -o, --output OUT  write the packed 12-byte point records to OUT\n"
+    "  --json            print {\"nodes\",\"maxNodeX\",\"maxNodeY\",\"startCode\",\"sha256\"}\n"
+    "  --set KEY=VALUE   override a setting.ini key for this run (repeatable)\n"
+    "  -h, --help        show this help\n";
+
+namespace {
+
+// Reads a parameter file into the machine parameter fields. The file must hold exactly one
+// block.
+bool LoadParamFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "quorlax-cli stream: cannot open %s\n", path.c_str());
+        return false;
+    }
+    MachineParamBlock block{};
+    in.read(reinterpret_cast<char*>(block.data()), kParamBlockSize);
+    if (in.gcount() != kParamBlockSize || in.peek() != std::char_traits<char>::eof()) {
+        std::fprintf(stderr, "quorlax-cli stream: %s is not a %d-byte parameter file\n",
+                     path.c_str(), kParamBlockSize);
+        return false;
+    }
+    UnpackParams(block, Settings());
+    return true;
+}
+
+}  // namespace
+
+int RunStream(const std::vector<std::string>& argv) {
+    const ParsedArgs args = ParseArgs(argv, {{"-o", "--output", "--params"}, {"--json"}});
+    if (int rc = HelpOrUsageError(args, kStreamHelp); rc >= 0) {
+        return rc;
+    }
+    if (args.positional.size() > 1) {
+        std::fprintf(stderr, "quorlax-cli stream: only one file is streamed\n\n%s", kStreamHelp);
+        return kExitUsage;
+    }
+    CQuorlaxDoc doc;
+    if (int rc = LoadJobList(args, kStreamHelp, doc); rc != kExitOk) {
+        return rc;
+    }
+    // The machine parameters only matter from the output preparation on.
+    if (args.HasValue("--params") && !LoadParamFile(args.Value("--params"))) {
+        return kExitFailed;
+    }
+    if (doc.pages.empty() || !LoadWorkPage(*doc.pages[0])) {
+        std::fprintf(stderr, "quorlax-cli stream: the file gives no page to work\n");
+        return kExitFailed;
+    }
+    PrepareForOutput(WorkPage());
+    if (BuildNodes(WorkPage()) != 0) {
+        std::fprintf(stderr, "quorlax-cli stream: %s\n", kDataOverflowText);
+        return kExitFailed;
+    }
+    ComputeExtents();
+
+    std::string records;
+    int packed = PackPoints([&records](const uint8_t* data, int length) {
+        records.assign(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
+        return length;
+    });
+    if (packed != 0) {
+        return kExitFailed;
+    }
+    std::string out = args.Value("--output", args.Value("-o"));
+    if (!out.empty()) {
+        std::ofstream file(out, std::ios::binary | std::ios::trunc);
+        file.write(records.data(), static_cast<std::streamsize>(records.size()));
+        if (!file.flush()) {
+            std::fprintf(stderr, "quorlax-cli stream: cannot write %s\n", out.c_str());
+            return kExitFailed;
+        }
+    }
+
+    const CNodeList& list = NodeList();
+    int startCode = NextStartCode();
+    std::string sha = Sha256Hex(reinterpret_cast<const uint8_t*>(records.data()), records.size());
+    if (args.Has("--json")) {
+        std::printf(
+            "{\"nodes\":%zu,\"maxNodeX\":%d,\"maxNodeY\":%d,\"startCode\":%d,\"sha256\":\"%s\"}\n",
+            list.Nodes.size(), list.MaxNodeX, list.MaxNodeY, startCode, sha.c_str());
+    } else {
+        std::printf("nodes %zu\nmaxNodeX %d\nmaxNodeY %d\nstartCode %d\nsha256 %s\n",
+                    list.Nodes.size(), list.MaxNodeX, list.MaxNodeY, startCode, sha.c_str());
+    }
+    return kExitOk;
+}
+
+}  // namespace quorlax::cli

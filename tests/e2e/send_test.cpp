@@ -1,0 +1,189 @@
+// quorlax-cli send and stream against quorlax-sim on a free loopback port.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "link/machine_params.h"
+#include "process.h"
+#include "test_support.h"
+
+namespace quorlax {
+namespace {
+
+// quorlax-sim running in the background for one test; it listens on a port of its choosing.
+class SimProcess {
+  public:
+    explicit SimProcess(const std::vector<std::string>& options) {
+        int out[2];
+        if (::pipe(out) != 0) {
+            return;
+        }
+        std::vector<std::string> argv = {test::BinPath("quorlax-sim"), "--port", "0"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            std::vector<char*> args;
+            for (const std::string& a : argv) {
+                args.push_back(const_cast<char*>(a.c_str()));
+            }
+            args.push_back(nullptr);
+            ::execv(args[0], args.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        ReadPort(out[0]);
+        ::close(out[0]);
+    }
+    ~SimProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+    }
+    SimProcess(const SimProcess&) = delete;
+    SimProcess& operator=(const SimProcess&) = delete;
+
+    int Port() const { return port_; }
+
+  private:
+    // Reads "quorlax-sim: listening on 127.0.0.1:PORT" within a few seconds.
+    void ReadPort(int fd) {
+        std::string text;
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        std::smatch m;
+        const std::regex line("listening on 127\\.0\\.0\\.1:([0-9]+)\n");
+        while (!std::regex_search(text, m, line) && std::chrono::steady_clock::now() < end) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 100) > 0) {
+                char buf[256];
+                ssize_t n = ::read(fd, buf, sizeof buf);
+                if (n <= 0) {
+                    return;
+                }
+                text.append(buf, static_cast<size_t>(n));
+            }
+        }
+        if (std::regex_search(text, m, line)) {
+            port_ = std::stoi(m[1].str());
+        }
+    }
+
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+// The parameter block of a machine long enough for the widest test plot, at a loopback address.
+std::string WriteLongMachineParams(const test::TempDir& dir) {
+    CSettings machine;
+    machine.MachineIP = MakeIPv4(127, 0, 0, 1);
+    machine.MachineLenX = 2000;
+    MachineParamBlock block{};
+    PackParams(machine, block);
+    std::string path = dir.File("long.v6scp");
+    test::WriteFile(path, std::string(block.begin(), block.end()));
+    return path;
+}
+
+std::string Field(const std::string& text, const std::string& key) {
+    std::smatch m;
+    if (std::regex_search(text, m, std::regex("\"" + key + "\":(\"?[0-9a-f]+\"?)"))) {
+        return m[1].str();
+    }
+    return {};
+}
+
+TEST(SendCommand, TestPlotsOverTcpAreRecordedExactlyAsStreamed) {
+    test::TempDir appDir;
+    test::TempDir records;
+    const std::string params = WriteLongMachineParams(appDir);
+    SimProcess sim({"--record-dir", records.Path(), "--startup-ms", "0", "--job-rate", "1e8",
+                    "--confirm-ms", "0", "--params", params});
+    ASSERT_GT(sim.Port(), 0);
+    const std::vector<std::pair<std::string, std::string>> env = {
+        {"QUORLAX_APPDIR", appDir.Path()}};
+    const std::string plots = std::string(QUORLAX_SOURCE_DIR) + "/resources/TestPlt/";
+    const std::vector<std::string> names = {"10x10.plt", "20x20.plt", "30x30.plt", "40x40.plt",
+                                            "50x50.plt"};
+
+    std::vector<std::string> send = {test::BinPath("quorlax-cli"), "send"};
+    for (const std::string& name : names) {
+        send.push_back(plots + name);
+    }
+    send.insert(send.end(), {"--net", "127.0.0.1:" + std::to_string(sim.Port())});
+    test::ProcessResult sent = test::RunProcess(send, env, 30000);
+    ASSERT_EQ(sent.exitCode, 0) << sent.err;
+    EXPECT_NE(sent.err.find("page 5/5 copy 1/1"), std::string::npos) << sent.err;
+    EXPECT_NE(sent.err.find("5 job(s) worked"), std::string::npos) << sent.err;
+
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const std::string bin = appDir.File("stream.bin");
+        test::ProcessResult streamed =
+            test::RunProcess({test::BinPath("quorlax-cli"), "stream", plots + names[i], "--params",
+                              params, "-o", bin, "--json"},
+                             env);
+        ASSERT_EQ(streamed.exitCode, 0) << streamed.err;
+        char base[32];
+        std::snprintf(base, sizeof base, "job-%04zu", i + 1);
+        EXPECT_EQ(test::ReadFile(records.File(std::string(base) + ".bin")), test::ReadFile(bin));
+        const std::string header = test::ReadFile(records.File(std::string(base) + ".txt"));
+        EXPECT_NE(header.find("\npoints " + Field(streamed.out, "nodes") + "\n"), std::string::npos)
+            << header << streamed.out;
+        EXPECT_NE(header.find("\nmax_x " + Field(streamed.out, "maxNodeX") + "\n"),
+                  std::string::npos)
+            << header << streamed.out;
+        // The first page starts at once, as stream predicts; the later ones of an automatic
+        // run wait for the operator.
+        EXPECT_EQ(Field(streamed.out, "startCode"), "52");
+        EXPECT_EQ(header.rfind(i == 0 ? "start 52\n" : "start 51\n", 0), 0u) << header;
+    }
+}
+
+TEST(SendCommand, UsageErrorsAndAnUnreachableMachine) {
+    test::TempDir appDir;
+    const std::vector<std::pair<std::string, std::string>> env = {
+        {"QUORLAX_APPDIR", appDir.Path()}};
+    const std::string plot = std::string(QUORLAX_SOURCE_DIR) + "/resources/TestPlt/10x10.plt";
+    const std::string cli = test::BinPath("quorlax-cli");
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"send", plot}, 2, "choose the link"},
+        {{"send", plot, "--usb", "--net", "127.0.0.1"}, 2, "choose the link"},
+        {{"send", plot, "--net", "localhost"}, 2, "IPv4 address"},
+        {{"send", plot, "--net", "127.0.0.1:70000"}, 2, "IPv4 address"},
+        {{"send", plot, "--usb", "--copies", "two"}, 2, "whole number"},
+        {{"send", "--usb"}, 2, "no file given"},
+        // Nothing listens on port 1 of the loopback address.
+        {{"send", plot, "--net", "127.0.0.1:1", "--timeout", "1"}, 1, "machine not reachable"},
+        {{"stream"}, 2, "no file given"},
+        {{"stream", plot, "--params", plot}, 1, "not a 60-byte parameter file"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = {cli};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        test::ProcessResult r = test::RunProcess(argv, env, 20000);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args[1] << " " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
+}  // namespace quorlax
