@@ -418,13 +418,15 @@ TEST_F(RunnerTestNeverConfirmed, LinkLostWhileWaitingKeepsTheJobUntilItReturns) 
     Settings().FirstPageConfirm = 1;
     Connect();
     AddLinePage();
+    std::atomic<bool> unplugged{false};
     hooked.afterReply = [&](uint8_t code, char*, int) {
         if (code == CMD_START_AFTER_CONFIRM) {
             device.SetPlugged(false);
+            unplugged = true;
         }
     };
     ASSERT_EQ(runner->StartWork(), 0);
-    ASSERT_TRUE(test::WaitUntil([&] { return !device.Count().transfers.empty(); }));
+    ASSERT_TRUE(test::WaitUntil([&] { return unplugged.load(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(runner->JobThreadExists());
     EXPECT_EQ(Count(CMD_STATUS), 1);  // the one of Connect
