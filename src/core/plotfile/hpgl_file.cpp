@@ -80,10 +80,16 @@ int CHpglFile::Read(const std::string& filePath) {
             if (r == HpglScanner::Result::FontFailed) {
                 return ReadOpenFailed;
             }
+            if (records.size() > recordLimit || records.ValueCount() > valueLimit) {
+                return ReadBadSize;
+            }
         }
     }
     if (scanner.Finish() == HpglScanner::Result::FontFailed) {
         return ReadOpenFailed;
+    }
+    if (records.size() > recordLimit || records.ValueCount() > valueLimit) {
+        return ReadBadSize;
     }
     // A file written while it was read is taken again at the next attempt, never half.
     if (total != file.Size() || !file.Unchanged()) {

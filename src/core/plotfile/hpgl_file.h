@@ -21,6 +21,11 @@ inline constexpr int64_t kMinPlotFileSize = 10;
 inline constexpr int64_t kMaxPlotFileSize = 8000000;
 // Labels use only their first 512 bytes.
 inline constexpr size_t kMaxLabelBytes = 512;
+// Coordinates alone cannot come near these counts in 8,000,000 bytes; label text can (every two
+// bytes may become a glyph of dozens of points), and a file that would need more is refused as
+// too big (ReadBadSize) rather than exhausting memory when its pages are built.
+inline constexpr size_t kMaxRecordValues = size_t{32} << 20;
+inline constexpr size_t kMaxRecords = size_t{8} << 20;
 
 // Reads one HP-GL plot file into drawing records (Read), then into pages of typed curves
 // (BuildPages). One object may read several files one after the other.
@@ -32,7 +37,8 @@ class CHpglFile {
     virtual ~CHpglFile() = default;
 
     // Reads the file at path (also stored in `path`). Returns ReadOk, ReadOpenFailed,
-    // ReadBadSize or ReadBadFormat. A file that another program still has open for writing,
+    // ReadBadSize (also for more than recordLimit records or valueLimit values) or
+    // ReadBadFormat. A file that another program still has open for writing,
     // or that grows while it is read, cannot be opened now. When a stroke font file cannot be
     // opened the operator is told and the read returns ReadOpenFailed.
     int Read(const std::string& filePath);
@@ -66,6 +72,8 @@ class CHpglFile {
     bool DrawLabel();
 
     CStrokeFonts fonts;
+    size_t recordLimit = kMaxRecords;
+    size_t valueLimit = kMaxRecordValues;
 
   private:
     friend class HpglScanner;

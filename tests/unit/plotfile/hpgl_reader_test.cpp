@@ -114,6 +114,27 @@ INSTANTIATE_TEST_SUITE_P(Sizes, HpglSizeTest,
                                            SizeCase{10, ReadOk}, SizeCase{8000000, ReadOk},
                                            SizeCase{8000001, ReadBadSize}));
 
+// Label text can multiply a file's size many times over in strokes; past the limits the file
+// is refused instead of exhausting memory.
+TEST_F(HpglReaderTest, TooManyRecordsIsBadSize) {
+    std::string labels;
+    for (int i = 0; i < 40; ++i) {
+        labels += "LB\xD6\xD0\xCE\xC4\x03;";
+    }
+    CHpglFile file;
+    ASSERT_EQ(ReadBytes(dir, "PU100,100;" + labels, file), ReadOk);
+    const size_t values = file.Records().ValueCount();
+    const size_t records = file.Records().size();
+    file.valueLimit = values;
+    file.recordLimit = records;
+    EXPECT_EQ(ReadBytes(dir, "PU100,100;" + labels, file), ReadOk);
+    file.valueLimit = values - 1;
+    EXPECT_EQ(ReadBytes(dir, "PU100,100;" + labels, file), ReadBadSize);
+    file.valueLimit = values;
+    file.recordLimit = records - 1;
+    EXPECT_EQ(ReadBytes(dir, "PU100,100;" + labels, file), ReadBadSize);
+}
+
 TEST_F(HpglReaderTest, NumberAfterDfIsBadFormat) {
     CHpglFile file;
     EXPECT_EQ(ReadBytes(dir, "PD1,1;DF1;PD2,2;", file), ReadBadFormat);
