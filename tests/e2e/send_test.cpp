@@ -13,129 +13,14 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "background_process.h"
 #include "link/machine_params.h"
 #include "process.h"
+#include "sim_process.h"
 #include "test_support.h"
 
 namespace quorlax {
 namespace {
-
-// A program running in the background for one test, its standard output and error read
-// together; ended with SIGTERM at the end of the scope unless it has exited.
-class Background {
-  public:
-    Background(const std::vector<std::string>& argv,
-               const std::vector<std::pair<std::string, std::string>>& env = {}) {
-        int out[2];
-        if (::pipe(out) != 0) {
-            return;
-        }
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(out[1], 1);
-            ::dup2(out[1], 2);
-            ::close(out[0]);
-            for (const auto& [key, value] : env) {
-                ::setenv(key.c_str(), value.c_str(), 1);
-            }
-            std::vector<char*> args;
-            for (const std::string& a : argv) {
-                args.push_back(const_cast<char*>(a.c_str()));
-            }
-            args.push_back(nullptr);
-            ::execv(args[0], args.data());
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        fd_ = out[0];
-    }
-    ~Background() {
-        if (pid_ > 0 && !exited_) {
-            ::kill(pid_, SIGTERM);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-        }
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Background(const Background&) = delete;
-    Background& operator=(const Background&) = delete;
-
-    // Reads output until pattern matches it (true) or timeoutMs pass.
-    bool WaitFor(const std::regex& pattern, std::smatch* match = nullptr, int timeoutMs = 5000) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        std::smatch m;
-        while (!std::regex_search(output_, m, pattern)) {
-            if (std::chrono::steady_clock::now() > end || !ReadSome(100)) {
-                return false;
-            }
-        }
-        if (match != nullptr) {
-            *match = m;
-        }
-        return true;
-    }
-    void Signal(int signal) { ::kill(pid_, signal); }
-    // Waits for the exit and returns the exit status, -1 when it did not exit in time.
-    int Wait(int timeoutMs = 10000) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                while (ReadSome(0)) {
-                }
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            ReadSome(10);
-        }
-        return -1;
-    }
-    const std::string& Output() const { return output_; }
-
-  private:
-    // False once the output has ended.
-    bool ReadSome(int timeoutMs) {
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, timeoutMs) <= 0) {
-            return timeoutMs > 0;
-        }
-        char buf[4096];
-        ssize_t n = ::read(fd_, buf, sizeof buf);
-        if (n <= 0) {
-            return false;
-        }
-        output_.append(buf, static_cast<size_t>(n));
-        return true;
-    }
-
-    pid_t pid_ = -1;
-    int fd_ = -1;
-    bool exited_ = false;
-    std::string output_;
-};
-
-// quorlax-sim on a port of its choosing.
-class SimProcess {
-  public:
-    explicit SimProcess(std::vector<std::string> options) : process_(Args(std::move(options))) {
-        std::smatch m;
-        if (process_.WaitFor(std::regex("listening on 127\\.0\\.0\\.1:([0-9]+)\n"), &m)) {
-            port_ = std::stoi(m[1].str());
-        }
-    }
-    int Port() const { return port_; }
-    std::string Target() const { return "127.0.0.1:" + std::to_string(port_); }
-
-  private:
-    static std::vector<std::string> Args(std::vector<std::string> options) {
-        options.insert(options.begin(), {test::BinPath("quorlax-sim"), "--port", "0"});
-        return options;
-    }
-    Background process_;
-    int port_ = 0;
-};
 
 // The parameter block of a machine long enough for the widest test plot, at a loopback address.
 std::string WriteLongMachineParams(const test::TempDir& dir) {
@@ -161,8 +46,8 @@ TEST(SendCommand, TestPlotsOverTcpAreRecordedExactlyAsStreamed) {
     test::TempDir appDir;
     test::TempDir records;
     const std::string params = WriteLongMachineParams(appDir);
-    SimProcess sim({"--record-dir", records.Path(), "--startup-ms", "0", "--job-rate", "1e8",
-                    "--confirm-ms", "0", "--params", params});
+    test::SimProcess sim({"--record-dir", records.Path(), "--startup-ms", "0", "--job-rate", "1e8",
+                          "--confirm-ms", "0", "--params", params});
     ASSERT_GT(sim.Port(), 0);
     const std::vector<std::pair<std::string, std::string>> env = {
         {"QUORLAX_APPDIR", appDir.Path()}};
@@ -208,11 +93,12 @@ TEST(SendCommand, TestPlotsOverTcpAreRecordedExactlyAsStreamed) {
 // confirmed; the pages left are not worked.
 TEST(SendCommand, InterruptCancelsTheRunningJob) {
     test::TempDir appDir;
-    SimProcess sim({"--startup-ms", "0", "--job-rate", "100", "--confirm-ms", "0"});
+    test::SimProcess sim({"--startup-ms", "0", "--job-rate", "100", "--confirm-ms", "0"});
     ASSERT_GT(sim.Port(), 0);
     const std::string plot = std::string(QUORLAX_SOURCE_DIR) + "/resources/TestPlt/10x10.plt";
-    Background send({test::BinPath("quorlax-cli"), "send", plot, plot, "--net", sim.Target()},
-                    {{"QUORLAX_APPDIR", appDir.Path()}});
+    test::BackgroundProcess send(
+        {test::BinPath("quorlax-cli"), "send", plot, plot, "--net", sim.Target()},
+        {{"QUORLAX_APPDIR", appDir.Path()}});
     ASSERT_TRUE(send.WaitFor(std::regex("page 1/2 copy 1/1 state 12 "))) << send.Output();
     send.Signal(SIGINT);
     EXPECT_EQ(send.Wait(), 1) << send.Output();

@@ -22,9 +22,9 @@ using Bytes = std::vector<uint8_t>;
 using test::WaitUntil;
 
 TEST(SimExecutable, HelpDocumentsEveryOption) {
-    test::ChildProcess sim({test::SimPath(), "--help"});
-    std::string help = sim.ReadAll();
-    EXPECT_EQ(sim.Wait(), 0);
+    const test::ProcessResult sim = test::RunProcess({test::BinPath("quorlax-sim"), "--help"});
+    const std::string& help = sim.out;
+    EXPECT_EQ(sim.exitCode, 0);
     for (const char* option :
          {"--port", "--bind", "--record-dir", "--startup-ms", "--job-rate", "--jog-rate",
           "--confirm-ms", "--close-after", "--drop-every", "--reply-delta", "--delay-ms",
@@ -48,11 +48,11 @@ TEST(SimExecutable, RefusesBadOptionsAndAddressesOutsideLoopback) {
         {{"--frobnicate", "1"}, 2},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> args = {test::SimPath()};
+        std::vector<std::string> args = {test::BinPath("quorlax-sim")};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        test::ChildProcess sim(args);
-        EXPECT_EQ(sim.ReadAll(), "") << c.args[0];
-        EXPECT_EQ(sim.Wait(), c.code) << c.args[0] << " " << c.args.back();
+        const test::ProcessResult sim = test::RunProcess(args);
+        EXPECT_EQ(sim.out, "") << c.args[0];
+        EXPECT_EQ(sim.exitCode, c.code) << c.args[0] << " " << c.args.back();
     }
 }
 
