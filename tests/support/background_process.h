@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "process.h"
+
 namespace quorlax::test {
 
 // A program running in the background for one test, its standard output and error read
@@ -28,16 +30,7 @@ class BackgroundProcess {
             ::dup2(out[1], 1);
             ::dup2(out[1], 2);
             ::close(out[0]);
-            for (const auto& [key, value] : env) {
-                ::setenv(key.c_str(), value.c_str(), 1);
-            }
-            std::vector<char*> args;
-            for (const std::string& a : argv) {
-                args.push_back(const_cast<char*>(a.c_str()));
-            }
-            args.push_back(nullptr);
-            ::execv(args[0], args.data());
-            ::_exit(127);
+            ExecChild(argv, env);
         }
         ::close(out[1]);
         fd_ = out[0];

@@ -35,16 +35,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
         if (devnull >= 0) {
             ::dup2(devnull, 0);
         }
-        for (const auto& [k, v] : env) {
-            ::setenv(k.c_str(), v.c_str(), 1);
-        }
-        std::vector<char*> args;
-        for (const std::string& a : argv) {
-            args.push_back(const_cast<char*>(a.c_str()));
-        }
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
+        ExecChild(argv, env);
     }
     ::close(outPipe[1]);
     ::close(errPipe[1]);
@@ -103,6 +94,20 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
         result.exitCode = WEXITSTATUS(status);
     }
     return result;
+}
+
+void ExecChild(const std::vector<std::string>& argv,
+               const std::vector<std::pair<std::string, std::string>>& env) {
+    for (const auto& [k, v] : env) {
+        ::setenv(k.c_str(), v.c_str(), 1);
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
 }
 
 std::string BinPath(const std::string& name) {

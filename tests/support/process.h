@@ -19,6 +19,11 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
                          const std::vector<std::pair<std::string, std::string>>& env = {},
                          int timeoutMs = 60000);
 
+// In a forked child: sets the extra environment variables and replaces the child with the
+// program (exit status 127 when it cannot be started).
+[[noreturn]] void ExecChild(const std::vector<std::string>& argv,
+                            const std::vector<std::pair<std::string, std::string>>& env);
+
 // Path of an executable built by this project (build/bin).
 std::string BinPath(const std::string& name);
 
