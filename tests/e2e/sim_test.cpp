@@ -10,6 +10,7 @@
 #include "link/machine_params.h"
 #include "link/my_commu.h"
 #include "link/status_thread.h"
+#include "link_test.h"
 #include "platform/events.h"
 #include "sim_process.h"
 #include "test_support.h"
@@ -57,24 +58,13 @@ TEST(SimExecutable, RefusesBadOptionsAndAddressesOutsideLoopback) {
 }
 
 // The program's link against the simulator executable on a free loopback port.
-class SimLinkE2e : public test::SettingsTest {
+class SimLinkE2e : public test::LinkTest {
   protected:
     void SetUp() override {
-        SettingsTest::SetUp();
-        ResetLinkState();
-        SetLoopbackOnly(true);
-        Settings().MachineIP = MakeIPv4(127, 0, 0, 1);
+        LinkTest::SetUp();
         Settings().ConnectViaNet = 1;
         SetEthReceiveTimeoutMs(300);
         MyEth().Reset();
-    }
-    void TearDown() override {
-        StopStatusThread();
-        SetMainWindowEvents(nullptr);
-        MyEth().Reset();
-        SetMachinePortOverride(0);
-        ResetLinkState();
-        SettingsTest::TearDown();
     }
     void Use(const test::SimProcess& sim) {
         ASSERT_GT(sim.Port(), 0);

@@ -5,12 +5,9 @@
 #include <atomic>
 
 #include "app/settings.h"
-#include "link/link_state.h"
 #include "link/my_commu.h"
-#include "link/my_eth.h"
-#include "link/status_thread.h"
+#include "link_test.h"
 #include "machine_model.h"
-#include "platform/events.h"
 #include "sim_usb.h"
 #include "tcp_server.h"
 #include "test_support.h"
@@ -23,29 +20,6 @@ inline sim::SimOptions FastSim() {
     options.timing.jobPulsesPerSecond = 1e6;
     return options;
 }
-
-// Every link test starts with loopback-only Ethernet aimed at 127.0.0.1, fresh link words and
-// short receive time-outs, and leaves the link as it found it.
-class LinkTest : public SettingsTest {
-  protected:
-    void SetUp() override {
-        SettingsTest::SetUp();
-        ResetLinkState();
-        SetLoopbackOnly(true);
-        Settings().MachineIP = MakeIPv4(127, 0, 0, 1);
-        SetEthReceiveTimeoutMs(150);
-        MyEth().Reset();
-    }
-    void TearDown() override {
-        StopStatusThread();
-        SetMainWindowEvents(nullptr);
-        MyEth().Reset();
-        SetMachinePortOverride(0);
-        SetEthReceiveTimeoutMs(kEthDefaultReceiveTimeoutMs);
-        ResetLinkState();
-        SettingsTest::TearDown();
-    }
-};
 
 // One simulated machine per medium: a USB device and a TCP server on a free loopback port.
 class SimLinkTest : public LinkTest {
