@@ -1,12 +1,219 @@
 #include "dialogs/my_dlg_bar.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/settings.h"
+#include "frame/control_panel.h"
+#include "frame/machine_param_fields.h"
+#include "job/job_runner.h"
+#include "link/link_state.h"
+#include "link/machine_commands.h"
+#include "link/my_commu.h"
+#include "platform/message.h"
+#include "widgets/bitmap_button.h"
+
+// The icons live in the static UI library, whose resources must be registered by hand.
+static void InitPanelIcons() {
+    Q_INIT_RESOURCE(panel_icons);
+}
+
 namespace quorlax {
+namespace {
+
+constexpr int kToolIds[4] = {kIdPenDown, kIdFullKnife, kIdHalfKnife, kIdAirPump};
+constexpr int kAllControls[] = {kIdStartWork, kIdPauseWork, kIdCancelJob, kIdSetStartPoint,
+                                kIdGoOrigin,  kIdPenDown,   kIdFullKnife, kIdHalfKnife,
+                                kIdAirPump,   kIdJogUp,     kIdJogDown,   kIdJogLeft,
+                                kIdJogRight};
+
+QIcon PanelIcon(const QString& name) {
+    return QIcon(QStringLiteral(":/icons/panel/%1.svg").arg(name));
+}
+
+}  // namespace
 
 CMyDlgBar::CMyDlgBar(CJobRunner& runner, QWidget* parent) : QWidget(parent), runner_(runner) {
+    ::InitPanelIcons();
     setObjectName(QStringLiteral("controlPanel"));
     setMinimumSize(220, 1);
+
+    auto* column = new QVBoxLayout(this);
+
+    auto* stateGroup = new QGroupBox(tr("机器状态"), this);
+    auto* stateLayout = new QVBoxLayout(stateGroup);
+    stateText_ = new QLabel(tr("未连接"), stateGroup);
+    positionText_ = new QLabel(tr("位置:"), stateGroup);
+    stateText_->setProperty("commandId", kIdPanelStateText);
+    stateText_->setObjectName(QStringLiteral("text%1").arg(kIdPanelStateText));
+    positionText_->setProperty("commandId", kIdPanelPositionText);
+    positionText_->setObjectName(QStringLiteral("text%1").arg(kIdPanelPositionText));
+    stateLayout->addWidget(stateText_);
+    stateLayout->addWidget(positionText_);
+    column->addWidget(stateGroup);
+
+    auto* controlGroup = new QGroupBox(tr("控制"), this);
+    auto* controlLayout = new QGridLayout(controlGroup);
+    struct {
+        int id;
+        const char* icon;
+        QString tip;
+    } const workButtons[] = {{kIdStartWork, "play", tr("开始工作")},
+                             {kIdPauseWork, "pause", tr("暂停工作")},
+                             {kIdCancelJob, "cancel", tr("取消任务")}};
+    for (int i = 0; i < 3; ++i) {
+        CBitmapButton* b = AddButton(workButtons[i].id, QString::fromLatin1(workButtons[i].icon));
+        b->setToolTip(workButtons[i].tip);
+        b->setParent(controlGroup);
+        controlLayout->addWidget(b, 0, i, Qt::AlignCenter);
+        const int id = workButtons[i].id;
+        connect(b, &QAbstractButton::clicked, this, [this, id] { emit CommandRequested(id); });
+    }
+    CBitmapButton* setStart = AddButton(kIdSetStartPoint, QStringLiteral("target"), tr("设起点"));
+    CBitmapButton* goOrigin = AddButton(kIdGoOrigin, QStringLiteral("target"), tr("回原点"));
+    setStart->setParent(controlGroup);
+    goOrigin->setParent(controlGroup);
+    controlLayout->addWidget(setStart, 1, 0, Qt::AlignCenter);
+    controlLayout->addWidget(goOrigin, 1, 1, Qt::AlignCenter);
+    connect(setStart, &QAbstractButton::clicked, this, &CMyDlgBar::OnSetStartPoint);
+    connect(goOrigin, &QAbstractButton::clicked, this, &CMyDlgBar::OnGoOrigin);
+
+    const QString toolCaptions[4] = {tr("落笔"), tr("全刀"), tr("半刀"), tr("气泵")};
+    auto* tools = new QGridLayout();
+    for (int i = 0; i < 4; ++i) {
+        QCheckBox* box = AddToolBox(kToolIds[i], toolCaptions[i]);
+        box->setParent(controlGroup);
+        tools->addWidget(box, i / 2, i % 2);
+    }
+    controlLayout->addLayout(tools, 2, 0, 1, 3);
+    column->addWidget(controlGroup);
+
+    auto* headGroup = new QGroupBox(tr("机头"), this);
+    auto* headLayout = new QGridLayout(headGroup);
+    struct {
+        int id;
+        const char* icon;
+        int row;
+        int col;
+    } const jogButtons[] = {{kIdJogUp, "arrow_up", 0, 1},
+                            {kIdJogDown, "arrow_down", 2, 1},
+                            {kIdJogLeft, "arrow_left", 1, 0},
+                            {kIdJogRight, "arrow_right", 1, 2}};
+    for (const auto& j : jogButtons) {
+        CBitmapButton* b = AddButton(j.id, QString::fromLatin1(j.icon));
+        b->setParent(headGroup);
+        headLayout->addWidget(b, j.row, j.col, Qt::AlignCenter);
+    }
+    column->addWidget(headGroup);
+    column->addStretch(1);
+
+    // Every button reports press and release; only the jog buttons act on it.
+    for (CBitmapButton* b : findChildren<CBitmapButton*>()) {
+        connect(b, &CBitmapButton::PressReport, this, &CMyDlgBar::OnButtonMessage);
+    }
+
+    statusTimer_ = new QTimer(this);
+    statusTimer_->setInterval(kPanelTimerMs);
+    connect(statusTimer_, &QTimer::timeout, this, &CMyDlgBar::RefreshStatus);
+    statusTimer_->start();
+    enablingTimer_ = new QTimer(this);
+    enablingTimer_->setInterval(kEnablingTimerMs);
+    connect(enablingTimer_, &QTimer::timeout, this, &CMyDlgBar::RefreshEnabling);
+    enablingTimer_->start();
+    RefreshEnabling();
 }
 
 CMyDlgBar::~CMyDlgBar() = default;
+
+CBitmapButton* CMyDlgBar::AddButton(int id, const QString& icon, const QString& caption) {
+    return new CBitmapButton(id, PanelIcon(icon), caption, this);
+}
+
+QCheckBox* CMyDlgBar::AddToolBox(int id, const QString& caption) {
+    auto* box = new QCheckBox(caption, this);
+    box->setObjectName(QStringLiteral("check%1").arg(id));
+    box->setProperty("commandId", id);
+    box->setChecked(false);
+    connect(box, &QCheckBox::clicked, this, [this, id] { OnToolToggled(id); });
+    return box;
+}
+
+QWidget* CMyDlgBar::Control(int id) const {
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w->property("commandId").toInt() == id) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+void CMyDlgBar::RefreshStatus() {
+    const CSettings& s = Settings();
+    const int linkUp = LinkUp.load();
+    stateText_->setText(QString::fromStdString(PanelStateText(linkUp, MachineState.load())));
+    positionText_->setText(QString::fromStdString(PanelPositionText(
+        linkUp, HeadPosX.load(), HeadPosY.load(), s.XPulsePerMm.load(), s.YPulsePerMm.load())));
+}
+
+void CMyDlgBar::RefreshEnabling() {
+    const uint8_t state = MachineState.load();
+    const bool jobThread = runner_.JobThreadExists();
+    for (int id : kAllControls) {
+        if (QWidget* w = Control(id)) {
+            w->setEnabled(PanelControlEnabled(id, state, jobThread));
+        }
+    }
+    // A modal dialog (the machine parameters above all) owns the link while it is open.
+    if (ParamWritePending() && QApplication::activeModalWidget() == nullptr) {
+        SendPendingParams();
+    }
+}
+
+void CMyDlgBar::OnButtonMessage(int id, int pressed) {
+    const int code = JogCommand(id, pressed != 0);
+    if (code >= 0) {
+        MyCommu().SendCommand(static_cast<uint8_t>(code));
+    }
+}
+
+void CMyDlgBar::OnToolToggled(int id) {
+    for (int i = 0; i < 4; ++i) {
+        auto* box = static_cast<QCheckBox*>(Control(kToolIds[i]));
+        toolValues_[i] = box->isChecked() ? 1 : 0;
+    }
+    int value = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (kToolIds[i] == id) {
+            value = toolValues_[i];
+        }
+    }
+    CSettings& s = Settings();
+    s.SetPolling(0);
+    MyCommu().SendCommand(static_cast<uint8_t>(ToolCommand(id, value != 0)));
+    s.SetPolling(1);
+}
+
+void CMyDlgBar::OnSetStartPoint() {
+    CSettings& s = Settings();
+    s.SetPolling(0);
+    if (MyCommu().SendCommand(CMD_SET_START_POINT) == 0) {
+        ShowMessage(PickText("设置起点成功", "Set Start Point OK"));
+    } else {
+        ShowMessage(PickText("设置起点失败", "Command Failed"));
+    }
+    s.SetPolling(1);
+}
+
+void CMyDlgBar::OnGoOrigin() {
+    CSettings& s = Settings();
+    s.SetPolling(0);
+    MyCommu().SendCommand(CMD_GO_ORIGIN);
+    s.SetPolling(1);
+}
 
 }  // namespace quorlax

@@ -2,24 +2,55 @@
 
 #include <QWidget>
 
+class QCheckBox;
+class QLabel;
+class QTimer;
+
 namespace quorlax {
 
+class CBitmapButton;
 class CJobRunner;
 
 // The control panel docked at the right of the main window: machine state and head position,
-// start/pause/cancel, jogging, tool toggles.
+// start/pause/cancel, jogging, tool toggles. It shows what the status thread keeps and sends
+// one-byte commands; start, pause and cancel go to the main window.
 class CMyDlgBar : public QWidget {
     Q_OBJECT
   public:
     explicit CMyDlgBar(CJobRunner& runner, QWidget* parent = nullptr);
     ~CMyDlgBar() override;
 
+    // The 300 ms tick: state and position texts from the link words.
+    void RefreshStatus();
+    // Enables every control by the machine state and the job thread, and sends parameters that
+    // waited for a job to end.
+    void RefreshEnabling();
+    // A panel button was pressed (1) or released (0): jog buttons drive the head while held.
+    void OnButtonMessage(int id, int pressed);
+
+    // The control with the given number (buttons, check boxes, the two texts).
+    QWidget* Control(int id) const;
+
+    static constexpr int kEnablingTimerMs = 100;
+
   signals:
     // Start (265), pause (266) or cancel (267) pressed; the main window runs the command.
     void CommandRequested(int id);
 
   private:
+    CBitmapButton* AddButton(int id, const QString& icon, const QString& caption = QString());
+    QCheckBox* AddToolBox(int id, const QString& caption);
+    void OnToolToggled(int id);
+    void OnSetStartPoint();
+    void OnGoOrigin();
+
     CJobRunner& runner_;
+    QLabel* stateText_ = nullptr;
+    QLabel* positionText_ = nullptr;
+    // Pen down, full-cut knife, half-cut knife, air pump: what the operator last chose.
+    int toolValues_[4] = {0, 0, 0, 0};
+    QTimer* statusTimer_ = nullptr;
+    QTimer* enablingTimer_ = nullptr;
 };
 
 }  // namespace quorlax

@@ -1,0 +1,223 @@
+#include <QCheckBox>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "dialogs/my_dlg_bar.h"
+#include "document/quorlax_doc.h"
+#include "frame/control_panel.h"
+#include "job/job_runner.h"
+#include "link/machine_commands.h"
+#include "link/machine_params.h"
+#include "sim_machine.h"
+#include "widgets/bitmap_button.h"
+
+using namespace quorlax;
+using quorlax::uitest::MessageLog;
+using quorlax::uitest::SimMachine;
+
+namespace {
+
+QString Text(CMyDlgBar& panel, int id) {
+    return static_cast<QLabel*>(panel.Control(id))->text();
+}
+
+std::vector<uint8_t> CodesAfter(sim::MachineModel& model, size_t from) {
+    const std::vector<uint8_t> codes = model.Codes();
+    return std::vector<uint8_t>(codes.begin() + static_cast<long>(from), codes.end());
+}
+
+}  // namespace
+
+class MyDlgBarTest : public QObject {
+    Q_OBJECT
+  private:
+    // Connects to the simulated machine as the status thread would and asks its state.
+    static void Connect() {
+        QCOMPARE(ReadMachineParams(), 0);
+        QCOMPARE(MyCommu().SendCommand(CMD_STATUS), 0);
+        QCOMPARE(int(MachineState.load()), int(kStateReady));
+    }
+
+  private slots:
+    void showsDisconnectedBeforeTheLinkIsUp() {
+        SimMachine sim;
+        CQuorlaxDoc doc;
+        CJobRunner runner(doc);
+        CMyDlgBar panel(runner);
+        QCOMPARE(Text(panel, kIdPanelStateText), QStringLiteral("未连接"));
+        QCOMPARE(Text(panel, kIdPanelPositionText), QStringLiteral("位置:"));
+        HeadPosX = 5000;
+        panel.RefreshStatus();
+        QCOMPARE(Text(panel, kIdPanelStateText), QStringLiteral("未连接..."));
+        QCOMPARE(Text(panel, kIdPanelPositionText), QStringLiteral("X 0.0mm  Y 0.0mm"));
+        SetDisp().Language = 1;
+        panel.RefreshStatus();
+        QCOMPARE(Text(panel, kIdPanelStateText), QStringLiteral("Disconnected..."));
+        for (int id : {kIdStartWork, kIdPauseWork, kIdCancelJob, kIdJogLeft, kIdAirPump}) {
+            QVERIFY2(!panel.Control(id)->isEnabled(), qPrintable(QString::number(id)));
+        }
+    }
+
+    void showsStateAndPositionInTheLanguageOfTheMoment() {
+        SimMachine sim;
+        CQuorlaxDoc doc;
+        CJobRunner runner(doc);
+        CMyDlgBar panel(runner);
+        LinkUp = 1;
+        MachineState = 2;
+        panel.RefreshStatus();
+        QCOMPARE(Text(panel, kIdPanelStateText), QStringLiteral("未连接..."));
+        SetDisp().Language = 1;
+        panel.RefreshStatus();
+        QCOMPARE(Text(panel, kIdPanelStateText), QStringLiteral("Disconnected..."));
+
+        MachineState = kStateReady;
+        HeadPosX = 10416;
+        HeadPosY = 5208;
+        Settings().XPulsePerMm = 104.16;
+        Settings().YPulsePerMm = 104.16;
+        panel.RefreshStatus();
+        panel.RefreshEnabling();
+        QCOMPARE(Text(panel, kIdPanelStateText), QStringLiteral("READY"));
+        QCOMPARE(Text(panel, kIdPanelPositionText), QStringLiteral("X 100.0mm  Y 50.0mm"));
+        panel.resize(panel.sizeHint());
+        QVERIFY(uitest::SaveScreenshot(panel, QStringLiteral("control_panel_en.png")));
+        SetDisp().Language = 0;
+        panel.RefreshStatus();
+        QCOMPARE(Text(panel, kIdPanelStateText), QStringLiteral("准备就绪"));
+        QVERIFY(uitest::SaveScreenshot(panel, QStringLiteral("control_panel_zh.png")));
+    }
+
+    void stateWithLowBitsFourEnablesOnlyTheAirPump() {
+        SimMachine sim;
+        CQuorlaxDoc doc;
+        CJobRunner runner(doc);
+        CMyDlgBar panel(runner);
+        LinkUp = 1;
+        MachineState = 0x14;
+        panel.RefreshEnabling();
+        for (int id :
+             {kIdStartWork, kIdPauseWork, kIdCancelJob, kIdSetStartPoint, kIdGoOrigin, kIdPenDown,
+              kIdFullKnife, kIdHalfKnife, kIdJogUp, kIdJogDown, kIdJogLeft, kIdJogRight}) {
+            QVERIFY2(!panel.Control(id)->isEnabled(), qPrintable(QString::number(id)));
+        }
+        QVERIFY(panel.Control(kIdAirPump)->isEnabled());
+    }
+
+    void jogLeftSendsThreeOnPressAndZeroOnRelease() {
+        SimMachine sim;
+        QVERIFY(sim.Started());
+        Connect();
+        CQuorlaxDoc doc;
+        CJobRunner runner(doc);
+        CMyDlgBar panel(runner);
+        panel.show();
+        panel.RefreshEnabling();
+        Settings().PollEnabled = 1;
+        QWidget* left = panel.Control(kIdJogLeft);
+        QVERIFY(left->isEnabled());
+        const size_t before = sim.Model().Codes().size();
+        QTest::mousePress(left, Qt::LeftButton);
+        QCOMPARE(Settings().PollEnabled.load(), 1);
+        QTest::mouseRelease(left, Qt::LeftButton);
+        QCOMPARE(CodesAfter(sim.Model(), before),
+                 (std::vector<uint8_t>{CMD_JOG_LEFT, CMD_JOG_STOP}));
+        QCOMPARE(Settings().PollEnabled.load(), 1);
+    }
+
+    void cancelRoutesToTheWindowAndNeverJogs() {
+        SimMachine sim;
+        Connect();
+        CQuorlaxDoc doc;
+        CJobRunner runner(doc);
+        CMyDlgBar panel(runner);
+        panel.show();
+        MachineState = kStateWorking;
+        panel.RefreshEnabling();
+        QSignalSpy requested(&panel, &CMyDlgBar::CommandRequested);
+        const size_t before = sim.Model().Codes().size();
+        QTest::mouseClick(panel.Control(kIdCancelJob), Qt::LeftButton);
+        QTest::mouseClick(panel.Control(kIdPauseWork), Qt::LeftButton);
+        QCOMPARE(requested.count(), 2);
+        QCOMPARE(requested.at(0).at(0).toInt(), kIdCancelJob);
+        QCOMPARE(requested.at(1).at(0).toInt(), kIdPauseWork);
+        QVERIFY(CodesAfter(sim.Model(), before).empty());
+    }
+
+    void jogButtonDisabledWhileHeldStopsTheHead() {
+        SimMachine sim;
+        Connect();
+        CQuorlaxDoc doc;
+        CJobRunner runner(doc);
+        CMyDlgBar panel(runner);
+        panel.show();
+        panel.RefreshEnabling();
+        QWidget* up = panel.Control(kIdJogUp);
+        const size_t before = sim.Model().Codes().size();
+        QTest::mousePress(up, Qt::LeftButton);
+        MachineState = kStateWorking;
+        panel.RefreshEnabling();
+        QVERIFY(!up->isEnabled());
+        QCOMPARE(CodesAfter(sim.Model(), before), (std::vector<uint8_t>{CMD_JOG_UP, CMD_JOG_STOP}));
+    }
+
+    void toolBoxesSendTheirCodesWithPollingSuspended() {
+        SimMachine sim;
+        Connect();
+        CQuorlaxDoc doc;
+        CJobRunner runner(doc);
+        CMyDlgBar panel(runner);
+        panel.show();
+        panel.RefreshEnabling();
+        Settings().PollEnabled = 1;
+        sim::MachineModel& model = sim.Model();
+        const size_t before = model.Codes().size();
+        for (int id : {kIdPenDown, kIdFullKnife, kIdHalfKnife, kIdAirPump, kIdPenDown}) {
+            QTest::mouseClick(panel.Control(id), Qt::LeftButton);
+            QCOMPARE(Settings().PollEnabled.load(), 1);
+        }
+        QCOMPARE(CodesAfter(model, before),
+                 (std::vector<uint8_t>{CMD_PEN_DOWN, CMD_FULL_KNIFE_DOWN, CMD_HALF_KNIFE_DOWN,
+                                       CMD_AIR_PUMP_ON, CMD_PEN_UP}));
+        QCOMPARE(model.Tools(), (std::vector<bool>{false, true, true, true}));
+        QVERIFY(!static_cast<QCheckBox*>(panel.Control(kIdPenDown))->isChecked());
+    }
+
+    void setStartPointReportsSuccessAndFailure() {
+        SimMachine sim;
+        Connect();
+        CQuorlaxDoc doc;
+        CJobRunner runner(doc);
+        CMyDlgBar panel(runner);
+        panel.show();
+        panel.RefreshEnabling();
+        MessageLog log;
+        QTest::mouseClick(panel.Control(kIdSetStartPoint), Qt::LeftButton);
+        SetDisp().Language = 1;
+        sim.Unplug();
+        QTest::mouseClick(panel.Control(kIdSetStartPoint), Qt::LeftButton);
+        QCOMPARE(int(log.requests.size()), 2);
+        QCOMPARE(log.requests[0].text, std::string("设置起点成功"));
+        QCOMPARE(log.requests[1].text, std::string("Command Failed"));
+        QCOMPARE(Settings().PollEnabled.load(), 1);
+        QVERIFY(sim.Model().Codes().back() == CMD_SET_START_POINT);
+    }
+
+    void returnToOriginSendsFourteenSilently() {
+        SimMachine sim;
+        Connect();
+        CQuorlaxDoc doc;
+        CJobRunner runner(doc);
+        CMyDlgBar panel(runner);
+        panel.show();
+        panel.RefreshEnabling();
+        MessageLog log;
+        QTest::mouseClick(panel.Control(kIdGoOrigin), Qt::LeftButton);
+        QCOMPARE(sim.Model().Codes().back(), CMD_GO_ORIGIN);
+        QVERIFY(log.requests.empty());
+    }
+};
+
+QTEST_MAIN(MyDlgBarTest)
+#include "my_dlg_bar_test.moc"

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QDir>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "link/link_state.h"
+#include "link/my_commu.h"
+#include "link/my_eth.h"
+#include "machine_model.h"
+#include "platform/message.h"
+#include "tcp_server.h"
+
+namespace quorlax::uitest {
+
+// A simulated machine on a free loopback port, reached over the network link, for the widget
+// tests. Loopback only is switched on and MachineIP aimed at 127.0.0.1 before anything talks.
+class SimMachine {
+  public:
+    SimMachine() : model_(FastOptions()), server_(model_) {
+        ResetSettings();
+        ResetLinkState();
+        SetLoopbackOnly(true);
+        Settings().MachineIP = MakeIPv4(127, 0, 0, 1);
+        Settings().ConnectViaNet = 1;
+        SetEthReceiveTimeoutMs(150);
+        MyEth().Reset();
+        started_ = server_.Start("127.0.0.1", 0);
+        SetMachinePortOverride(server_.Port());
+    }
+    ~SimMachine() {
+        MyEth().Reset();
+        SetMachinePortOverride(0);
+        server_.Stop();
+        SetEthReceiveTimeoutMs(kEthDefaultReceiveTimeoutMs);
+        ResetLinkState();
+        ResetSettings();
+    }
+    bool Started() const { return started_; }
+    sim::MachineModel& Model() { return model_; }
+    // Aims the link at a loopback port where nothing listens, so every exchange fails.
+    void Unplug() {
+        MyEth().Reset();
+        SetMachinePortOverride(1);
+    }
+
+  private:
+    static sim::SimOptions FastOptions() {
+        sim::SimOptions options;
+        options.timing.startupMs = 0;
+        options.timing.jobPulsesPerSecond = 1e6;
+        return options;
+    }
+
+    sim::MachineModel model_;
+    sim::TcpServer server_;
+    bool started_ = false;
+};
+
+// Records operator messages while it lives and answers with a chosen button.
+class MessageLog {
+  public:
+    explicit MessageLog(MsgResult answer = MsgResult::Ok) {
+        previous_ = SetMessageHandler([this, answer](const MessageRequest& r) {
+            requests.push_back(r);
+            return answer;
+        });
+    }
+    ~MessageLog() { SetMessageHandler(previous_); }
+    std::vector<MessageRequest> requests;
+
+  private:
+    MessageHandler previous_;
+};
+
+// Writes a picture of the widget into the build's test artefacts folder.
+inline bool SaveScreenshot(QWidget& widget, const QString& name) {
+    const QString dir = QStringLiteral(QUORLAX_ARTEFACTS_DIR);
+    QDir().mkpath(dir);
+    return widget.grab().save(dir + QLatin1Char('/') + name);
+}
+
+}  // namespace quorlax::uitest
