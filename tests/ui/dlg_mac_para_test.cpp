@@ -76,6 +76,7 @@ class DlgMacParaTest : public QObject {
         block[49] = 4;
         sim.Model().SetParams(block);
         Connect();
+        Settings().PollEnabled = 1;
         TestDlgMacPara dlg;
         QCOMPARE(Edit(dlg, 706)->text(), QStringLiteral("2"));
         QCOMPARE(Edit(dlg, 707)->text(), QStringLiteral("4"));

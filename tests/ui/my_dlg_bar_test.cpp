@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QtTest>
@@ -6,6 +7,7 @@
 #include "dialogs/my_dlg_bar.h"
 #include "document/quorlax_doc.h"
 #include "frame/control_panel.h"
+#include "frame/machine_param_fields.h"
 #include "job/job_runner.h"
 #include "link/machine_commands.h"
 #include "link/machine_params.h"
@@ -184,6 +186,47 @@ class MyDlgBarTest : public QObject {
         QVERIFY(!static_cast<QCheckBox*>(panel.Control(kIdPenDown))->isChecked());
     }
 
+    void commandsWhilePausedLeavePollingAsTheJobSetIt() {
+        SimMachine sim;
+        Connect();
+        CQuorlaxDoc doc;
+        CJobRunner runner(doc);
+        CMyDlgBar panel(runner);
+        panel.show();
+        MachineState = kStatePaused;
+        panel.RefreshEnabling();
+        Settings().PollEnabled = 0;
+        QTest::mouseClick(panel.Control(kIdHalfKnife), Qt::LeftButton);
+        QCOMPARE(sim.Model().Codes().back(), CMD_HALF_KNIFE_DOWN);
+        QCOMPARE(Settings().PollEnabled.load(), 0);
+    }
+
+    void sendsParametersThatWaitedOnceTheMachineIsFree() {
+        SimMachine sim;
+        Connect();
+        CQuorlaxDoc doc;
+        CJobRunner runner(doc);
+        CMyDlgBar panel(runner);
+        Settings().PenPressure = 61;
+        SetParamWritePending(true);
+        MachineState = kStateWorking;
+        panel.RefreshEnabling();
+        QVERIFY(ParamWritePending());
+        MachineState = kStateReady;
+        {
+            // A modal dialog owns the link while it is open.
+            QDialog modal;
+            modal.setModal(true);
+            modal.show();
+            QVERIFY(QApplication::activeModalWidget() != nullptr);
+            panel.RefreshEnabling();
+            QVERIFY(ParamWritePending());
+        }
+        panel.RefreshEnabling();
+        QVERIFY(!ParamWritePending());
+        QCOMPARE(int(sim.Model().Params()[44]), 61);
+    }
+
     void setStartPointReportsSuccessAndFailure() {
         SimMachine sim;
         Connect();
@@ -193,6 +236,7 @@ class MyDlgBarTest : public QObject {
         panel.show();
         panel.RefreshEnabling();
         MessageLog log;
+        Settings().PollEnabled = 1;
         QTest::mouseClick(panel.Control(kIdSetStartPoint), Qt::LeftButton);
         SetDisp().Language = 1;
         sim.Unplug();

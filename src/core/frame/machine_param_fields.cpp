@@ -1,5 +1,6 @@
 #include "frame/machine_param_fields.h"
 
+#include "frame/polling_pause.h"
 #include "link/link_state.h"
 #include "link/machine_commands.h"
 #include "link/machine_params.h"
@@ -110,10 +111,8 @@ bool SendPendingParams() {
         return false;
     }
     gWritePending.store(false);
-    CSettings& s = Settings();
-    s.SetPolling(0);
+    PollingPause pause;
     WriteMachineParams();
-    s.SetPolling(1);
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "dialogs/field_check.h"
 #include "frame/data_dir_choice.h"
 #include "frame/machine_param_fields.h"
+#include "frame/polling_pause.h"
 #include "link/link_state.h"
 #include "link/machine_params.h"
 #include "link/param_file.h"
@@ -316,11 +317,11 @@ void CDlgMacPara::accept() {
     s.MachineIP.store(ip);
 
     switch (DecideParamWrite(LinkUp.load(), MachineState.load(), JobThreadExists())) {
-        case ParamWriteAction::SendNow:
-            s.SetPolling(0);
+        case ParamWriteAction::SendNow: {
+            PollingPause pause;
             WriteMachineParams();
-            s.SetPolling(1);
             break;
+        }
         case ParamWriteAction::SendLater:
             // The control panel sends them once the job has ended.
             SetParamWritePending(true);

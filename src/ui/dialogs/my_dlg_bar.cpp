@@ -11,6 +11,7 @@
 #include "app/settings.h"
 #include "frame/control_panel.h"
 #include "frame/machine_param_fields.h"
+#include "frame/polling_pause.h"
 #include "job/job_runner.h"
 #include "link/link_state.h"
 #include "link/machine_commands.h"
@@ -192,28 +193,22 @@ void CMyDlgBar::OnToolToggled(int id) {
             value = toolValues_[i];
         }
     }
-    CSettings& s = Settings();
-    s.SetPolling(0);
+    PollingPause pause;
     MyCommu().SendCommand(static_cast<uint8_t>(ToolCommand(id, value != 0)));
-    s.SetPolling(1);
 }
 
 void CMyDlgBar::OnSetStartPoint() {
-    CSettings& s = Settings();
-    s.SetPolling(0);
+    PollingPause pause;
     if (MyCommu().SendCommand(CMD_SET_START_POINT) == 0) {
         ShowMessage(PickText("设置起点成功", "Set Start Point OK"));
     } else {
         ShowMessage(PickText("设置起点失败", "Command Failed"));
     }
-    s.SetPolling(1);
 }
 
 void CMyDlgBar::OnGoOrigin() {
-    CSettings& s = Settings();
-    s.SetPolling(0);
+    PollingPause pause;
     MyCommu().SendCommand(CMD_GO_ORIGIN);
-    s.SetPolling(1);
 }
 
 }  // namespace quorlax

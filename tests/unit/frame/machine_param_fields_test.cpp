@@ -144,6 +144,7 @@ class PendingParamsTest : public test::SimLinkTest {
 };
 
 TEST_F(PendingParamsTest, WaitsForTheJobThreadAndThenSendsOnce) {
+    Settings().PollEnabled = 1;
     Settings().PenPressure = 77;
     SetParamWritePending(true);
     SetJobThreadExists(true);
