@@ -54,13 +54,6 @@ std::string ReadAll(const QString& path) {
 
 class DlgMacParaTest : public QObject {
     Q_OBJECT
-  private:
-    static void Connect() {
-        QCOMPARE(ReadMachineParams(), 0);
-        QCOMPARE(MyCommu().SendCommand(CMD_STATUS), 0);
-        QCOMPARE(int(MachineState.load()), int(kStateReady));
-    }
-
   private slots:
     void init() { SetParamBlock({}); }
     void cleanup() {
@@ -75,7 +68,7 @@ class DlgMacParaTest : public QObject {
         block[48] = 2;
         block[49] = 4;
         sim.Model().SetParams(block);
-        Connect();
+        QVERIFY(sim.Connect());
         Settings().PollEnabled = 1;
         TestDlgMacPara dlg;
         QCOMPARE(Edit(dlg, 706)->text(), QStringLiteral("2"));
@@ -117,7 +110,7 @@ class DlgMacParaTest : public QObject {
 
     void whileWorkingStoresAndSendsOnlyWhenTheJobHasEnded() {
         SimMachine sim;
-        Connect();
+        QVERIFY(sim.Connect());
         MachineState = kStateWorking;
         SetJobThreadExists(true);
         TestDlgMacPara dlg;
@@ -151,7 +144,7 @@ class DlgMacParaTest : public QObject {
         QFETCH(QString, text);
         QFETCH(bool, accepted);
         SimMachine sim;
-        Connect();
+        QVERIFY(sim.Connect());
         MachineState = kStateWorking;  // nothing is sent: the test looks at storing only
         TestDlgMacPara dlg;
         dlg.show();
@@ -220,7 +213,7 @@ class DlgMacParaTest : public QObject {
 
     void saveAndRestoreParameterFiles() {
         SimMachine sim;
-        Connect();
+        QVERIFY(sim.Connect());
         QTemporaryDir dir;
         MessageLog log;
         TestDlgMacPara dlg;
@@ -260,7 +253,7 @@ class DlgMacParaTest : public QObject {
 
     void screenshots() {
         SimMachine sim;
-        Connect();
+        QVERIFY(sim.Connect());
         Settings().DataDir = "/srv/quorlax/plot/";
         {
             TestDlgMacPara dlg;

@@ -29,24 +29,31 @@ std::vector<uint8_t> CodesAfter(sim::MachineModel& model, size_t from) {
     return std::vector<uint8_t>(codes.begin() + static_cast<long>(from), codes.end());
 }
 
+// A panel over an empty job list, beside a simulated machine.
+struct PanelRig {
+    SimMachine sim;
+    CQuorlaxDoc doc;
+    CJobRunner runner{doc};
+    CMyDlgBar panel{runner};
+};
+
+// The same, connected to the machine, shown and enabled for its ready state.
+struct ReadyPanel : PanelRig {
+    bool connected = sim.Connect();
+    ReadyPanel() {
+        panel.show();
+        panel.RefreshEnabling();
+    }
+};
+
 }  // namespace
 
 class MyDlgBarTest : public QObject {
     Q_OBJECT
-  private:
-    // Connects to the simulated machine as the status thread would and asks its state.
-    static void Connect() {
-        QCOMPARE(ReadMachineParams(), 0);
-        QCOMPARE(MyCommu().SendCommand(CMD_STATUS), 0);
-        QCOMPARE(int(MachineState.load()), int(kStateReady));
-    }
-
   private slots:
     void showsDisconnectedBeforeTheLinkIsUp() {
-        SimMachine sim;
-        CQuorlaxDoc doc;
-        CJobRunner runner(doc);
-        CMyDlgBar panel(runner);
+        PanelRig rig;
+        CMyDlgBar& panel = rig.panel;
         QCOMPARE(Text(panel, kIdPanelStateText), QStringLiteral("未连接"));
         QCOMPARE(Text(panel, kIdPanelPositionText), QStringLiteral("位置:"));
         HeadPosX = 5000;
@@ -62,10 +69,8 @@ class MyDlgBarTest : public QObject {
     }
 
     void showsStateAndPositionInTheLanguageOfTheMoment() {
-        SimMachine sim;
-        CQuorlaxDoc doc;
-        CJobRunner runner(doc);
-        CMyDlgBar panel(runner);
+        PanelRig rig;
+        CMyDlgBar& panel = rig.panel;
         LinkUp = 1;
         MachineState = 2;
         panel.RefreshStatus();
@@ -92,10 +97,8 @@ class MyDlgBarTest : public QObject {
     }
 
     void stateWithLowBitsFourEnablesOnlyTheAirPump() {
-        SimMachine sim;
-        CQuorlaxDoc doc;
-        CJobRunner runner(doc);
-        CMyDlgBar panel(runner);
+        PanelRig rig;
+        CMyDlgBar& panel = rig.panel;
         LinkUp = 1;
         MachineState = 0x14;
         panel.RefreshEnabling();
@@ -108,14 +111,10 @@ class MyDlgBarTest : public QObject {
     }
 
     void jogLeftSendsThreeOnPressAndZeroOnRelease() {
-        SimMachine sim;
-        QVERIFY(sim.Started());
-        Connect();
-        CQuorlaxDoc doc;
-        CJobRunner runner(doc);
-        CMyDlgBar panel(runner);
-        panel.show();
-        panel.RefreshEnabling();
+        ReadyPanel rig;
+        QVERIFY(rig.connected);
+        CMyDlgBar& panel = rig.panel;
+        SimMachine& sim = rig.sim;
         Settings().PollEnabled = 1;
         QWidget* left = panel.Control(kIdJogLeft);
         QVERIFY(left->isEnabled());
@@ -129,12 +128,10 @@ class MyDlgBarTest : public QObject {
     }
 
     void cancelRoutesToTheWindowAndNeverJogs() {
-        SimMachine sim;
-        Connect();
-        CQuorlaxDoc doc;
-        CJobRunner runner(doc);
-        CMyDlgBar panel(runner);
-        panel.show();
+        ReadyPanel rig;
+        QVERIFY(rig.connected);
+        CMyDlgBar& panel = rig.panel;
+        SimMachine& sim = rig.sim;
         MachineState = kStateWorking;
         panel.RefreshEnabling();
         QSignalSpy requested(&panel, &CMyDlgBar::CommandRequested);
@@ -148,13 +145,10 @@ class MyDlgBarTest : public QObject {
     }
 
     void jogButtonDisabledWhileHeldStopsTheHead() {
-        SimMachine sim;
-        Connect();
-        CQuorlaxDoc doc;
-        CJobRunner runner(doc);
-        CMyDlgBar panel(runner);
-        panel.show();
-        panel.RefreshEnabling();
+        ReadyPanel rig;
+        QVERIFY(rig.connected);
+        CMyDlgBar& panel = rig.panel;
+        SimMachine& sim = rig.sim;
         QWidget* up = panel.Control(kIdJogUp);
         const size_t before = sim.Model().Codes().size();
         QTest::mousePress(up, Qt::LeftButton);
@@ -165,13 +159,10 @@ class MyDlgBarTest : public QObject {
     }
 
     void toolBoxesSendTheirCodesWithPollingSuspended() {
-        SimMachine sim;
-        Connect();
-        CQuorlaxDoc doc;
-        CJobRunner runner(doc);
-        CMyDlgBar panel(runner);
-        panel.show();
-        panel.RefreshEnabling();
+        ReadyPanel rig;
+        QVERIFY(rig.connected);
+        CMyDlgBar& panel = rig.panel;
+        SimMachine& sim = rig.sim;
         Settings().PollEnabled = 1;
         sim::MachineModel& model = sim.Model();
         const size_t before = model.Codes().size();
@@ -187,12 +178,10 @@ class MyDlgBarTest : public QObject {
     }
 
     void commandsWhilePausedLeavePollingAsTheJobSetIt() {
-        SimMachine sim;
-        Connect();
-        CQuorlaxDoc doc;
-        CJobRunner runner(doc);
-        CMyDlgBar panel(runner);
-        panel.show();
+        ReadyPanel rig;
+        QVERIFY(rig.connected);
+        CMyDlgBar& panel = rig.panel;
+        SimMachine& sim = rig.sim;
         MachineState = kStatePaused;
         panel.RefreshEnabling();
         Settings().PollEnabled = 0;
@@ -202,11 +191,10 @@ class MyDlgBarTest : public QObject {
     }
 
     void sendsParametersThatWaitedOnceTheMachineIsFree() {
-        SimMachine sim;
-        Connect();
-        CQuorlaxDoc doc;
-        CJobRunner runner(doc);
-        CMyDlgBar panel(runner);
+        PanelRig rig;
+        QVERIFY(rig.sim.Connect());
+        CMyDlgBar& panel = rig.panel;
+        SimMachine& sim = rig.sim;
         Settings().PenPressure = 61;
         SetParamWritePending(true);
         MachineState = kStateWorking;
@@ -228,13 +216,10 @@ class MyDlgBarTest : public QObject {
     }
 
     void setStartPointReportsSuccessAndFailure() {
-        SimMachine sim;
-        Connect();
-        CQuorlaxDoc doc;
-        CJobRunner runner(doc);
-        CMyDlgBar panel(runner);
-        panel.show();
-        panel.RefreshEnabling();
+        ReadyPanel rig;
+        QVERIFY(rig.connected);
+        CMyDlgBar& panel = rig.panel;
+        SimMachine& sim = rig.sim;
         MessageLog log;
         Settings().PollEnabled = 1;
         QTest::mouseClick(panel.Control(kIdSetStartPoint), Qt::LeftButton);
@@ -249,13 +234,10 @@ class MyDlgBarTest : public QObject {
     }
 
     void returnToOriginSendsFourteenSilently() {
-        SimMachine sim;
-        Connect();
-        CQuorlaxDoc doc;
-        CJobRunner runner(doc);
-        CMyDlgBar panel(runner);
-        panel.show();
-        panel.RefreshEnabling();
+        ReadyPanel rig;
+        QVERIFY(rig.connected);
+        CMyDlgBar& panel = rig.panel;
+        SimMachine& sim = rig.sim;
         MessageLog log;
         QTest::mouseClick(panel.Control(kIdGoOrigin), Qt::LeftButton);
         QCOMPARE(sim.Model().Codes().back(), CMD_GO_ORIGIN);

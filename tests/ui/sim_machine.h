@@ -9,6 +9,8 @@
 
 #include "app/settings.h"
 #include "link/link_state.h"
+#include "link/machine_commands.h"
+#include "link/machine_params.h"
 #include "link/my_commu.h"
 #include "link/my_eth.h"
 #include "machine_model.h"
@@ -41,6 +43,12 @@ class SimMachine {
         ResetSettings();
     }
     bool Started() const { return started_; }
+    // Connects as the status thread would (reads the parameter block) and asks the state; true
+    // when the machine is up and ready.
+    bool Connect() {
+        return ReadMachineParams() == 0 && MyCommu().SendCommand(CMD_STATUS) == 0 &&
+               MachineState.load() == kStateReady;
+    }
     sim::MachineModel& Model() { return model_; }
     // Aims the link at a loopback port where nothing listens, so every exchange fails.
     void Unplug() {

@@ -23,6 +23,7 @@
 #include "link/machine_params.h"
 #include "link/param_file.h"
 #include "platform/message.h"
+#include "widgets/control_id.h"
 #include "widgets/hyperlink.h"
 
 namespace quorlax {
@@ -30,11 +31,6 @@ namespace {
 
 constexpr int kEditWidth = 90;
 constexpr int kOctetWidth = 40;
-
-void Tag(QWidget* w, int id, const QString& prefix) {
-    w->setProperty("commandId", id);
-    w->setObjectName(prefix + QString::number(id));
-}
 
 QString FieldText(const ParamField& f) {
     if (f.kind == ParamFieldKind::Number) {
@@ -86,7 +82,7 @@ CDlgMacPara::CDlgMacPara(QWidget* parent) : QDialog(parent) {
     stopMode_->setEditable(true);
     stopMode_->setInsertPolicy(QComboBox::NoInsert);
     stopMode_->setMinimumContentsLength(14);
-    Tag(stopMode_, kIdStopModeBox, QStringLiteral("combo"));
+    TagControl(stopMode_, kIdStopModeBox, QStringLiteral("combo"));
     basicGrid->addWidget(new QLabel(tr("工作完成后，机头停止位置："), basic), row, 2);
     basicGrid->addWidget(stopMode_, row, 3);
     ++row;
@@ -119,7 +115,7 @@ CDlgMacPara::CDlgMacPara(QWidget* parent) : QDialog(parent) {
         ++row;
     }
     auto* address = new QWidget(other);
-    Tag(address, kIdMachineIPControl, QStringLiteral("address"));
+    TagControl(address, kIdMachineIPControl, QStringLiteral("address"));
     auto* addressLine = new QHBoxLayout(address);
     addressLine->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < 4; ++i) {
@@ -148,12 +144,12 @@ CDlgMacPara::CDlgMacPara(QWidget* parent) : QDialog(parent) {
     auto* automatic = new QGroupBox(tr("自动绘图"), this);
     auto* autoLine = new QHBoxLayout(automatic);
     autoStart_ = new QCheckBox(tr("数据目录下有文件时自动工作"), automatic);
-    Tag(autoStart_, kIdAutoStartWork, QStringLiteral("check"));
+    TagControl(autoStart_, kIdAutoStartWork, QStringLiteral("check"));
     auto* dataDirButton = new QPushButton(tr("数据目录"), automatic);
-    Tag(dataDirButton, kIdDataDirButton, QStringLiteral("button"));
+    TagControl(dataDirButton, kIdDataDirButton, QStringLiteral("button"));
     dataDirButton->setAutoDefault(false);
     dataDirLink_ = new CHyperLink(QString(), QUrl(), automatic);
-    Tag(dataDirLink_, kIdDataDirLink, QStringLiteral("link"));
+    TagControl(dataDirLink_, kIdDataDirLink, QStringLiteral("link"));
     autoLine->addWidget(autoStart_);
     autoLine->addWidget(dataDirButton);
     autoLine->addWidget(dataDirLink_, 1);
@@ -163,13 +159,13 @@ CDlgMacPara::CDlgMacPara(QWidget* parent) : QDialog(parent) {
     // Bottom row.
     auto* buttons = new QHBoxLayout();
     saveButton_ = new QPushButton(tr("保存参数到文件"), this);
-    Tag(saveButton_, kIdSaveParamFile, QStringLiteral("button"));
+    TagControl(saveButton_, kIdSaveParamFile, QStringLiteral("button"));
     auto* restore = new QPushButton(tr("从文件中恢复参数"), this);
-    Tag(restore, kIdRestoreParamFile, QStringLiteral("button"));
+    TagControl(restore, kIdRestoreParamFile, QStringLiteral("button"));
     auto* ok = new QPushButton(tr("确定"), this);
-    Tag(ok, kIdOk, QStringLiteral("button"));
+    TagControl(ok, kIdOk, QStringLiteral("button"));
     auto* cancel = new QPushButton(tr("取消"), this);
-    Tag(cancel, kIdCancel, QStringLiteral("button"));
+    TagControl(cancel, kIdCancel, QStringLiteral("button"));
     for (QPushButton* b : {saveButton_, restore, cancel}) {
         b->setAutoDefault(false);
     }
@@ -191,7 +187,7 @@ CDlgMacPara::CDlgMacPara(QWidget* parent) : QDialog(parent) {
     LoadControls();
     if (LinkUp.load() == 0) {
         for (QWidget* w : findChildren<QWidget*>()) {
-            if (DisabledWhileOffline(w->property("commandId").toInt())) {
+            if (DisabledWhileOffline(w->property(kCommandIdProperty).toInt())) {
                 w->setEnabled(false);
             }
         }
@@ -203,18 +199,13 @@ CDlgMacPara::~CDlgMacPara() = default;
 
 QLineEdit* CDlgMacPara::AddEdit(int id) {
     auto* edit = new QLineEdit(this);
-    Tag(edit, id, QStringLiteral("edit"));
+    TagControl(edit, id, QStringLiteral("edit"));
     edit->setMaximumWidth(kEditWidth);
     return edit;
 }
 
 QWidget* CDlgMacPara::Control(int id) const {
-    for (QWidget* w : findChildren<QWidget*>()) {
-        if (w->property("commandId").toInt() == id) {
-            return w;
-        }
-    }
-    return nullptr;
+    return FindControl(this, id);
 }
 
 QLineEdit* CDlgMacPara::AddressOctet(int index) const {

@@ -18,6 +18,7 @@
 #include "link/my_commu.h"
 #include "platform/message.h"
 #include "widgets/bitmap_button.h"
+#include "widgets/control_id.h"
 
 // The icons live in the static UI library, whose resources must be registered by hand.
 static void InitPanelIcons() {
@@ -50,10 +51,8 @@ CMyDlgBar::CMyDlgBar(CJobRunner& runner, QWidget* parent) : QWidget(parent), run
     auto* stateLayout = new QVBoxLayout(stateGroup);
     stateText_ = new QLabel(tr("未连接"), stateGroup);
     positionText_ = new QLabel(tr("位置:"), stateGroup);
-    stateText_->setProperty("commandId", kIdPanelStateText);
-    stateText_->setObjectName(QStringLiteral("text%1").arg(kIdPanelStateText));
-    positionText_->setProperty("commandId", kIdPanelPositionText);
-    positionText_->setObjectName(QStringLiteral("text%1").arg(kIdPanelPositionText));
+    TagControl(stateText_, kIdPanelStateText, QStringLiteral("text"));
+    TagControl(positionText_, kIdPanelPositionText, QStringLiteral("text"));
     stateLayout->addWidget(stateText_);
     stateLayout->addWidget(positionText_);
     column->addWidget(stateGroup);
@@ -137,20 +136,14 @@ CBitmapButton* CMyDlgBar::AddButton(int id, const QString& icon, const QString& 
 
 QCheckBox* CMyDlgBar::AddToolBox(int id, const QString& caption) {
     auto* box = new QCheckBox(caption, this);
-    box->setObjectName(QStringLiteral("check%1").arg(id));
-    box->setProperty("commandId", id);
+    TagControl(box, id, QStringLiteral("check"));
     box->setChecked(false);
     connect(box, &QCheckBox::clicked, this, [this, id] { OnToolToggled(id); });
     return box;
 }
 
 QWidget* CMyDlgBar::Control(int id) const {
-    for (QWidget* w : findChildren<QWidget*>()) {
-        if (w->property("commandId").toInt() == id) {
-            return w;
-        }
-    }
-    return nullptr;
+    return FindControl(this, id);
 }
 
 void CMyDlgBar::RefreshStatus() {

@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "widgets/control_id.h"
+
 namespace quorlax {
 namespace {
 
@@ -16,8 +18,7 @@ CBitmapButton::CBitmapButton(int id, const QIcon& icon, const QString& caption, 
     setIcon(icon);
     setIconSize(QSize(kIconSize, kIconSize));
     setText(caption);
-    setProperty("commandId", id);
-    setObjectName(QStringLiteral("button%1").arg(id));
+    TagControl(this, id, QStringLiteral("button"));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
 }
