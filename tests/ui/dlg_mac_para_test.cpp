@@ -199,6 +199,11 @@ class DlgMacParaTest : public QObject {
         QCOMPARE(Settings().DataDir, std::string("/old/plot/"));
         QCOMPARE(int(log.requests.size()), 2);
         QCOMPARE(log.requests[1].caption, std::string("警告！！！"));
+        QCOMPARE(log.requests[1].text,
+                 std::string("当前设置的目录非空，\n如果设置成自动绘图目录，\n当前"
+                             "目录下的文件将被删除。\n是否继续？"));
+        QVERIFY(log.requests[1].buttons == MsgButtons::OkCancel);
+        QVERIFY(log.requests[1].icon == MsgIcon::Warning);
 
         dlg.folder = data.path();
         Click(dlg, kIdDataDirButton);
