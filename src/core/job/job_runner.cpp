@@ -52,6 +52,11 @@ int64_t PulseLimit(int lengthMm, double pulsesPerMm) {
     return static_cast<int64_t>(v);
 }
 
+// The job's points, placed at origin, lie between -limit and limit.
+bool WithinMachine(int32_t minNode, int32_t maxNode, int32_t origin, int64_t limit) {
+    return int64_t{maxNode} + origin <= limit && int64_t{minNode} + origin >= -limit;
+}
+
 }  // namespace
 
 uint8_t NextStartCode() {
@@ -120,10 +125,14 @@ int CJobRunner::StartWork() {
     int64_t limX = PulseLimit(s.MachineLenX, s.XPulsePerMm);
     int64_t limY = PulseLimit(s.MachineLenY, s.YPulsePerMm);
     ComputeExtents();
-    if (static_cast<int64_t>(NodeList().MaxNodeX) + origin_.X > limX) {
+    // Measured from the machine's zero point, no point may lie further out than the machine
+    // is long, on either side: small negative overcuts and knife offsets at the origin pass, a
+    // page thrown far below the origin (a negative scale or calibration) does not.
+    const CNodeList& nodes = NodeList();
+    if (!WithinMachine(nodes.MinNodeX, nodes.MaxNodeX, origin_.X, limX)) {
         return FailureCleanUp("OutofSize X", StartRefusal::OutOfSizeX);
     }
-    if (static_cast<int64_t>(NodeList().MaxNodeY) + origin_.Y > limY) {
+    if (!WithinMachine(nodes.MinNodeY, nodes.MaxNodeY, origin_.Y, limY)) {
         return FailureCleanUp("OutofSize Y", StartRefusal::OutOfSizeY);
     }
     Settings().SetPolling(0);

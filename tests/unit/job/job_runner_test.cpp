@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "job/point_record.h"
 #include "link/machine_commands.h"
@@ -108,6 +110,91 @@ TEST_F(RunnerTest, SizeCheckAcceptsTheMachineLengthAndRefusesOnePulseMore) {
             EXPECT_TRUE(WorkPage().Curves.empty());
             EXPECT_FALSE(runner->JobThreadExists());
         }
+    }
+}
+
+// Points that do not fit 32 bits, or that lie further from the machine's zero point than the
+// machine is long on either side, never reach the machine; small negative knife offsets at the
+// origin do.
+TEST_F(RunnerTest, PointsOffTheMachineRefuseTheJob) {
+    struct Case {
+        const char* name;
+        std::function<void()> settings;  // after the parameters were read from the machine
+        std::vector<PlotPoint> points;   // one curve of the tool below
+        int32_t tool;
+        int32_t originX;
+        StartRefusal expected;
+    };
+    const double nan = std::nan("");
+    const std::vector<PlotPoint> line = {{0, 0}, {4000, 4000}};  // 100 mm, 10000 pulses
+    const Case cases[] = {
+        {"plain", [] {}, line, ToolPen, 0, StartRefusal::None},
+        {"knife offset below zero",
+         [] { Settings().FullCutOffsetX = -20; },
+         {{0, 0}, {2000, 2000}},
+         ToolFullCut,
+         0,
+         StartRefusal::None},
+        {"mirrored, reaching back the machine length", [] { Settings().PLTSCALE = -1000; }, line,
+         ToolPen, 0, StartRefusal::None},
+        {"mirrored, one machine length and more", [] { Settings().PLTSCALE = -1001; }, line,
+         ToolPen, 0, StartRefusal::OutOfSizeX},
+        {"mirrored, origin one pulse lower", [] { Settings().PLTSCALE = -1000; }, line, ToolPen, -1,
+         StartRefusal::OutOfSizeX},
+        {"negative travel per metre", [] { Settings().YOutputPer1m = -5000; }, line, ToolPen, 0,
+         StartRefusal::OutOfSizeY},
+        {"coordinates near 2e9",
+         [] {},
+         {{0, 0}, {2000000000, 0}},
+         ToolPen,
+         0,
+         StartRefusal::DataOverflow},
+        {"travel per metre 0", [] { Settings().XOutputPer1m = 0; }, line, ToolPen, 0,
+         StartRefusal::DataOverflow},
+        {"pulse factor NaN", [nan] { Settings().YPulsePerMm = nan; }, line, ToolPen, 0,
+         StartRefusal::DataOverflow},
+        {"knife offset beyond 32 bits", [] { Settings().HalfCutOffsetX = INT32_MIN; }, line,
+         ToolHalfCut, 0, StartRefusal::DataOverflow},
+        {"offset pushes a fitting point over",
+         [] { Settings().HalfCutOffsetY = 100000; },
+         {{0, 0}, {0, 858993000}},
+         ToolHalfCut,
+         0,
+         StartRefusal::DataOverflow},
+    };
+    int32_t originX = 0;
+    hooked.afterReply = [&originX](uint8_t code, char* reply, int size) {
+        if (code == CMD_READ_JOB_ORIGIN && size == 8) {
+            std::memcpy(reply, &originX, 4);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetMachine(model, 100, 100);
+        Connect();
+        c.settings();
+        originX = c.originX;
+        doc.DeleteAllPages();
+        COnePage& page = AddPage(1, {c.points});
+        page.Curves[0]->ToolType = c.tool;
+        test::MessageRecorder messages;
+        const int result = runner->StartWork();
+        if (c.expected == StartRefusal::None) {
+            ASSERT_EQ(result, 0);
+            ASSERT_TRUE(RunUntilJobDone(doneCodes.size() + 1));
+            EXPECT_TRUE(messages.Texts().empty());
+        } else {
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(runner->LastRefusal(), c.expected);
+            ASSERT_EQ(messages.Texts().size(), 1u);
+            EXPECT_TRUE(doc.pages.empty());
+            EXPECT_TRUE(WorkPage().Curves.empty());
+            EXPECT_FALSE(runner->JobThreadExists());
+        }
+        Settings().PLTSCALE = 1000;
+        Settings().FullCutOffsetX = 0;
+        Settings().HalfCutOffsetX = 0;
+        Settings().HalfCutOffsetY = 0;
     }
 }
 
