@@ -102,6 +102,33 @@ TEST_F(CliTest, InfoReadsAJobListArchive) {
     EXPECT_EQ(broken.out, "");
 }
 
+// Archives and parameter files named on the command line: a device, a FIFO or a directory is
+// refused at once, as a failure, and nothing is printed as if pages had been read.
+TEST_F(CliTest, ArchivesAndParameterFilesMustBeRegularFiles) {
+    TempDir dir;
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string plot = DataPath("plt/square.plt");
+    for (const std::string& path : {std::string("/dev/zero"), fifo, dir.Path()}) {
+        SCOPED_TRACE(path);
+        const std::vector<std::vector<std::string>> runs = {
+            {"info", "--archive", path},
+            {"stream", plot, "--params", path},
+        };
+        for (const std::vector<std::string>& args : runs) {
+            const ProcessResult r = Cli(args);
+            EXPECT_FALSE(r.timedOut);
+            EXPECT_EQ(r.exitCode, 1) << args[0] << " " << r.err;
+            EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+            EXPECT_EQ(r.out, "");
+        }
+        const ProcessResult sim =
+            test::RunProcess({test::BinPath("quorlax-sim"), "--port", "0", "--params", path});
+        EXPECT_EQ(sim.exitCode, 2) << sim.err;
+        EXPECT_NE(sim.err.find("not a regular file"), std::string::npos) << sim.err;
+    }
+}
+
 TEST_F(CliTest, FileWithoutCurvesGivesNoPage) {
     const ProcessResult r = Cli({"info", DataPath("plt/no_curves.plt")});
     EXPECT_EQ(r.exitCode, 0) << r.err;
