@@ -47,17 +47,8 @@ void OnInterrupt(int) {
 }
 
 bool ParseInt(const std::string& text, long min, long max, int& value) {
-    if (text.empty()) {
-        return false;
-    }
-    size_t used = 0;
-    long v = 0;
-    try {
-        v = std::stol(text, &used, 10);
-    } catch (...) {
-        return false;
-    }
-    if (used != text.size() || v < min || v > max) {
+    long long v = 0;
+    if (!ParseWholeNumber(text, min, max, v)) {
         return false;
     }
     value = static_cast<int>(v);

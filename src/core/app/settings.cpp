@@ -148,6 +148,18 @@ bool ApplySetting(const std::string& key, const std::string& value) {
     return false;
 }
 
+SettingKind SettingKeyKind(const std::string& key) {
+    if (SameKey(key, kDataDirKey)) {
+        return SettingKind::Text;
+    }
+    for (const IntKey& k : kIntKeys) {
+        if (SameKey(key, k.name)) {
+            return SettingKind::Integer;
+        }
+    }
+    return SettingKind::Unknown;
+}
+
 void LoadSettings() {
     LoadSettings(ApplicationDirectory());
 }
