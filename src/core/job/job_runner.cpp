@@ -12,6 +12,8 @@
 #include "link/link_state.h"
 #include "link/machine_commands.h"
 #include "link/my_commu.h"
+#include "link/my_eth.h"
+#include "link/status_thread.h"
 #include "model/page_ops.h"
 #include "platform/events.h"
 #include "platform/message.h"
@@ -22,6 +24,14 @@ namespace {
 
 // Result of the job thread's steps when the window is closing: nothing more is sent or shown.
 constexpr int kStopped = -100;
+// Result of waiting for a state reply when a cancel could not be sent for long enough.
+constexpr int kCancelNotTold = -101;
+
+using Clock = std::chrono::steady_clock;
+
+int64_t ElapsedMs(Clock::time_point since) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
+}
 
 int32_t ReadInt32(const uint8_t* p) {
     uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -164,9 +174,18 @@ int CJobRunner::FailureCleanUp(const char* message, StartRefusal why) {
     return Refuse(why);
 }
 
+Clock::time_point CJobRunner::LastAnswer() const {
+    return Clock::time_point(Clock::duration(lastAnswerNs_.load()));
+}
+
+void CJobRunner::NoteAnswer() {
+    lastAnswerNs_ = Clock::now().time_since_epoch().count();
+}
+
 void CJobRunner::JobThreadBody() {
     JobOutcome outcome;
     int doneCode = kJobDoneEnded;
+    NoteAnswer();
     int r = SendJob();
     outcome.sendResult = r;
     if (r == kStopped || closing_) {
@@ -179,9 +198,20 @@ void CJobRunner::JobThreadBody() {
         if (w == kStopped) {
             return;
         }
+        // Whether the cancel of the wait itself was acknowledged.
+        bool told = false;
+        if (w == kCancelNotTold) {
+            w = 3;
+        } else if (w == 3) {
+            told = cancelConfirmed_;
+        }
         outcome.waitResult = w;
         if (w == 3) {
-            MyCommu().SendCommand(CMD_CANCEL);
+            const bool again = MyCommu().SendCommand(CMD_CANCEL) == 0;
+            cancelConfirmed_ = told || again;
+            if (!cancelConfirmed_) {
+                ShowMessage(PickText(kCancelNotToldZh, kCancelNotToldEn));
+            }
             doneCode = kJobDoneCancelled;
         }
     }
@@ -232,14 +262,60 @@ int CJobRunner::SendJob() {
     return result == 0 ? 0 : -3;
 }
 
+// Repeats the state query every 10 ms until the machine answers. A machine that stops
+// answering is shown as lost, as the status thread would show it; an Ethernet connection that
+// died (machine restarted, connection closed) never recovers by itself, so it is reopened, at a
+// pace the machine can take, until the machine is back. A cancel that cannot reach the machine
+// ends the wait after a while instead of waiting for it for ever.
+int CJobRunner::AwaitStateReply() {
+    const CSettings& s = Settings();
+    int failures = 0;
+    Clock::time_point lastReopen{};
+    Clock::time_point cancelSeen{};
+    bool cancelPending = false;
+    while (MyCommu().SendCommand(CMD_STATUS) != 0) {
+        if (closing_) {
+            return kStopped;
+        }
+        if (++failures == kLinkLossFailures) {
+            LinkUp = 0;
+            MachineState = kStateLinkLost;
+        }
+        if (s.JobRequest.load() == kJobRequestCancel) {
+            if (!cancelPending) {
+                cancelPending = true;
+                cancelSeen = Clock::now();
+            } else if (ElapsedMs(cancelSeen) >= lostLinkTiming_.cancelGiveUpMs) {
+                Settings().JobRequest = kJobRequestNone;
+                return kCancelNotTold;
+            }
+        }
+        if (failures >= kLinkLossFailures && s.ConnectViaNet.load() != 0) {
+            if (ElapsedMs(lastReopen) >= lostLinkTiming_.reopenIntervalMs) {
+                MyEth().Reset();
+                lastReopen = Clock::now();
+            } else {
+                // Between reopenings the dead connection is not worth a query.
+                SleepMs(10);
+                while (
+                    !closing_ && ElapsedMs(lastReopen) < lostLinkTiming_.reopenIntervalMs &&
+                    !(cancelPending && ElapsedMs(cancelSeen) >= lostLinkTiming_.cancelGiveUpMs)) {
+                    SleepMs(10);
+                }
+                continue;
+            }
+        }
+        SleepMs(10);
+    }
+    NoteAnswer();
+    return 0;
+}
+
 int CJobRunner::WaitJob() {
     CSettings& s = Settings();
     for (;;) {
-        while (MyCommu().SendCommand(CMD_STATUS) != 0) {
-            if (closing_) {
-                return kStopped;
-            }
-            SleepMs(10);
+        if (int r = AwaitStateReply(); r != 0) {
+            return r;
         }
         if (closing_) {
             return kStopped;
@@ -249,7 +325,7 @@ int CJobRunner::WaitJob() {
         int request = s.JobRequest.exchange(kJobRequestNone);
         if (request == kJobRequestCancel) {
             SleepMs(10);
-            MyCommu().SendCommand(CMD_CANCEL);
+            cancelConfirmed_ = MyCommu().SendCommand(CMD_CANCEL) == 0;
             return 3;
         }
         if (request == kJobRequestResume) {
@@ -320,7 +396,7 @@ void CJobRunner::OnCancelCommand() {
         return;
     }
     Settings().SetPolling(0);
-    MyCommu().SendCommand(CMD_CANCEL);
+    cancelConfirmed_ = MyCommu().SendCommand(CMD_CANCEL) == 0;
     doc_.DeleteAllPages();
     NotifyListChanged();
     Settings().SetPolling(1);

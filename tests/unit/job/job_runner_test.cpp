@@ -524,5 +524,68 @@ TEST_F(RunnerTestNeverConfirmed, LinkLostWhileWaitingKeepsTheJobUntilItReturns) 
     EXPECT_EQ(doneCodes, std::vector<int>{kJobDoneEnded});
 }
 
+// Over Ethernet a dead connection never recovers by itself: while the machine is away the job
+// shows the link as lost, reopens the connection and resumes when the machine is back.
+TEST_F(RunnerTestNeverConfirmed, EthernetMachineAwayMidJobIsShownLostAndTheJobResumes) {
+    UseNet(true);
+    runner->SetLostLinkTiming({20, 60000});
+    Settings().FirstPageConfirm = 1;
+    Connect();
+    AddLinePage();
+    ASSERT_EQ(runner->StartWork(), 0);
+    ASSERT_TRUE(RunUntil([&] { return Count(CMD_STATUS) >= 3; }));
+    const int port = server.Port();
+    server.Stop();
+    ASSERT_TRUE(RunUntil([] { return LinkUp.load() == 0; }));
+    EXPECT_EQ(MachineState.load(), kStateLinkLost);
+    EXPECT_TRUE(runner->JobThreadExists());
+    const int queries = Count(CMD_STATUS);
+    ASSERT_TRUE(server.Start("127.0.0.1", port)) << server.Error();
+    ASSERT_TRUE(RunUntil([&] { return Count(CMD_STATUS) > queries; }));
+    ASSERT_TRUE(RunUntil([] { return MachineState.load() == kStatePaused; }));
+    runner->OnStartCommand();
+    ASSERT_TRUE(RunUntilJobDone());
+    EXPECT_EQ(doneCodes, std::vector<int>{kJobDoneEnded});
+}
+
+// A cancel while the machine cannot be reached ends the job after a while, saying so, on either
+// link.
+TEST_F(RunnerTestNeverConfirmed, CancelWhileTheMachineIsAwayEndsTheWait) {
+    for (bool net : {false, true}) {
+        SCOPED_TRACE(net ? "net" : "usb");
+        UseNet(net);
+        runner->SetLostLinkTiming({20, 150});
+        SetDisp().Language = 1;
+        Settings().FirstPageConfirm = 1;
+        Connect();
+        doneCodes.clear();
+        AddLinePage();
+        AddLinePage();
+        ASSERT_EQ(runner->StartWork(), 0);
+        const int queries = Count(CMD_STATUS);
+        ASSERT_TRUE(RunUntil([&] { return Count(CMD_STATUS) >= queries + 2; }));
+        const int port = server.Port();
+        if (net) {
+            server.Stop();
+        } else {
+            device.SetPlugged(false);
+        }
+        test::MessageRecorder messages;
+        runner->OnCancelCommand();
+        ASSERT_TRUE(RunUntilJobDone());
+        EXPECT_EQ(doneCodes, std::vector<int>{kJobDoneCancelled});
+        EXPECT_FALSE(runner->LastCancelConfirmed());
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{kCancelNotToldEn});
+        EXPECT_TRUE(doc.pages.empty());
+        if (net) {
+            ASSERT_TRUE(server.Start("127.0.0.1", port)) << server.Error();
+        } else {
+            device.SetPlugged(true);
+        }
+        // The machine still holds the job it was never told to drop.
+        MyCommu().SendCommand(CMD_CANCEL);
+    }
+}
+
 }  // namespace
 }  // namespace quorlax
