@@ -236,6 +236,7 @@ int CJobRunner::SendJob() {
             return kStopped;
         }
         BulkProgress progress = [this](int64_t sent, int64_t total) {
+            NoteAnswer();
             if (listener_ != nullptr) {
                 listener_->SendProgress(sent, total);
             }
