@@ -16,6 +16,7 @@
 #include "link/status_thread.h"
 #include "model/page_ops.h"
 #include "platform/events.h"
+#include "platform/little_endian.h"
 #include "platform/message.h"
 #include "platform/sleep.h"
 
@@ -31,19 +32,6 @@ using Clock = std::chrono::steady_clock;
 
 int64_t ElapsedMs(Clock::time_point since) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
-}
-
-int32_t ReadInt32(const uint8_t* p) {
-    uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                 static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-    return static_cast<int32_t>(v);
-}
-
-void WriteInt32(uint8_t* p, int32_t value) {
-    uint32_t v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) {
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-    }
 }
 
 // trunc(lengthMm × pulsesPerMm); a value outside int64 (a broken parameter block) saturates.
@@ -158,8 +146,8 @@ void CJobRunner::ReadJobOrigin() {
     uint8_t param = 1;
     ReplyBuffer reply{};
     if (MyCommu().SendRequest(CMD_READ_JOB_ORIGIN, 1, &param, 8, reply) == 0) {
-        origin_.X = ReadInt32(reply.data());
-        origin_.Y = ReadInt32(reply.data() + 4);
+        origin_.X = LoadLEInt32(reply.data());
+        origin_.Y = LoadLEInt32(reply.data() + 4);
     } else {
         // Without an answer the job is placed as if its origin were the machine's zero point.
         origin_ = JobOrigin{};
@@ -255,8 +243,8 @@ int CJobRunner::SendJob() {
         return kStopped;
     }
     uint8_t params[8];
-    WriteInt32(params, count);
-    WriteInt32(params + 4, maxX);
+    StoreLEInt32(params, count);
+    StoreLEInt32(params + 4, maxX);
     ReplyBuffer reply{};
     int result = MyCommu().SendRequest(NextStartCode(), 8, params, 1, reply);
     Settings().NextStartConfirm = 0;
@@ -342,8 +330,8 @@ int CJobRunner::WaitJob() {
         uint8_t param = 8;
         ReplyBuffer reply{};
         if (MyCommu().SendRequest(CMD_READ_POSITION, 1, &param, 8, reply) == 0) {
-            HeadPosX = ReadInt32(reply.data());
-            HeadPosY = ReadInt32(reply.data() + 4);
+            HeadPosX = LoadLEInt32(reply.data());
+            HeadPosY = LoadLEInt32(reply.data() + 4);
         }
         SleepMs(10);
         SleepMs(10);
