@@ -9,6 +9,7 @@
 
 #include "app/font_files.h"
 #include "app/ini_file.h"
+#include "platform/message.h"
 #include "platform/paths.h"
 #include "platform/sleep.h"
 
@@ -106,6 +107,9 @@ CSettings& Settings() {
 CSetDisp& SetDisp() {
     return gSetDisp;
 }
+
+// The platform layer's texts follow the display language without reaching up to this layer.
+[[maybe_unused]] const bool gLanguageTold = (SetLanguageSource(&gSetDisp.Language), true);
 
 void ResetSettings() {
     gSettings.~CSettings();
