@@ -155,6 +155,8 @@ TEST_F(RunnerTest, PointsOffTheMachineRefuseTheJob) {
          StartRefusal::DataOverflow},
         {"knife offset beyond 32 bits", [] { Settings().HalfCutOffsetX = INT32_MIN; }, line,
          ToolHalfCut, 0, StartRefusal::DataOverflow},
+        {"Y margin beyond 32 bits", [] { Settings().YStartPlotPos = 107374183; }, line, ToolPen, 0,
+         StartRefusal::DataOverflow},
         {"offset pushes a fitting point over",
          [] { Settings().HalfCutOffsetY = 100000; },
          {{0, 0}, {0, 858993000}},
@@ -192,6 +194,7 @@ TEST_F(RunnerTest, PointsOffTheMachineRefuseTheJob) {
             EXPECT_FALSE(runner->JobThreadExists());
         }
         Settings().PLTSCALE = 1000;
+        Settings().YStartPlotPos = 0;
         Settings().FullCutOffsetX = 0;
         Settings().HalfCutOffsetX = 0;
         Settings().HalfCutOffsetY = 0;
