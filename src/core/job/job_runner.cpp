@@ -280,19 +280,17 @@ int CJobRunner::AwaitStateReply() {
             }
         }
         if (failures >= kLinkLossFailures && s.ConnectViaNet.load() != 0) {
-            if (ElapsedMs(lastReopen) >= lostLinkTiming_.reopenIntervalMs) {
-                MyEth().Reset();
-                lastReopen = Clock::now();
-            } else {
-                // Between reopenings the dead connection is not worth a query.
+            // One new connection per interval: the rest of it is waited out first.
+            const auto cancelDue = [&] {
+                return cancelPending && ElapsedMs(cancelSeen) >= lostLinkTiming_.cancelGiveUpMs;
+            };
+            while (!closing_ && !cancelDue() &&
+                   ElapsedMs(lastReopen) < lostLinkTiming_.reopenIntervalMs) {
                 SleepMs(10);
-                while (
-                    !closing_ && ElapsedMs(lastReopen) < lostLinkTiming_.reopenIntervalMs &&
-                    !(cancelPending && ElapsedMs(cancelSeen) >= lostLinkTiming_.cancelGiveUpMs)) {
-                    SleepMs(10);
-                }
-                continue;
             }
+            MyEth().Reset();
+            lastReopen = Clock::now();
+            continue;
         }
         SleepMs(10);
     }
