@@ -1,6 +1,10 @@
 #include "cli_args.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/settings.h"
 
@@ -65,13 +69,37 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const OptionSpec& opt
     return parsed;
 }
 
+bool ParseWholeNumber(const std::string& text, long long min, long long max, long long& value) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < min || v > max) {
+        return false;
+    }
+    value = v;
+    return true;
+}
+
 bool PrepareSettings(const ParsedArgs& args) {
     LoadSettings();
     for (const auto& [key, value] : args.settings) {
-        if (!ApplySetting(key, value)) {
+        const SettingKind kind = SettingKeyKind(key);
+        if (kind == SettingKind::Unknown) {
             std::fprintf(stderr, "quorlax-cli: unknown setting '%s'\n", key.c_str());
             return false;
         }
+        long long number = 0;
+        if (kind == SettingKind::Integer &&
+            !ParseWholeNumber(value, INT32_MIN, INT32_MAX, number)) {
+            std::fprintf(stderr,
+                         "quorlax-cli: setting '%s' takes a whole number from %d to %d, not '%s'\n",
+                         key.c_str(), INT32_MIN, INT32_MAX, value.c_str());
+            return false;
+        }
+        ApplySetting(key, value);
     }
     return true;
 }

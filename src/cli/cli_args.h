@@ -36,8 +36,13 @@ struct ParsedArgs {
 // ends the options.
 ParsedArgs ParseArgs(const std::vector<std::string>& args, const OptionSpec& options);
 
+// A whole decimal number from min to max, nothing else in the text.
+bool ParseWholeNumber(const std::string& text, long long min, long long max, long long& value);
+
 // Loads setting.ini from the application directory (nothing is written back) and applies the
-// --set overrides. Returns false, with the reason on standard error, for an unknown key.
+// --set overrides. Returns false, with the reason on standard error, for an unknown key or an
+// integer key whose value is not a whole number within 32 bits (setting.ini itself keeps its
+// leading-number rule).
 bool PrepareSettings(const ParsedArgs& args);
 
 }  // namespace quorlax::cli

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 
@@ -13,7 +15,7 @@ const char* const kConvertHelp =
     "\n"
     "Reads the plot files in order into one job list, as the program adds files (the files\n"
     "are never deleted), and writes the whole list as one plot file. OUT gets the \".plt\"\n"
-    "ending when it has none.\n"
+    "ending when it has none. Nothing is written when the list is empty.\n"
     "\n"
     "Options:\n"
     "  -o, --output OUT  the plot file to write (required)\n"
@@ -32,9 +34,22 @@ int RunConvert(const std::vector<std::string>& argv) {
                      kConvertHelp);
         return kExitUsage;
     }
+    // A directory named as the output would otherwise get a plot file written beside it.
+    for (const std::string& path : {out, PltFileName(out)}) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            std::fprintf(stderr, "quorlax-cli convert: %s is a directory\n\n%s", path.c_str(),
+                         kConvertHelp);
+            return kExitUsage;
+        }
+    }
     CQuorlaxDoc doc;
     if (int rc = LoadJobList(args, kConvertHelp, doc); rc != kExitOk) {
         return rc;
+    }
+    if (doc.pages.empty()) {
+        std::fprintf(stderr, "quorlax-cli convert: the files give no page to write\n");
+        return kExitFailed;
     }
     out = PltFileName(out);
     if (doc.SavePlt(out) != 0) {

@@ -24,14 +24,15 @@ const char* const kSendHelp =
     "reading the machine's parameters, starts each page when the machine reports ready (the\n"
     "pages after the first wait for the operator's confirmation on the machine's panel) and\n"
     "ends when the list is empty. A progress line (page, copy, machine state, head position,\n"
-    "bytes sent) goes to standard error. Ctrl+C cancels the job and waits until the machine has\n"
-    "confirmed; a second Ctrl+C stops at once.\n"
+    "bytes sent) goes to standard error. Ctrl+C cancels the job and ends the run within a few\n"
+    "seconds, saying whether the machine confirmed the cancel; a second Ctrl+C stops at once.\n"
     "\n"
     "Options:\n"
     "  --net HOST[:PORT]  reach the machine over TCP at the IPv4 address HOST (port 5766)\n"
     "  --usb              reach the machine over USB\n"
     "  --copies N         copies of every page (0 or less: one)\n"
-    "  --timeout SEC      give up when the machine stays unreachable this long (default 10)\n"
+    "  --timeout SEC      give up when the machine stays unreachable or silent this long,\n"
+    "                     during a job too (default 10)\n"
     "  --set KEY=VALUE    override a setting.ini key for this run (repeatable)\n"
     "  -h, --help         show this help\n"
     "\n"
@@ -47,17 +48,8 @@ void OnInterrupt(int) {
 }
 
 bool ParseInt(const std::string& text, long min, long max, int& value) {
-    if (text.empty()) {
-        return false;
-    }
-    size_t used = 0;
-    long v = 0;
-    try {
-        v = std::stol(text, &used, 10);
-    } catch (...) {
-        return false;
-    }
-    if (used != text.size() || v < min || v > max) {
+    long long v = 0;
+    if (!ParseWholeNumber(text, min, max, v)) {
         return false;
     }
     value = static_cast<int>(v);

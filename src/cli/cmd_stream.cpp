@@ -40,16 +40,10 @@ namespace {
 // Reads a parameter file into the machine parameter fields. The file must hold exactly one
 // block.
 bool LoadParamFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "quorlax-cli stream: cannot open %s\n", path.c_str());
-        return false;
-    }
     MachineParamBlock block{};
-    in.read(reinterpret_cast<char*>(block.data()), kParamBlockSize);
-    if (in.gcount() != kParamBlockSize || in.peek() != std::char_traits<char>::eof()) {
-        std::fprintf(stderr, "quorlax-cli stream: %s is not a %d-byte parameter file\n",
-                     path.c_str(), kParamBlockSize);
+    std::string error;
+    if (ReadParameterFile(path, ParamFileFit::Exact, block, &error) < 0) {
+        std::fprintf(stderr, "quorlax-cli stream: %s\n", error.c_str());
         return false;
     }
     UnpackParams(block, Settings());

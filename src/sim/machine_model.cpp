@@ -9,6 +9,7 @@
 
 #include "app/settings.h"
 #include "link/machine_commands.h"
+#include "platform/little_endian.h"
 
 namespace quorlax::sim {
 namespace {
@@ -20,14 +21,12 @@ constexpr size_t kMaxJobBytes = 7200200;
 constexpr uint8_t kPreconnectReply[4] = {0x51, 0x58, 0x06, 0x00};
 
 int32_t ReadInt32(const uint8_t* p) {
-    int32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+    return quorlax::LoadLEInt32(p);
 }
 
 void AppendInt32(std::vector<uint8_t>& out, int32_t v) {
     uint8_t b[4];
-    std::memcpy(b, &v, sizeof b);
+    quorlax::StoreLEInt32(b, v);
     out.insert(out.end(), b, b + 4);
 }
 

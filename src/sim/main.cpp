@@ -75,16 +75,8 @@ bool ParseRate(const char* text, double& out) {
 }
 
 // Reads exactly one parameter block; a loopback machine reports a loopback address.
-bool ReadParamFile(const std::string& path, quorlax::MachineParamBlock& block) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    uint8_t extra = 0;
-    size_t got = std::fread(block.data(), 1, block.size(), file);
-    bool more = std::fread(&extra, 1, 1, file) == 1;
-    std::fclose(file);
-    if (got != block.size() || more) {
+bool ReadParamFile(const std::string& path, quorlax::MachineParamBlock& block, std::string& error) {
+    if (quorlax::ReadParameterFile(path, quorlax::ParamFileFit::Exact, block, &error) < 0) {
         return false;
     }
     uint32_t ip = 0;
@@ -170,9 +162,9 @@ int main(int argc, char** argv) {
     MachineModel model(options);
     if (!paramsFile.empty()) {
         quorlax::MachineParamBlock block{};
-        if (!ReadParamFile(paramsFile, block)) {
-            std::fprintf(stderr, "quorlax-sim: %s is not a 60-byte parameter file\n",
-                         paramsFile.c_str());
+        std::string error;
+        if (!ReadParamFile(paramsFile, block, error)) {
+            std::fprintf(stderr, "quorlax-sim: %s\n", error.c_str());
             return 2;
         }
         model.SetParams(block);

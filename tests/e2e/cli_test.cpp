@@ -71,6 +71,9 @@ struct ExitCase {
 };
 
 TEST_F(CliTest, ExitStatusAndReasonOnStandardError) {
+    TempDir out;
+    ASSERT_EQ(::mkdir(out.File("dir").c_str(), 0700), 0);
+    const std::string square = DataPath("plt/square.plt");
     const ExitCase cases[] = {
         {{"info", "/nonexistent/x.plt"}, 1, "cannot open"},
         {{"info", DataPath("plt/nine_bytes.plt")}, 1, "bad size"},
@@ -79,6 +82,14 @@ TEST_F(CliTest, ExitStatusAndReasonOnStandardError) {
         {{"info", "--bogus", "x"}, 2, "unknown option"},
         {{"info", "--set", "NoSuchKey=1", DataPath("plt/square.plt")}, 2, "unknown setting"},
         {{"convert", DataPath("plt/square.plt")}, 2, "no output"},
+        {{"info", "--set", "PLTFilePageLen=abc", square}, 2, "whole number"},
+        {{"info", "--set", "PLTFilePageLen=120mm", square}, 2, "whole number"},
+        {{"info", "--set", "PLTFilePageLen=", square}, 2, "whole number"},
+        {{"info", "--set", "PLTFilePageLen=2147483648", square}, 2, "whole number"},
+        {{"info", "--set", "MachineIP=-2147483649", square}, 2, "whole number"},
+        {{"convert", DataPath("plt/no_curves.plt"), "-o", out.File("empty.plt")}, 1, "no page"},
+        {{"convert", square, "-o", out.Path()}, 2, "is a directory"},
+        {{"convert", square, "-o", out.File("dir")}, 2, "is a directory"},
         {{"frobnicate"}, 2, "unknown command"},
     };
     for (const ExitCase& c : cases) {
@@ -87,6 +98,10 @@ TEST_F(CliTest, ExitStatusAndReasonOnStandardError) {
         EXPECT_NE(r.err.find(c.errPart), std::string::npos) << r.err;
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
+    // Nothing was written by the refused conversions.
+    struct stat st {};
+    EXPECT_NE(::stat(out.File("empty.plt").c_str(), &st), 0);
+    EXPECT_NE(::stat(out.File("dir.plt").c_str(), &st), 0);
 }
 
 TEST_F(CliTest, InfoReadsAJobListArchive) {
@@ -100,6 +115,33 @@ TEST_F(CliTest, InfoReadsAJobListArchive) {
     EXPECT_EQ(broken.exitCode, 1);
     EXPECT_NE(broken.err.find("null reference"), std::string::npos) << broken.err;
     EXPECT_EQ(broken.out, "");
+}
+
+// Archives and parameter files named on the command line: a device, a FIFO or a directory is
+// refused at once, as a failure, and nothing is printed as if pages had been read.
+TEST_F(CliTest, ArchivesAndParameterFilesMustBeRegularFiles) {
+    TempDir dir;
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string plot = DataPath("plt/square.plt");
+    for (const std::string& path : {std::string("/dev/zero"), fifo, dir.Path()}) {
+        SCOPED_TRACE(path);
+        const std::vector<std::vector<std::string>> runs = {
+            {"info", "--archive", path},
+            {"stream", plot, "--params", path},
+        };
+        for (const std::vector<std::string>& args : runs) {
+            const ProcessResult r = Cli(args);
+            EXPECT_FALSE(r.timedOut);
+            EXPECT_EQ(r.exitCode, 1) << args[0] << " " << r.err;
+            EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+            EXPECT_EQ(r.out, "");
+        }
+        const ProcessResult sim =
+            test::RunProcess({test::BinPath("quorlax-sim"), "--port", "0", "--params", path});
+        EXPECT_EQ(sim.exitCode, 2) << sim.err;
+        EXPECT_NE(sim.err.find("not a regular file"), std::string::npos) << sim.err;
+    }
 }
 
 TEST_F(CliTest, FileWithoutCurvesGivesNoPage) {

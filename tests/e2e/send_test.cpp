@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -105,6 +106,74 @@ TEST(SendCommand, InterruptCancelsTheRunningJob) {
     EXPECT_NE(send.Output().find("quorlax-cli send: cancelled"), std::string::npos)
         << send.Output();
     EXPECT_EQ(send.Output().find("2 job(s) worked"), std::string::npos);
+}
+
+// The machine goes away while it works the first page: killed for good, killed and then
+// interrupted, killed and started again. Every run ends within the time-out or a few seconds of
+// the interrupt, and a machine that comes back finishes the job.
+TEST(SendCommand, MachineKilledMidJob) {
+    struct Case {
+        const char* name;
+        bool restart;
+        bool interrupt;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"killed", false, false, 1, "quorlax-cli send: link to the machine lost"},
+        {"killed, interrupted", false, true, 1,
+         "quorlax-cli send: cancelled; the machine could not be told"},
+        {"killed, restarted", true, false, 0, "quorlax-cli send: 1 job(s) worked"},
+    };
+    const std::string plot = std::string(QUORLAX_SOURCE_DIR) + "/resources/TestPlt/10x10.plt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir appDir;
+        auto sim = std::make_unique<test::SimProcess>(std::vector<std::string>{
+            "--startup-ms", "0", "--job-rate", "100", "--confirm-ms", "0"});
+        const int port = sim->Port();
+        ASSERT_GT(port, 0);
+        test::BackgroundProcess send(
+            {test::BinPath("quorlax-cli"), "send", plot, "--net", sim->Target(), "--timeout", "2"},
+            {{"QUORLAX_APPDIR", appDir.Path()}});
+        ASSERT_TRUE(send.WaitFor(std::regex("page 1/1 copy 1/1 state 12 "))) << send.Output();
+        sim.reset();
+        ASSERT_TRUE(send.WaitFor(std::regex("state 255 link 0 job 1 "))) << send.Output();
+        if (c.interrupt) {
+            send.Signal(SIGINT);
+        }
+        if (c.restart) {
+            sim = std::make_unique<test::SimProcess>(std::vector<std::string>{
+                "--port", std::to_string(port), "--startup-ms", "0", "--confirm-ms", "0"});
+            ASSERT_EQ(sim->Port(), port);
+        }
+        EXPECT_EQ(send.Wait(8000), c.exitCode) << send.Output();
+        EXPECT_NE(send.Output().find(c.message), std::string::npos) << send.Output();
+    }
+}
+
+// Machines that close the connection or lose replies: the run ends, worked or failed, within
+// the time-out instead of waiting for ever.
+TEST(SendCommand, FaultyLinkEndsTheRun) {
+    const std::string plot = std::string(QUORLAX_SOURCE_DIR) + "/resources/TestPlt/10x10.plt";
+    const std::vector<std::vector<std::string>> faults = {
+        {"--close-after", "40"},
+        {"--drop-every", "2"},
+    };
+    for (const std::vector<std::string>& fault : faults) {
+        SCOPED_TRACE(fault[0]);
+        test::TempDir appDir;
+        std::vector<std::string> options = {"--startup-ms", "0", "--job-rate", "1e6",
+                                            "--confirm-ms", "0"};
+        options.insert(options.end(), fault.begin(), fault.end());
+        test::SimProcess sim(options);
+        ASSERT_GT(sim.Port(), 0);
+        test::BackgroundProcess send({test::BinPath("quorlax-cli"), "send", plot, plot, "--net",
+                                      sim.Target(), "--timeout", "2"},
+                                     {{"QUORLAX_APPDIR", appDir.Path()}});
+        EXPECT_NE(send.Wait(20000), -1) << send.Output();
+        EXPECT_NE(send.Output().find("quorlax-cli send: "), std::string::npos) << send.Output();
+    }
 }
 
 TEST(SendCommand, UsageErrorsAndAnUnreachableMachine) {

@@ -9,6 +9,7 @@
 
 #include "app/font_files.h"
 #include "app/ini_file.h"
+#include "platform/message.h"
 #include "platform/paths.h"
 #include "platform/sleep.h"
 
@@ -107,6 +108,9 @@ CSetDisp& SetDisp() {
     return gSetDisp;
 }
 
+// The platform layer's texts follow the display language without reaching up to this layer.
+[[maybe_unused]] const bool gLanguageTold = (SetLanguageSource(&gSetDisp.Language), true);
+
 void ResetSettings() {
     gSettings.~CSettings();
     new (&gSettings) CSettings();
@@ -146,6 +150,18 @@ bool ApplySetting(const std::string& key, const std::string& value) {
         }
     }
     return false;
+}
+
+SettingKind SettingKeyKind(const std::string& key) {
+    if (SameKey(key, kDataDirKey)) {
+        return SettingKind::Text;
+    }
+    for (const IntKey& k : kIntKeys) {
+        if (SameKey(key, k.name)) {
+            return SettingKind::Integer;
+        }
+    }
+    return SettingKind::Unknown;
 }
 
 void LoadSettings() {

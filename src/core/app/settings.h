@@ -126,6 +126,10 @@ bool SaveSettings();
 // loading. Returns false for an unknown key.
 bool ApplySetting(const std::string& key, const std::string& value);
 
+// What a setting.ini key holds.
+enum class SettingKind { Unknown, Text, Integer };
+SettingKind SettingKeyKind(const std::string& key);
+
 // Parses a setting.ini integer: its leading decimal number, optional minus sign, 0 when there
 // is none; wider values wrap to 32 bits.
 int32_t ParseIniInt(const std::string& text);

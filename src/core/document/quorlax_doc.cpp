@@ -28,7 +28,10 @@ int CQuorlaxDoc::AddPlotFile(const std::string& path, AfterRead after) {
     file.BuildPages(pages);
     NormaliseAllPages();
     if (const int len = Settings().PLTFilePageLen.load(); len > kMinSplitPageLenMm) {
-        SplitLastPage(len * kPlotUnitsPerMm);
+        // Millimetres to plot units in 64 bits: a slice wider than any coordinate splits
+        // nothing, however large the setting.
+        const int64_t width = int64_t{len} * kPlotUnitsPerMm;
+        SplitLastPage(static_cast<int32_t>(std::min<int64_t>(width, INT32_MAX)));
     }
     if (after == AfterRead::DeleteWhenAutoDelPlt && Settings().AutoDelPlt.load() != 0) {
         std::remove(path.c_str());

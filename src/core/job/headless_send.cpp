@@ -1,5 +1,6 @@
 #include "job/headless_send.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -8,6 +9,7 @@
 #include "job/headless_frame.h"
 #include "job/job_runner.h"
 #include "link/link_state.h"
+#include "link/machine_commands.h"
 
 namespace quorlax {
 namespace {
@@ -63,6 +65,7 @@ class SendRun {
     const int totalPages_;
     const int copies_;
     bool cancelSent_ = false;
+    Clock::time_point cancelAt_{};
     bool stoppedHard_ = false;
     bool jobSeen_ = false;
     Clock::time_point lastLinkUp_ = Clock::now();
@@ -76,6 +79,7 @@ HeadlessSendResult SendRun::Run() {
     }
     frame_.onJobDone = [this](int doneCode) { OnJobDone(doneCode); };
     frame_.onTick = [this] { OnTick(); };
+    runner_.SetLostLinkTiming(options_.lostLinkTiming);
     Settings().AutoStartWork = 1;
     Settings().SetPolling(1);
     StartStatusThread(options_.statusTiming);
@@ -91,7 +95,13 @@ HeadlessSendResult SendRun::Run() {
     return result_;
 }
 
+std::string CancelReason(bool confirmed) {
+    return confirmed ? "cancelled; the machine confirmed the cancel"
+                     : "cancelled; the machine could not be told";
+}
+
 bool SendRun::Finished() {
+    const Clock::time_point now = Clock::now();
     if (Interrupts() >= 2) {
         stoppedHard_ = true;
         Fail("interrupted");
@@ -99,11 +109,27 @@ bool SendRun::Finished() {
     }
     if (Interrupts() >= 1 && !cancelSent_) {
         cancelSent_ = true;
-        Fail("cancelled");
+        cancelAt_ = now;
         Print("cancelling");
-        // With a job thread this is a request that the thread sends at its next state query;
-        // without one the cancel goes out at once and the list is emptied.
+        // With a job thread this is a request that the thread sends at its next state query (or
+        // gives up on while the machine cannot be reached); without one the cancel goes out at
+        // once and the list is emptied.
+        const bool job = runner_.JobThreadExists();
         runner_.OnCancelCommand();
+        if (!job) {
+            Fail(CancelReason(runner_.LastCancelConfirmed()));
+        }
+    }
+    if (cancelSent_) {
+        if (!runner_.JobThreadExists()) {
+            Fail("cancelled");
+            return true;
+        }
+        if (now - cancelAt_ > std::chrono::milliseconds(options_.interruptGraceMs)) {
+            stoppedHard_ = true;
+            Fail(CancelReason(false));
+            return true;
+        }
     }
     switch (runner_.LastRefusal()) {
         case StartRefusal::DataOverflow:
@@ -123,10 +149,22 @@ bool SendRun::Finished() {
     if (!jobRunning && doc_.pages.empty()) {
         return true;
     }
-    Clock::time_point now = Clock::now();
-    if (jobRunning || LinkUp.load() == 1) {
-        lastLinkUp_ = now;
-    } else if (now - lastLinkUp_ > std::chrono::milliseconds(options_.connectTimeoutMs)) {
+    // A job counts the machine's own answers; between jobs the status thread's picture counts,
+    // and a link that keeps coming up without the machine ever answering a state query is as
+    // good as none.
+    Clock::time_point lastHeard = lastLinkUp_;
+    if (jobRunning) {
+        lastHeard = std::max(lastHeard, runner_.LastAnswer());
+    } else if (LinkUp.load() == 1 && MachineState.load() != kStateLinkLost) {
+        lastHeard = lastLinkUp_ = now;
+    }
+    if (now - lastHeard > std::chrono::milliseconds(options_.connectTimeoutMs)) {
+        if (jobRunning) {
+            stoppedHard_ = true;
+        }
+        if (cancelSent_) {
+            Fail(CancelReason(false));
+        }
         Fail(jobSeen_ ? "link to the machine lost" : "machine not reachable");
         return true;
     }
@@ -138,7 +176,7 @@ void SendRun::OnJobDone(int doneCode) {
     if (outcome.sendResult != 0) {
         Fail("Send Command failed " + std::to_string(outcome.sendResult));
     } else if (doneCode == kJobDoneCancelled) {
-        Fail("cancelled");
+        Fail(CancelReason(runner_.LastCancelConfirmed()));
     } else {
         ++result_.jobsWorked;
     }

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "job/job_runner.h"
 #include "link/status_thread.h"
 
 namespace quorlax {
@@ -13,8 +14,14 @@ class CQuorlaxDoc;
 struct HeadlessSendOptions {
     // Copies of every page (0 or less: the page is worked once).
     int copies = 1;
-    // How long the machine may stay unreachable while no job runs before the run gives up.
+    // How long the machine may stay unreachable or silent, with or without a job, before the
+    // run gives up.
     int connectTimeoutMs = 10000;
+    // How long the run may take to end after the first interrupt; then it stops as after a
+    // second one.
+    int interruptGraceMs = 5000;
+    // The job's waits for a lost link (tests shorten them).
+    LostLinkTiming lostLinkTiming;
     // Operator interrupts so far (Ctrl+C): the first cancels, the second stops at once.
     const std::atomic<int>* interrupts = nullptr;
     // The status thread's waits (tests shorten them).

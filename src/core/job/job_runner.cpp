@@ -12,8 +12,11 @@
 #include "link/link_state.h"
 #include "link/machine_commands.h"
 #include "link/my_commu.h"
+#include "link/my_eth.h"
+#include "link/status_thread.h"
 #include "model/page_ops.h"
 #include "platform/events.h"
+#include "platform/little_endian.h"
 #include "platform/message.h"
 #include "platform/sleep.h"
 
@@ -22,18 +25,13 @@ namespace {
 
 // Result of the job thread's steps when the window is closing: nothing more is sent or shown.
 constexpr int kStopped = -100;
+// Result of waiting for a state reply when a cancel could not be sent for long enough.
+constexpr int kCancelNotTold = -101;
 
-int32_t ReadInt32(const uint8_t* p) {
-    uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                 static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-    return static_cast<int32_t>(v);
-}
+using Clock = std::chrono::steady_clock;
 
-void WriteInt32(uint8_t* p, int32_t value) {
-    uint32_t v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) {
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-    }
+int64_t ElapsedMs(Clock::time_point since) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
 }
 
 // trunc(lengthMm × pulsesPerMm); a value outside int64 (a broken parameter block) saturates.
@@ -50,6 +48,11 @@ int64_t PulseLimit(int lengthMm, double pulsesPerMm) {
         return -static_cast<int64_t>(kMax);
     }
     return static_cast<int64_t>(v);
+}
+
+// The job's points, placed at origin, lie between -limit and limit.
+bool WithinMachine(int32_t minNode, int32_t maxNode, int32_t origin, int64_t limit) {
+    return int64_t{maxNode} + origin <= limit && int64_t{minNode} + origin >= -limit;
 }
 
 }  // namespace
@@ -120,10 +123,14 @@ int CJobRunner::StartWork() {
     int64_t limX = PulseLimit(s.MachineLenX, s.XPulsePerMm);
     int64_t limY = PulseLimit(s.MachineLenY, s.YPulsePerMm);
     ComputeExtents();
-    if (static_cast<int64_t>(NodeList().MaxNodeX) + origin_.X > limX) {
+    // Measured from the machine's zero point, no point may lie further out than the machine
+    // is long, on either side: small negative overcuts and knife offsets at the origin pass, a
+    // page thrown far below the origin (a negative scale or calibration) does not.
+    const CNodeList& nodes = NodeList();
+    if (!WithinMachine(nodes.MinNodeX, nodes.MaxNodeX, origin_.X, limX)) {
         return FailureCleanUp("OutofSize X", StartRefusal::OutOfSizeX);
     }
-    if (static_cast<int64_t>(NodeList().MaxNodeY) + origin_.Y > limY) {
+    if (!WithinMachine(nodes.MinNodeY, nodes.MaxNodeY, origin_.Y, limY)) {
         return FailureCleanUp("OutofSize Y", StartRefusal::OutOfSizeY);
     }
     Settings().SetPolling(0);
@@ -139,8 +146,8 @@ void CJobRunner::ReadJobOrigin() {
     uint8_t param = 1;
     ReplyBuffer reply{};
     if (MyCommu().SendRequest(CMD_READ_JOB_ORIGIN, 1, &param, 8, reply) == 0) {
-        origin_.X = ReadInt32(reply.data());
-        origin_.Y = ReadInt32(reply.data() + 4);
+        origin_.X = LoadLEInt32(reply.data());
+        origin_.Y = LoadLEInt32(reply.data() + 4);
     } else {
         // Without an answer the job is placed as if its origin were the machine's zero point.
         origin_ = JobOrigin{};
@@ -155,9 +162,18 @@ int CJobRunner::FailureCleanUp(const char* message, StartRefusal why) {
     return Refuse(why);
 }
 
+Clock::time_point CJobRunner::LastAnswer() const {
+    return Clock::time_point(Clock::duration(lastAnswerNs_.load()));
+}
+
+void CJobRunner::NoteAnswer() {
+    lastAnswerNs_ = Clock::now().time_since_epoch().count();
+}
+
 void CJobRunner::JobThreadBody() {
     JobOutcome outcome;
     int doneCode = kJobDoneEnded;
+    NoteAnswer();
     int r = SendJob();
     outcome.sendResult = r;
     if (r == kStopped || closing_) {
@@ -170,9 +186,20 @@ void CJobRunner::JobThreadBody() {
         if (w == kStopped) {
             return;
         }
+        // Whether the cancel of the wait itself was acknowledged.
+        bool told = false;
+        if (w == kCancelNotTold) {
+            w = 3;
+        } else if (w == 3) {
+            told = cancelConfirmed_;
+        }
         outcome.waitResult = w;
         if (w == 3) {
-            MyCommu().SendCommand(CMD_CANCEL);
+            const bool again = MyCommu().SendCommand(CMD_CANCEL) == 0;
+            cancelConfirmed_ = told || again;
+            if (!cancelConfirmed_) {
+                ShowMessage(PickText(kCancelNotToldZh, kCancelNotToldEn));
+            }
             doneCode = kJobDoneCancelled;
         }
     }
@@ -197,6 +224,7 @@ int CJobRunner::SendJob() {
             return kStopped;
         }
         BulkProgress progress = [this](int64_t sent, int64_t total) {
+            NoteAnswer();
             if (listener_ != nullptr) {
                 listener_->SendProgress(sent, total);
             }
@@ -215,22 +243,66 @@ int CJobRunner::SendJob() {
         return kStopped;
     }
     uint8_t params[8];
-    WriteInt32(params, count);
-    WriteInt32(params + 4, maxX);
+    StoreLEInt32(params, count);
+    StoreLEInt32(params + 4, maxX);
     ReplyBuffer reply{};
     int result = MyCommu().SendRequest(NextStartCode(), 8, params, 1, reply);
     Settings().NextStartConfirm = 0;
     return result == 0 ? 0 : -3;
 }
 
+// Repeats the state query every 10 ms until the machine answers. A machine that stops
+// answering is shown as lost, as the status thread would show it; an Ethernet connection that
+// died (machine restarted, connection closed) never recovers by itself, so it is reopened, at a
+// pace the machine can take, until the machine is back. A cancel that cannot reach the machine
+// ends the wait after a while instead of waiting for it for ever.
+int CJobRunner::AwaitStateReply() {
+    const CSettings& s = Settings();
+    int failures = 0;
+    Clock::time_point lastReopen{};
+    Clock::time_point cancelSeen{};
+    bool cancelPending = false;
+    while (MyCommu().SendCommand(CMD_STATUS) != 0) {
+        if (closing_) {
+            return kStopped;
+        }
+        if (++failures == kLinkLossFailures) {
+            LinkUp = 0;
+            MachineState = kStateLinkLost;
+        }
+        if (s.JobRequest.load() == kJobRequestCancel) {
+            if (!cancelPending) {
+                cancelPending = true;
+                cancelSeen = Clock::now();
+            } else if (ElapsedMs(cancelSeen) >= lostLinkTiming_.cancelGiveUpMs) {
+                Settings().JobRequest = kJobRequestNone;
+                return kCancelNotTold;
+            }
+        }
+        if (failures >= kLinkLossFailures && s.ConnectViaNet.load() != 0) {
+            // One new connection per interval: the rest of it is waited out first.
+            const auto cancelDue = [&] {
+                return cancelPending && ElapsedMs(cancelSeen) >= lostLinkTiming_.cancelGiveUpMs;
+            };
+            while (!closing_ && !cancelDue() &&
+                   ElapsedMs(lastReopen) < lostLinkTiming_.reopenIntervalMs) {
+                SleepMs(10);
+            }
+            MyEth().Reset();
+            lastReopen = Clock::now();
+            continue;
+        }
+        SleepMs(10);
+    }
+    NoteAnswer();
+    return 0;
+}
+
 int CJobRunner::WaitJob() {
     CSettings& s = Settings();
     for (;;) {
-        while (MyCommu().SendCommand(CMD_STATUS) != 0) {
-            if (closing_) {
-                return kStopped;
-            }
-            SleepMs(10);
+        if (int r = AwaitStateReply(); r != 0) {
+            return r;
         }
         if (closing_) {
             return kStopped;
@@ -240,7 +312,7 @@ int CJobRunner::WaitJob() {
         int request = s.JobRequest.exchange(kJobRequestNone);
         if (request == kJobRequestCancel) {
             SleepMs(10);
-            MyCommu().SendCommand(CMD_CANCEL);
+            cancelConfirmed_ = MyCommu().SendCommand(CMD_CANCEL) == 0;
             return 3;
         }
         if (request == kJobRequestResume) {
@@ -256,8 +328,8 @@ int CJobRunner::WaitJob() {
         uint8_t param = 8;
         ReplyBuffer reply{};
         if (MyCommu().SendRequest(CMD_READ_POSITION, 1, &param, 8, reply) == 0) {
-            HeadPosX = ReadInt32(reply.data());
-            HeadPosY = ReadInt32(reply.data() + 4);
+            HeadPosX = LoadLEInt32(reply.data());
+            HeadPosY = LoadLEInt32(reply.data() + 4);
         }
         SleepMs(10);
         SleepMs(10);
@@ -311,7 +383,7 @@ void CJobRunner::OnCancelCommand() {
         return;
     }
     Settings().SetPolling(0);
-    MyCommu().SendCommand(CMD_CANCEL);
+    cancelConfirmed_ = MyCommu().SendCommand(CMD_CANCEL) == 0;
     doc_.DeleteAllPages();
     NotifyListChanged();
     Settings().SetPolling(1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -47,6 +48,20 @@ struct JobOutcome {
     int waitResult = 0;  // 0 ended, 3 cancelled
     int doneCode = 0;    // kJobDoneEnded or kJobDoneCancelled
 };
+
+// How a job waits for a machine that stopped answering.
+struct LostLinkTiming {
+    // An Ethernet connection that failed this many state queries in a row is reopened, and
+    // then again at this interval, so that the job resumes when the machine is back.
+    int reopenIntervalMs = 1000;
+    // A cancel the machine cannot be told ends the wait after this long.
+    int cancelGiveUpMs = 3000;
+};
+
+// Shown when a job was cancelled while the machine could not be reached.
+inline constexpr const char* kCancelNotToldZh = "无法连接机器,取消命令未能送达";
+inline constexpr const char* kCancelNotToldEn =
+    "The machine could not be reached; it was not told to cancel the job";
 
 // What the runner tells the window that drives it.
 class JobRunnerListener {
@@ -101,6 +116,15 @@ class CJobRunner {
     // thread is no longer packing them. After this the runner starts nothing.
     void Close();
 
+    // Tests shorten the waits for a lost link.
+    void SetLostLinkTiming(const LostLinkTiming& timing) { lostLinkTiming_ = timing; }
+    // When the machine last answered the job thread (its start if it never did); read from any
+    // thread, so that a program can give up on a machine that stays silent.
+    std::chrono::steady_clock::time_point LastAnswer() const;
+    // Whether the machine acknowledged the last cancel: the one sent without a job, or the one
+    // that ended the last job thread (valid from its job-done handler on).
+    bool LastCancelConfirmed() const { return cancelConfirmed_; }
+
     const JobOrigin& Origin() const { return origin_; }
     StartRefusal LastRefusal() const { return refusal_; }
     // Valid from the job-done handler on.
@@ -110,6 +134,8 @@ class CJobRunner {
     void JobThreadBody();
     int SendJob();
     int WaitJob();
+    int AwaitStateReply();
+    void NoteAnswer();
     void ReadJobOrigin();
     int Refuse(StartRefusal why);
     int FailureCleanUp(const char* message, StartRefusal why);
@@ -125,6 +151,9 @@ class CJobRunner {
     // Set while the job-done handler runs: the job thread waits for it and cannot be joined.
     bool inJobDone_ = false;
     std::atomic<bool> closing_{false};
+    LostLinkTiming lostLinkTiming_;
+    std::atomic<int64_t> lastAnswerNs_{0};
+    std::atomic<bool> cancelConfirmed_{false};
     // Held by the job thread while it packs the node list, and by Close while it frees it.
     std::mutex workMutex_;
 };

@@ -1,5 +1,7 @@
 #include "job/node_list.h"
 
+#include <algorithm>
+
 namespace quorlax {
 
 CNodeList& NodeList() {
@@ -20,22 +22,26 @@ void ComputeExtents() {
     CNodeList& list = NodeList();
     int maxX = 0;
     int maxY = 0;
+    int minX = 0;
+    int minY = 0;
     for (const Node& node : list.Nodes) {
-        if (node.x > maxX) {
-            maxX = node.x;
-        }
-        if (node.y > maxY) {
-            maxY = node.y;
-        }
+        maxX = std::max(maxX, node.x);
+        maxY = std::max(maxY, node.y);
+        minX = std::min(minX, node.x);
+        minY = std::min(minY, node.y);
     }
     list.MaxNodeX = maxX;
     list.MaxNodeY = maxY;
+    list.MinNodeX = minX;
+    list.MinNodeY = minY;
 }
 
 void ResetNodeList() {
     std::vector<Node>().swap(NodeList().Nodes);
     NodeList().MaxNodeX = 0;
     NodeList().MaxNodeY = 0;
+    NodeList().MinNodeX = 0;
+    NodeList().MinNodeY = 0;
 }
 
 }  // namespace quorlax

@@ -19,6 +19,8 @@ class CNodeList {
     std::vector<Node> Nodes;  // contiguous, in stream order
     int MaxNodeX = 0;         // largest x and y over all nodes, never below 0
     int MaxNodeY = 0;
+    int MinNodeX = 0;  // smallest x and y over all nodes, never above 0
+    int MinNodeY = 0;
 };
 
 CNodeList& NodeList();
@@ -32,7 +34,7 @@ void FreeNodes();
 // the limit. Room reserved but never written costs address space only.
 inline constexpr size_t kKeptNodeRoom = 4 * static_cast<size_t>(kMaxJobNodes);
 
-// Sets MaxNodeX and MaxNodeY from the nodes.
+// Sets MaxNodeX, MaxNodeY, MinNodeX and MinNodeY from the nodes.
 void ComputeExtents();
 
 // Empties the list, gives its storage back and clears the extents (tests).

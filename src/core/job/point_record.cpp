@@ -4,19 +4,12 @@
 
 #include "job/node_list.h"
 #include "link/my_commu.h"
+#include "platform/little_endian.h"
 #include "platform/message.h"
 
 namespace quorlax {
 
 namespace {
-
-void PutInt32(uint8_t* out, int32_t value) {
-    const uint32_t v = static_cast<uint32_t>(value);
-    out[0] = static_cast<uint8_t>(v);
-    out[1] = static_cast<uint8_t>(v >> 8);
-    out[2] = static_cast<uint8_t>(v >> 16);
-    out[3] = static_cast<uint8_t>(v >> 24);
-}
 
 // Allocated on the first job and kept for the life of the process, as the machine's largest
 // stream needs it whole.
@@ -28,8 +21,8 @@ std::vector<uint8_t>& SendBuffer() {
 }  // namespace
 
 void WritePointRecord(const Node& node, uint8_t* out) {
-    PutInt32(out, node.x);
-    PutInt32(out + 4, node.y);
+    StoreLEInt32(out, node.x);
+    StoreLEInt32(out + 4, node.y);
     out[8] = static_cast<uint8_t>(node.speed);
     out[9] = static_cast<uint8_t>(node.lookAhead);
     out[10] = static_cast<uint8_t>(node.type);

@@ -1,5 +1,6 @@
 #include "job/point_stream.h"
 
+#include <cmath>
 #include <new>
 
 #include "app/settings.h"
@@ -19,12 +20,20 @@ PulseConversion PulseConversion::FromSettings() {
     return c;
 }
 
+double PulseConversion::RawX(int32_t px) const {
+    return px * xPulsePerMm / 40 * pltScale * 10 / xOutputPer1m;
+}
+
+double PulseConversion::RawY(int32_t py) const {
+    return py * yPulsePerMm / 40 * pltScale * 10 / yOutputPer1m;
+}
+
 int32_t PulseConversion::X(int32_t px) const {
-    return TruncToInt32(px * xPulsePerMm / 40 * pltScale * 10 / xOutputPer1m);
+    return TruncToInt32(RawX(px));
 }
 
 int32_t PulseConversion::Y(int32_t py) const {
-    return TruncToInt32(py * yPulsePerMm / 40 * pltScale * 10 / yOutputPer1m);
+    return TruncToInt32(RawY(py));
 }
 
 ToolOffset ToolOffsetFor(int32_t toolType) {
@@ -41,8 +50,9 @@ ToolOffset ToolOffsetFor(int32_t toolType) {
         return ToolOffset{};
     }
     // The offsets are in 0.1 mm.
-    return ToolOffset{TruncToInt32(offsetX * 0.1 * s.XPulsePerMm.load()),
-                      TruncToInt32(offsetY * 0.1 * s.YPulsePerMm.load())};
+    const double x = offsetX * 0.1 * s.XPulsePerMm.load();
+    const double y = offsetY * 0.1 * s.YPulsePerMm.load();
+    return ToolOffset{TruncToInt32(x), TruncToInt32(y), FitsInt32(x) && FitsInt32(y)};
 }
 
 namespace {
@@ -57,16 +67,38 @@ char PointType(const CCurve& curve) {
     return curve.Length <= kShortPenCurveLength ? kNodePenShort : kNodePenLong;
 }
 
-void AppendCurve(const CCurve& curve, const PulseConversion& conv, std::vector<Node>& nodes) {
+// offset + trunc(raw) when it fits 32 bits. Both terms are integers far below 2^53, so the
+// double sum is exact.
+bool OffsetPulse(int32_t offset, double raw, int32_t& out) {
+    if (!FitsInt32(raw)) {
+        return false;
+    }
+    const double sum = offset + std::trunc(raw);
+    if (!FitsInt32(sum)) {
+        return false;
+    }
+    out = static_cast<int32_t>(sum);
+    return true;
+}
+
+// False when a point does not fit the machine's 32-bit coordinates: such a point would reach
+// the machine as a wrapped or indefinite value, somewhere the head must never go.
+bool AppendCurve(const CCurve& curve, const PulseConversion& conv, std::vector<Node>& nodes) {
     const ToolOffset offset = ToolOffsetFor(curve.ToolType);
+    if (!offset.fits) {
+        return false;
+    }
     const char type = PointType(curve);
     for (size_t i = 0; i < curve.Points.size(); ++i) {
         Node node;
-        node.x = WrapAdd(offset.x, conv.X(curve.Points[i].x));
-        node.y = WrapAdd(offset.y, conv.Y(curve.Points[i].y));
+        if (!OffsetPulse(offset.x, conv.RawX(curve.Points[i].x), node.x) ||
+            !OffsetPulse(offset.y, conv.RawY(curve.Points[i].y), node.y)) {
+            return false;
+        }
         node.type = i == 0 ? kNodeMove : type;
         nodes.push_back(node);
     }
+    return true;
 }
 
 bool InPass(int32_t toolType, int pass) {
@@ -101,8 +133,9 @@ int BuildNodes(COnePage& page) {
                 if (pass == 0) {
                     curve->RemoveDuplicatesAndMeasure();
                 }
-                if (InPass(curve->ToolType, pass)) {
-                    AppendCurve(*curve, conv, nodes);
+                if (InPass(curve->ToolType, pass) && !AppendCurve(*curve, conv, nodes)) {
+                    FreeNodes();
+                    return -1;
                 }
             }
         }

@@ -22,20 +22,25 @@ struct PulseConversion {
     // that order.
     int32_t X(int32_t px) const;
     int32_t Y(int32_t py) const;
+    // The same before truncation, so that a caller can tell a value that does not fit.
+    double RawX(int32_t px) const;
+    double RawY(int32_t py) const;
 };
 
 // The knife's offset from the pen, in pulses: (0, 0) for pen curves.
 struct ToolOffset {
     int32_t x = 0;
     int32_t y = 0;
+    bool fits = true;  // false when either offset does not fit 32 bits (x, y are then INT32_MIN)
 };
 ToolOffset ToolOffsetFor(int32_t toolType);
 
 // Turns page into NodeList (replacing what it holds) and conditions it: all pen curves first,
 // then the half cuts, then the full cuts, each in page order; curves of other tool codes give
 // no nodes. Measures every curve on the way (RemoveDuplicatesAndMeasure). Returns 0, or -1
-// when the finished list holds kMaxJobNodes nodes or more or does not fit in memory; the
-// caller then tells the operator kDataOverflowText.
+// when a point's pulses (with its tool offset) do not fit 32 bits, when the finished list holds
+// kMaxJobNodes nodes or more, or when it does not fit in memory; the caller then tells the
+// operator kDataOverflowText. After -1 the list is empty.
 int BuildNodes(COnePage& page);
 
 inline constexpr const char* kDataOverflowText = "Data Overflow";

@@ -11,10 +11,15 @@ namespace quorlax {
 inline constexpr double kPi = 3.14159265359;
 inline constexpr double kTwoPi = 6.28318530718;
 
+// Whether trunc(v) is a 32-bit integer (false for NaN and the infinities).
+inline bool FitsInt32(double v) {
+    return v > -2147483649.0 && v < 2147483648.0;
+}
+
 // Truncates toward zero. A value that does not fit (or NaN) gives INT32_MIN, the integer
 // indefinite of the processor's own conversion, instead of undefined behaviour.
 inline int32_t TruncToInt32(double v) {
-    if (!(v > -2147483649.0 && v < 2147483648.0)) {
+    if (!FitsInt32(v)) {
         return INT32_MIN;
     }
     return static_cast<int32_t>(v);

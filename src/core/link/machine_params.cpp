@@ -1,5 +1,6 @@
 #include "link/machine_params.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -8,6 +9,7 @@
 #include "link/machine_commands.h"
 #include "link/my_commu.h"
 #include "platform/message.h"
+#include "platform/outside_file.h"
 #include "platform/sleep.h"
 
 namespace quorlax {
@@ -128,6 +130,24 @@ void WriteMachineParams() {
         ShowMessage(PickText("保存参数失败!", "Failed To Save Parameter!"));
     }
     SleepMs(kWriteSettleMs);
+}
+
+int ReadParameterFile(const std::string& path, ParamFileFit fit, MachineParamBlock& block,
+                      std::string* error) {
+    std::string bytes;
+    // One byte more than a block tells an exact file from a longer one.
+    const size_t limit = fit == ParamFileFit::Exact ? block.size() + 1 : block.size();
+    if (!ReadOutsideFile(path, limit, OverLimit::Truncate, bytes, error)) {
+        return -1;
+    }
+    if (fit == ParamFileFit::Exact && bytes.size() != block.size()) {
+        if (error != nullptr) {
+            *error = path + " is not a " + std::to_string(kParamBlockSize) + "-byte parameter file";
+        }
+        return -1;
+    }
+    std::copy(bytes.begin(), bytes.end(), block.begin());
+    return static_cast<int>(bytes.size());
 }
 
 }  // namespace quorlax

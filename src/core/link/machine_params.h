@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace quorlax {
 
@@ -28,6 +29,18 @@ void PackParams();
 MachineParamBlock GetParamBlock();
 // Replaces all 60 bytes (a parameter-file restore).
 void SetParamBlock(const MachineParamBlock& block);
+
+// How much of a parameter file a reader takes.
+enum class ParamFileFit {
+    Exact,   // the file must hold exactly one block
+    Prefix,  // up to one block from the start of the file, the rest ignored
+};
+// Reads a parameter file named by a person or another program (regular files only, never more
+// than one block plus one byte, without blocking on a FIFO). Returns the number of bytes read
+// into the start of block (the rest of block is left as it was), or -1 with the reason in error
+// when the file cannot be read or, with Exact, does not hold exactly one block.
+int ReadParameterFile(const std::string& path, ParamFileFit fit, MachineParamBlock& block,
+                      std::string* error = nullptr);
 
 // The connection attempt: reads the block from the machine, keeps its bytes 0..55, unpacks it
 // and sets LinkUp. 0 on success; -1 with nothing changed on failure.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "model/page.h"
+#include "platform/little_endian.h"
 
 namespace quorlax {
 
@@ -72,13 +73,14 @@ void CArchive::WriteBytes(const void* src, size_t n) {
 }
 
 void CArchive::WriteUInt16(uint16_t v) {
-    unsigned char b[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
+    uint8_t b[2];
+    StoreLE16(b, v);
     WriteBytes(b, 2);
 }
 
 void CArchive::WriteUInt32(uint32_t v) {
-    unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                          static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+    uint8_t b[4];
+    StoreLE32(b, v);
     WriteBytes(b, 4);
 }
 
@@ -163,21 +165,20 @@ bool CArchive::ReadBytes(void* dst, size_t n) {
 }
 
 bool CArchive::ReadUInt16(uint16_t& v) {
-    unsigned char b[2];
+    uint8_t b[2];
     if (!ReadBytes(b, 2)) {
         return false;
     }
-    v = static_cast<uint16_t>(b[0] | (b[1] << 8));
+    v = LoadLE16(b);
     return true;
 }
 
 bool CArchive::ReadUInt32(uint32_t& v) {
-    unsigned char b[4];
+    uint8_t b[4];
     if (!ReadBytes(b, 4)) {
         return false;
     }
-    v = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-        (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+    v = LoadLE32(b);
     return true;
 }
 
@@ -260,9 +261,9 @@ bool CArchive::ReadString(std::string& s) {
     std::string utf8;
     utf8.reserve(length);
     for (uint32_t i = 0; i < length; ++i) {
-        uint32_t unit = p[2 * i] | (p[2 * i + 1] << 8);
+        uint32_t unit = LoadLE16(p + 2 * i);
         if (unit >= 0xD800 && unit <= 0xDBFF) {
-            uint32_t low = i + 1 < length ? (p[2 * i + 2] | (p[2 * i + 3] << 8)) : 0;
+            uint32_t low = i + 1 < length ? LoadLE16(p + 2 * i + 2) : 0;
             if (low < 0xDC00 || low > 0xDFFF) {
                 Fail("a UTF-16 string holds a broken surrogate pair");
                 return false;

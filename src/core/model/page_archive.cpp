@@ -1,9 +1,7 @@
 #include "model/page_archive.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "model/archive.h"
+#include "platform/outside_file.h"
 
 namespace quorlax {
 
@@ -126,22 +124,11 @@ int LoadPageArchive(std::string_view bytes, std::vector<std::unique_ptr<COnePage
 
 int LoadPageArchiveFile(const std::string& path, std::vector<std::unique_ptr<COnePage>>& out,
                         std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        if (error != nullptr) {
-            *error = "cannot open " + path;
-        }
+    std::string content;
+    if (!ReadOutsideFile(path, kMaxArchiveFileBytes, OverLimit::Refuse, content, error)) {
         return -1;
     }
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (file.bad()) {
-        if (error != nullptr) {
-            *error = "cannot read " + path;
-        }
-        return -1;
-    }
-    return LoadPageArchive(content.str(), out, error);
+    return LoadPageArchive(content, out, error);
 }
 
 }  // namespace quorlax

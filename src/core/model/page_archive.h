@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,7 +24,11 @@ std::string StorePageArchive(const std::vector<std::unique_ptr<COnePage>>& pages
 // value, leaves out (and ArchiveTag) as they were and, when error is given, says what was wrong.
 int LoadPageArchive(std::string_view bytes, std::vector<std::unique_ptr<COnePage>>& out,
                     std::string* error);
-// The same, reading the file at path first.
+// The largest archive file read. A plot file within the reader's limits gives at most about
+// 16 million points, some 128 MiB of point records; this holds several such files.
+inline constexpr size_t kMaxArchiveFileBytes = size_t{1} << 30;
+
+// The same, reading the file at path first: a regular file of at most kMaxArchiveFileBytes.
 int LoadPageArchiveFile(const std::string& path, std::vector<std::unique_ptr<COnePage>>& out,
                         std::string* error);
 

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <climits>
+
 #include "app/settings.h"
 #include "model/page_ops.h"
 #include "model/page_steps.h"
@@ -59,7 +62,10 @@ void PrepareForOutput(COnePage& page) {
         return;
     }
     const int yStart = Settings().YStartPlotPos.load();
-    const int32_t shift = static_cast<int32_t>(static_cast<int64_t>(yStart) * 40);
+    // A margin beyond 32 bits saturates instead of wrapping to a small one, so the page lands
+    // out of reach and the job is refused rather than sent with the wrong margin.
+    const int32_t shift =
+        static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(yStart) * 40, INT32_MAX));
     if (yStart > 0) {
         page.MaxY = WrapAdd(page.MaxY, shift);
         page.MinY = 0;

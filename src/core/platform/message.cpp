@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <mutex>
 
-#include "app/settings.h"
-
 namespace quorlax {
 namespace {
 
@@ -12,6 +10,9 @@ std::mutex& HandlerMutex() {
     static std::mutex m;
     return m;
 }
+
+// Constant-initialised, so that it holds before any other object of the program is made.
+std::atomic<const std::atomic<int>*> gLanguage{nullptr};
 
 MessageHandler& Handler() {
     static MessageHandler h = StderrMessageHandler;
@@ -55,8 +56,13 @@ MsgResult ShowMessage(const std::string& text, const std::string& caption, MsgIc
     return handler(MessageRequest{text, caption, icon, buttons});
 }
 
+void SetLanguageSource(const std::atomic<int>* language) {
+    gLanguage.store(language);
+}
+
 const char* PickText(const char* chinese, const char* english) {
-    return SetDisp().Language.load() == 0 ? chinese : english;
+    const std::atomic<int>* language = gLanguage.load();
+    return language == nullptr || language->load() == 0 ? chinese : english;
 }
 
 }  // namespace quorlax

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -40,5 +41,8 @@ MsgResult StderrMessageHandler(const MessageRequest& request);
 // Picks the Chinese or the English text by the display language at the moment of showing:
 // Language 0 gives the Chinese text, any other value the English one.
 const char* PickText(const char* chinese, const char* english);
+
+// Where PickText reads the display language (the settings layer tells it; null: Chinese).
+void SetLanguageSource(const std::atomic<int>* language);
 
 }  // namespace quorlax

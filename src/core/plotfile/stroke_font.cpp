@@ -6,19 +6,11 @@
 #include <cstring>
 
 #include "app/font_files.h"
+#include "platform/little_endian.h"
 
 namespace quorlax {
 
 namespace {
-
-uint16_t U16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t U32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // Header plus directory of one font file, read whole: the directory is small next to the
 // stroke data that stays in the file.
@@ -31,7 +23,7 @@ bool ReadFront(const std::string& path, std::string_view builtIn, size_t headerS
         }
         const auto* p = reinterpret_cast<const uint8_t*>(builtIn.data());
         header->assign(p, p + headerSize);
-        uint64_t count = U32(p + countOffset);
+        uint64_t count = LoadLE32(p + countOffset);
         count = std::min<uint64_t>(count, (builtIn.size() - headerSize) / recordSize);
         directory->assign(p + headerSize, p + headerSize + count * recordSize);
         return true;
@@ -47,7 +39,7 @@ bool ReadFront(const std::string& path, std::string_view builtIn, size_t headerS
         ok = std::fread(header->data(), 1, headerSize, f) == headerSize;
     }
     if (ok) {
-        uint64_t count = U32(header->data() + countOffset);
+        uint64_t count = LoadLE32(header->data() + countOffset);
         count = std::min<uint64_t>(count,
                                    (static_cast<uint64_t>(st.st_size) - headerSize) / recordSize);
         directory->resize(count * recordSize);
@@ -78,31 +70,31 @@ bool CStrokeFonts::Load(const std::string& enPath, const std::string& hzPath,
         *failedPath = enPath;
         return false;
     }
-    sbCellA = U16(&header[0]);
-    sbCellB = U16(&header[2]);
+    sbCellA = LoadLE16(&header[0]);
+    sbCellB = LoadLE16(&header[2]);
     singleByteGlyphs.resize(directory.size() / 10);
     for (size_t i = 0; i < singleByteGlyphs.size(); ++i) {
         const uint8_t* r = &directory[i * 10];
         CCharactor& g = singleByteGlyphs[i];
-        g.code = U16(r);
-        g.length = U16(r + 2);
-        g.advance = U16(r + 4);
-        g.offset = U32(r + 6);
+        g.code = LoadLE16(r);
+        g.length = LoadLE16(r + 2);
+        g.advance = LoadLE16(r + 4);
+        g.offset = LoadLE32(r + 6);
     }
 
     if (!ReadFront(hzPath, BuiltInHzFont(), 8, 8, 4, &header, &directory)) {
         *failedPath = hzPath;
         return false;
     }
-    dbCellWidth = U16(&header[0]);
-    dbCellHeight = U16(&header[2]);
+    dbCellWidth = LoadLE16(&header[0]);
+    dbCellHeight = LoadLE16(&header[2]);
     doubleByteGlyphs.resize(directory.size() / 8);
     for (size_t i = 0; i < doubleByteGlyphs.size(); ++i) {
         const uint8_t* r = &directory[i * 8];
         CCharactor& g = doubleByteGlyphs[i];
-        g.code = U16(r);
-        g.length = U16(r + 2);
-        g.offset = U32(r + 4);
+        g.code = LoadLE16(r);
+        g.length = LoadLE16(r + 2);
+        g.offset = LoadLE32(r + 4);
     }
     return true;
 }

@@ -32,7 +32,10 @@ class AddPlotFileTest : public test::SettingsTest {
 };
 
 TEST_F(AddPlotFileTest, PageLengthOfOneHundredNeverSplitsAndAboveSplits) {
-    const std::pair<int, size_t> cases[] = {{0, 1}, {100, 1}, {101, 2}};
+    // Lengths whose plot units do not fit 32 bits split nothing: 107374183 mm once wrapped to
+    // 24 plot units and cut the file into hundreds of slices.
+    const std::pair<int, size_t> cases[] = {{0, 1},         {100, 1},       {53687091, 1},
+                                            {107374183, 1}, {INT32_MAX, 1}, {101, 2}};
     for (const auto& [lengthMm, pageCount] : cases) {
         doc.DeleteAllPages();
         Settings().PLTFilePageLen = lengthMm;

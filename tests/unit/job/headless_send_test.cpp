@@ -42,6 +42,7 @@ class HeadlessSendTest : public SimMachineTest {
         options.progress = &progress;
         options.interrupts = interrupts;
         options.connectTimeoutMs = connectTimeoutMs;
+        options.lostLinkTiming = {20, 100};
         return SendJobList(doc, options);
     }
 
@@ -108,10 +109,54 @@ TEST_F(HeadlessSendNeverConfirmed, InterruptCancelsTheJobAndWaitsForTheMachine) 
     };
     HeadlessSendResult result = Send(1, &interrupts);
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.reason, "cancelled");
+    EXPECT_EQ(result.reason, "cancelled; the machine confirmed the cancel");
     EXPECT_EQ(Count(CMD_CANCEL), 2);
     EXPECT_TRUE(doc.pages.empty());
     EXPECT_EQ(model.State(), kStateReady);
+}
+
+// A machine that goes away during a job, or that answers everything but state queries, ends
+// the run within the time-out; a cancel it cannot be told ends it too, saying so.
+TEST_F(HeadlessSendNeverConfirmed, UnreachableOrSilentMachineEndsTheRun) {
+    struct Case {
+        const char* name;
+        bool unplugDuringJob;
+        bool silentStateQueries;
+        int interrupts;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"gone during the job", true, false, 0, "link to the machine lost"},
+        {"gone, then interrupted", true, false, 1, "cancelled; the machine could not be told"},
+        {"state queries unanswered", false, true, 0, "machine not reachable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings().FirstPageConfirm = 1;
+        doc.DeleteAllPages();
+        AddLinePage();
+        model.ClearInjectedFaults();
+        if (c.silentStateQueries) {
+            model.InjectFault(CMD_STATUS, 0, 1000000, true);
+        }
+        std::atomic<int> interrupts{0};
+        hooked.afterReply = [&](uint8_t code, char*, int) {
+            if (code == CMD_START_AFTER_CONFIRM && c.unplugDuringJob) {
+                device.SetPlugged(false);
+                interrupts = c.interrupts;
+            }
+        };
+        test::MessageRecorder messages;
+        HeadlessSendResult result = Send(1, &interrupts, 300);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.reason, c.reason);
+        EXPECT_FALSE(StatusThreadRunning());
+        hooked.afterReply = nullptr;
+        device.SetPlugged(true);
+        model.ClearInjectedFaults();
+        MyCommu().SendCommand(CMD_CANCEL);
+        ResetLinkState();
+    }
 }
 
 TEST_F(HeadlessSendNeverConfirmed, SecondInterruptStopsAtOnceLeavingTheMachineAlone) {

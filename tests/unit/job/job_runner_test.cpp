@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "job/point_record.h"
 #include "link/machine_commands.h"
@@ -108,6 +110,94 @@ TEST_F(RunnerTest, SizeCheckAcceptsTheMachineLengthAndRefusesOnePulseMore) {
             EXPECT_TRUE(WorkPage().Curves.empty());
             EXPECT_FALSE(runner->JobThreadExists());
         }
+    }
+}
+
+// Points that do not fit 32 bits, or that lie further from the machine's zero point than the
+// machine is long on either side, never reach the machine; small negative knife offsets at the
+// origin do.
+TEST_F(RunnerTest, PointsOffTheMachineRefuseTheJob) {
+    struct Case {
+        const char* name;
+        std::function<void()> settings;  // after the parameters were read from the machine
+        std::vector<PlotPoint> points;   // one curve of the tool below
+        int32_t tool;
+        int32_t originX;
+        StartRefusal expected;
+    };
+    const double nan = std::nan("");
+    const std::vector<PlotPoint> line = {{0, 0}, {4000, 4000}};  // 100 mm, 10000 pulses
+    const Case cases[] = {
+        {"plain", [] {}, line, ToolPen, 0, StartRefusal::None},
+        {"knife offset below zero",
+         [] { Settings().FullCutOffsetX = -20; },
+         {{0, 0}, {2000, 2000}},
+         ToolFullCut,
+         0,
+         StartRefusal::None},
+        {"mirrored, reaching back the machine length", [] { Settings().PLTSCALE = -1000; }, line,
+         ToolPen, 0, StartRefusal::None},
+        {"mirrored, one machine length and more", [] { Settings().PLTSCALE = -1001; }, line,
+         ToolPen, 0, StartRefusal::OutOfSizeX},
+        {"mirrored, origin one pulse lower", [] { Settings().PLTSCALE = -1000; }, line, ToolPen, -1,
+         StartRefusal::OutOfSizeX},
+        {"negative travel per metre", [] { Settings().YOutputPer1m = -5000; }, line, ToolPen, 0,
+         StartRefusal::OutOfSizeY},
+        {"coordinates near 2e9",
+         [] {},
+         {{0, 0}, {2000000000, 0}},
+         ToolPen,
+         0,
+         StartRefusal::DataOverflow},
+        {"travel per metre 0", [] { Settings().XOutputPer1m = 0; }, line, ToolPen, 0,
+         StartRefusal::DataOverflow},
+        {"pulse factor NaN", [nan] { Settings().YPulsePerMm = nan; }, line, ToolPen, 0,
+         StartRefusal::DataOverflow},
+        {"knife offset beyond 32 bits", [] { Settings().HalfCutOffsetX = INT32_MIN; }, line,
+         ToolHalfCut, 0, StartRefusal::DataOverflow},
+        {"Y margin beyond 32 bits", [] { Settings().YStartPlotPos = 107374183; }, line, ToolPen, 0,
+         StartRefusal::DataOverflow},
+        {"offset pushes a fitting point over",
+         [] { Settings().HalfCutOffsetY = 100000; },
+         {{0, 0}, {0, 858993000}},
+         ToolHalfCut,
+         0,
+         StartRefusal::DataOverflow},
+    };
+    int32_t originX = 0;
+    hooked.afterReply = [&originX](uint8_t code, char* reply, int size) {
+        if (code == CMD_READ_JOB_ORIGIN && size == 8) {
+            std::memcpy(reply, &originX, 4);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetMachine(model, 100, 100);
+        Connect();
+        c.settings();
+        originX = c.originX;
+        doc.DeleteAllPages();
+        COnePage& page = AddPage(1, {c.points});
+        page.Curves[0]->ToolType = c.tool;
+        test::MessageRecorder messages;
+        const int result = runner->StartWork();
+        if (c.expected == StartRefusal::None) {
+            ASSERT_EQ(result, 0);
+            ASSERT_TRUE(RunUntilJobDone(doneCodes.size() + 1));
+            EXPECT_TRUE(messages.Texts().empty());
+        } else {
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(runner->LastRefusal(), c.expected);
+            ASSERT_EQ(messages.Texts().size(), 1u);
+            EXPECT_TRUE(doc.pages.empty());
+            EXPECT_TRUE(WorkPage().Curves.empty());
+            EXPECT_FALSE(runner->JobThreadExists());
+        }
+        Settings().PLTSCALE = 1000;
+        Settings().YStartPlotPos = 0;
+        Settings().FullCutOffsetX = 0;
+        Settings().HalfCutOffsetX = 0;
+        Settings().HalfCutOffsetY = 0;
     }
 }
 
@@ -435,6 +525,69 @@ TEST_F(RunnerTestNeverConfirmed, LinkLostWhileWaitingKeepsTheJobUntilItReturns) 
     runner->OnStartCommand();
     ASSERT_TRUE(RunUntilJobDone());
     EXPECT_EQ(doneCodes, std::vector<int>{kJobDoneEnded});
+}
+
+// Over Ethernet a dead connection never recovers by itself: while the machine is away the job
+// shows the link as lost, reopens the connection and resumes when the machine is back.
+TEST_F(RunnerTestNeverConfirmed, EthernetMachineAwayMidJobIsShownLostAndTheJobResumes) {
+    UseNet(true);
+    runner->SetLostLinkTiming({20, 60000});
+    Settings().FirstPageConfirm = 1;
+    Connect();
+    AddLinePage();
+    ASSERT_EQ(runner->StartWork(), 0);
+    ASSERT_TRUE(RunUntil([&] { return Count(CMD_STATUS) >= 3; }));
+    const int port = server.Port();
+    server.Stop();
+    ASSERT_TRUE(RunUntil([] { return LinkUp.load() == 0; }));
+    EXPECT_EQ(MachineState.load(), kStateLinkLost);
+    EXPECT_TRUE(runner->JobThreadExists());
+    const int queries = Count(CMD_STATUS);
+    ASSERT_TRUE(server.Start("127.0.0.1", port)) << server.Error();
+    ASSERT_TRUE(RunUntil([&] { return Count(CMD_STATUS) > queries; }));
+    ASSERT_TRUE(RunUntil([] { return MachineState.load() == kStatePaused; }));
+    runner->OnStartCommand();
+    ASSERT_TRUE(RunUntilJobDone());
+    EXPECT_EQ(doneCodes, std::vector<int>{kJobDoneEnded});
+}
+
+// A cancel while the machine cannot be reached ends the job after a while, saying so, on either
+// link.
+TEST_F(RunnerTestNeverConfirmed, CancelWhileTheMachineIsAwayEndsTheWait) {
+    for (bool net : {false, true}) {
+        SCOPED_TRACE(net ? "net" : "usb");
+        UseNet(net);
+        runner->SetLostLinkTiming({20, 150});
+        SetDisp().Language = 1;
+        Settings().FirstPageConfirm = 1;
+        Connect();
+        doneCodes.clear();
+        AddLinePage();
+        AddLinePage();
+        ASSERT_EQ(runner->StartWork(), 0);
+        const int queries = Count(CMD_STATUS);
+        ASSERT_TRUE(RunUntil([&] { return Count(CMD_STATUS) >= queries + 2; }));
+        const int port = server.Port();
+        if (net) {
+            server.Stop();
+        } else {
+            device.SetPlugged(false);
+        }
+        test::MessageRecorder messages;
+        runner->OnCancelCommand();
+        ASSERT_TRUE(RunUntilJobDone());
+        EXPECT_EQ(doneCodes, std::vector<int>{kJobDoneCancelled});
+        EXPECT_FALSE(runner->LastCancelConfirmed());
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{kCancelNotToldEn});
+        EXPECT_TRUE(doc.pages.empty());
+        if (net) {
+            ASSERT_TRUE(server.Start("127.0.0.1", port)) << server.Error();
+        } else {
+            device.SetPlugged(true);
+        }
+        // The machine still holds the job it was never told to drop.
+        MyCommu().SendCommand(CMD_CANCEL);
+    }
 }
 
 }  // namespace
