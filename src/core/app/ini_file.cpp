@@ -1,5 +1,7 @@
 #include "app/ini_file.h"
 
+#include "platform/atomic_file.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,18 +51,6 @@ bool SplitEntry(const std::string& line, std::string& key, std::string& value) {
     key = Trim(t.substr(0, eq));
     value = Trim(t.substr(eq + 1));
     return !key.empty();
-}
-
-bool WriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -154,24 +144,8 @@ std::string IniFile::Text() const {
 
 bool IniFile::Save(const std::string& path,
                    const std::function<bool(const std::string& tempPath)>& beforeRename) const {
-    std::string temp = path + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = WriteAll(fd, Text()) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && beforeRename && !beforeRename(temp)) {
-        ok = false;
-    }
-    if (ok) {
-        ::chmod(temp.c_str(), 0644);  // mkstemp creates 0600; a settings file is not secret
-    }
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    const std::string text = Text();
+    return WriteFileAtomically(path, text.data(), text.size(), beforeRename);
 }
 
 }  // namespace quorlax
