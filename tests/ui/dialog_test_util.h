@@ -1,0 +1,53 @@
+#pragma once
+
+// Helpers shared by the dialog tests: message capture, controls by number, screenshots.
+
+#include <QApplication>
+#include <QDir>
+#include <QWidget>
+#include <QtTest>
+#include <string>
+#include <vector>
+
+#include "dialogs/control_id.h"
+#include "platform/message.h"
+
+namespace quorlax::uitest {
+
+// Records every operator message while it lives and answers OK.
+class MessageCapture {
+  public:
+    MessageCapture() {
+        previous_ = SetMessageHandler([this](const MessageRequest& r) {
+            texts_.push_back(QString::fromStdString(r.text));
+            return MsgResult::Ok;
+        });
+    }
+    ~MessageCapture() { SetMessageHandler(previous_); }
+    MessageCapture(const MessageCapture&) = delete;
+    MessageCapture& operator=(const MessageCapture&) = delete;
+
+    const QStringList& Texts() const { return texts_; }
+    void Clear() { texts_.clear(); }
+
+  private:
+    QStringList texts_;
+    MessageHandler previous_;
+};
+
+// Shows the dialog and waits until it is the active window, so focus changes are real.
+inline bool ShowActive(QWidget* dialog) {
+    dialog->show();
+    dialog->activateWindow();
+    return QTest::qWaitForWindowActive(dialog);
+}
+
+// Writes a picture of the widget into the build's test artefacts folder.
+inline bool SaveScreenshot(QWidget* widget, const QString& name) {
+    const QString dir =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../test-artefacts");
+    QDir().mkpath(dir);
+    return widget->grab().save(dir + QLatin1Char('/') + name);
+}
+
+}  // namespace quorlax::uitest
