@@ -1,19 +1,59 @@
 #include "dialogs/dlg_get_input.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "dialogs/control_id.h"
+#include "dialogs/field_check.h"
+
 namespace quorlax {
 
 CDlgGetInput::CDlgGetInput(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("输入"));
+    setWindowTitle(tr("输入"));
+    SetControlId(this, kTemplateId);
+    label_ = new QLabel(tr("字符串"));
+    SetControlId(label_, kIdLabel);
+    edit_ = new QLineEdit;
+    SetControlId(edit_, kIdValue);
+    edit_->setMinimumWidth(160);
+    label_->setBuddy(edit_);
+    auto* ok = new QPushButton(tr("确定"));
+    SetControlId(ok, kIdOk);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &CDlgGetInput::accept);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(edit_, 1);
+    row->addWidget(ok);
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(label_);
+    layout->addLayout(row);
+    SetValue(0.0);
 }
 
 CDlgGetInput::~CDlgGetInput() = default;
 
 void CDlgGetInput::SetLabel(const QString& text) {
-    label_ = text;
+    label_->setText(text);
 }
 
 void CDlgGetInput::SetValue(double value) {
     value_ = value;
+    edit_->setText(QString::number(value, 'g', 15));
+    edit_->selectAll();
+}
+
+void CDlgGetInput::accept() {
+    double value = 0.0;
+    if (!CheckNumberField(edit_, &value)) {
+        return;
+    }
+    value_ = value;
+    QDialog::accept();
 }
 
 }  // namespace quorlax
