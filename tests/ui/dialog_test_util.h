@@ -42,6 +42,17 @@ inline bool ShowActive(QWidget* dialog) {
     return QTest::qWaitForWindowActive(dialog);
 }
 
+// The numbers of the controls that hold the focus first and after each of count Tab presses.
+inline QList<int> TabWalk(QWidget* dialog, int count) {
+    QList<int> ids;
+    for (int i = 0; i <= count; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        ids.append(focus != nullptr ? focus->property(kControlIdProperty).toInt() : -1);
+        QTest::keyClick(focus != nullptr ? focus : dialog, Qt::Key_Tab);
+    }
+    return ids;
+}
+
 // Writes a picture of the widget into the build's test artefacts folder.
 inline bool SaveScreenshot(QWidget* widget, const QString& name) {
     const QString dir =

@@ -155,6 +155,16 @@ class DlgSetClrTest : public QObject {
         }
     }
 
+    void tabFollowsTheScreen() {
+        CDlgSetClr dlg;
+        QVERIFY(quorlax::uitest::ShowActive(&dlg));
+        // The dialog opens with the focus on OK, so Enter confirms at once.
+        QCOMPARE(QApplication::focusWidget()->property(quorlax::kControlIdProperty).toInt(), 1);
+        FindControl<QWidget>(&dlg, CDlgSetClr::kIdBackground)->setFocus();
+        const QList<int> order = {253, 254, 278, 279, 251, 252, 204, 205, 610, 611, 1, 2, 253};
+        QCOMPARE(quorlax::uitest::TabWalk(&dlg, order.size() - 1), order);
+    }
+
     void screenshot() {
         CDlgSetClr dlg;
         QVERIFY(quorlax::uitest::ShowActive(&dlg));

@@ -202,6 +202,14 @@ class DlgSetDirTest : public QObject {
         QVERIFY(Stored() == before);
     }
 
+    void tabFollowsTheScreen() {
+        CDlgSetDir dlg;
+        QVERIFY(quorlax::uitest::ShowActive(&dlg));
+        const QList<int> order = {606, 625, 633, 632, 1014, 214, 215, 216,
+                                  207, 206, 629, 630, 1,    2,   606};
+        QCOMPARE(quorlax::uitest::TabWalk(&dlg, order.size() - 1), order);
+    }
+
     void screenshot() {
         CDlgSetDir dlg;
         QVERIFY(quorlax::uitest::ShowActive(&dlg));

@@ -81,10 +81,10 @@ int AnalysePenFile(const std::string& path, std::string* text) {
 void ShowPenAnalysis(const std::string& path) {
     std::string text;
     if (AnalysePenFile(path, &text) != 0) {
-        ShowMessage("File open failed!", "Quorlax", MsgIcon::None, MsgButtons::Ok);
+        ShowMessage("File open failed!", "Quorlax", MsgIcon::Warning, MsgButtons::Ok);
         return;
     }
-    ShowMessage(text, "Quorlax", MsgIcon::None, MsgButtons::Ok);
+    ShowMessage(text, "Quorlax", MsgIcon::Information, MsgButtons::Ok);
 }
 
 }  // namespace quorlax

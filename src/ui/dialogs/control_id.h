@@ -3,6 +3,7 @@
 #include <QList>
 #include <QVariant>
 #include <QWidget>
+#include <initializer_list>
 
 namespace quorlax {
 
@@ -12,6 +13,17 @@ inline constexpr char kControlIdProperty[] = "controlId";
 
 inline void SetControlId(QWidget* control, int id) {
     control->setProperty(kControlIdProperty, id);
+}
+
+// Tab moves through the controls in the order given (the order they are read on screen).
+inline void SetTabOrder(std::initializer_list<QWidget*> controls) {
+    QWidget* previous = nullptr;
+    for (QWidget* control : controls) {
+        if (previous != nullptr) {
+            QWidget::setTabOrder(previous, control);
+        }
+        previous = control;
+    }
 }
 
 // The child of dialog numbered id, or nullptr.

@@ -98,6 +98,8 @@ CDlgSetClr::CDlgSetClr(QWidget* parent) : QDialog(parent) {
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addLayout(columns);
     layout->addLayout(buttons);
+    SetTabOrder({background_, frame_, fullCut_, halfCut_, pen_, restore, showStartAndDir_,
+                 showSequence_, sizeX_, sizeY_, ok, cancel});
 }
 
 CDlgSetClr::~CDlgSetClr() = default;

@@ -114,6 +114,8 @@ CDlgSetDir::CDlgSetDir(QWidget* parent) : QDialog(parent) {
     layout->addWidget(plot);
     layout->addWidget(other);
     layout->addLayout(buttons);
+    SetTabOrder({pltScale, pageLen, fcPen, hcPen, analyse, moveToLeft, moveToBottom, findOutline,
+                 autoDel, firstConfirm, xScale, yScale, ok, cancel});
 }
 
 CDlgSetDir::~CDlgSetDir() = default;
