@@ -21,6 +21,17 @@
     </message>
 </context>
 <context>
+    <name>OkCancelRow</name>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>quorlax::CDlgGetInput</name>
     <message>
         <source>输入</source>
@@ -93,14 +104,6 @@
         <source>Y向(mm):</source>
         <translation>Y (mm):</translation>
     </message>
-    <message>
-        <source>确定</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
-    </message>
 </context>
 <context>
     <name>quorlax::CDlgSetDir</name>
@@ -167,14 +170,6 @@
     <message>
         <source>PLT文件保存Y向缩放比例(100~10000 千分数)</source>
         <translation>PLT export scale Y (100~10000 per mille)</translation>
-    </message>
-    <message>
-        <source>确定</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
     </message>
 </context>
 </TS>

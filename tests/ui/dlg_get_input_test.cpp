@@ -5,6 +5,7 @@
 
 #include "dialog_test_util.h"
 #include "dialogs/dlg_get_input.h"
+#include "dialogs/ok_cancel_row.h"
 
 using quorlax::CDlgGetInput;
 using quorlax::FindControl;
@@ -68,9 +69,9 @@ class DlgGetInputTest : public QObject {
         QVERIFY(quorlax::uitest::ShowActive(&dlg));
         auto* edit = FindControl<QLineEdit>(&dlg, CDlgGetInput::kIdValue);
         edit->setText(QStringLiteral("abc"));
-        FindControl<QPushButton>(&dlg, CDlgGetInput::kIdOk)->setFocus();
+        FindControl<QPushButton>(&dlg, quorlax::kIdOk)->setFocus();
         MessageCapture messages;
-        FindControl<QPushButton>(&dlg, CDlgGetInput::kIdOk)->click();
+        FindControl<QPushButton>(&dlg, quorlax::kIdOk)->click();
         QCOMPARE(messages.Texts(), QStringList{QStringLiteral("请输入一个数字。")});
         QVERIFY(dlg.isVisible());
         QCOMPARE(QApplication::focusWidget(), edit);

@@ -2,10 +2,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <array>
 
 #include "app/settings.h"
 #include "dialog_test_util.h"
 #include "dialogs/dlg_set_clr.h"
+#include "dialogs/ok_cancel_row.h"
 #include "widgets/colour_button.h"
 
 using quorlax::CColourButton;
@@ -15,18 +17,36 @@ using quorlax::uitest::MessageCapture;
 
 namespace {
 
-// Colours that differ from every default, so a stored default shows.
-void SetOwnColours() {
-    quorlax::CSetDisp& d = quorlax::SetDisp();
-    d.BGColor = 0x101010;
-    d.FRColor = 0x202020;
-    d.PenColor = 0x303030;
-    d.FcColor = 0x404040;
-    d.HcColor = 0x505050;
+using Colours = std::array<uint32_t, 5>;  // background, frame, pen, full cut, half cut
+
+Colours StoredColours() {
+    const quorlax::CSetDisp& d = quorlax::SetDisp();
+    return {d.BGColor, d.FRColor, d.PenColor, d.FcColor, d.HcColor};
 }
 
-uint32_t ButtonColour(const CDlgSetClr& dlg, int id) {
-    return FindControl<CColourButton>(&dlg, id)->Colour();
+// Colours that differ from every default, so a stored default shows.
+constexpr Colours kOwnColours = {0x101010, 0x202020, 0x303030, 0x404040, 0x505050};
+
+// What "恢复默认" gives, spelled out rather than taken from the dialog.
+constexpr Colours kDefaults = {0x000000, 0x00FF00, 0xFF0000, 0x0000FF, 0x00FFFF};
+
+void SetOwnColours() {
+    quorlax::CSetDisp& d = quorlax::SetDisp();
+    d.BGColor = kOwnColours[0];
+    d.FRColor = kOwnColours[1];
+    d.PenColor = kOwnColours[2];
+    d.FcColor = kOwnColours[3];
+    d.HcColor = kOwnColours[4];
+}
+
+Colours ButtonColours(const CDlgSetClr& dlg) {
+    Colours c{};
+    const int ids[] = {CDlgSetClr::kIdBackground, CDlgSetClr::kIdFrame, CDlgSetClr::kIdPen,
+                       CDlgSetClr::kIdFullCut, CDlgSetClr::kIdHalfCut};
+    for (size_t i = 0; i < c.size(); ++i) {
+        c[i] = FindControl<CColourButton>(&dlg, ids[i])->Colour();
+    }
+    return c;
 }
 
 void Click(const CDlgSetClr& dlg, int id) {
@@ -49,11 +69,7 @@ class DlgSetClrTest : public QObject {
         quorlax::SetDisp().DispSizeY = 600;
         CDlgSetClr dlg;
         QCOMPARE(dlg.windowTitle(), QStringLiteral("显示设置"));
-        QCOMPARE(ButtonColour(dlg, CDlgSetClr::kIdBackground), 0x101010u);
-        QCOMPARE(ButtonColour(dlg, CDlgSetClr::kIdFrame), 0x202020u);
-        QCOMPARE(ButtonColour(dlg, CDlgSetClr::kIdPen), 0x303030u);
-        QCOMPARE(ButtonColour(dlg, CDlgSetClr::kIdFullCut), 0x404040u);
-        QCOMPARE(ButtonColour(dlg, CDlgSetClr::kIdHalfCut), 0x505050u);
+        QVERIFY(ButtonColours(dlg) == kOwnColours);
         QVERIFY(!FindControl<QCheckBox>(&dlg, CDlgSetClr::kIdShowStartAndDir)->isChecked());
         QVERIFY(FindControl<QCheckBox>(&dlg, CDlgSetClr::kIdShowSequence)->isChecked());
         QCOMPARE(FindControl<QLineEdit>(&dlg, CDlgSetClr::kIdSizeX)->text(),
@@ -67,15 +83,10 @@ class DlgSetClrTest : public QObject {
         QVERIFY(quorlax::uitest::ShowActive(&dlg));
         FindControl<QCheckBox>(&dlg, CDlgSetClr::kIdShowSequence)->setChecked(false);
         Click(dlg, CDlgSetClr::kIdRestoreDefaults);
-        QCOMPARE(ButtonColour(dlg, CDlgSetClr::kIdFrame), 0x00FF00u);
-        Click(dlg, CDlgSetClr::kIdCancel);
+        QVERIFY(ButtonColours(dlg) == kDefaults);
+        Click(dlg, quorlax::kIdCancel);
         QCOMPARE(dlg.result(), int(QDialog::Rejected));
-        const quorlax::CSetDisp& d = quorlax::SetDisp();
-        QCOMPARE(d.BGColor, 0x101010u);
-        QCOMPARE(d.FRColor, 0x202020u);
-        QCOMPARE(d.PenColor, 0x303030u);
-        QCOMPARE(d.FcColor, 0x404040u);
-        QCOMPARE(d.HcColor, 0x505050u);
+        QVERIFY(StoredColours() == kOwnColours);
         QCOMPARE(quorlax::Settings().DisplaySequence.load(), 1);
     }
 
@@ -87,16 +98,12 @@ class DlgSetClrTest : public QObject {
         FindControl<QCheckBox>(&dlg, CDlgSetClr::kIdShowStartAndDir)->setChecked(false);
         FindControl<QLineEdit>(&dlg, CDlgSetClr::kIdSizeX)->setText(QStringLiteral("3000"));
         MessageCapture messages;
-        Click(dlg, CDlgSetClr::kIdOk);
+        Click(dlg, quorlax::kIdOk);
         QVERIFY(messages.Texts().isEmpty());
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QVERIFY(!dlg.isVisible());
+        QVERIFY(StoredColours() == kDefaults);
         const quorlax::CSetDisp& d = quorlax::SetDisp();
-        QCOMPARE(d.BGColor, 0x000000u);
-        QCOMPARE(d.FRColor, 0x00FF00u);
-        QCOMPARE(d.PenColor, 0xFF0000u);
-        QCOMPARE(d.FcColor, 0x0000FFu);
-        QCOMPARE(d.HcColor, 0x00FFFFu);
         QCOMPARE(d.DispSizeX, 3000);
         QCOMPARE(d.DispSizeY, 900);
         QCOMPARE(quorlax::Settings().DisplayStartAndDir.load(), 0);
@@ -137,7 +144,7 @@ class DlgSetClrTest : public QObject {
         FindControl<QLineEdit>(&dlg, CDlgSetClr::kIdSizeX)->setText(sizeX);
         FindControl<QLineEdit>(&dlg, CDlgSetClr::kIdSizeY)->setText(sizeY);
         MessageCapture messages;
-        Click(dlg, CDlgSetClr::kIdOk);
+        Click(dlg, quorlax::kIdOk);
         const quorlax::CSetDisp& d = quorlax::SetDisp();
         if (refusedId != 0) {
             QCOMPARE(messages.Texts(), QStringList{message});
@@ -146,7 +153,7 @@ class DlgSetClrTest : public QObject {
             // Nothing at all is stored, the colours included.
             QCOMPARE(d.DispSizeX, 1200);
             QCOMPARE(d.DispSizeY, 900);
-            QCOMPARE(d.FcColor, 0x404040u);
+            QVERIFY(StoredColours() == kOwnColours);
         } else {
             QVERIFY(messages.Texts().isEmpty());
             QCOMPARE(dlg.result(), int(QDialog::Accepted));

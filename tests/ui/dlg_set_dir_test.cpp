@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "dialog_test_util.h"
 #include "dialogs/dlg_set_dir.h"
+#include "dialogs/ok_cancel_row.h"
 
 using quorlax::CDlgSetDir;
 using quorlax::FindControl;
@@ -116,7 +117,7 @@ class DlgSetDirTest : public QObject {
             Box(dlg, CDlgSetDir::kIdAutoDelPlt)->setChecked(false);
             Box(dlg, CDlgSetDir::kIdFirstPageConfirm)->setChecked(true);
             MessageCapture messages;
-            FindControl<QPushButton>(&dlg, ok ? CDlgSetDir::kIdOk : CDlgSetDir::kIdCancel)->click();
+            FindControl<QPushButton>(&dlg, ok ? quorlax::kIdOk : quorlax::kIdCancel)->click();
             QVERIFY(messages.Texts().isEmpty());
             QVERIFY(!dlg.isVisible());
             QVERIFY(Stored() == (ok ? kOwn : before));
@@ -165,7 +166,7 @@ class DlgSetDirTest : public QObject {
             Edit(dlg, parts[0].toInt())->setText(parts[1]);
         }
         MessageCapture messages;
-        FindControl<QPushButton>(&dlg, CDlgSetDir::kIdOk)->click();
+        FindControl<QPushButton>(&dlg, quorlax::kIdOk)->click();
         if (refusedId != 0) {
             QCOMPARE(messages.Texts(), QStringList{message});
             QVERIFY(dlg.isVisible());

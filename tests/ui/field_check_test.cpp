@@ -1,4 +1,5 @@
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -8,6 +9,7 @@
 #include "dialogs/dlg_set_clr.h"
 #include "dialogs/dlg_set_dir.h"
 #include "dialogs/field_check.h"
+#include "dialogs/ok_cancel_row.h"
 
 using quorlax::uitest::MessageCapture;
 
@@ -94,6 +96,9 @@ class FieldCheckTest : public QObject {
         QCOMPARE(quorlax::CDlgSetClr().windowTitle(), QStringLiteral("Display Settings"));
         QCOMPARE(quorlax::CDlgSetDir().windowTitle(), QStringLiteral("Software Settings"));
         QCOMPARE(quorlax::CDlgGetInput().windowTitle(), QStringLiteral("Input"));
+        quorlax::CDlgSetDir dlg;
+        QCOMPARE(quorlax::FindControl<QPushButton>(&dlg, quorlax::kIdCancel)->text(),
+                 QStringLiteral("Cancel"));
         QCoreApplication::removeTranslator(&english);
     }
 };

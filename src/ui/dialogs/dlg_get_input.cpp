@@ -8,6 +8,7 @@
 
 #include "dialogs/control_id.h"
 #include "dialogs/field_check.h"
+#include "dialogs/ok_cancel_row.h"
 
 namespace quorlax {
 

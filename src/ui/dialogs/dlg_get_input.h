@@ -14,7 +14,6 @@ class CDlgGetInput : public QDialog {
     static constexpr int kTemplateId = 200;
     static constexpr int kIdLabel = 1224;
     static constexpr int kIdValue = 1130;
-    static constexpr int kIdOk = 1;
 
     explicit CDlgGetInput(QWidget* parent = nullptr);
     ~CDlgGetInput() override;

@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "dialogs/control_id.h"
 #include "dialogs/field_check.h"
+#include "dialogs/ok_cancel_row.h"
 #include "widgets/colour_button.h"
 
 namespace quorlax {
@@ -74,14 +75,7 @@ CDlgSetClr::CDlgSetClr(QWidget* parent) : QDialog(parent) {
     sizeX_ = AddSizeRow(sizeGrid, 0, tr("X向(mm):"), kIdSizeX, disp.DispSizeX);
     sizeY_ = AddSizeRow(sizeGrid, 1, tr("Y向(mm):"), kIdSizeY, disp.DispSizeY);
 
-    auto* ok = new QPushButton(tr("确定"));
-    SetControlId(ok, kIdOk);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(tr("取消"));
-    SetControlId(cancel, kIdCancel);
-    cancel->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &CDlgSetClr::accept);
-    connect(cancel, &QPushButton::clicked, this, &CDlgSetClr::reject);
+    const OkCancelRow buttons = MakeOkCancelRow(this);
 
     auto* right = new QVBoxLayout;
     right->addWidget(options);
@@ -90,16 +84,12 @@ CDlgSetClr::CDlgSetClr(QWidget* parent) : QDialog(parent) {
     auto* columns = new QHBoxLayout;
     columns->addWidget(colours);
     columns->addLayout(right);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addLayout(columns);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     SetTabOrder({background_, frame_, fullCut_, halfCut_, pen_, restore, showStartAndDir_,
-                 showSequence_, sizeX_, sizeY_, ok, cancel});
+                 showSequence_, sizeX_, sizeY_, buttons.ok, buttons.cancel});
 }
 
 CDlgSetClr::~CDlgSetClr() = default;

@@ -25,8 +25,6 @@ class CDlgSetClr : public QDialog {
     static constexpr int kIdShowSequence = 205;
     static constexpr int kIdSizeX = 610;
     static constexpr int kIdSizeY = 611;
-    static constexpr int kIdOk = 1;
-    static constexpr int kIdCancel = 2;
 
     static constexpr int kMinSize = 500;
     static constexpr int kMaxSize = 10000;

@@ -14,6 +14,7 @@
 #include "app/settings.h"
 #include "dialogs/control_id.h"
 #include "dialogs/field_check.h"
+#include "dialogs/ok_cancel_row.h"
 #include "frame/pen_analysis.h"
 
 namespace quorlax {
@@ -96,26 +97,15 @@ CDlgSetDir::CDlgSetDir(QWidget* parent) : QDialog(parent) {
     otherForm->addRow(tr("PLT文件保存X向缩放比例(100~10000 千分数)"), xScale);
     otherForm->addRow(tr("PLT文件保存Y向缩放比例(100~10000 千分数)"), yScale);
 
-    auto* ok = new QPushButton(tr("确定"));
-    SetControlId(ok, kIdOk);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(tr("取消"));
-    SetControlId(cancel, kIdCancel);
-    cancel->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &CDlgSetDir::accept);
-    connect(cancel, &QPushButton::clicked, this, &CDlgSetDir::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const OkCancelRow buttons = MakeOkCancelRow(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(plot);
     layout->addWidget(other);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     SetTabOrder({pltScale, pageLen, fcPen, hcPen, analyse, moveToLeft, moveToBottom, findOutline,
-                 autoDel, firstConfirm, xScale, yScale, ok, cancel});
+                 autoDel, firstConfirm, xScale, yScale, buttons.ok, buttons.cancel});
 }
 
 CDlgSetDir::~CDlgSetDir() = default;

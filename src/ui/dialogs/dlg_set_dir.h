@@ -26,8 +26,6 @@ class CDlgSetDir : public QDialog {
     static constexpr int kIdFirstPageConfirm = 206;
     static constexpr int kIdXExportScale = 629;
     static constexpr int kIdYExportScale = 630;
-    static constexpr int kIdOk = 1;
-    static constexpr int kIdCancel = 2;
 
     explicit CDlgSetDir(QWidget* parent = nullptr);
     ~CDlgSetDir() override;
