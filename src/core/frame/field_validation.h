@@ -32,4 +32,8 @@ FieldResult ParseIntegerField(const std::string& text, bool isUnsigned, int64_t 
 // the field is accepted.
 FieldResult ParseNumberField(const std::string& text, double* value);
 
+// A number field's value as a count (the job list's copies): truncated towards zero, and held
+// at the limits of int where it lies beyond them, since converting such a double is undefined.
+int TruncateToInt(double value);
+
 }  // namespace quorlax

@@ -109,5 +109,22 @@ TEST(FieldValidation, NumberFields) {
     }
 }
 
+TEST(FieldValidation, CountsTruncateTowardsZeroWithinInt) {
+    const std::pair<double, int> cases[] = {
+        {2.9, 2},
+        {-2.9, -2},
+        {0.0, 0},
+        {1.0, 1},
+        {2147483647.9, kIntMax},
+        {1e20, kIntMax},
+        {-2147483648.0, kIntMin},
+        {-1e300, kIntMin},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const auto& [value, expected] : cases) {
+        EXPECT_EQ(TruncateToInt(value), expected) << value;
+    }
+}
+
 }  // namespace
 }  // namespace quorlax
