@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/control_id.h"
 #include "platform/message.h"
+#include "widgets/control_id.h"
 
 namespace quorlax::uitest {
 
@@ -35,6 +35,12 @@ class MessageCapture {
     MessageHandler previous_;
 };
 
+// The control of dialog numbered id, as the kind of widget it is (nullptr when it is not).
+template <typename T>
+T* Control(const QWidget* dialog, int id) {
+    return qobject_cast<T*>(FindControl(dialog, id));
+}
+
 // Shows the dialog and waits until it is the active window, so focus changes are real.
 inline bool ShowActive(QWidget* dialog) {
     dialog->show();
@@ -47,7 +53,7 @@ inline QList<int> TabWalk(QWidget* dialog, int count) {
     QList<int> ids;
     for (int i = 0; i <= count; ++i) {
         QWidget* focus = QApplication::focusWidget();
-        ids.append(focus != nullptr ? focus->property(kControlIdProperty).toInt() : -1);
+        ids.append(focus != nullptr ? focus->property(kCommandIdProperty).toInt() : -1);
         QTest::keyClick(focus != nullptr ? focus : dialog, Qt::Key_Tab);
     }
     return ids;

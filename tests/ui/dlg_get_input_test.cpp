@@ -8,7 +8,7 @@
 #include "dialogs/ok_cancel_row.h"
 
 using quorlax::CDlgGetInput;
-using quorlax::FindControl;
+using quorlax::uitest::Control;
 using quorlax::uitest::MessageCapture;
 
 class DlgGetInputTest : public QObject {
@@ -33,9 +33,8 @@ class DlgGetInputTest : public QObject {
         CDlgGetInput dlg;
         dlg.SetLabel(QStringLiteral("输入份数"));
         dlg.SetValue(value);
-        QCOMPARE(FindControl<QLabel>(&dlg, CDlgGetInput::kIdLabel)->text(),
-                 QStringLiteral("输入份数"));
-        QCOMPARE(FindControl<QLineEdit>(&dlg, CDlgGetInput::kIdValue)->text(), text);
+        QCOMPARE(Control<QLabel>(&dlg, CDlgGetInput::kIdLabel)->text(), QStringLiteral("输入份数"));
+        QCOMPARE(Control<QLineEdit>(&dlg, CDlgGetInput::kIdValue)->text(), text);
     }
 
     void returnsTheEnteredNumber_data() {
@@ -53,7 +52,7 @@ class DlgGetInputTest : public QObject {
         CDlgGetInput dlg;
         dlg.SetValue(1);
         QVERIFY(quorlax::uitest::ShowActive(&dlg));
-        auto* edit = FindControl<QLineEdit>(&dlg, CDlgGetInput::kIdValue);
+        auto* edit = Control<QLineEdit>(&dlg, CDlgGetInput::kIdValue);
         edit->selectAll();
         QTest::keyClicks(edit, text);
         MessageCapture messages;
@@ -67,11 +66,11 @@ class DlgGetInputTest : public QObject {
         CDlgGetInput dlg;
         dlg.SetValue(3);
         QVERIFY(quorlax::uitest::ShowActive(&dlg));
-        auto* edit = FindControl<QLineEdit>(&dlg, CDlgGetInput::kIdValue);
+        auto* edit = Control<QLineEdit>(&dlg, CDlgGetInput::kIdValue);
         edit->setText(QStringLiteral("abc"));
-        FindControl<QPushButton>(&dlg, quorlax::kIdOk)->setFocus();
+        Control<QPushButton>(&dlg, quorlax::OkCancelRow::kIdOk)->setFocus();
         MessageCapture messages;
-        FindControl<QPushButton>(&dlg, quorlax::kIdOk)->click();
+        Control<QPushButton>(&dlg, quorlax::OkCancelRow::kIdOk)->click();
         QCOMPARE(messages.Texts(), QStringList{QStringLiteral("请输入一个数字。")});
         QVERIFY(dlg.isVisible());
         QCOMPARE(QApplication::focusWidget(), edit);
@@ -82,7 +81,7 @@ class DlgGetInputTest : public QObject {
         CDlgGetInput dlg;
         dlg.SetValue(5);
         QVERIFY(quorlax::uitest::ShowActive(&dlg));
-        FindControl<QLineEdit>(&dlg, CDlgGetInput::kIdValue)->setText(QStringLiteral("9"));
+        Control<QLineEdit>(&dlg, CDlgGetInput::kIdValue)->setText(QStringLiteral("9"));
         QTest::keyClick(&dlg, Qt::Key_Escape);
         QCOMPARE(dlg.result(), int(QDialog::Rejected));
         QCOMPARE(dlg.Value(), 5.0);

@@ -12,7 +12,7 @@
 
 using quorlax::CColourButton;
 using quorlax::CDlgSetClr;
-using quorlax::FindControl;
+using quorlax::uitest::Control;
 using quorlax::uitest::MessageCapture;
 
 namespace {
@@ -44,13 +44,13 @@ Colours ButtonColours(const CDlgSetClr& dlg) {
     const int ids[] = {CDlgSetClr::kIdBackground, CDlgSetClr::kIdFrame, CDlgSetClr::kIdPen,
                        CDlgSetClr::kIdFullCut, CDlgSetClr::kIdHalfCut};
     for (size_t i = 0; i < c.size(); ++i) {
-        c[i] = FindControl<CColourButton>(&dlg, ids[i])->Colour();
+        c[i] = Control<CColourButton>(&dlg, ids[i])->Colour();
     }
     return c;
 }
 
 void Click(const CDlgSetClr& dlg, int id) {
-    FindControl<QPushButton>(&dlg, id)->click();
+    Control<QPushButton>(&dlg, id)->click();
 }
 
 }  // namespace
@@ -70,21 +70,20 @@ class DlgSetClrTest : public QObject {
         CDlgSetClr dlg;
         QCOMPARE(dlg.windowTitle(), QStringLiteral("显示设置"));
         QVERIFY(ButtonColours(dlg) == kOwnColours);
-        QVERIFY(!FindControl<QCheckBox>(&dlg, CDlgSetClr::kIdShowStartAndDir)->isChecked());
-        QVERIFY(FindControl<QCheckBox>(&dlg, CDlgSetClr::kIdShowSequence)->isChecked());
-        QCOMPARE(FindControl<QLineEdit>(&dlg, CDlgSetClr::kIdSizeX)->text(),
-                 QStringLiteral("2500"));
-        QCOMPARE(FindControl<QLineEdit>(&dlg, CDlgSetClr::kIdSizeY)->text(), QStringLiteral("600"));
+        QVERIFY(!Control<QCheckBox>(&dlg, CDlgSetClr::kIdShowStartAndDir)->isChecked());
+        QVERIFY(Control<QCheckBox>(&dlg, CDlgSetClr::kIdShowSequence)->isChecked());
+        QCOMPARE(Control<QLineEdit>(&dlg, CDlgSetClr::kIdSizeX)->text(), QStringLiteral("2500"));
+        QCOMPARE(Control<QLineEdit>(&dlg, CDlgSetClr::kIdSizeY)->text(), QStringLiteral("600"));
     }
 
     void restoreDefaultsThenCancelKeepsEverything() {
         SetOwnColours();
         CDlgSetClr dlg;
         QVERIFY(quorlax::uitest::ShowActive(&dlg));
-        FindControl<QCheckBox>(&dlg, CDlgSetClr::kIdShowSequence)->setChecked(false);
+        Control<QCheckBox>(&dlg, CDlgSetClr::kIdShowSequence)->setChecked(false);
         Click(dlg, CDlgSetClr::kIdRestoreDefaults);
         QVERIFY(ButtonColours(dlg) == kDefaults);
-        Click(dlg, quorlax::kIdCancel);
+        Click(dlg, quorlax::OkCancelRow::kIdCancel);
         QCOMPARE(dlg.result(), int(QDialog::Rejected));
         QVERIFY(StoredColours() == kOwnColours);
         QCOMPARE(quorlax::Settings().DisplaySequence.load(), 1);
@@ -95,10 +94,10 @@ class DlgSetClrTest : public QObject {
         CDlgSetClr dlg;
         QVERIFY(quorlax::uitest::ShowActive(&dlg));
         Click(dlg, CDlgSetClr::kIdRestoreDefaults);
-        FindControl<QCheckBox>(&dlg, CDlgSetClr::kIdShowStartAndDir)->setChecked(false);
-        FindControl<QLineEdit>(&dlg, CDlgSetClr::kIdSizeX)->setText(QStringLiteral("3000"));
+        Control<QCheckBox>(&dlg, CDlgSetClr::kIdShowStartAndDir)->setChecked(false);
+        Control<QLineEdit>(&dlg, CDlgSetClr::kIdSizeX)->setText(QStringLiteral("3000"));
         MessageCapture messages;
-        Click(dlg, quorlax::kIdOk);
+        Click(dlg, quorlax::OkCancelRow::kIdOk);
         QVERIFY(messages.Texts().isEmpty());
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QVERIFY(!dlg.isVisible());
@@ -141,15 +140,15 @@ class DlgSetClrTest : public QObject {
         CDlgSetClr dlg;
         QVERIFY(quorlax::uitest::ShowActive(&dlg));
         Click(dlg, CDlgSetClr::kIdRestoreDefaults);
-        FindControl<QLineEdit>(&dlg, CDlgSetClr::kIdSizeX)->setText(sizeX);
-        FindControl<QLineEdit>(&dlg, CDlgSetClr::kIdSizeY)->setText(sizeY);
+        Control<QLineEdit>(&dlg, CDlgSetClr::kIdSizeX)->setText(sizeX);
+        Control<QLineEdit>(&dlg, CDlgSetClr::kIdSizeY)->setText(sizeY);
         MessageCapture messages;
-        Click(dlg, quorlax::kIdOk);
+        Click(dlg, quorlax::OkCancelRow::kIdOk);
         const quorlax::CSetDisp& d = quorlax::SetDisp();
         if (refusedId != 0) {
             QCOMPARE(messages.Texts(), QStringList{message});
             QVERIFY(dlg.isVisible());
-            QCOMPARE(QApplication::focusWidget(), FindControl<QWidget>(&dlg, refusedId));
+            QCOMPARE(QApplication::focusWidget(), Control<QWidget>(&dlg, refusedId));
             // Nothing at all is stored, the colours included.
             QCOMPARE(d.DispSizeX, 1200);
             QCOMPARE(d.DispSizeY, 900);
@@ -166,8 +165,8 @@ class DlgSetClrTest : public QObject {
         CDlgSetClr dlg;
         QVERIFY(quorlax::uitest::ShowActive(&dlg));
         // The dialog opens with the focus on OK, so Enter confirms at once.
-        QCOMPARE(QApplication::focusWidget()->property(quorlax::kControlIdProperty).toInt(), 1);
-        FindControl<QWidget>(&dlg, CDlgSetClr::kIdBackground)->setFocus();
+        QCOMPARE(QApplication::focusWidget()->property(quorlax::kCommandIdProperty).toInt(), 1);
+        Control<QWidget>(&dlg, CDlgSetClr::kIdBackground)->setFocus();
         const QList<int> order = {253, 254, 278, 279, 251, 252, 204, 205, 610, 611, 1, 2, 253};
         QCOMPARE(quorlax::uitest::TabWalk(&dlg, order.size() - 1), order);
     }

@@ -12,17 +12,17 @@
 #include "dialogs/ok_cancel_row.h"
 
 using quorlax::CDlgSetDir;
-using quorlax::FindControl;
+using quorlax::uitest::Control;
 using quorlax::uitest::MessageCapture;
 
 namespace {
 
 QLineEdit* Edit(const CDlgSetDir& dlg, int id) {
-    return FindControl<QLineEdit>(&dlg, id);
+    return Control<QLineEdit>(&dlg, id);
 }
 
 QCheckBox* Box(const CDlgSetDir& dlg, int id) {
-    return FindControl<QCheckBox>(&dlg, id);
+    return Control<QCheckBox>(&dlg, id);
 }
 
 // The eleven settings, in the dialog's own order of controls.
@@ -117,7 +117,9 @@ class DlgSetDirTest : public QObject {
             Box(dlg, CDlgSetDir::kIdAutoDelPlt)->setChecked(false);
             Box(dlg, CDlgSetDir::kIdFirstPageConfirm)->setChecked(true);
             MessageCapture messages;
-            FindControl<QPushButton>(&dlg, ok ? quorlax::kIdOk : quorlax::kIdCancel)->click();
+            Control<QPushButton>(&dlg,
+                                 ok ? quorlax::OkCancelRow::kIdOk : quorlax::OkCancelRow::kIdCancel)
+                ->click();
             QVERIFY(messages.Texts().isEmpty());
             QVERIFY(!dlg.isVisible());
             QVERIFY(Stored() == (ok ? kOwn : before));
@@ -166,7 +168,7 @@ class DlgSetDirTest : public QObject {
             Edit(dlg, parts[0].toInt())->setText(parts[1]);
         }
         MessageCapture messages;
-        FindControl<QPushButton>(&dlg, quorlax::kIdOk)->click();
+        Control<QPushButton>(&dlg, quorlax::OkCancelRow::kIdOk)->click();
         if (refusedId != 0) {
             QCOMPARE(messages.Texts(), QStringList{message});
             QVERIFY(dlg.isVisible());
@@ -183,7 +185,7 @@ class DlgSetDirTest : public QObject {
         const Eleven before = Stored();
         CDlgSetDir dlg;
         QVERIFY(quorlax::uitest::ShowActive(&dlg));
-        auto* button = FindControl<QPushButton>(&dlg, CDlgSetDir::kIdAnalysePens);
+        auto* button = Control<QPushButton>(&dlg, CDlgSetDir::kIdAnalysePens);
         QCOMPARE(button->text(), QStringLiteral("plt文件笔号分析"));
         QStringList filters;
         MessageCapture messages;

@@ -11,6 +11,7 @@
 #include "dialogs/field_check.h"
 #include "dialogs/ok_cancel_row.h"
 
+using quorlax::uitest::Control;
 using quorlax::uitest::MessageCapture;
 
 class FieldCheckTest : public QObject {
@@ -97,7 +98,7 @@ class FieldCheckTest : public QObject {
         QCOMPARE(quorlax::CDlgSetDir().windowTitle(), QStringLiteral("Software Settings"));
         QCOMPARE(quorlax::CDlgGetInput().windowTitle(), QStringLiteral("Input"));
         quorlax::CDlgSetDir dlg;
-        QCOMPARE(quorlax::FindControl<QPushButton>(&dlg, quorlax::kIdCancel)->text(),
+        QCOMPARE(Control<QPushButton>(&dlg, quorlax::OkCancelRow::kIdCancel)->text(),
                  QStringLiteral("Cancel"));
         QCoreApplication::removeTranslator(&english);
     }

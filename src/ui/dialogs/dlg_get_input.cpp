@@ -6,23 +6,23 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "dialogs/control_id.h"
 #include "dialogs/field_check.h"
 #include "dialogs/ok_cancel_row.h"
+#include "widgets/control_id.h"
 
 namespace quorlax {
 
 CDlgGetInput::CDlgGetInput(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("输入"));
-    SetControlId(this, kTemplateId);
+    TagControl(this, kTemplateId, QStringLiteral("dialog"));
     label_ = new QLabel(tr("字符串"));
-    SetControlId(label_, kIdLabel);
+    TagControl(label_, kIdLabel, QStringLiteral("label"));
     edit_ = new QLineEdit;
-    SetControlId(edit_, kIdValue);
+    TagControl(edit_, kIdValue, QStringLiteral("edit"));
     edit_->setMinimumWidth(160);
     label_->setBuddy(edit_);
     auto* ok = new QPushButton(tr("确定"));
-    SetControlId(ok, kIdOk);
+    TagControl(ok, OkCancelRow::kIdOk, QStringLiteral("button"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &CDlgGetInput::accept);
 

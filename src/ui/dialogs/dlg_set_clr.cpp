@@ -10,10 +10,11 @@
 #include <QVBoxLayout>
 
 #include "app/settings.h"
-#include "dialogs/control_id.h"
 #include "dialogs/field_check.h"
 #include "dialogs/ok_cancel_row.h"
+#include "dialogs/tab_order.h"
 #include "widgets/colour_button.h"
+#include "widgets/control_id.h"
 
 namespace quorlax {
 namespace {
@@ -21,7 +22,7 @@ namespace {
 CColourButton* AddColourRow(QGridLayout* grid, int row, const QString& label, int id,
                             uint32_t colour) {
     auto* button = new CColourButton;
-    SetControlId(button, id);
+    TagControl(button, id, QStringLiteral("colour"));
     button->SetColour(colour);
     button->setMinimumWidth(90);
     grid->addWidget(new QLabel(label), row, 0, Qt::AlignRight);
@@ -31,7 +32,7 @@ CColourButton* AddColourRow(QGridLayout* grid, int row, const QString& label, in
 
 QLineEdit* AddSizeRow(QGridLayout* grid, int row, const QString& label, int id, int value) {
     auto* edit = new QLineEdit(QString::number(value));
-    SetControlId(edit, id);
+    TagControl(edit, id, QStringLiteral("edit"));
     edit->setMaximumWidth(90);
     grid->addWidget(new QLabel(label), row, 0, Qt::AlignRight);
     grid->addWidget(edit, row, 1);
@@ -42,7 +43,7 @@ QLineEdit* AddSizeRow(QGridLayout* grid, int row, const QString& label, int id, 
 
 CDlgSetClr::CDlgSetClr(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("显示设置"));
-    SetControlId(this, kTemplateId);
+    TagControl(this, kTemplateId, QStringLiteral("dialog"));
     const CSetDisp& disp = SetDisp();
     const CSettings& settings = Settings();
 
@@ -55,17 +56,17 @@ CDlgSetClr::CDlgSetClr(QWidget* parent) : QDialog(parent) {
     pen_ = AddColourRow(colourGrid, 4, tr("笔："), kIdPen, disp.PenColor);
     auto* restore = new QPushButton(tr("恢复默认"));
     restore->setAutoDefault(false);
-    SetControlId(restore, kIdRestoreDefaults);
+    TagControl(restore, kIdRestoreDefaults, QStringLiteral("button"));
     colourGrid->addWidget(restore, 5, 0, 1, 2, Qt::AlignHCenter);
     connect(restore, &QPushButton::clicked, this, &CDlgSetClr::RestoreDefaults);
 
     auto* options = new QGroupBox(tr("相关选项"));
     auto* optionBox = new QVBoxLayout(options);
     showStartAndDir_ = new QCheckBox(tr("显示切割起点和方向"));
-    SetControlId(showStartAndDir_, kIdShowStartAndDir);
+    TagControl(showStartAndDir_, kIdShowStartAndDir, QStringLiteral("check"));
     showStartAndDir_->setChecked(settings.DisplayStartAndDir != 0);
     showSequence_ = new QCheckBox(tr("显示切割顺序"));
-    SetControlId(showSequence_, kIdShowSequence);
+    TagControl(showSequence_, kIdShowSequence, QStringLiteral("check"));
     showSequence_->setChecked(settings.DisplaySequence != 0);
     optionBox->addWidget(showStartAndDir_);
     optionBox->addWidget(showSequence_);

@@ -12,24 +12,25 @@
 #include <QVBoxLayout>
 
 #include "app/settings.h"
-#include "dialogs/control_id.h"
 #include "dialogs/field_check.h"
 #include "dialogs/ok_cancel_row.h"
+#include "dialogs/tab_order.h"
 #include "frame/pen_analysis.h"
+#include "widgets/control_id.h"
 
 namespace quorlax {
 namespace {
 
 QLineEdit* NewNumberEdit(int id, int value) {
     auto* edit = new QLineEdit(QString::number(value));
-    SetControlId(edit, id);
+    TagControl(edit, id, QStringLiteral("edit"));
     edit->setFixedWidth(90);
     return edit;
 }
 
 QCheckBox* NewOption(const QString& text, int id, int value) {
     auto* box = new QCheckBox(text);
-    SetControlId(box, id);
+    TagControl(box, id, QStringLiteral("check"));
     box->setChecked(value != 0);
     return box;
 }
@@ -38,7 +39,7 @@ QCheckBox* NewOption(const QString& text, int id, int value) {
 
 CDlgSetDir::CDlgSetDir(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("软件设置"));
-    SetControlId(this, kTemplateId);
+    TagControl(this, kTemplateId, QStringLiteral("dialog"));
     CSettings& s = Settings();
 
     QLineEdit* pltScale = NewNumberEdit(kIdPltScale, s.PLTSCALE);
@@ -79,7 +80,7 @@ CDlgSetDir::CDlgSetDir(QWidget* parent) : QDialog(parent) {
     plotForm->addRow(tr("全刀笔号(0~9)"), fcPen);
     plotForm->addRow(tr("半刀笔号(0~9)"), hcPen);
     auto* analyse = new QPushButton(tr("plt文件笔号分析"));
-    SetControlId(analyse, kIdAnalysePens);
+    TagControl(analyse, kIdAnalysePens, QStringLiteral("button"));
     analyse->setAutoDefault(false);
     connect(analyse, &QPushButton::clicked, this, &CDlgSetDir::ChooseAndAnalyse);
     auto* noteRow = new QHBoxLayout;

@@ -5,7 +5,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-#include "dialogs/control_id.h"
+#include "widgets/control_id.h"
 
 namespace quorlax {
 
@@ -13,8 +13,8 @@ OkCancelRow MakeOkCancelRow(QDialog* dialog) {
     OkCancelRow row{new QHBoxLayout,
                     new QPushButton(QCoreApplication::translate("OkCancelRow", "确定")),
                     new QPushButton(QCoreApplication::translate("OkCancelRow", "取消"))};
-    SetControlId(row.ok, kIdOk);
-    SetControlId(row.cancel, kIdCancel);
+    TagControl(row.ok, OkCancelRow::kIdOk, QStringLiteral("button"));
+    TagControl(row.cancel, OkCancelRow::kIdCancel, QStringLiteral("button"));
     row.ok->setDefault(true);
     row.cancel->setAutoDefault(false);
     QObject::connect(row.ok, &QPushButton::clicked, dialog, &QDialog::accept);

@@ -6,12 +6,12 @@ class QPushButton;
 
 namespace quorlax {
 
-inline constexpr int kIdOk = 1;
-inline constexpr int kIdCancel = 2;
-
 // The "确定" / "取消" row at the foot of a settings dialog, aligned right. OK (control 1) is the
 // default button and runs the dialog's accept(); Cancel (control 2) runs reject().
 struct OkCancelRow {
+    static constexpr int kIdOk = 1;
+    static constexpr int kIdCancel = 2;
+
     QHBoxLayout* layout;
     QPushButton* ok;
     QPushButton* cancel;
