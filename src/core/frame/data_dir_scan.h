@@ -14,8 +14,12 @@ struct DataDirScanResult {
     bool dirMissing = false;  // the directory could not be listed
 };
 
-// Takes every plain file of dataDir into the job list (automatic work): read with the add-file
-// sequence and deleted; directories are never entered or deleted.
+// Takes every plain file of dataDir into the job list (automatic work), in the order of the
+// names: each is read with the add-file sequence and deleted; a file the reader rejects is
+// deleted without adding anything; a file that cannot be opened now (another program still has
+// it open for writing, ...) stays for the next scan. A symbolic link is read through and only
+// the link is deleted. Directories and other entries that are no plain files are never
+// entered, read or deleted.
 DataDirScanResult ScanDataDir(CQuorlaxDoc& doc, const std::string& dataDir);
 
 }  // namespace quorlax
