@@ -30,7 +30,8 @@ bool ListEntries(const std::string& dir, std::vector<std::string>& names) {
 
 }  // namespace
 
-DataDirScanResult ScanDataDir(CQuorlaxDoc& doc, const std::string& dataDir) {
+DataDirScanResult ScanDataDir(CQuorlaxDoc& doc, const std::string& dataDir,
+                              const ScanFileReport& report) {
     DataDirScanResult result;
     const std::string base = dataDir.empty() || dataDir.back() == '/' ? dataDir : dataDir + "/";
     std::vector<std::string> names;
@@ -55,6 +56,9 @@ DataDirScanResult ScanDataDir(CQuorlaxDoc& doc, const std::string& dataDir) {
             continue;
         }
         const int status = doc.AddPlotFile(path, AfterRead::Keep);
+        if (report) {
+            report(name, status);
+        }
         if (status > 0) {
             // Still being written or not readable now: the next scan tries again.
             ++result.filesLeft;

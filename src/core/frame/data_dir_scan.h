@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace quorlax {
@@ -20,6 +21,9 @@ struct DataDirScanResult {
 // it open for writing, ...) stays for the next scan. A symbolic link is read through and only
 // the link is deleted. Directories and other entries that are no plain files are never
 // entered, read or deleted.
-DataDirScanResult ScanDataDir(CQuorlaxDoc& doc, const std::string& dataDir);
+// report, when given, hears of every file read: its name and the reader's status.
+using ScanFileReport = std::function<void(const std::string& name, int status)>;
+DataDirScanResult ScanDataDir(CQuorlaxDoc& doc, const std::string& dataDir,
+                              const ScanFileReport& report = {});
 
 }  // namespace quorlax
