@@ -87,26 +87,9 @@ class WatchRun {
 void WatchRun::Run() {
     frame_.onTick = [this] { OnTick(); };
     frame_.onJobDone = [this](int doneCode) { OnJobDone(doneCode); };
-    Settings().AutoStartWork = 1;
-    Settings().SetPolling(1);
-    StartStatusThread();
     Say("watching " + dir_);
-    frame_.RunUntil([this] { return Finished(); });
-    // No worker may wait for this loop any more.
-    frame_.Detach();
-    if (stoppedHard_) {
-        runner_.Close();
-    }
-    runner_.WaitForJobThread();
-    StopStatusThread();
-    if (!doc_.pages.empty()) {
-        std::string names;
-        for (const auto& page : doc_.pages) {
-            names += " " + page->Name + "#" + std::to_string(page->PageNumber);
-        }
-        Say(std::to_string(doc_.pages.size()) +
-            " page(s) taken from the folder were not worked:" + names);
-    }
+    frame_.RunAutomaticWork(
+        StatusTiming{}, [this] { return Finished(); }, [this] { return stoppedHard_; });
     Say("stopped");
 }
 

@@ -23,11 +23,6 @@ using test::WriteFile;
 
 class DataDirScanTest : public test::SettingsTest {
   protected:
-    void SetUp() override {
-        test::SettingsTest::SetUp();
-        Settings().EnFontPath = std::string(QUORLAX_SOURCE_DIR) + "/resources/fonts/fon_en.bin";
-        Settings().HzFontPath = std::string(QUORLAX_SOURCE_DIR) + "/resources/fonts/fon_hz.bin";
-    }
     // Drops a copy of a fixture into the data directory under the given name.
     std::string Drop(const std::string& fixture, const std::string& name) {
         const std::string path = dir.File(name);
