@@ -1,5 +1,7 @@
 #include "cli_args.h"
 
+#include <arpa/inet.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -7,6 +9,7 @@
 #include <cstdlib>
 
 #include "app/settings.h"
+#include "link/my_eth.h"
 
 namespace quorlax::cli {
 
@@ -118,6 +121,56 @@ int HelpOrUsageError(const ParsedArgs& args, const char* help) {
         return kExitOk;
     }
     return -1;
+}
+
+bool ParseInt(const std::string& text, long min, long max, int& value) {
+    long long v = 0;
+    if (!ParseWholeNumber(text, min, max, v)) {
+        return false;
+    }
+    value = static_cast<int>(v);
+    return true;
+}
+
+bool ParseNetTarget(const std::string& text, uint32_t& address, int& port) {
+    std::string host = text;
+    port = kMachinePort;
+    if (size_t colon = text.rfind(':'); colon != std::string::npos) {
+        host = text.substr(0, colon);
+        if (!ParseInt(text.substr(colon + 1), 1, 65535, port)) {
+            return false;
+        }
+    }
+    in_addr parsed{};
+    if (inet_pton(AF_INET, host.c_str(), &parsed) != 1) {
+        return false;
+    }
+    // Network byte order puts the first octet in the lowest byte, as MachineIP holds it.
+    address = parsed.s_addr;
+    return true;
+}
+
+std::string ParseLinkChoice(const ParsedArgs& args, LinkChoice& link) {
+    if (args.HasValue("--net") == args.Has("--usb")) {
+        return "choose the link: --net HOST[:PORT] or --usb";
+    }
+    link.net = args.HasValue("--net");
+    if (link.net && !ParseNetTarget(args.Value("--net"), link.address, link.port)) {
+        return "--net takes an IPv4 address and an optional port, not '" + args.Value("--net") +
+               "'";
+    }
+    return {};
+}
+
+void ApplyLinkChoice(const LinkChoice& link) {
+    CSettings& s = Settings();
+    if (link.net) {
+        s.MachineIP = link.address;
+        SetMachinePortOverride(link.port);
+        s.ConnectViaNet = 1;
+    } else {
+        s.ConnectViaNet = 0;
+    }
 }
 
 }  // namespace quorlax::cli

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -38,6 +39,22 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const OptionSpec& opt
 
 // A whole decimal number from min to max, nothing else in the text.
 bool ParseWholeNumber(const std::string& text, long long min, long long max, long long& value);
+// The same into an int (min and max within int).
+bool ParseInt(const std::string& text, long min, long max, int& value);
+// HOST[:PORT] with HOST a dotted IPv4 address; the port is 5766 unless given. The address is
+// held as MachineIP holds it, first octet in the lowest byte.
+bool ParseNetTarget(const std::string& text, uint32_t& address, int& port);
+
+// The link a command works over: --net HOST[:PORT] or --usb, exactly one of them.
+struct LinkChoice {
+    bool net = false;
+    uint32_t address = 0;
+    int port = 0;
+};
+// Reads the choice; returns an empty string, or what is wrong with the arguments.
+std::string ParseLinkChoice(const ParsedArgs& args, LinkChoice& link);
+// Selects the link for this run (after the settings were loaded, which name a machine too).
+void ApplyLinkChoice(const LinkChoice& link);
 
 // Loads setting.ini from the application directory (nothing is written back) and applies the
 // --set overrides. Returns false, with the reason on standard error, for an unknown key or an

@@ -1,5 +1,3 @@
-#include <arpa/inet.h>
-
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -47,34 +45,6 @@ void OnInterrupt(int) {
     gInterrupts.fetch_add(1);
 }
 
-bool ParseInt(const std::string& text, long min, long max, int& value) {
-    long long v = 0;
-    if (!ParseWholeNumber(text, min, max, v)) {
-        return false;
-    }
-    value = static_cast<int>(v);
-    return true;
-}
-
-// HOST[:PORT] with HOST a dotted IPv4 address.
-bool ParseNetTarget(const std::string& text, uint32_t& address, int& port) {
-    std::string host = text;
-    port = kMachinePort;
-    if (size_t colon = text.rfind(':'); colon != std::string::npos) {
-        host = text.substr(0, colon);
-        if (!ParseInt(text.substr(colon + 1), 1, 65535, port)) {
-            return false;
-        }
-    }
-    in_addr parsed{};
-    if (inet_pton(AF_INET, host.c_str(), &parsed) != 1) {
-        return false;
-    }
-    // Network byte order puts the first octet in the lowest byte, as MachineIP holds it.
-    address = parsed.s_addr;
-    return true;
-}
-
 int UsageError(const std::string& what) {
     std::fprintf(stderr, "quorlax-cli send: %s\n\n%s", what.c_str(), kSendHelp);
     return kExitUsage;
@@ -87,14 +57,9 @@ int RunSend(const std::vector<std::string>& argv) {
     if (int rc = HelpOrUsageError(args, kSendHelp); rc >= 0) {
         return rc;
     }
-    if (args.HasValue("--net") == args.Has("--usb")) {
-        return UsageError("choose the link: --net HOST[:PORT] or --usb");
-    }
-    uint32_t address = 0;
-    int port = kMachinePort;
-    if (args.HasValue("--net") && !ParseNetTarget(args.Value("--net"), address, port)) {
-        return UsageError("--net takes an IPv4 address and an optional port, not '" +
-                          args.Value("--net") + "'");
+    LinkChoice link;
+    if (std::string error = ParseLinkChoice(args, link); !error.empty()) {
+        return UsageError(error);
     }
     HeadlessSendOptions options;
     if (args.HasValue("--copies") &&
@@ -115,14 +80,7 @@ int RunSend(const std::vector<std::string>& argv) {
         return kExitFailed;
     }
 
-    CSettings& s = Settings();
-    if (args.HasValue("--net")) {
-        s.MachineIP = address;
-        SetMachinePortOverride(port);
-        s.ConnectViaNet = 1;
-    } else {
-        s.ConnectViaNet = 0;
-    }
+    ApplyLinkChoice(link);
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
     options.interrupts = &gInterrupts;

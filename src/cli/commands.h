@@ -20,10 +20,12 @@ int RunInfo(const std::vector<std::string>& args);
 int RunConvert(const std::vector<std::string>& args);
 int RunStream(const std::vector<std::string>& args);
 int RunSend(const std::vector<std::string>& args);
+int RunWatch(const std::vector<std::string>& args);
 
 extern const char* const kInfoHelp;
 extern const char* const kConvertHelp;
 extern const char* const kStreamHelp;
 extern const char* const kSendHelp;
+extern const char* const kWatchHelp;
 
 }  // namespace quorlax::cli

@@ -15,6 +15,7 @@ const std::vector<Command>& Commands() {
         {"stream", "show the point stream the first page of a plot file gives", kStreamHelp,
          RunStream},
         {"send", "work plot files on the machine over TCP or USB", kSendHelp, RunSend},
+        {"watch", "work the plot files dropped into a folder, until Ctrl+C", kWatchHelp, RunWatch},
     };
     return commands;
 }

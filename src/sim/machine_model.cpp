@@ -389,6 +389,21 @@ SimReply MachineModel::Shape(int target, std::vector<uint8_t> bytes, bool isFram
     return reply;
 }
 
+// Like a strict controller, the machine takes nothing but point-stream data between the begin
+// command and the start command: any other frame ends the reception and the job is dropped.
+// Said on standard error whatever the verbosity, as it means the host broke the protocol.
+void MachineModel::AbortReception(uint8_t code) {
+    receiving_ = false;
+    receptionBroken_ = true;
+    ++abortedReceptions_;
+    jobBytes_.clear();
+    state_ = kStateReady;
+    std::fprintf(stderr,
+                 "quorlax-sim: command %d arrived during point-stream reception: reception "
+                 "ended, job dropped\n",
+                 int{code});
+}
+
 SimReply MachineModel::HandleFrame(const uint8_t* frame, size_t length) {
     std::lock_guard lock(mutex_);
     Advance();
@@ -399,13 +414,36 @@ SimReply MachineModel::HandleFrame(const uint8_t* frame, size_t length) {
         none.answer = false;
         return none;
     }
-    return Shape(frame[1], Execute(frame, length), true);
+    const uint8_t code = frame[1];
+    const bool start = code == CMD_START_NOW || code == CMD_START_AFTER_CONFIRM;
+    if (receiving_ && !start) {
+        AbortReception(code);
+    }
+    if (receptionBroken_ && start) {
+        // The start of a job whose reception was broken off is not answered.
+        receptionBroken_ = false;
+        Log("start of a dropped job ignored");
+        Shape(code, {}, true);
+        SimReply none;
+        none.answer = false;
+        return none;
+    }
+    if (code == CMD_JOB_BEGIN || code == CMD_CANCEL) {
+        receptionBroken_ = false;
+    }
+    return Shape(code, Execute(frame, length), true);
 }
 
 SimReply MachineModel::HandleBulk(const uint8_t* data, size_t length) {
     std::lock_guard lock(mutex_);
     Advance();
     bulkSizes_.push_back(length);
+    if (receptionBroken_) {
+        Shape(kChunkAck, {}, false);
+        SimReply none;
+        none.answer = false;
+        return none;
+    }
     if (receiving_) {
         if (jobBytes_.size() + length > kMaxJobBytes) {
             Log("point stream too long: memory error");
@@ -429,11 +467,22 @@ bool MachineModel::Receiving() {
     return receiving_;
 }
 
+bool MachineModel::TakesStream() {
+    std::lock_guard lock(mutex_);
+    return receiving_ || receptionBroken_;
+}
+
+int MachineModel::AbortedReceptions() {
+    std::lock_guard lock(mutex_);
+    return abortedReceptions_;
+}
+
 void MachineModel::RestartLocked() {
     booting_ = true;
     bootStart_ = Now();
     state_ = kStateInitialising;
     receiving_ = false;
+    receptionBroken_ = false;
     awaitingConfirm_ = false;
     path_.clear();
     pathDistance_.clear();

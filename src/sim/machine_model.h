@@ -75,6 +75,12 @@ class MachineModel {
     void ConnectionOpened();
     // Whether the machine waits for point-stream bytes (after command 16, until the start).
     bool Receiving();
+    // Receptions ended by a frame other than the start command between command 16 and the
+    // start: the job was dropped, its stream goes unacknowledged and its start unanswered.
+    int AbortedReceptions();
+    // Whether bytes that are not a frame are point-stream data: while receiving, and after a
+    // broken-off reception until the host begins, starts or cancels again.
+    bool TakesStream();
 
     // Boots again: state 0, jobs and jogging dropped; the parameter block is kept.
     void Restart();
@@ -124,6 +130,7 @@ class MachineModel {
     void RecordJob(uint8_t code, int32_t declared, int32_t maxX);
     SimReply Shape(int target, std::vector<uint8_t> bytes, bool isFrame);
     void Log(const std::string& text) const;
+    void AbortReception(uint8_t code);
     std::pair<double, double> PositionAlongJob(double distance) const;
     void RestartLocked();
 
@@ -144,6 +151,9 @@ class MachineModel {
     int64_t lastJogUpdate_ = 0;
 
     bool receiving_ = false;
+    // A reception was broken off; set until the next begin, start or cancel command.
+    bool receptionBroken_ = false;
+    int abortedReceptions_ = 0;
     std::vector<uint8_t> jobBytes_;
     std::vector<SimPoint> jobPoints_;
     std::vector<std::pair<double, double>> path_;

@@ -143,7 +143,7 @@ void TcpServer::ServeConnection(int fd) {
         bool progressed = true;
         while (open && progressed) {
             progressed = false;
-            if (model_.Receiving()) {
+            if (model_.TakesStream()) {
                 if (buffer.size() >= static_cast<size_t>(kEthChunkSize)) {
                     open = Answer(fd, model_.HandleBulk(buffer.data(), kEthChunkSize));
                     buffer.erase(buffer.begin(), buffer.begin() + kEthChunkSize);

@@ -197,8 +197,21 @@ bool SaveSettings() {
     return ini.Save(path);
 }
 
+namespace {
+std::atomic<PollFence> gPollFence{nullptr};
+}
+
+void SetPollFence(PollFence fence) {
+    gPollFence.store(fence);
+}
+
 void CSettings::SetPolling(int enabled) {
     PollEnabled.store(enabled);
+    if (enabled == 0) {
+        if (PollFence fence = gPollFence.load()) {
+            fence();
+        }
+    }
     SleepMs(10);
 }
 

@@ -78,7 +78,7 @@ class CSettings {
     std::atomic<int> JobRequest{0};
 
     // Stores the flag, then waits 10 ms so that a status cycle already past its test can finish
-    // its exchange.
+    // its exchange. Clearing it also waits for the installed poll fence (see SetPollFence).
     void SetPolling(int enabled);
 
     // Makes sure DataDir names a usable directory, falling back to AppDir + "plot/" (created).
@@ -107,6 +107,12 @@ class CSetDisp {
 };
 
 CSettings& Settings();
+
+// Called by SetPolling(0) right after the flag is cleared. The status thread installs one that
+// returns only when none of its exchanges is under way, so that once SetPolling(0) has returned
+// no status exchange can fall into what the caller sends next. nullptr removes it.
+using PollFence = void (*)();
+void SetPollFence(PollFence fence);
 CSetDisp& SetDisp();
 
 // Puts both records back to their initial values (tests).

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "app/settings.h"
 #include "job/job_runner.h"
 
 namespace quorlax {
@@ -54,6 +55,20 @@ void CHeadlessFrame::ScanDataDir() {
 
 void CHeadlessFrame::MachineReady() {
     Post([this] { runner_.OnMachineReady(); });
+}
+
+void CHeadlessFrame::RunAutomaticWork(const StatusTiming& timing, const std::function<bool()>& stop,
+                                      const std::function<bool()>& closeRunner) {
+    Settings().AutoStartWork = 1;
+    Settings().SetPolling(1);
+    StartStatusThread(timing);
+    RunUntil(stop);
+    Detach();
+    if (closeRunner()) {
+        runner_.Close();
+    }
+    runner_.WaitForJobThread();
+    StopStatusThread();
 }
 
 void CHeadlessFrame::RunUntil(const std::function<bool()>& stop, int pollMs) {

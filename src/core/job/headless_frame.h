@@ -5,6 +5,7 @@
 #include <functional>
 #include <mutex>
 
+#include "link/status_thread.h"
 #include "platform/events.h"
 
 namespace quorlax {
@@ -29,6 +30,14 @@ class CHeadlessFrame : public MainWindowEvents {
     // Runs the handlers of arriving events until stop() returns true; stop is asked after every
     // event and at least every pollMs milliseconds.
     void RunUntil(const std::function<bool()>& stop, int pollMs = 20);
+
+    // Works as the main window does with automatic work on: sets AutoStartWork and the polling
+    // flag, starts the status thread and runs the handlers until stop() returns true. Then no
+    // worker waits for this loop any more; when closeRunner() is true the runner takes the
+    // close path (a running job is left to the machine), otherwise a job thread whose job has
+    // ended is waited for; the status thread is stopped last.
+    void RunAutomaticWork(const StatusTiming& timing, const std::function<bool()>& stop,
+                          const std::function<bool()>& closeRunner);
 
     // From now on events are answered at once without running a handler, so that worker
     // threads never wait for a loop that has ended. Also done by the destructor.

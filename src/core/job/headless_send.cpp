@@ -80,17 +80,8 @@ HeadlessSendResult SendRun::Run() {
     frame_.onJobDone = [this](int doneCode) { OnJobDone(doneCode); };
     frame_.onTick = [this] { OnTick(); };
     runner_.SetLostLinkTiming(options_.lostLinkTiming);
-    Settings().AutoStartWork = 1;
-    Settings().SetPolling(1);
-    StartStatusThread(options_.statusTiming);
-    frame_.RunUntil([this] { return Finished(); });
-    // No worker may wait for this loop any more.
-    frame_.Detach();
-    if (stoppedHard_) {
-        runner_.Close();
-    }
-    runner_.WaitForJobThread();
-    StopStatusThread();
+    frame_.RunAutomaticWork(
+        options_.statusTiming, [this] { return Finished(); }, [this] { return stoppedHard_; });
     result_.ok = result_.reason.empty();
     return result_;
 }

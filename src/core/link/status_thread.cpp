@@ -17,6 +17,17 @@
 namespace quorlax {
 namespace {
 
+// Held by the status thread across each of its exchanges together with the test that allows
+// it. Never destroyed, so SetPolling stays safe during process end.
+std::mutex& ExchangeGate() {
+    static auto* gate = new std::mutex;
+    return *gate;
+}
+
+void WaitForStatusExchange() {
+    std::lock_guard gate(ExchangeGate());
+}
+
 class StatusThread {
   public:
     // The link objects are made first, so that they outlive this object, whose destructor
@@ -30,6 +41,7 @@ class StatusThread {
 
     void Start(const StatusTiming& timing) {
         std::lock_guard control(controlMutex_);
+        SetPollFence(&WaitForStatusExchange);
         if (thread_.joinable()) {
             return;
         }
@@ -81,7 +93,7 @@ class StatusThread {
             return;
         }
         while (!StopRequested()) {
-            if (Settings().PollEnabled.load() != 0) {
+            if (MayPoll()) {
                 if (LinkUp.load() == 0) {
                     Connect();
                     cycles_.fetch_add(1);
@@ -90,11 +102,16 @@ class StatusThread {
                     }
                     continue;
                 }
-                QueryState(failCount);
+                // The ready event goes out after the gate is left: its handler may start a job,
+                // and starting one waits for the gate.
+                if (Gated([&] { QueryState(failCount); }) && !JobThreadExists() &&
+                    (MachineState.load() & 0x0F) == kStateReady) {
+                    SendMachineReady();
+                }
                 if (!Wait(timing_.positionDelayMs)) {
                     return;
                 }
-                QueryPosition();
+                Gated(QueryPosition);
             }
             SendScanDataDir();
             cycles_.fetch_add(1);
@@ -104,19 +121,37 @@ class StatusThread {
         }
     }
 
+    // The flag is read again right before every exchange, and under the gate that
+    // SetPolling(0) waits for: a job start clears it before its first command, so no status
+    // exchange can fall between the job's begin command, its point stream and its start
+    // command. A running job thread also keeps the thread quiet, whoever set the flag again.
+    static bool MayPoll() { return Settings().PollEnabled.load() != 0 && !JobThreadExists(); }
+
+    template <typename F>
+    static bool Gated(F&& exchange) {
+        std::lock_guard gate(ExchangeGate());
+        if (!MayPoll()) {
+            return false;
+        }
+        exchange();
+        return true;
+    }
+
     static void Connect() {
         CSettings& settings = Settings();
         if (settings.PreconnectValue.load() == 0) {
-            const uint8_t param = kPreconnectParam;
-            ReplyBuffer reply{};
-            if (MyCommu().SendRequest(CMD_PRECONNECT_QUERY, 1, &param, kPreconnectReplyLength,
-                                      reply) == 0) {
-                uint32_t value;
-                std::memcpy(&value, reply.data(), sizeof value);
-                settings.PreconnectValue.store(value);
-            }
+            Gated([&] {
+                const uint8_t param = kPreconnectParam;
+                ReplyBuffer reply{};
+                if (MyCommu().SendRequest(CMD_PRECONNECT_QUERY, 1, &param, kPreconnectReplyLength,
+                                          reply) == 0) {
+                    uint32_t value;
+                    std::memcpy(&value, reply.data(), sizeof value);
+                    settings.PreconnectValue.store(value);
+                }
+            });
         }
-        ReadMachineParams();
+        Gated([] { ReadMachineParams(); });
     }
 
     static void QueryState(int& failCount) {
@@ -128,9 +163,6 @@ class StatusThread {
             }
         } else {
             failCount = 0;
-        }
-        if (!JobThreadExists() && (MachineState.load() & 0x0F) == kStateReady) {
-            SendMachineReady();
         }
     }
 

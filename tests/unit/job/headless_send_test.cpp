@@ -87,6 +87,40 @@ TEST_F(HeadlessSendTest, CopiesAndStartCodesOfAnAutomaticRun) {
     EXPECT_NE(progress.str().find("page 1/1 copy 3/3"), std::string::npos) << progress.str();
 }
 
+// Jobs started by the ready event while the status thread runs at the design's rhythm: its
+// position query, due 100 ms after the state query that brought the ready event, falls into
+// the 200 ms between the job's begin command and its point stream unless the thread looks at
+// the flag again. The machine drops a job whose reception is interrupted.
+TEST_F(HeadlessSendTest, NoStatusExchangeFallsIntoAJobStart) {
+    // The program's own waits, unshortened.
+    Sleeper shortened = SetSleeper({});
+    for (bool net : {false, true}) {
+        SCOPED_TRACE(net ? "Ethernet" : "USB");
+        UseNet(net);
+        int jobsBefore = model.JobsStarted();
+        AddLinePage();
+        AddLinePage();
+        HeadlessSendOptions options;
+        options.statusTiming = StatusTiming{};
+        HeadlessSendResult result = SendJobList(doc, options);
+        EXPECT_TRUE(result.ok) << result.reason;
+        EXPECT_EQ(result.jobsWorked, 2);
+        EXPECT_EQ(model.JobsStarted() - jobsBefore, 2);
+        EXPECT_EQ(model.AbortedReceptions(), 0);
+        // Between each begin and its start only the stream went to the machine.
+        std::vector<uint8_t> codes = model.Codes();
+        for (size_t i = 0; i < codes.size(); ++i) {
+            if (codes[i] == CMD_JOB_BEGIN) {
+                ASSERT_LT(i + 1, codes.size());
+                EXPECT_TRUE(codes[i + 1] == CMD_START_NOW ||
+                            codes[i + 1] == CMD_START_AFTER_CONFIRM)
+                    << "code " << int{codes[i + 1]} << " after the begin command";
+            }
+        }
+    }
+    SetSleeper(shortened);
+}
+
 class HeadlessSendNeverConfirmed : public HeadlessSendTest {
   protected:
     static sim::SimOptions Options() {

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "link/machine_commands.h"
 #include "link/machine_params.h"
 #include "link/status_thread.h"
+#include "link/usb_api.h"
 #include "link_fixture.h"
+#include "platform/sleep.h"
 
 namespace quorlax {
 namespace {
@@ -186,8 +190,7 @@ TEST_F(StatusThreadTest, ReadyEventNeedsLowBitsFourAndNoJobThread) {
     const Case cases[] = {{kStateReady, false, true},
                           {0x14, false, true},
                           {kStateWorking, false, false},
-                          {kStatePaused, false, false},
-                          {kStateReady, true, false}};
+                          {kStatePaused, false, false}};
     StartStatusThread(kFast);
     ASSERT_TRUE(test::WaitUntil([] { return LinkUp.load() == 1; }));
     for (const Case& c : cases) {
@@ -201,6 +204,80 @@ TEST_F(StatusThreadTest, ReadyEventNeedsLowBitsFourAndNoJobThread) {
         EXPECT_EQ(events.ready.load() > before, c.ready) << int{c.state} << " job " << c.job;
     }
     SetJobThreadExists(false);
+}
+
+TEST_F(StatusThreadTest, RunningJobThreadKeepsTheThreadQuietWhoeverSetsTheFlag) {
+    // A window-thread command that sets the flag again while a job runs must not let status
+    // queries in among the job's exchanges.
+    StartStatusThread(kFast);
+    ASSERT_TRUE(test::WaitUntil([] { return LinkUp.load() == 1; }));
+    SetJobThreadExists(true);
+    ASSERT_TRUE(RunCycles(2));
+    size_t frames = usbModel.Codes().size();
+    int ready = events.ready.load();
+    int scans = events.scans.load();
+    ASSERT_TRUE(RunCycles(5));
+    EXPECT_EQ(usbModel.Codes().size(), frames);
+    EXPECT_EQ(events.ready.load(), ready);
+    EXPECT_GE(events.scans.load(), scans + 5);
+    SetJobThreadExists(false);
+    size_t before = usbModel.Codes().size();
+    ASSERT_TRUE(RunCycles(2));
+    EXPECT_GT(usbModel.Codes().size(), before);
+}
+
+// The simulated device, slow to reach: every frame is written only after a pause, which
+// widens the moment between the status thread's test of the flag and its exchange.
+class SlowFrameUsb : public UsbApi {
+  public:
+    explicit SlowFrameUsb(sim::SimUsbDevice& device) : device_(device) {}
+    void Init() override { device_.Init(); }
+    int FindBusses() override { return device_.FindBusses(); }
+    int FindDevices() override { return device_.FindDevices(); }
+    struct usb_bus* GetBusses() override {
+        return device_.GetBusses();
+    }
+    usb_dev_handle* Open(struct usb_device* d) override { return device_.Open(d); }
+    int Close(usb_dev_handle* h) override { return device_.Close(h); }
+    int ClaimInterface(usb_dev_handle* h, int i) override { return device_.ClaimInterface(h, i); }
+    int ReleaseInterface(usb_dev_handle* h, int i) override {
+        return device_.ReleaseInterface(h, i);
+    }
+    int BulkWrite(usb_dev_handle* h, int endpoint, const char* bytes, int size,
+                  int timeoutMs) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return device_.BulkWrite(h, endpoint, bytes, size, timeoutMs);
+    }
+    int BulkRead(usb_dev_handle* h, int endpoint, char* bytes, int size, int timeoutMs) override {
+        return device_.BulkRead(h, endpoint, bytes, size, timeoutMs);
+    }
+
+  private:
+    sim::SimUsbDevice& device_;
+};
+
+TEST_F(StatusThreadTest, NoStatusFrameFollowsClearingTheFlag) {
+    // Without the 10 ms grace of SetPolling, only waiting for the exchange under way keeps a
+    // cycle that is past its test from sending after the flag was cleared.
+    Sleeper previous = SetSleeper([](int) {});
+    SlowFrameUsb slow(usb);
+    SetUsbApi(&slow);
+    RecreateUsbTransport();
+    StartStatusThread(kFast);
+    ASSERT_TRUE(test::WaitUntil([] { return LinkUp.load() == 1; }));
+    for (int round = 0; round < 20; ++round) {
+        // Clear the flag while a state or position frame is on its way.
+        std::this_thread::sleep_for(std::chrono::microseconds(1500 + 300 * (round % 7)));
+        Settings().SetPolling(0);
+        size_t frames = usbModel.Codes().size();
+        ASSERT_TRUE(RunCycles(2));
+        ASSERT_EQ(usbModel.Codes().size(), frames) << "round " << round;
+        Settings().SetPolling(1);
+        ASSERT_TRUE(test::WaitUntil([&] { return usbModel.Codes().size() > frames; }));
+    }
+    StopStatusThread();
+    sim::PlugSimulatedUsb(usb);
+    SetSleeper(previous);
 }
 
 TEST_F(StatusThreadTest, FailedStateQueryStillJudgesReadinessByTheLastState) {

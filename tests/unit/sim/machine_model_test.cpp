@@ -159,6 +159,42 @@ TEST_F(MachineModelTest, StartDeclaringMorePointsThanReceivedIsAMemoryError) {
     EXPECT_EQ(model->JobsStarted(), 1);
 }
 
+TEST_F(MachineModelTest, AnyFrameBetweenBeginAndStartDropsTheJob) {
+    // A state or position query (the status thread's), a jog or a second begin all end the
+    // reception; the rest of the stream goes unacknowledged and the start unanswered.
+    const uint8_t intruders[] = {CMD_STATUS, CMD_READ_POSITION, CMD_JOG_LEFT, CMD_JOB_BEGIN};
+    for (uint8_t intruder : intruders) {
+        Ready();
+        Command(CMD_JOB_BEGIN);
+        Bytes half = Record(1000, 0, 'M');
+        EXPECT_TRUE(model->HandleBulk(half.data(), half.size()).answer);
+        Send(intruder, intruder == CMD_READ_POSITION ? Bytes{8} : Bytes{});
+        EXPECT_EQ(model->AbortedReceptions(), 1) << int{intruder};
+        if (intruder == CMD_JOB_BEGIN) {
+            // The second begin opens a new reception of its own.
+            EXPECT_TRUE(model->Receiving());
+            continue;
+        }
+        EXPECT_FALSE(model->Receiving());
+        EXPECT_TRUE(model->TakesStream());
+        Bytes rest = Record(1000, 1000, '2');
+        EXPECT_FALSE(model->HandleBulk(rest.data(), rest.size()).answer) << int{intruder};
+        EXPECT_FALSE(Send(CMD_START_NOW, Int32s({2, 1000})).answer) << int{intruder};
+        EXPECT_EQ(model->JobsStarted(), 0) << int{intruder};
+        EXPECT_EQ(Command(CMD_STATUS), kStateReady) << int{intruder};
+        // The next job goes through.
+        EXPECT_EQ(SendJob({Record(0, 0, 'M'), Record(10, 0, '2')}), kStateWorking);
+        EXPECT_EQ(model->JobsStarted(), 1);
+    }
+}
+
+TEST_F(MachineModelTest, StreamAndStartAloneAfterBeginRunTheJob) {
+    Ready();
+    EXPECT_EQ(SendJob({Record(0, 0, 'M'), Record(1000, 0, '2')}), kStateWorking);
+    EXPECT_EQ(model->AbortedReceptions(), 0);
+    EXPECT_FALSE(model->TakesStream());
+}
+
 TEST_F(MachineModelTest, JogMovesTheHeadWhileHeld) {
     Ready();
     EXPECT_EQ(Command(CMD_JOG_RIGHT), kStateReady);

@@ -1,0 +1,210 @@
+#include <sys/stat.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "app/settings.h"
+#include "cli_args.h"
+#include "commands.h"
+#include "document/quorlax_doc.h"
+#include "frame/data_dir_scan.h"
+#include "job/headless_frame.h"
+#include "job/job_runner.h"
+#include "link/link_state.h"
+#include "link/status_thread.h"
+
+namespace quorlax::cli {
+
+const char* const kWatchHelp =
+    "Usage: quorlax-cli watch [OPTIONS] DIR (--net HOST[:PORT] | --usb)\n"
+    "\n"
+    "Works the folder DIR as the program's window does with automatic work on: while the link\n"
+    "to the machine is up, every plain file dropped into DIR is read as a plot file, its pages\n"
+    "are added to the job list and the file is deleted (a file the reader rejects is deleted\n"
+    "too; a file another program still writes stays until it is closed; folders inside DIR are\n"
+    "left alone). Whenever the machine reports ready, the next page starts: the first page of a\n"
+    "run at once, the later ones after the operator's confirmation on the machine's panel.\n"
+    "Events go to standard error. Runs until Ctrl+C: a running job is then cancelled and the\n"
+    "command ends once the machine has confirmed; a second Ctrl+C ends at once. Pages taken\n"
+    "from DIR but not yet worked are named on exit.\n"
+    "\n"
+    "Options:\n"
+    "  --net HOST[:PORT]  reach the machine over TCP at the IPv4 address HOST (port 5766)\n"
+    "  --usb              reach the machine over USB\n"
+    "  --set KEY=VALUE    override a setting.ini key for this run (repeatable)\n"
+    "  -h, --help         show this help\n"
+    "\n"
+    "Exit status: 0 stopped by Ctrl+C, 1 DIR is not a folder, 2 bad usage.\n";
+
+namespace {
+
+std::atomic<int> gWatchInterrupts{0};
+
+void OnWatchInterrupt(int) {
+    gWatchInterrupts.fetch_add(1);
+}
+
+int UsageError(const std::string& what) {
+    std::fprintf(stderr, "quorlax-cli watch: %s\n\n%s", what.c_str(), kWatchHelp);
+    return kExitUsage;
+}
+
+void Say(const std::string& text) {
+    std::fprintf(stderr, "quorlax-cli watch: %s\n", text.c_str());
+}
+
+class WatchRun {
+  public:
+    explicit WatchRun(std::string dir) : dir_(std::move(dir)), runner_(doc_), frame_(runner_) {}
+    void Run();
+
+  private:
+    bool Finished();
+    void OnTick();
+    void OnJobDone(int doneCode);
+    void ReportPagesLeft() const;
+    std::string FirstPage() const {
+        if (doc_.pages.empty()) {
+            return "-";
+        }
+        return doc_.pages[0]->Name + " page " + std::to_string(doc_.pages[0]->PageNumber);
+    }
+
+    const std::string dir_;
+    CQuorlaxDoc doc_;
+    CJobRunner runner_;
+    CHeadlessFrame frame_;
+    bool cancelSent_ = false;
+    bool interruptSeen_ = false;
+    bool stoppedHard_ = false;
+    bool jobRunning_ = false;
+    int linkUp_ = -1;
+    bool dirMissing_ = false;
+};
+
+void WatchRun::Run() {
+    frame_.onTick = [this] { OnTick(); };
+    frame_.onJobDone = [this](int doneCode) { OnJobDone(doneCode); };
+    Say("watching " + dir_);
+    frame_.RunAutomaticWork(
+        StatusTiming{}, [this] { return Finished(); }, [this] { return stoppedHard_; });
+    Say("stopped");
+}
+
+bool WatchRun::Finished() {
+    const int interrupts = gWatchInterrupts.load();
+    if (interrupts >= 2) {
+        stoppedHard_ = true;
+        return true;
+    }
+    const bool running = runner_.JobThreadExists();
+    if (running && !jobRunning_) {
+        Say("working " + FirstPage());
+    }
+    jobRunning_ = running;
+    if (int up = LinkUp.load(); up != linkUp_) {
+        linkUp_ = up;
+        Say(up == 1 ? "link up" : "waiting for the machine");
+    }
+    if (interrupts >= 1) {
+        if (!interruptSeen_) {
+            interruptSeen_ = true;
+            ReportPagesLeft();
+        }
+        if (!running) {
+            return true;
+        }
+        if (!cancelSent_) {
+            cancelSent_ = true;
+            Say("cancelling the running job");
+            runner_.OnCancelCommand();
+        }
+    }
+    return false;
+}
+
+// The files of these pages are gone from the folder, so the operator is told which they were.
+void WatchRun::ReportPagesLeft() const {
+    if (doc_.pages.empty()) {
+        return;
+    }
+    std::string names;
+    for (const auto& page : doc_.pages) {
+        names += " " + page->Name + "#" + std::to_string(page->PageNumber);
+    }
+    Say(std::to_string(doc_.pages.size()) +
+        " page(s) taken from the folder will not be worked:" + names);
+}
+
+void WatchRun::OnTick() {
+    // After Ctrl+C nothing more is taken from the folder.
+    if (gWatchInterrupts.load() > 0) {
+        return;
+    }
+    DataDirScanResult r = ScanDataDir(doc_, dir_, [](const std::string& name, int status) {
+        if (status == 0) {
+            Say("taken " + name);
+        } else if (status < 0) {
+            Say("rejected " + name + " (" + ReadStatusText(status) + "), deleted");
+        }
+    });
+    if (r.dirMissing != dirMissing_) {
+        dirMissing_ = r.dirMissing;
+        Say(r.dirMissing ? "the folder cannot be read" : "the folder can be read again");
+    }
+}
+
+void WatchRun::OnJobDone(int doneCode) {
+    const JobOutcome& outcome = runner_.LastOutcome();
+    if (outcome.sendResult != 0) {
+        Say("failed " + FirstPage() + ": Send Command failed " +
+            std::to_string(outcome.sendResult));
+    } else if (doneCode == kJobDoneCancelled) {
+        Say("cancelled " + FirstPage());
+    } else {
+        Say("done " + FirstPage());
+    }
+}
+
+}  // namespace
+
+int RunWatch(const std::vector<std::string>& argv) {
+    const ParsedArgs args = ParseArgs(argv, {{"--net"}, {"--usb"}});
+    if (int rc = HelpOrUsageError(args, kWatchHelp); rc >= 0) {
+        return rc;
+    }
+    if (args.positional.size() != 1) {
+        return UsageError("name one folder to watch");
+    }
+    LinkChoice link;
+    if (std::string error = ParseLinkChoice(args, link); !error.empty()) {
+        return UsageError(error);
+    }
+    std::string dir = args.positional[0];
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "quorlax-cli watch: %s: not a folder\n", dir.c_str());
+        return kExitFailed;
+    }
+    if (dir.back() != '/') {
+        dir += '/';
+    }
+    if (!PrepareSettings(args)) {
+        return kExitUsage;
+    }
+    Settings().DataDir = dir;
+    ApplyLinkChoice(link);
+    std::signal(SIGINT, OnWatchInterrupt);
+    std::signal(SIGTERM, OnWatchInterrupt);
+    {
+        WatchRun run(dir);
+        run.Run();
+    }
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    return kExitOk;
+}
+
+}  // namespace quorlax::cli
