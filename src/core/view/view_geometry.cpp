@@ -14,10 +14,6 @@ int TruncPixel(double v) {
     return ClampPixel(std::trunc(v));
 }
 
-int FloorPixel(double v) {
-    return ClampPixel(std::floor(v));
-}
-
 int32_t TruncPlot(double v) {
     if (std::isnan(v)) {
         return 0;
@@ -34,19 +30,6 @@ int32_t TruncPlot(double v) {
 
 }  // namespace
 
-int ClampPixel(double v) {
-    if (std::isnan(v)) {
-        return 0;
-    }
-    if (v >= kPixelLimit) {
-        return kPixelLimit;
-    }
-    if (v <= -kPixelLimit) {
-        return -kPixelLimit;
-    }
-    return static_cast<int>(v);
-}
-
 int AddPixels(int a, int64_t b) {
     const int64_t sum = static_cast<int64_t>(a) + b;
     return static_cast<int>(
@@ -58,13 +41,6 @@ ScreenPoint MapToScreen(const CSetDisp& disp, int64_t x, int64_t y) {
     const double sy =
         disp.ViewHeight - static_cast<double>(y) * disp.ViewScale - 30.0 - disp.ViewOffsetY;
     return {TruncPixel(sx), TruncPixel(sy)};
-}
-
-ScreenPoint MapToPixel(const CSetDisp& disp, int64_t x, int64_t y) {
-    // Rounding before the offsets are taken away makes the result shift exactly with them.
-    const double bx = std::floor(static_cast<double>(x) * disp.ViewScale + 20.0);
-    const double by = std::floor(disp.ViewHeight - static_cast<double>(y) * disp.ViewScale - 30.0);
-    return {FloorPixel(bx - disp.ViewOffsetX), FloorPixel(by - disp.ViewOffsetY)};
 }
 
 PlotPoint MapToPlot(const CSetDisp& disp, int sx, int sy) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "app/settings.h"
@@ -26,7 +27,7 @@ ScreenPoint MapToScreen(const CSetDisp& disp, int64_t x, int64_t y);
 // The drawing's mapping: equal to MapToScreen wherever the unrounded value is not negative
 // (the window and everything right of and below its top-left corner), rounded down elsewhere,
 // so that a change of the pan offsets moves every drawn pixel by exactly that many pixels.
-ScreenPoint MapToPixel(const CSetDisp& disp, int64_t x, int64_t y);
+inline ScreenPoint MapToPixel(const CSetDisp& disp, int64_t x, int64_t y);
 // View pixels to plot units, truncated toward zero (saturating at the 32-bit range).
 PlotPoint MapToPlot(const CSetDisp& disp, int sx, int sy);
 
@@ -61,7 +62,26 @@ void ZoomAt(CSetDisp& disp, int x, int y, double factor);
 uint32_t CurveColor(const CSetDisp& disp, int32_t toolType);
 
 // Saturating integer helpers for pixel arithmetic.
-int ClampPixel(double v);
+inline int ClampPixel(double v) {
+    if (std::isnan(v)) {
+        return 0;
+    }
+    if (v >= kPixelLimit) {
+        return kPixelLimit;
+    }
+    if (v <= -kPixelLimit) {
+        return -kPixelLimit;
+    }
+    return static_cast<int>(v);
+}
 int AddPixels(int a, int64_t b);
+
+// Inline: the drawing maps every point of a page with it.
+inline ScreenPoint MapToPixel(const CSetDisp& disp, int64_t x, int64_t y) {
+    // Rounding before the offsets are taken away makes the result shift exactly with them.
+    const double bx = std::floor(static_cast<double>(x) * disp.ViewScale + 20.0);
+    const double by = std::floor(disp.ViewHeight - static_cast<double>(y) * disp.ViewScale - 30.0);
+    return {ClampPixel(bx - disp.ViewOffsetX), ClampPixel(by - disp.ViewOffsetY)};
+}
 
 }  // namespace quorlax

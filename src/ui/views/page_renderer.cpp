@@ -1,0 +1,314 @@
+#include "views/page_renderer.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+#include "view/view_geometry.h"
+
+namespace quorlax {
+
+namespace {
+
+constexpr uint32_t kGridPixel = 0xFF000000u | (20u << 16) | (60u << 8) | 60u;
+constexpr uint32_t kLabelPixel = 0xFF00FF00u;
+constexpr uint32_t kOrderPixel = 0xFF000000u | (160u << 16) | (222u << 8) | 150u;
+constexpr uint32_t kArrowFillPixel = 0xFFFFFFFFu;
+constexpr int kSquareHalf = 3;
+// Below this many pixels a second thread costs more than it saves.
+constexpr int64_t kParallelArea = 200000;
+
+// Calls fn(k) for the indices k of [first, last] whose position pos(k) falls into [lo, hi),
+// one index per position; positions move by about step pixels per index. Only the indices
+// near the clip are visited, so a huge display size costs no more than a small one.
+template <class Pos, class Fn>
+void ForVisibleIndices(int64_t first, int64_t last, double step, Pos pos, int lo, int hi, Fn fn) {
+    if (first > last) {
+        return;
+    }
+    if (!(std::fabs(step) > 1e-12) || !std::isfinite(step)) {
+        const int p = pos(first);
+        if (p >= lo && p < hi) {
+            fn(first, p);
+        }
+        return;
+    }
+    const double p0 = pos(first);
+    const double ka = (lo - p0) / step;
+    const double kb = (hi - p0) / step;
+    const double kLoD = std::floor(std::min(ka, kb)) - 2 + static_cast<double>(first);
+    const double kHiD = std::ceil(std::max(ka, kb)) + 2 + static_cast<double>(first);
+    const int64_t kLo = kLoD <= static_cast<double>(first) ? first : static_cast<int64_t>(kLoD);
+    const int64_t kHi = kHiD >= static_cast<double>(last) ? last : static_cast<int64_t>(kHiD);
+    if (kLo > kHi) {
+        return;
+    }
+    const int64_t span = static_cast<int64_t>(hi) - lo;
+    if (kHi - kLo <= 4 * span + 16) {
+        int previous = 0;
+        bool havePrevious = false;
+        for (int64_t k = kLo; k <= kHi; ++k) {
+            const int p = pos(k);
+            if (havePrevious && p == previous) {
+                continue;
+            }
+            previous = p;
+            havePrevious = true;
+            if (p >= lo && p < hi) {
+                fn(k, p);
+            }
+        }
+        return;
+    }
+    // Denser than the pixels: positions are monotonic in k, so the first index reaching each
+    // pixel position is found by bisection.
+    const bool rising = step > 0;
+    for (int r = lo; r < hi; ++r) {
+        int64_t l = kLo;
+        int64_t h = kHi + 1;
+        while (l < h) {
+            const int64_t m = l + (h - l) / 2;
+            const int p = pos(m);
+            if (rising ? p >= r : p <= r) {
+                h = m;
+            } else {
+                l = m + 1;
+            }
+        }
+        if (l <= kHi && pos(l) == r) {
+            fn(l, r);
+        }
+    }
+}
+
+}  // namespace
+
+void DigitGlyphs::Build(const QFont& font) {
+    QFont f = font;
+    f.setStyleStrategy(QFont::NoAntialias);
+    const QFontMetrics metrics(f);
+    height_ = metrics.height();
+    const int pad = metrics.maxWidth() + 4;
+    for (int d = 0; d < 10; ++d) {
+        const QChar ch(static_cast<char16_t>(u'0' + d));
+        Glyph& g = digits_[d];
+        g.advance = metrics.horizontalAdvance(ch);
+        g.pixels.clear();
+        g.right = 0;
+        QImage img(g.advance + 2 * pad, height_ + 2 * pad, QImage::Format_RGB32);
+        img.fill(0xFF000000u);
+        {
+            QPainter p(&img);
+            p.setFont(f);
+            p.setPen(Qt::white);
+            p.drawText(QPoint(pad, pad + metrics.ascent()), QString(ch));
+        }
+        for (int y = 0; y < img.height(); ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+            for (int x = 0; x < img.width(); ++x) {
+                if ((row[x] & 0x00FFFFFFu) != 0) {
+                    g.pixels.emplace_back(static_cast<int16_t>(x - pad),
+                                          static_cast<int16_t>(y - pad));
+                    g.right = std::max<int16_t>(g.right, static_cast<int16_t>(x - pad + 1));
+                }
+            }
+        }
+    }
+}
+
+int DigitGlyphs::Width(const char* text) const {
+    int width = 0;
+    int right = 0;
+    for (const char* c = text; *c; ++c) {
+        const Glyph& g = digits_[*c - '0'];
+        right = std::max(right, width + g.right);
+        width += g.advance;
+    }
+    return std::max(width, right);
+}
+
+void DigitGlyphs::Draw(Canvas& cv, int x, int y, const char* text, uint32_t colour) const {
+    // Glyph pixels may reach a little above, below and left of their cell.
+    constexpr int kSlack = 8;
+    if (static_cast<int64_t>(y) + height_ + kSlack <= cv.clipTop ||
+        static_cast<int64_t>(y) - kSlack >= cv.clipBottom ||
+        static_cast<int64_t>(x) - kSlack >= cv.clipRight ||
+        static_cast<int64_t>(x) + Width(text) + kSlack <= cv.clipLeft) {
+        return;
+    }
+    int64_t penX = x;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9') {
+            continue;
+        }
+        const Glyph& g = digits_[*c - '0'];
+        for (const auto& [dx, dy] : g.pixels) {
+            const int64_t px = penX + dx;
+            const int64_t py = static_cast<int64_t>(y) + dy;
+            if (px >= cv.clipLeft && px < cv.clipRight && py >= cv.clipTop && py < cv.clipBottom) {
+                cv.Put(static_cast<int>(px), static_cast<int>(py), colour);
+            }
+        }
+        penX += g.advance;
+    }
+}
+
+PageRenderer::PageRenderer() {
+    SetFonts(QFont(), QFont(QStringLiteral("Arial"), 16));
+}
+
+void PageRenderer::SetFonts(const QFont& labelFont, const QFont& orderFont) {
+    labelGlyphs_.Build(labelFont);
+    orderGlyphs_.Build(orderFont);
+}
+
+void PageRenderer::Render(QImage& image, const QRect& clip, const CSetDisp& disp,
+                          const COnePage* page, const DrawOptions& options) const {
+    const QRect area = clip.intersected(image.rect());
+    if (area.isEmpty()) {
+        return;
+    }
+    const int64_t pixels = static_cast<int64_t>(area.width()) * area.height();
+    if (pixels < kParallelArea || area.height() < 2 || std::thread::hardware_concurrency() < 2) {
+        RenderBand(image, area, disp, page, options);
+        return;
+    }
+    // Two bands draw the same primitives into disjoint rows, so the result equals one pass.
+    const int middle = area.top() + area.height() / 2;
+    const QRect upper(area.left(), area.top(), area.width(), middle - area.top());
+    const QRect lower(area.left(), middle, area.width(), area.bottom() + 1 - middle);
+    std::thread helper([&] { RenderBand(image, lower, disp, page, options); });
+    RenderBand(image, upper, disp, page, options);
+    helper.join();
+}
+
+void PageRenderer::RenderBand(QImage& image, const QRect& clip, const CSetDisp& disp,
+                              const COnePage* page, const DrawOptions& options) const {
+    // bits() of a shared image would detach; the caller owns a private image.
+    Canvas cv;
+    cv.bits = reinterpret_cast<uint32_t*>(image.bits());
+    cv.stride = image.bytesPerLine() / 4;
+    cv.clipLeft = clip.left();
+    cv.clipTop = clip.top();
+    cv.clipRight = clip.right() + 1;
+    cv.clipBottom = clip.bottom() + 1;
+
+    FillRect(cv, cv.clipLeft, cv.clipTop, cv.clipRight, cv.clipBottom, PixelOf(disp.BGColor));
+    if (page == nullptr) {
+        return;
+    }
+    const ScreenPoint a = MapToPixel(disp, 0, 0);
+    const ScreenPoint b = MapToPixel(disp, DisplayUnitsX(disp), DisplayUnitsY(disp));
+    DrawRectOutline(cv, ScreenPoint{a.x - 4, a.y + 4}, ScreenPoint{b.x + 4, b.y - 4},
+                    PixelOf(disp.FRColor));
+    DrawGrid(cv, disp);
+
+    const auto& curves = page->Curves;
+    int n = 1;
+    char text[16];
+    for (const auto& curvePtr : curves) {
+        const CCurve& curve = *curvePtr;
+        DrawCurve(cv, disp, curve, options);
+        if (options.displaySequence && IsCutClass(curve.ToolType)) {
+            const ScreenPoint c =
+                MapToPixel(disp, (static_cast<int64_t>(curve.MaxX) + curve.MinX) / 2,
+                           (static_cast<int64_t>(curve.MaxY) + curve.MinY) / 2);
+            std::snprintf(text, sizeof text, "%02d", n);
+            orderGlyphs_.Draw(cv, c.x, c.y, text, kOrderPixel);
+            ++n;
+        }
+    }
+}
+
+void PageRenderer::DrawGrid(Canvas& cv, const CSetDisp& disp) const {
+    const GridLayout grid = ComputeGridLayout(disp);
+    const int64_t unit = static_cast<int64_t>(grid.step) * 40;
+    const double step = static_cast<double>(unit) * disp.ViewScale;
+    const int labelHeight = labelGlyphs_.Height();
+    char text[24];
+
+    // Y labels and horizontal lines: positions run upwards with k.
+    auto rowOf = [&](int64_t k) { return MapToPixel(disp, 0, k * unit).y; };
+    const int x0 = MapToPixel(disp, 0, 0).x;
+    ForVisibleIndices(0, grid.ny, -step, rowOf, cv.clipTop + 8 - labelHeight - 8,
+                      cv.clipBottom + 8 + 8, [&](int64_t k, int row) {
+                          std::snprintf(text, sizeof text, "%03lld",
+                                        static_cast<long long>(k * grid.step));
+                          labelGlyphs_.Draw(cv, x0 - 36, row - 8, text, kLabelPixel);
+                      });
+    // X labels on every second line.
+    auto columnOf = [&](int64_t k) { return MapToPixel(disp, 2 * k * unit, 0).x; };
+    const int y0 = MapToPixel(disp, 0, 0).y;
+    ForVisibleIndices(0, grid.nx / 2, 2 * step, columnOf, cv.clipLeft - 200, cv.clipRight + 20,
+                      [&](int64_t k, int column) {
+                          std::snprintf(text, sizeof text, "%03lld",
+                                        static_cast<long long>(2 * k * grid.step));
+                          labelGlyphs_.Draw(cv, column - 12, y0 + 6, text, kLabelPixel);
+                      });
+
+    // Lines: all horizontal ones share their ends, all vertical ones theirs.
+    const int right = MapToPixel(disp, DisplayUnitsX(disp), 0).x;
+    const int top = MapToPixel(disp, 0, DisplayUnitsY(disp)).y;
+    auto hline = [&](int64_t, int row) {
+        DrawLine(cv, ScreenPoint{x0, row}, ScreenPoint{right, row}, kGridPixel);
+    };
+    auto vline = [&](int64_t, int column) {
+        DrawLine(cv, ScreenPoint{column, y0}, ScreenPoint{column, top}, kGridPixel);
+    };
+    auto lineColumn = [&](int64_t k) { return MapToPixel(disp, k * unit, 0).x; };
+    ForVisibleIndices(1, grid.ny - 1, -step, rowOf, cv.clipTop, cv.clipBottom, hline);
+    ForVisibleIndices(1, grid.nx - 1, step, lineColumn, cv.clipLeft, cv.clipRight, vline);
+}
+
+void PageRenderer::DrawCurve(Canvas& cv, const CSetDisp& disp, const CCurve& curve,
+                             const DrawOptions& options) const {
+    const auto& pts = curve.Points;
+    if (pts.empty()) {
+        return;
+    }
+    const uint32_t colour = PixelOf(CurveColor(disp, curve.ToolType));
+    ScreenPoint previous = MapToPixel(disp, pts[0].x, pts[0].y);
+    for (size_t i = 1; i < pts.size(); ++i) {
+        const ScreenPoint s = MapToPixel(disp, pts[i].x, pts[i].y);
+        // Points on the pixel of the one before draw nothing.
+        if (s == previous) {
+            continue;
+        }
+        DrawLine(cv, previous, s, colour);
+        previous = s;
+    }
+    if (!curve.Selected) {
+        return;
+    }
+    auto square = [&](ScreenPoint s) {
+        if (s.x + kSquareHalf < cv.clipLeft || s.x - kSquareHalf >= cv.clipRight ||
+            s.y + kSquareHalf < cv.clipTop || s.y - kSquareHalf >= cv.clipBottom) {
+            return;
+        }
+        DrawRectOutline(cv, ScreenPoint{s.x - kSquareHalf, s.y - kSquareHalf},
+                        ScreenPoint{s.x + kSquareHalf, s.y + kSquareHalf}, colour);
+    };
+    for (const PlotPoint& p : pts) {
+        square(MapToPixel(disp, p.x, p.y));
+    }
+    for (size_t i = 1; i < pts.size(); ++i) {
+        square(MapToPixel(disp, (static_cast<int64_t>(pts[i - 1].x) + pts[i].x) / 2,
+                          (static_cast<int64_t>(pts[i - 1].y) + pts[i].y) / 2));
+    }
+    if (options.displayStartAndDir && IsCutClass(curve.ToolType) && pts.size() >= 2) {
+        const ScreenPoint s = MapToPixel(disp, pts[0].x, pts[0].y);
+        if (s.x + 16 < cv.clipLeft || s.x - 16 >= cv.clipRight || s.y + 16 < cv.clipTop ||
+            s.y - 16 >= cv.clipBottom) {
+            return;
+        }
+        const auto corners = ArrowCorners(s, pts[0], pts[1], true);
+        FillPolygon(cv, corners.data(), 3, kArrowFillPixel);
+        for (int i = 0; i < 3; ++i) {
+            DrawLine(cv, corners[i], corners[(i + 1) % 3], colour);
+        }
+    }
+}
+
+}  // namespace quorlax

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QRect>
+#include <cstdint>
+#include <vector>
+
+#include "app/settings.h"
+#include "model/page.h"
+#include "views/page_raster.h"
+
+namespace quorlax {
+
+// The digits of one font as pixel masks, so that numbers are drawn straight into the buffer
+// (a page can carry a cutting-order number on every one of its curves).
+class DigitGlyphs {
+  public:
+    void Build(const QFont& font);
+    // Top-left corner of the text at (x, y).
+    void Draw(Canvas& canvas, int x, int y, const char* text, uint32_t colour) const;
+    int Height() const { return height_; }
+    int Width(const char* text) const;
+
+  private:
+    struct Glyph {
+        int advance = 0;
+        std::vector<std::pair<int16_t, int16_t>> pixels;
+        int16_t right = 0;  // one past the rightmost pixel
+    };
+    Glyph digits_[10];
+    int height_ = 0;
+};
+
+// What the drawing reads besides the page.
+struct DrawOptions {
+    bool displaySequence = true;
+    bool displayStartAndDir = true;
+};
+
+// The drawing routine of the graphic view, into a 32-bit image.
+class PageRenderer {
+  public:
+    PageRenderer();
+    void SetFonts(const QFont& labelFont, const QFont& orderFont);
+
+    // Draws everything that falls into clip; page may be null (empty job list). Large clips
+    // are drawn in two bands on two threads.
+    void Render(QImage& image, const QRect& clip, const CSetDisp& disp, const COnePage* page,
+                const DrawOptions& options) const;
+
+  private:
+    void RenderBand(QImage& image, const QRect& clip, const CSetDisp& disp, const COnePage* page,
+                    const DrawOptions& options) const;
+    void DrawGrid(Canvas& cv, const CSetDisp& disp) const;
+    void DrawCurve(Canvas& cv, const CSetDisp& disp, const CCurve& curve,
+                   const DrawOptions& options) const;
+
+    DigitGlyphs labelGlyphs_;
+    DigitGlyphs orderGlyphs_;
+};
+
+// Stored colour 0x00BBGGRR as a 32-bit pixel 0xFFRRGGBB.
+inline uint32_t PixelOf(uint32_t stored) {
+    return 0xFF000000u | ((stored & 0xFFu) << 16) | (stored & 0xFF00u) | ((stored >> 16) & 0xFFu);
+}
+
+}  // namespace quorlax
