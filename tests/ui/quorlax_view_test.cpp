@@ -282,7 +282,7 @@ class QuorlaxViewTest : public QObject {
             seed = seed * 1103515245u + 12345u;
             return static_cast<int32_t>((seed >> 8) % n);
         };
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < 3000; ++i) {
             std::vector<PlotPoint> pts;
             int32_t x = next(48000);
             int32_t y = next(36000);
@@ -312,7 +312,7 @@ class QuorlaxViewTest : public QObject {
             QCOMPARE(view.Buffer(), Render(SetDisp(), doc_.pages[0].get()));
         }
         QTest::mouseRelease(&view, Qt::RightButton, Qt::NoModifier, steps[5]);
-        // Drawing in pieces (and on two threads) gives the same pixels as one pass.
+        // Drawing in pieces on one thread gives the pixels of the whole drawn on two.
         const QImage whole = Render(SetDisp(), doc_.pages[0].get());
         QImage pieces(whole.size(), QImage::Format_RGB32);
         PageRenderer renderer;

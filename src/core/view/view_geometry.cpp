@@ -1,6 +1,9 @@
 #include "view/view_geometry.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <limits>
 
@@ -41,6 +44,57 @@ ScreenPoint MapToScreen(const CSetDisp& disp, int64_t x, int64_t y) {
     const double sy =
         disp.ViewHeight - static_cast<double>(y) * disp.ViewScale - 30.0 - disp.ViewOffsetY;
     return {TruncPixel(sx), TruncPixel(sy)};
+}
+
+void MapToPixels(const CSetDisp& disp, const PlotPoint* points, size_t n, ScreenPoint* out) {
+    const double scale = disp.ViewScale;
+    const int offX = disp.ViewOffsetX;
+    const int offY = disp.ViewOffsetY;
+    if (!std::isfinite(scale) || std::abs(offX) > kPixelLimit || std::abs(offY) > kPixelLimit) {
+        for (size_t i = 0; i < n; ++i) {
+            out[i] = MapToPixel(disp, points[i].x, points[i].y);
+        }
+        return;
+    }
+    // Values beyond twice the pixel limit end up clamped whatever their exact floor, so they
+    // may be limited first; within that range an int truncation gives the floor cheaply.
+    const double limit = 2.0 * kPixelLimit;
+    const double height = disp.ViewHeight;
+    auto clampInt = [](int v) { return std::min(std::max(v, -kPixelLimit), kPixelLimit); };
+#if defined(__SSE2__)
+    // X and Y of a point side by side: X * scale + 20.0 + 0.0 and (height + Y * -scale) - 30.0
+    // round exactly as the scalar expressions do.
+    const __m128d mul = _mm_set_pd(-scale, scale);
+    const __m128d add1 = _mm_set_pd(height, 20.0);
+    const __m128d add2 = _mm_set_pd(-30.0, 0.0);
+    const __m128d lo = _mm_set1_pd(-limit);
+    const __m128d hi = _mm_set1_pd(limit);
+    const __m128i off = _mm_set_epi32(0, 0, offY, offX);
+    for (size_t i = 0; i < n; ++i) {
+        const __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&points[i]));
+        __m128d v = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(p), mul), add1), add2);
+        v = _mm_min_pd(_mm_max_pd(v, lo), hi);
+        __m128i t = _mm_cvttpd_epi32(v);
+        // -1 in each lane whose truncation lies above the value (negative fractions).
+        const __m128d above = _mm_cmpgt_pd(_mm_cvtepi32_pd(t), v);
+        t = _mm_add_epi32(t, _mm_shuffle_epi32(_mm_castpd_si128(above), _MM_SHUFFLE(3, 3, 2, 0)));
+        t = _mm_sub_epi32(t, off);
+        ScreenPoint s;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&s), t);
+        out[i] = ScreenPoint{clampInt(s.x), clampInt(s.y)};
+    }
+#else
+    auto floorInt = [limit](double v) {
+        v = std::min(std::max(v, -limit), limit);
+        const int t = static_cast<int>(v);
+        return t - (static_cast<double>(t) > v ? 1 : 0);
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const int fx = floorInt(static_cast<double>(points[i].x) * scale + 20.0);
+        const int fy = floorInt(height - static_cast<double>(points[i].y) * scale - 30.0);
+        out[i] = ScreenPoint{clampInt(fx - offX), clampInt(fy - offY)};
+    }
+#endif
 }
 
 PlotPoint MapToPlot(const CSetDisp& disp, int sx, int sy) {

@@ -28,6 +28,8 @@ ScreenPoint MapToScreen(const CSetDisp& disp, int64_t x, int64_t y);
 // (the window and everything right of and below its top-left corner), rounded down elsewhere,
 // so that a change of the pan offsets moves every drawn pixel by exactly that many pixels.
 inline ScreenPoint MapToPixel(const CSetDisp& disp, int64_t x, int64_t y);
+// MapToPixel of n points at once into out (the drawing's inner loop).
+void MapToPixels(const CSetDisp& disp, const PlotPoint* points, size_t n, ScreenPoint* out);
 // View pixels to plot units, truncated toward zero (saturating at the 32-bit range).
 PlotPoint MapToPlot(const CSetDisp& disp, int sx, int sy);
 
@@ -76,11 +78,20 @@ inline int ClampPixel(double v) {
 }
 int AddPixels(int a, int64_t b);
 
+// std::floor without the library call for the values a drawing meets.
+inline double FloorFast(double v) {
+    if (!(std::fabs(v) < 4.5e15)) {
+        return std::floor(v);
+    }
+    const double t = static_cast<double>(static_cast<int64_t>(v));
+    return t > v ? t - 1.0 : t;
+}
+
 // Inline: the drawing maps every point of a page with it.
 inline ScreenPoint MapToPixel(const CSetDisp& disp, int64_t x, int64_t y) {
     // Rounding before the offsets are taken away makes the result shift exactly with them.
-    const double bx = std::floor(static_cast<double>(x) * disp.ViewScale + 20.0);
-    const double by = std::floor(disp.ViewHeight - static_cast<double>(y) * disp.ViewScale - 30.0);
+    const double bx = FloorFast(static_cast<double>(x) * disp.ViewScale + 20.0);
+    const double by = FloorFast(disp.ViewHeight - static_cast<double>(y) * disp.ViewScale - 30.0);
     return {ClampPixel(bx - disp.ViewOffsetX), ClampPixel(by - disp.ViewOffsetY)};
 }
 

@@ -17,8 +17,9 @@ constexpr uint32_t kLabelPixel = 0xFF00FF00u;
 constexpr uint32_t kOrderPixel = 0xFF000000u | (160u << 16) | (222u << 8) | 150u;
 constexpr uint32_t kArrowFillPixel = 0xFFFFFFFFu;
 constexpr int kSquareHalf = 3;
-// Below this many pixels a second thread costs more than it saves.
+// Below this many pixels or curves a second thread costs more than it saves.
 constexpr int64_t kParallelArea = 200000;
+constexpr size_t kParallelCurves = 2000;
 
 // Calls fn(k) for the indices k of [first, last] whose position pos(k) falls into [lo, hi),
 // one index per position; positions move by about step pixels per index. Only the indices
@@ -90,6 +91,9 @@ void DigitGlyphs::Build(const QFont& font) {
     f.setStyleStrategy(QFont::NoAntialias);
     const QFontMetrics metrics(f);
     height_ = metrics.height();
+    left_ = 0;
+    top_ = 0;
+    bottom_ = height_;
     const int pad = metrics.maxWidth() + 4;
     for (int d = 0; d < 10; ++d) {
         const QChar ch(static_cast<char16_t>(u'0' + d));
@@ -112,6 +116,9 @@ void DigitGlyphs::Build(const QFont& font) {
                     g.pixels.emplace_back(static_cast<int16_t>(x - pad),
                                           static_cast<int16_t>(y - pad));
                     g.right = std::max<int16_t>(g.right, static_cast<int16_t>(x - pad + 1));
+                    left_ = std::min(left_, x - pad);
+                    top_ = std::min(top_, y - pad);
+                    bottom_ = std::max(bottom_, y - pad + 1);
                 }
             }
         }
@@ -130,20 +137,30 @@ int DigitGlyphs::Width(const char* text) const {
 }
 
 void DigitGlyphs::Draw(Canvas& cv, int x, int y, const char* text, uint32_t colour) const {
-    // Glyph pixels may reach a little above, below and left of their cell.
-    constexpr int kSlack = 8;
-    if (static_cast<int64_t>(y) + height_ + kSlack <= cv.clipTop ||
-        static_cast<int64_t>(y) - kSlack >= cv.clipBottom ||
-        static_cast<int64_t>(x) - kSlack >= cv.clipRight ||
-        static_cast<int64_t>(x) + Width(text) + kSlack <= cv.clipLeft) {
+    // The pixels of the text lie in [x + left_, x + Width) x [y + top_, y + bottom_).
+    const int64_t left = static_cast<int64_t>(x) + left_;
+    const int64_t right = static_cast<int64_t>(x) + Width(text);
+    const int64_t top = static_cast<int64_t>(y) + top_;
+    const int64_t bottom = static_cast<int64_t>(y) + bottom_;
+    if (bottom <= cv.clipTop || top >= cv.clipBottom || left >= cv.clipRight ||
+        right <= cv.clipLeft) {
         return;
     }
     int64_t penX = x;
+    const bool inside = left >= cv.clipLeft && top >= cv.clipTop && right <= cv.clipRight &&
+                        bottom <= cv.clipBottom;
     for (const char* c = text; *c; ++c) {
         if (*c < '0' || *c > '9') {
             continue;
         }
         const Glyph& g = digits_[*c - '0'];
+        if (inside) {
+            for (const auto& [dx, dy] : g.pixels) {
+                cv.Put(static_cast<int>(penX + dx), y + dy, colour);
+            }
+            penX += g.advance;
+            continue;
+        }
         for (const auto& [dx, dy] : g.pixels) {
             const int64_t px = penX + dx;
             const int64_t py = static_cast<int64_t>(y) + dy;
@@ -164,29 +181,29 @@ void PageRenderer::SetFonts(const QFont& labelFont, const QFont& orderFont) {
     orderGlyphs_.Build(orderFont);
 }
 
-void PageRenderer::Render(QImage& image, const QRect& clip, const CSetDisp& disp,
-                          const COnePage* page, const DrawOptions& options) const {
-    const QRect area = clip.intersected(image.rect());
-    if (area.isEmpty()) {
-        return;
+std::vector<CurveBox> MeasureCurves(const COnePage& page) {
+    std::vector<CurveBox> boxes(page.GetCount());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const auto& pts = page.CurveAt(i).Points;
+        if (pts.empty()) {
+            continue;
+        }
+        CurveBox box{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+        for (const PlotPoint& p : pts) {
+            box.minX = std::min(box.minX, p.x);
+            box.maxX = std::max(box.maxX, p.x);
+            box.minY = std::min(box.minY, p.y);
+            box.maxY = std::max(box.maxY, p.y);
+        }
+        boxes[i] = box;
     }
-    const int64_t pixels = static_cast<int64_t>(area.width()) * area.height();
-    if (pixels < kParallelArea || area.height() < 2 || std::thread::hardware_concurrency() < 2) {
-        RenderBand(image, area, disp, page, options);
-        return;
-    }
-    // Two bands draw the same primitives into disjoint rows, so the result equals one pass.
-    const int middle = area.top() + area.height() / 2;
-    const QRect upper(area.left(), area.top(), area.width(), middle - area.top());
-    const QRect lower(area.left(), middle, area.width(), area.bottom() + 1 - middle);
-    std::thread helper([&] { RenderBand(image, lower, disp, page, options); });
-    RenderBand(image, upper, disp, page, options);
-    helper.join();
+    return boxes;
 }
 
-void PageRenderer::RenderBand(QImage& image, const QRect& clip, const CSetDisp& disp,
-                              const COnePage* page, const DrawOptions& options) const {
-    // bits() of a shared image would detach; the caller owns a private image.
+namespace {
+
+Canvas CanvasOf(QImage& image, const QRect& clip) {
+    // bits() of a shared image would detach; the renderer's images are private.
     Canvas cv;
     cv.bits = reinterpret_cast<uint32_t*>(image.bits());
     cv.stride = image.bytesPerLine() / 4;
@@ -194,7 +211,60 @@ void PageRenderer::RenderBand(QImage& image, const QRect& clip, const CSetDisp& 
     cv.clipTop = clip.top();
     cv.clipRight = clip.right() + 1;
     cv.clipBottom = clip.bottom() + 1;
+    return cv;
+}
 
+}  // namespace
+
+void PageRenderer::Render(QImage& image, const QRect& clip, const CSetDisp& disp,
+                          const COnePage* page, const DrawOptions& options,
+                          const std::vector<CurveBox>* boxes) {
+    const QRect area = clip.intersected(image.rect());
+    if (area.isEmpty()) {
+        return;
+    }
+    Canvas cv = CanvasOf(image, area);
+    DrawBase(cv, disp, page);
+    if (page == nullptr) {
+        return;
+    }
+    const size_t count = page->GetCount();
+    const int64_t pixels = static_cast<int64_t>(area.width()) * area.height();
+    if (pixels < kParallelArea || count < kParallelCurves ||
+        std::thread::hardware_concurrency() < 2) {
+        DrawCurves(cv, disp, *page, options, boxes, 0, count, 1);
+        return;
+    }
+    // The second half of the curves goes onto a transparent layer on a second thread and is
+    // laid over the first half afterwards, which gives the pixels of one pass in list order
+    // (every colour drawn is opaque).
+    if (layer_.size() != image.size()) {
+        layer_ = QImage(image.size(), QImage::Format_ARGB32);
+    }
+    Canvas top = CanvasOf(layer_, area);
+    const size_t split = count / 2;
+    std::thread helper([&] {
+        FillRect(top, top.clipLeft, top.clipTop, top.clipRight, top.clipBottom, 0u);
+        int number = 1;
+        for (size_t i = 0; i < split; ++i) {
+            number += IsCutClass(page->CurveAt(i).ToolType) ? 1 : 0;
+        }
+        DrawCurves(top, disp, *page, options, boxes, split, count, number);
+    });
+    DrawCurves(cv, disp, *page, options, boxes, 0, split, 1);
+    helper.join();
+    for (int y = cv.clipTop; y < cv.clipBottom; ++y) {
+        const uint32_t* src = top.bits + y * top.stride;
+        uint32_t* dst = cv.bits + y * cv.stride;
+        for (int x = cv.clipLeft; x < cv.clipRight; ++x) {
+            if (src[x] != 0u) {
+                dst[x] = src[x];
+            }
+        }
+    }
+}
+
+void PageRenderer::DrawBase(Canvas& cv, const CSetDisp& disp, const COnePage* page) const {
     FillRect(cv, cv.clipLeft, cv.clipTop, cv.clipRight, cv.clipBottom, PixelOf(disp.BGColor));
     if (page == nullptr) {
         return;
@@ -204,19 +274,63 @@ void PageRenderer::RenderBand(QImage& image, const QRect& clip, const CSetDisp& 
     DrawRectOutline(cv, ScreenPoint{a.x - 4, a.y + 4}, ScreenPoint{b.x + 4, b.y - 4},
                     PixelOf(disp.FRColor));
     DrawGrid(cv, disp);
+}
 
-    const auto& curves = page->Curves;
-    int n = 1;
+void PageRenderer::DrawCurves(Canvas& cv, const CSetDisp& disp, const COnePage& page,
+                              const DrawOptions& options, const std::vector<CurveBox>* boxes,
+                              size_t first, size_t last, int number) const {
+    const auto& curves = page.Curves;
+    if (boxes != nullptr && boxes->size() != curves.size()) {
+        boxes = nullptr;
+    }
+    // Boxes can only be tested on a scale that keeps the order of coordinates. The clip,
+    // widened by what a curve draws around its points (the arrow reaches 15 pixels), is taken
+    // into plot units once, generously, so that each box costs four comparisons.
+    const bool skipByBox =
+        boxes != nullptr && disp.ViewScale > 0.0 && std::isfinite(disp.ViewScale);
+    constexpr int kReach = 18;
+    double windowMinX = 0, windowMaxX = 0, windowMinY = 0, windowMaxY = 0;
+    if (skipByBox) {
+        const double scale = disp.ViewScale;
+        windowMinX = std::floor((cv.clipLeft - kReach - 20.0 + disp.ViewOffsetX) / scale) - 2;
+        windowMaxX = std::ceil((cv.clipRight + kReach - 20.0 + disp.ViewOffsetX) / scale) + 2;
+        const double base = disp.ViewHeight - 30.0 - disp.ViewOffsetY;
+        windowMinY = std::floor((base - cv.clipBottom - kReach) / scale) - 2;
+        windowMaxY = std::ceil((base - cv.clipTop + kReach) / scale) + 2;
+    }
+    const int textHeight = orderGlyphs_.Height();
+    std::vector<ScreenPoint> points;
+    int n = number;
     char text[16];
-    for (const auto& curvePtr : curves) {
-        const CCurve& curve = *curvePtr;
-        DrawCurve(cv, disp, curve, options);
+    for (size_t i = first; i < last; ++i) {
+        // Curves and their points lie scattered in memory; ask for the next ones early.
+        if (i + 8 < last) {
+            __builtin_prefetch(curves[i + 8].get());
+        }
+        if (i + 4 < last) {
+            __builtin_prefetch(curves[i + 4]->Points.data());
+        }
+        const CCurve& curve = *curves[i];
+        bool visible = true;
+        if (skipByBox) {
+            const CurveBox& box = (*boxes)[i];
+            visible = box.maxX >= windowMinX && box.minX <= windowMaxX && box.maxY >= windowMinY &&
+                      box.minY <= windowMaxY;
+        }
+        if (visible) {
+            DrawCurve(cv, disp, curve, options, points);
+        }
         if (options.displaySequence && IsCutClass(curve.ToolType)) {
             const ScreenPoint c =
                 MapToPixel(disp, (static_cast<int64_t>(curve.MaxX) + curve.MinX) / 2,
                            (static_cast<int64_t>(curve.MaxY) + curve.MinY) / 2);
-            std::snprintf(text, sizeof text, "%02d", n);
-            orderGlyphs_.Draw(cv, c.x, c.y, text, kOrderPixel);
+            // Format only numbers that may reach the clip (at most 10 digits of ~30 pixels).
+            if (c.x - 8 < cv.clipRight && static_cast<int64_t>(c.x) + 320 >= cv.clipLeft &&
+                c.y - 8 < cv.clipBottom &&
+                static_cast<int64_t>(c.y) + textHeight + 8 >= cv.clipTop) {
+                std::snprintf(text, sizeof text, "%02d", n);
+                orderGlyphs_.Draw(cv, c.x, c.y, text, kOrderPixel);
+            }
             ++n;
         }
     }
@@ -263,15 +377,19 @@ void PageRenderer::DrawGrid(Canvas& cv, const CSetDisp& disp) const {
 }
 
 void PageRenderer::DrawCurve(Canvas& cv, const CSetDisp& disp, const CCurve& curve,
-                             const DrawOptions& options) const {
+                             const DrawOptions& options, std::vector<ScreenPoint>& points) const {
     const auto& pts = curve.Points;
     if (pts.empty()) {
         return;
     }
     const uint32_t colour = PixelOf(CurveColor(disp, curve.ToolType));
-    ScreenPoint previous = MapToPixel(disp, pts[0].x, pts[0].y);
+    if (points.size() < pts.size()) {
+        points.resize(pts.size());
+    }
+    MapToPixels(disp, pts.data(), pts.size(), points.data());
+    ScreenPoint previous = points[0];
     for (size_t i = 1; i < pts.size(); ++i) {
-        const ScreenPoint s = MapToPixel(disp, pts[i].x, pts[i].y);
+        const ScreenPoint s = points[i];
         // Points on the pixel of the one before draw nothing.
         if (s == previous) {
             continue;
@@ -290,15 +408,15 @@ void PageRenderer::DrawCurve(Canvas& cv, const CSetDisp& disp, const CCurve& cur
         DrawRectOutline(cv, ScreenPoint{s.x - kSquareHalf, s.y - kSquareHalf},
                         ScreenPoint{s.x + kSquareHalf, s.y + kSquareHalf}, colour);
     };
-    for (const PlotPoint& p : pts) {
-        square(MapToPixel(disp, p.x, p.y));
+    for (size_t i = 0; i < pts.size(); ++i) {
+        square(points[i]);
     }
     for (size_t i = 1; i < pts.size(); ++i) {
         square(MapToPixel(disp, (static_cast<int64_t>(pts[i - 1].x) + pts[i].x) / 2,
                           (static_cast<int64_t>(pts[i - 1].y) + pts[i].y) / 2));
     }
     if (options.displayStartAndDir && IsCutClass(curve.ToolType) && pts.size() >= 2) {
-        const ScreenPoint s = MapToPixel(disp, pts[0].x, pts[0].y);
+        const ScreenPoint s = points[0];
         if (s.x + 16 < cv.clipLeft || s.x - 16 >= cv.clipRight || s.y + 16 < cv.clipTop ||
             s.y - 16 >= cv.clipBottom) {
             return;

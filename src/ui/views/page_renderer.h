@@ -30,7 +30,21 @@ class DigitGlyphs {
     };
     Glyph digits_[10];
     int height_ = 0;
+    // Extent of the pixels around the text's cell: they may reach left of and above it.
+    int left_ = 0;
+    int top_ = 0;
+    int bottom_ = 0;
 };
+
+// Bounds of one curve in plot units, measured from its points: the curves' own bounds are
+// left stale by some page operations, and a curve skipped by stale bounds would vanish.
+struct CurveBox {
+    int32_t minX = 0;
+    int32_t minY = 0;
+    int32_t maxX = -1;
+    int32_t maxY = -1;
+};
+std::vector<CurveBox> MeasureCurves(const COnePage& page);
 
 // What the drawing reads besides the page.
 struct DrawOptions {
@@ -45,19 +59,27 @@ class PageRenderer {
     void SetFonts(const QFont& labelFont, const QFont& orderFont);
 
     // Draws everything that falls into clip; page may be null (empty job list). Large clips
-    // are drawn in two bands on two threads.
+    // are drawn on two threads. With boxes (MeasureCurves of the page as it
+    // stands), curves wholly outside the clip are skipped without mapping their points.
     void Render(QImage& image, const QRect& clip, const CSetDisp& disp, const COnePage* page,
-                const DrawOptions& options) const;
+                const DrawOptions& options, const std::vector<CurveBox>* boxes = nullptr);
 
   private:
-    void RenderBand(QImage& image, const QRect& clip, const CSetDisp& disp, const COnePage* page,
-                    const DrawOptions& options) const;
+    // Background, and with a page the frame, grid and labels.
+    void DrawBase(Canvas& cv, const CSetDisp& disp, const COnePage* page) const;
+    // Curves first..last-1, the first cut curve among them numbered number.
+    void DrawCurves(Canvas& cv, const CSetDisp& disp, const COnePage& page,
+                    const DrawOptions& options, const std::vector<CurveBox>* boxes, size_t first,
+                    size_t last, int number) const;
     void DrawGrid(Canvas& cv, const CSetDisp& disp) const;
+    // points is a buffer reused from curve to curve.
     void DrawCurve(Canvas& cv, const CSetDisp& disp, const CCurve& curve,
-                   const DrawOptions& options) const;
+                   const DrawOptions& options, std::vector<ScreenPoint>& points) const;
 
     DigitGlyphs labelGlyphs_;
     DigitGlyphs orderGlyphs_;
+    // The second thread's drawing, kept from frame to frame.
+    QImage layer_;
 };
 
 // Stored colour 0x00BBGGRR as a 32-bit pixel 0xFFRRGGBB.

@@ -129,6 +129,9 @@ void CQuorlaxView::RenderAll() {
     }
     const COnePage* page = ResolvePage();
     const CSetDisp& disp = SetDisp();
+    // The curve boxes only pay off for the pan strips; they are measured at the first one.
+    boxes_.clear();
+    boxesCurrent_ = false;
     renderer_.Render(buffer_, buffer_.rect(), disp, page, Options());
     state_ = BufferState{true, disp.ViewScale, disp.ViewOffsetX, disp.ViewOffsetY, disp.ViewHeight};
 }
@@ -160,6 +163,10 @@ void CQuorlaxView::RenderPanned() {
         return;
     }
     const CSetDisp& disp = SetDisp();
+    if (!boxesCurrent_) {
+        boxes_ = page != nullptr ? MeasureCurves(*page) : std::vector<CurveBox>();
+        boxesCurrent_ = true;
+    }
     const int w = buffer_.width();
     const int h = buffer_.height();
     // Lower offsets move the drawing right and down.
@@ -189,14 +196,14 @@ void CQuorlaxView::RenderPanned() {
     }
     const DrawOptions options = Options();
     if (dx > 0) {
-        renderer_.Render(buffer_, QRect(0, 0, dx, h), disp, page, options);
+        renderer_.Render(buffer_, QRect(0, 0, dx, h), disp, page, options, &boxes_);
     } else if (dx < 0) {
-        renderer_.Render(buffer_, QRect(w + dx, 0, -dx, h), disp, page, options);
+        renderer_.Render(buffer_, QRect(w + dx, 0, -dx, h), disp, page, options, &boxes_);
     }
     if (dy > 0) {
-        renderer_.Render(buffer_, QRect(0, 0, w, dy), disp, page, options);
+        renderer_.Render(buffer_, QRect(0, 0, w, dy), disp, page, options, &boxes_);
     } else if (dy < 0) {
-        renderer_.Render(buffer_, QRect(0, h + dy, w, -dy), disp, page, options);
+        renderer_.Render(buffer_, QRect(0, h + dy, w, -dy), disp, page, options, &boxes_);
     }
     state_.offsetX = disp.ViewOffsetX;
     state_.offsetY = disp.ViewOffsetY;

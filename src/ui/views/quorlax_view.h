@@ -111,6 +111,9 @@ class CQuorlaxView : public QWidget {
     PageRenderer renderer_;
     QImage buffer_;
     BufferState state_;
+    // The shown page's curve bounds as of the last full drawing, for the pan strips.
+    std::vector<CurveBox> boxes_;
+    bool boxesCurrent_ = false;
     // Set when the next paint only shows the buffer (our own redraws and the rubber band);
     // any other paint request draws anew, as the page may have changed under the view.
     bool bufferCurrent_ = false;

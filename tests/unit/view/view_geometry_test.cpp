@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace quorlax {
 namespace {
@@ -126,6 +127,42 @@ TEST(ViewGeometry, DrawingMappingAgreesInTheWindowAndShiftsExactly) {
             const ScreenPoint q = MapToPixel(*panned, x, y);
             EXPECT_EQ(q.x, p.x - 13);
             EXPECT_EQ(q.y, p.y + 7);
+        }
+    }
+}
+
+TEST(ViewGeometry, MappingManyPointsEqualsMappingEachOne) {
+    const auto fitted = FittedDisp(1000, 600);
+    CSetDisp& disp = *fitted;
+    std::vector<PlotPoint> points;
+    for (int32_t v :
+         {0, 1, -1, 17, -17, 4999, -4999, 123456, -123456, 2147483647, -2147483647 - 1}) {
+        for (int32_t w : {0, 3, -3, 77777, -88888, 2147483647}) {
+            points.push_back({v, w});
+        }
+    }
+    std::vector<ScreenPoint> out(points.size());
+    struct Case {
+        double scale;
+        int offsetX, offsetY;
+    } cases[] = {{0.0144, -20, 0},
+                 {0.1, 5, -7},
+                 {1.0, 0, 0},
+                 {1e6, 123, -456},
+                 {-0.5, 0, 0},
+                 {0.0, 0, 0},
+                 {1e300, 0, 0},
+                 {0.02, kPixelLimit, 3},
+                 {0.02, 2000000000, -2000000000},
+                 {std::numeric_limits<double>::infinity(), 1, 1}};
+    for (const Case& c : cases) {
+        disp.ViewScale = c.scale;
+        disp.ViewOffsetX = c.offsetX;
+        disp.ViewOffsetY = c.offsetY;
+        MapToPixels(disp, points.data(), points.size(), out.data());
+        for (size_t i = 0; i < points.size(); ++i) {
+            EXPECT_EQ(out[i], MapToPixel(disp, points[i].x, points[i].y))
+                << c.scale << " " << points[i].x << "," << points[i].y;
         }
     }
 }
