@@ -1,6 +1,7 @@
 #include "views/quorlax_view.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -18,6 +19,8 @@ namespace quorlax {
 
 namespace {
 
+// The translation context of the view's texts, spelt out so that lupdate finds it.
+constexpr const char* kTrContext = "quorlax::CQuorlaxView";
 constexpr double kZoomIn = 1.25;
 constexpr double kZoomOut = 0.8;
 
@@ -53,18 +56,18 @@ void CQuorlaxView::CreateActions() {
     };
     // Menu 152 in its order; the texts after the tab name the keys of the main window.
     const Item items[] = {
-        {kCmdAlignDirections, QT_TR_NOOP("优化方向\t(&O)")},
-        {kCmdReverse, QT_TR_NOOP("反向\t(&F)")},
-        {kCmdToPen, QT_TR_NOOP("转换成绘图")},
-        {kCmdToFullCut, QT_TR_NOOP("转换成全刀\t(Ctrl+F)")},
-        {kCmdToHalfCut, QT_TR_NOOP("转换成半刀\t(Ctrl+H)")},
-        {kCmdDeleteSelected, QT_TR_NOOP("删除\t(DEL)")},
-        {kCmdDeletePenCurves, QT_TR_NOOP("删除所有喷墨数据")},
-        {kCmdDeleteCutCurves, QT_TR_NOOP("删除所有切割数据")},
-        {kCmdAllToPen, QT_TR_NOOP("所有数据转换成绘图")},
-        {kCmdSmoothCurves, QT_TR_NOOP("使用平滑算法平滑曲线")},
+        {kCmdAlignDirections, QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "优化方向\t(&O)")},
+        {kCmdReverse, QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "反向\t(&F)")},
+        {kCmdToPen, QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "转换成绘图")},
+        {kCmdToFullCut, QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "转换成全刀\t(Ctrl+F)")},
+        {kCmdToHalfCut, QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "转换成半刀\t(Ctrl+H)")},
+        {kCmdDeleteSelected, QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "删除\t(DEL)")},
+        {kCmdDeletePenCurves, QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "删除所有喷墨数据")},
+        {kCmdDeleteCutCurves, QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "删除所有切割数据")},
+        {kCmdAllToPen, QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "所有数据转换成绘图")},
+        {kCmdSmoothCurves, QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "使用平滑算法平滑曲线")},
     };
-    menu_ = new QMenu(tr("视图右键菜单"), this);
+    menu_ = new QMenu(QCoreApplication::translate("quorlax::CQuorlaxView", "视图右键菜单"), this);
     menu_->setObjectName(QStringLiteral("menu%1").arg(kMenuView));
     auto makeAction = [this](int id, const QString& text) {
         auto* action = new QAction(text, this);
@@ -75,7 +78,7 @@ void CQuorlaxView::CreateActions() {
         return action;
     };
     for (const Item& item : items) {
-        menu_->addAction(makeAction(item.id, tr(item.text)));
+        menu_->addAction(makeAction(item.id, QCoreApplication::translate(kTrContext, item.text)));
     }
     // Reached only through the main window; it has no menu item.
     makeAction(kCmdSplitAtCorners, QString());
