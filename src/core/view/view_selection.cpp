@@ -1,7 +1,9 @@
 #include "view/view_selection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace quorlax {
 
@@ -60,8 +62,8 @@ std::array<ScreenPoint, 4> HitQuad(ScreenPoint s0, ScreenPoint s1) {
             ScreenPoint{TruncToPixel(s1.x + c - s), TruncToPixel(s1.y + s + c)}};
 }
 
-bool PointInPolygonOddEven(const ScreenPoint* poly, size_t count, int x, int y) {
-    bool inside = false;
+size_t ScanLineCrossings(const ScreenPoint* poly, size_t count, int64_t y, int64_t* out) {
+    size_t n = 0;
     for (size_t i = 0; i < count; ++i) {
         ScreenPoint p = poly[i];
         ScreenPoint q = poly[(i + 1) % count];
@@ -74,13 +76,32 @@ bool PointInPolygonOddEven(const ScreenPoint* poly, size_t count, int x, int y) 
         if (y < p.y || y >= q.y) {
             continue;
         }
-        // The edge crosses the scan line at or left of x when
-        // x >= p.x + (y - p.y) * (q.x - p.x) / (q.y - p.y), compared without rounding.
-        const int64_t lhs = (static_cast<int64_t>(x) - p.x) * (static_cast<int64_t>(q.y) - p.y);
-        const int64_t rhs = (static_cast<int64_t>(y) - p.y) * (static_cast<int64_t>(q.x) - p.x);
-        if (lhs >= rhs) {
-            inside = !inside;
+        // Ceiling of p.x + (y - p.y) * (q.x - p.x) / (q.y - p.y), without rounding.
+        const int64_t h = static_cast<int64_t>(q.y) - p.y;
+        const int64_t num =
+            static_cast<int64_t>(p.x) * h + (y - p.y) * (static_cast<int64_t>(q.x) - p.x);
+        int64_t c = num / h;
+        if (num % h != 0 && num > 0) {
+            ++c;
         }
+        out[n++] = c;
+    }
+    std::sort(out, out + n);
+    return n;
+}
+
+bool PointInPolygonOddEven(const ScreenPoint* poly, size_t count, int x, int y) {
+    int64_t small[8];
+    std::vector<int64_t> large;
+    int64_t* crossings = small;
+    if (count > 8) {
+        large.resize(count);
+        crossings = large.data();
+    }
+    const size_t n = ScanLineCrossings(poly, count, y, crossings);
+    bool inside = false;
+    for (size_t i = 0; i < n && crossings[i] <= x; ++i) {
+        inside = !inside;
     }
     return inside;
 }

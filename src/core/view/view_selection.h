@@ -19,6 +19,11 @@ bool SegmentsIntersect(PointD a1, PointD a2, PointD b1, PointD b2);
 // The segment s0-s1 widened by 4 pixels on each side and lengthened by 4 at each end.
 std::array<ScreenPoint, 4> HitQuad(ScreenPoint s0, ScreenPoint s1);
 
+// The crossings of scan line y with the polygon's edges, each as the first pixel at or right
+// of it, sorted, into out (room for count values); returns how many. An edge holds its upper
+// end and not its lower one.
+size_t ScanLineCrossings(const ScreenPoint* poly, size_t count, int64_t y, int64_t* out);
+
 // Odd-even test of pixel (x, y) against a polygon with integer corners: the pixel is inside
 // when its scan line crosses an odd number of edges at or left of x (edges hold their upper
 // end and not their lower one).

@@ -1,5 +1,7 @@
 #include "views/page_raster.h"
 
+#include "view/view_selection.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -45,32 +47,14 @@ void FillPolygon(Canvas& cv, const ScreenPoint* corners, int count, uint32_t col
     }
     top = std::max<int64_t>(top, cv.clipTop);
     bottom = std::min<int64_t>(bottom, cv.clipBottom);
-    constexpr int kMaxCrossings = 16;
-    if (count > kMaxCrossings) {
+    constexpr int kMaxCorners = 16;
+    if (count > kMaxCorners) {
         return;
     }
-    int64_t crossings[kMaxCrossings];
+    int64_t crossings[kMaxCorners];
     for (int64_t y = top; y < bottom; ++y) {
-        int n = 0;
-        for (int i = 0; i < count; ++i) {
-            ScreenPoint p = corners[i];
-            ScreenPoint q = corners[(i + 1) % count];
-            if (p.y == q.y) {
-                continue;
-            }
-            if (p.y > q.y) {
-                std::swap(p, q);
-            }
-            if (y < p.y || y >= q.y) {
-                continue;
-            }
-            // The first pixel at or right of the edge's crossing with this scan line.
-            const int64_t h = static_cast<int64_t>(q.y) - p.y;
-            crossings[n++] = raster_detail::CeilDiv(
-                static_cast<int64_t>(p.x) * h + (y - p.y) * (static_cast<int64_t>(q.x) - p.x), h);
-        }
-        std::sort(crossings, crossings + n);
-        for (int i = 0; i + 1 < n; i += 2) {
+        const size_t n = ScanLineCrossings(corners, static_cast<size_t>(count), y, crossings);
+        for (size_t i = 0; i + 1 < n; i += 2) {
             FillRect(cv, crossings[i], y, crossings[i + 1], y + 1, colour);
         }
     }
