@@ -84,6 +84,25 @@ void ForVisibleIndices(int64_t first, int64_t last, double step, Pos pos, int lo
     }
 }
 
+// The decimal digits of a non-negative number, zero-padded to minDigits ("%0*lld"); out holds
+// at least 24 characters. Called for every number drawn, so without the printf machinery.
+void FormatNumber(int64_t value, int minDigits, char* out) {
+    char digits[24];
+    int n = 0;
+    uint64_t v = value < 0 ? 0 : static_cast<uint64_t>(value);
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0 && n < 20);
+    while (n < minDigits && n < 20) {
+        digits[n++] = '0';
+    }
+    for (int i = 0; i < n; ++i) {
+        out[i] = digits[n - 1 - i];
+    }
+    out[n] = '\0';
+}
+
 }  // namespace
 
 void DigitGlyphs::Build(const QFont& font) {
@@ -301,7 +320,7 @@ void PageRenderer::DrawCurves(Canvas& cv, const CSetDisp& disp, const COnePage& 
     const int textHeight = orderGlyphs_.Height();
     std::vector<ScreenPoint> points;
     int n = number;
-    char text[16];
+    char text[24];
     for (size_t i = first; i < last; ++i) {
         // Curves and their points lie scattered in memory; ask for the next ones early.
         if (i + 8 < last) {
@@ -328,7 +347,7 @@ void PageRenderer::DrawCurves(Canvas& cv, const CSetDisp& disp, const COnePage& 
             if (c.x - 8 < cv.clipRight && static_cast<int64_t>(c.x) + 320 >= cv.clipLeft &&
                 c.y - 8 < cv.clipBottom &&
                 static_cast<int64_t>(c.y) + textHeight + 8 >= cv.clipTop) {
-                std::snprintf(text, sizeof text, "%02d", n);
+                FormatNumber(n, 2, text);
                 orderGlyphs_.Draw(cv, c.x, c.y, text, kOrderPixel);
             }
             ++n;
@@ -348,8 +367,7 @@ void PageRenderer::DrawGrid(Canvas& cv, const CSetDisp& disp) const {
     const int x0 = MapToPixel(disp, 0, 0).x;
     ForVisibleIndices(0, grid.ny, -step, rowOf, cv.clipTop + 8 - labelHeight - 8,
                       cv.clipBottom + 8 + 8, [&](int64_t k, int row) {
-                          std::snprintf(text, sizeof text, "%03lld",
-                                        static_cast<long long>(k * grid.step));
+                          FormatNumber(k * grid.step, 3, text);
                           labelGlyphs_.Draw(cv, x0 - 36, row - 8, text, kLabelPixel);
                       });
     // X labels on every second line.
@@ -357,8 +375,7 @@ void PageRenderer::DrawGrid(Canvas& cv, const CSetDisp& disp) const {
     const int y0 = MapToPixel(disp, 0, 0).y;
     ForVisibleIndices(0, grid.nx / 2, 2 * step, columnOf, cv.clipLeft - 200, cv.clipRight + 20,
                       [&](int64_t k, int column) {
-                          std::snprintf(text, sizeof text, "%03lld",
-                                        static_cast<long long>(2 * k * grid.step));
+                          FormatNumber(2 * k * grid.step, 3, text);
                           labelGlyphs_.Draw(cv, column - 12, y0 + 6, text, kLabelPixel);
                       });
 
@@ -394,6 +411,14 @@ void PageRenderer::DrawCurve(Canvas& cv, const CSetDisp& disp, const CCurve& cur
         if (s == previous) {
             continue;
         }
+        // A step to a neighbouring pixel sets just the pixel it starts from.
+        if (std::abs(s.x - previous.x) <= 1 && std::abs(s.y - previous.y) <= 1) {
+            if (cv.InClip(previous.x, previous.y)) {
+                cv.Put(previous.x, previous.y, colour);
+            }
+            previous = s;
+            continue;
+        }
         DrawLine(cv, previous, s, colour);
         previous = s;
     }
@@ -403,6 +428,21 @@ void PageRenderer::DrawCurve(Canvas& cv, const CSetDisp& disp, const CCurve& cur
     auto square = [&](ScreenPoint s) {
         if (s.x + kSquareHalf < cv.clipLeft || s.x - kSquareHalf >= cv.clipRight ||
             s.y + kSquareHalf < cv.clipTop || s.y - kSquareHalf >= cv.clipBottom) {
+            return;
+        }
+        if (s.x - kSquareHalf >= cv.clipLeft && s.x + kSquareHalf <= cv.clipRight &&
+            s.y - kSquareHalf >= cv.clipTop && s.y + kSquareHalf <= cv.clipBottom) {
+            // Wholly inside: the outline of [x-3, x+2] x [y-3, y+2] written directly.
+            uint32_t* topRow = cv.bits + (s.y - kSquareHalf) * cv.stride + (s.x - kSquareHalf);
+            uint32_t* bottomRow = topRow + (2 * kSquareHalf - 1) * cv.stride;
+            for (int k = 0; k < 2 * kSquareHalf; ++k) {
+                topRow[k] = colour;
+                bottomRow[k] = colour;
+            }
+            for (int k = 1; k < 2 * kSquareHalf - 1; ++k) {
+                topRow[k * cv.stride] = colour;
+                topRow[k * cv.stride + 2 * kSquareHalf - 1] = colour;
+            }
             return;
         }
         DrawRectOutline(cv, ScreenPoint{s.x - kSquareHalf, s.y - kSquareHalf},
