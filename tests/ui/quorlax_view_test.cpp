@@ -4,6 +4,7 @@
 #include <QRegion>
 #include <QWheelEvent>
 #include <QtTest>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -204,6 +205,30 @@ class QuorlaxViewTest : public QObject {
         const ScreenPoint pen = MapToScreen(disp, 12000, 10000);
         QCOMPARE(At(image, cut.x, cut.y), qRgb(255, 0, 0));
         QCOMPARE(At(image, pen.x, pen.y), qRgb(0, 0, 255));
+    }
+
+    void hugeDisplaySizesDrawOnlyTheVisibleGrid() {
+        // A hand-edited settings file may hold any size; hundreds of millions of grid lines
+        // must not be walked one by one.
+        auto page = Page({Curve({{0, 0}, {4000, 4000}}, 1)});
+        CSetDisp& disp = SetDisp();
+        disp.DispSizeX = std::numeric_limits<int>::max();
+        disp.DispSizeY = std::numeric_limits<int>::max();
+        for (double scale : {0.0, 1e-9, 0.1, 0.5}) {
+            FitToView(disp, 400, 300);
+            if (scale > 0.0) {
+                disp.ViewScale = scale;
+            }
+            const QImage image = Render(disp, page.get());
+            // Some grid pixel inside the display area, right of the labels.
+            bool grid = false;
+            for (int x = 100; x < 400 && !grid; ++x) {
+                for (int y = 0; y < 250 && !grid; ++y) {
+                    grid = At(image, x, y) == qRgb(20, 60, 60);
+                }
+            }
+            QVERIFY2(grid || scale == 0.0, qPrintable(QString::number(scale)));
+        }
     }
 
     void arrowOnSelectedCutCurvesOnly() {
@@ -518,6 +543,12 @@ class QuorlaxViewTest : public QObject {
         QCOMPARE(view.CurrentPage(), 0);
         view.ShowPage(1);
         QCOMPARE(view.CurrentPage(), 0);
+        // Once the list is empty again, the removed page no longer shows.
+        QVERIFY(view.Buffer().pixel(300, 200) != 0xFF000000u);
+        doc_.pages.clear();
+        view.ShowPage(0);
+        QCOMPARE(view.Buffer().pixel(300, 200), 0xFF000000u);
+        QCOMPARE(view.Buffer().pixel(36, 574), 0xFF000000u);
     }
 
     void screenshotOfATestPlot() {

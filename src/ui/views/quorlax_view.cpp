@@ -100,7 +100,10 @@ COnePage* CQuorlaxView::ResolvePage() {
 void CQuorlaxView::ShowPage(int index) {
     currentPage_ = index < 0 ? 0 : index;
     if (doc_.pages.empty()) {
+        // Nothing to show: the background only, so that no page removed from the list stays
+        // on screen.
         currentPage_ = 0;
+        Redraw();
         return;
     }
     if (currentPage_ >= static_cast<int>(doc_.pages.size())) {
