@@ -1,8 +1,38 @@
 #include "views/quorlax_view.h"
 
+#include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <cstdlib>
+#include <cstring>
+
 #include "document/quorlax_doc.h"
+#include "model/page_ops.h"
+#include "view/view_geometry.h"
+#include "view/view_selection.h"
 
 namespace quorlax {
+
+namespace {
+
+// The translation context of the view's texts, spelt out so that lupdate finds it.
+constexpr const char* kTrContext = "quorlax::CQuorlaxView";
+constexpr double kZoomIn = 1.25;
+constexpr double kZoomOut = 0.8;
+
+void SetSelectedTool(COnePage& page, int32_t tool) {
+    for (auto& curve : page.Curves) {
+        if (curve->Selected) {
+            curve->ToolType = tool;
+        }
+    }
+}
+
+}  // namespace
 
 CQuorlaxView::CQuorlaxView(CQuorlaxDoc& doc, QWidget* parent) : QWidget(parent), doc_(doc) {
     setObjectName(QStringLiteral("graphicView"));
@@ -10,26 +40,366 @@ CQuorlaxView::CQuorlaxView(CQuorlaxDoc& doc, QWidget* parent) : QWidget(parent),
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(false);
+    renderer_.SetFonts(font(), QFont(QStringLiteral("Arial"), 16));
+    CreateActions();
 }
 
 CQuorlaxView::~CQuorlaxView() = default;
 
-void CQuorlaxView::ShowPage(int index) {
+void CQuorlaxView::CreateActions() {
+    struct Item {
+        int id;
+        const char* text;
+    };
+    // Menu 152 in its order; the texts after the tab name the keys of the main window.
+    const Item items[] = {
+        {kCmdAlignDirections, QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "优化方向\t(&O)")},
+        {kCmdReverse, QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "反向\t(&F)")},
+        {kCmdToPen, QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "转换成绘图")},
+        {kCmdToFullCut, QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "转换成全刀\t(Ctrl+F)")},
+        {kCmdToHalfCut, QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "转换成半刀\t(Ctrl+H)")},
+        {kCmdDeleteSelected, QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "删除\t(DEL)")},
+        {kCmdDeletePenCurves, QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "删除所有喷墨数据")},
+        {kCmdDeleteCutCurves, QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "删除所有切割数据")},
+        {kCmdAllToPen, QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "所有数据转换成绘图")},
+        {kCmdSmoothCurves, QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "使用平滑算法平滑曲线")},
+    };
+    menu_ = new QMenu(QCoreApplication::translate("quorlax::CQuorlaxView", "视图右键菜单"), this);
+    menu_->setObjectName(QStringLiteral("menu%1").arg(kMenuView));
+    auto makeAction = [this](int id, const QString& text) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QStringLiteral("command%1").arg(id));
+        action->setProperty("commandId", id);
+        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        actions_[id] = action;
+        return action;
+    };
+    for (const Item& item : items) {
+        menu_->addAction(makeAction(item.id, QCoreApplication::translate(kTrContext, item.text)));
+    }
+    // Reached only through the main window; it has no menu item.
+    makeAction(kCmdSplitAtCorners, QString());
+}
+
+QAction* CQuorlaxView::CommandAction(int id) const {
+    const auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+COnePage* CQuorlaxView::ResolvePage() {
     const int count = static_cast<int>(doc_.pages.size());
-    currentPage_ = (index < 0 || index >= count) ? 0 : index;
+    if (currentPage_ >= count || currentPage_ < 0) {
+        currentPage_ = 0;
+    }
+    return count == 0 ? nullptr : doc_.pages[currentPage_].get();
+}
+
+void CQuorlaxView::ShowPage(int index) {
+    currentPage_ = index < 0 ? 0 : index;
+    if (doc_.pages.empty()) {
+        // Nothing to show: the background only, so that no page removed from the list stays
+        // on screen.
+        currentPage_ = 0;
+        Redraw();
+        return;
+    }
+    if (currentPage_ >= static_cast<int>(doc_.pages.size())) {
+        currentPage_ = 0;
+    }
     FitToView();
     Redraw();
 }
 
-void CQuorlaxView::FitToView() {}
-
-void CQuorlaxView::Redraw() {
-    update();
+void CQuorlaxView::FitToView() {
+    quorlax::FitToView(SetDisp(), width(), height());
+    state_.valid = false;
 }
 
-QAction* CQuorlaxView::CommandAction(int id) const {
-    (void)id;
-    return nullptr;
+DrawOptions CQuorlaxView::Options() const {
+    DrawOptions options;
+    options.displaySequence = Settings().DisplaySequence.load() != 0;
+    options.displayStartAndDir = Settings().DisplayStartAndDir.load() != 0;
+    return options;
+}
+
+void CQuorlaxView::RenderAll() {
+    if (buffer_.size() != size()) {
+        buffer_ = QImage(size(), QImage::Format_RGB32);
+    }
+    if (buffer_.isNull()) {
+        state_.valid = false;
+        return;
+    }
+    const COnePage* page = ResolvePage();
+    const CSetDisp& disp = SetDisp();
+    // The curve boxes only pay off for the pan strips; they are measured at the first one.
+    boxes_.clear();
+    boxesCurrent_ = false;
+    renderer_.Render(buffer_, buffer_.rect(), disp, page, Options());
+    state_ = BufferState{true, disp.ViewScale, disp.ViewOffsetX, disp.ViewOffsetY, disp.ViewHeight};
+}
+
+bool CQuorlaxView::CanShift(const COnePage* page) const {
+    const CSetDisp& disp = SetDisp();
+    if (!state_.valid || buffer_.size() != size() || state_.scale != disp.ViewScale ||
+        state_.viewHeight != disp.ViewHeight) {
+        return false;
+    }
+    // Near the clamped range a pixel no longer moves with the offsets; draw all anew there.
+    constexpr int kSafe = kPixelLimit / 2;
+    auto far = [](ScreenPoint p) { return std::abs(p.x) > kSafe || std::abs(p.y) > kSafe; };
+    if (far(MapToPixel(disp, 0, 0)) ||
+        far(MapToPixel(disp, DisplayUnitsX(disp), DisplayUnitsY(disp)))) {
+        return false;
+    }
+    if (page != nullptr && (far(MapToPixel(disp, page->MinX, page->MinY)) ||
+                            far(MapToPixel(disp, page->MaxX, page->MaxY)))) {
+        return false;
+    }
+    return true;
+}
+
+void CQuorlaxView::RenderPanned() {
+    const COnePage* page = ResolvePage();
+    if (!CanShift(page)) {
+        RenderAll();
+        return;
+    }
+    const CSetDisp& disp = SetDisp();
+    if (!boxesCurrent_) {
+        boxes_ = page != nullptr ? MeasureCurves(*page) : std::vector<CurveBox>();
+        boxesCurrent_ = true;
+    }
+    const int w = buffer_.width();
+    const int h = buffer_.height();
+    // Lower offsets move the drawing right and down.
+    const int64_t mx = static_cast<int64_t>(state_.offsetX) - disp.ViewOffsetX;
+    const int64_t my = static_cast<int64_t>(state_.offsetY) - disp.ViewOffsetY;
+    if (std::llabs(mx) >= w || std::llabs(my) >= h) {
+        RenderAll();
+        return;
+    }
+    const int dx = static_cast<int>(mx);
+    const int dy = static_cast<int>(my);
+    const int keptWidth = w - std::abs(dx);
+    auto moveRow = [&](int y) {
+        const uchar* src = buffer_.constBits() + static_cast<qsizetype>(y) * buffer_.bytesPerLine();
+        uchar* dst = buffer_.bits() + static_cast<qsizetype>(y + dy) * buffer_.bytesPerLine();
+        std::memmove(dst + 4 * std::max(dx, 0), src + 4 * std::max(-dx, 0),
+                     4 * static_cast<size_t>(keptWidth));
+    };
+    if (dy > 0) {
+        for (int y = h - 1 - dy; y >= 0; --y) {
+            moveRow(y);
+        }
+    } else {
+        for (int y = -dy; y < h; ++y) {
+            moveRow(y);
+        }
+    }
+    const DrawOptions options = Options();
+    if (dx > 0) {
+        renderer_.Render(buffer_, QRect(0, 0, dx, h), disp, page, options, &boxes_);
+    } else if (dx < 0) {
+        renderer_.Render(buffer_, QRect(w + dx, 0, -dx, h), disp, page, options, &boxes_);
+    }
+    if (dy > 0) {
+        renderer_.Render(buffer_, QRect(0, 0, w, dy), disp, page, options, &boxes_);
+    } else if (dy < 0) {
+        renderer_.Render(buffer_, QRect(0, h + dy, w, -dy), disp, page, options, &boxes_);
+    }
+    state_.offsetX = disp.ViewOffsetX;
+    state_.offsetY = disp.ViewOffsetY;
+}
+
+void CQuorlaxView::PaintNow() {
+    bufferCurrent_ = true;
+    repaint();
+}
+
+void CQuorlaxView::Redraw() {
+    RenderAll();
+    PaintNow();
+}
+
+QRect CQuorlaxView::BandRect(int x, int y) const {
+    return QRect(QPoint(std::min(PressX, x), std::min(PressY, y)),
+                 QPoint(std::max(PressX, x), std::max(PressY, y)));
+}
+
+void CQuorlaxView::paintEvent(QPaintEvent* event) {
+    if (!bufferCurrent_ || buffer_.size() != size() || !state_.valid) {
+        RenderAll();
+    }
+    bufferCurrent_ = false;
+    QPainter painter(this);
+    painter.drawImage(event->rect(), buffer_, event->rect());
+    if (Selecting && (LastX != PressX || LastY != PressY)) {
+        // Inverting the pixels shows the band on any background and curve colour.
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
+        painter.drawLine(PressX, PressY, PressX, LastY);
+        painter.drawLine(PressX, LastY, LastX, LastY);
+        painter.drawLine(LastX, LastY, LastX, PressY);
+        painter.drawLine(LastX, PressY, PressX, PressY);
+    }
+}
+
+void CQuorlaxView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FitToView();
+}
+
+void CQuorlaxView::mousePressEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        PressX = LastX = p.x();
+        PressY = LastY = p.y();
+        Selecting = 1;
+    } else if (event->button() == Qt::RightButton) {
+        Panning = 1;
+        LastX = RightPressX = p.x();
+        LastY = RightPressY = p.y();
+    }
+}
+
+void CQuorlaxView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    if (Selecting) {
+        // Repaint the old and the new band from the buffer.
+        const QRect dirty =
+            BandRect(LastX, LastY).united(BandRect(p.x(), p.y())).adjusted(-1, -1, 2, 2);
+        LastX = p.x();
+        LastY = p.y();
+        bufferCurrent_ = true;
+        update(dirty);
+    }
+    if (Panning) {
+        CSetDisp& disp = SetDisp();
+        disp.ViewOffsetX = AddPixels(disp.ViewOffsetX, -(static_cast<int64_t>(p.x()) - LastX));
+        disp.ViewOffsetY = AddPixels(disp.ViewOffsetY, -(static_cast<int64_t>(p.y()) - LastY));
+        RenderPanned();
+        PaintNow();
+    }
+    LastX = p.x();
+    LastY = p.y();
+}
+
+void CQuorlaxView::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    const int x = p.x();
+    const int y = p.y();
+    if (event->button() == Qt::LeftButton) {
+        const int left = std::min(PressX, x);
+        const int right = std::max(PressX, x);
+        const int top = std::min(PressY, y);
+        const int bottom = std::max(PressY, y);
+        if (COnePage* page = ResolvePage()) {
+            if (!(event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
+                ClearSelection(*page);
+            }
+            const CSetDisp& disp = SetDisp();
+            if (right - left > kClickTolerance || bottom - top > kClickTolerance) {
+                RectSelect(disp, *page, left, top, right, bottom, PressX < x);
+            } else {
+                ClickSelect(disp, *page, x, y);
+            }
+        }
+        Selecting = 0;
+        Redraw();
+    } else if (event->button() == Qt::RightButton) {
+        Panning = 0;
+        if (std::abs(x - RightPressX) < kMenuTolerance &&
+            std::abs(y - RightPressY) < kMenuTolerance) {
+            menu_->popup(event->globalPosition().toPoint());
+        }
+    }
+}
+
+void CQuorlaxView::wheelEvent(QWheelEvent* event) {
+    const QPoint delta = event->angleDelta();
+    // Horizontal wheels and the empty begin/end events of touchpads are no wheel step.
+    if (delta.y() == 0) {
+        event->ignore();
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    ZoomAt(SetDisp(), p.x(), p.y(), delta.y() > 0 ? kZoomIn : kZoomOut);
+    Redraw();
+}
+
+void CQuorlaxView::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Delete && !event->isAutoRepeat()) {
+        RunCommand(kCmdDeleteSelected);
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void CQuorlaxView::RunCommand(int id) {
+    if (id == kCmdSplitAtCorners) {
+        // Works on the first page of the list, whatever page is shown.
+        if (!doc_.pages.empty()) {
+            SplitAtCorners(*doc_.pages.front(), kSplitCornerTurn);
+            emit PageEdited();
+            update();
+        }
+        return;
+    }
+    COnePage* page = ResolvePage();
+    if (page == nullptr) {
+        return;
+    }
+    switch (id) {
+        case kCmdAlignDirections:
+            if (!AlignDirections(*page)) {
+                return;
+            }
+            break;
+        case kCmdReverse:
+            for (auto& curve : page->Curves) {
+                if (curve->Selected) {
+                    curve->Reverse();
+                }
+            }
+            break;
+        case kCmdToPen:
+            SetSelectedTool(*page, ToolPen);
+            GroupByTool(*page, true);
+            break;
+        case kCmdToFullCut:
+            SetSelectedTool(*page, ToolFullCut);
+            GroupByTool(*page, false);
+            break;
+        case kCmdToHalfCut:
+            SetSelectedTool(*page, ToolHalfCut);
+            GroupByTool(*page, false);
+            break;
+        case kCmdDeleteSelected:
+            DeleteSelected(*page);
+            break;
+        case kCmdDeletePenCurves:
+            DeletePenCurves(*page);
+            break;
+        case kCmdDeleteCutCurves:
+            DeleteCutCurves(*page);
+            break;
+        case kCmdAllToPen:
+            for (auto& curve : page->Curves) {
+                curve->ToolType = ToolPen;
+            }
+            break;
+        case kCmdSmoothCurves:
+            SmoothCutCurves(*page);
+            break;
+        default:
+            return;
+    }
+    emit PageEdited();
+    Redraw();
 }
 
 }  // namespace quorlax

@@ -1,17 +1,42 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
+#include <map>
+
+#include "views/page_renderer.h"
 
 class QAction;
+class QMenu;
 
 namespace quorlax {
 
 class CQuorlaxDoc;
+class COnePage;
 
 // The graphic view: draws one page of the job list and lets the operator edit it.
 class CQuorlaxView : public QWidget {
     Q_OBJECT
   public:
+    // Command numbers of the view (each QAction carries its number as property "commandId").
+    static constexpr int kCmdAlignDirections = 1123;
+    static constexpr int kCmdReverse = 1110;
+    static constexpr int kCmdToPen = 1106;
+    static constexpr int kCmdToFullCut = 1107;
+    static constexpr int kCmdToHalfCut = 1108;
+    static constexpr int kCmdDeleteSelected = 1109;
+    static constexpr int kCmdDeletePenCurves = 1111;
+    static constexpr int kCmdDeleteCutCurves = 1112;
+    static constexpr int kCmdAllToPen = 1114;
+    static constexpr int kCmdSmoothCurves = 1122;
+    static constexpr int kCmdSplitAtCorners = 1119;
+    // The right-button menu's resource number (object name "menu152").
+    static constexpr int kMenuView = 152;
+    // A left drag longer than this (pixels, either direction) selects by rectangle.
+    static constexpr int kClickTolerance = 10;
+    // A right press and release closer than this (pixels, both directions) opens the menu.
+    static constexpr int kMenuTolerance = 2;
+
     explicit CQuorlaxView(CQuorlaxDoc& doc, QWidget* parent = nullptr);
     ~CQuorlaxView() override;
 
@@ -26,14 +51,72 @@ class CQuorlaxView : public QWidget {
 
     // The view's commands by number (1106..1114, 1119, 1122, 1123); nullptr for any other.
     QAction* CommandAction(int id) const;
+    // The right-button menu (menu 152).
+    QMenu* ContextMenu() const { return menu_; }
+    // Runs a view command by number; unknown numbers do nothing.
+    void RunCommand(int id);
+
+    // The drawing of the current state, as the last redraw left it (tests, screenshots).
+    const QImage& Buffer() const { return buffer_; }
 
   signals:
     // A view command changed the pages of the job list (curves, tools, order, deletions).
     void PageEdited();
 
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
   private:
+    struct BufferState {
+        bool valid = false;
+        double scale = 0.0;
+        int offsetX = 0;
+        int offsetY = 0;
+        int viewHeight = 0;
+    };
+
+    void CreateActions();
+    // The shown page after resetting CurrentPage into range; nullptr with no pages.
+    COnePage* ResolvePage();
+    // Draws the whole buffer anew.
+    void RenderAll();
+    // After a change of the pan offsets only: reuses the buffer shifted and draws the strips
+    // that came into view.
+    void RenderPanned();
+    bool CanShift(const COnePage* page) const;
+    DrawOptions Options() const;
+    QRect BandRect(int x, int y) const;
+    void PaintNow();
+
     CQuorlaxDoc& doc_;
     int currentPage_ = 0;
+
+    int Selecting = 0;
+    int Panning = 0;
+    int PressX = 0;
+    int PressY = 0;
+    int RightPressX = 0;
+    int RightPressY = 0;
+    int LastX = 0;
+    int LastY = 0;
+
+    std::map<int, QAction*> actions_;
+    QMenu* menu_ = nullptr;
+    PageRenderer renderer_;
+    QImage buffer_;
+    BufferState state_;
+    // The shown page's curve bounds as of the last full drawing, for the pan strips.
+    std::vector<CurveBox> boxes_;
+    bool boxesCurrent_ = false;
+    // Set when the next paint only shows the buffer (our own redraws and the rubber band);
+    // any other paint request draws anew, as the page may have changed under the view.
+    bool bufferCurrent_ = false;
 };
 
 }  // namespace quorlax

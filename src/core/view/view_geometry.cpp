@@ -1,0 +1,184 @@
+#include "view/view_geometry.h"
+
+#include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <cmath>
+#include <limits>
+
+namespace quorlax {
+
+namespace {
+
+constexpr double kQuarterTurn = 1.570796326795;
+
+int TruncPixel(double v) {
+    return ClampPixel(std::trunc(v));
+}
+
+int32_t TruncPlot(double v) {
+    if (std::isnan(v)) {
+        return 0;
+    }
+    v = std::trunc(v);
+    if (v >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    if (v <= static_cast<double>(std::numeric_limits<int32_t>::min())) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+int AddPixels(int a, int64_t b) {
+    const int64_t sum = static_cast<int64_t>(a) + b;
+    return static_cast<int>(
+        std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+ScreenPoint MapToScreen(const CSetDisp& disp, int64_t x, int64_t y) {
+    const double sx = static_cast<double>(x) * disp.ViewScale + 20.0 - disp.ViewOffsetX;
+    const double sy =
+        disp.ViewHeight - static_cast<double>(y) * disp.ViewScale - 30.0 - disp.ViewOffsetY;
+    return {TruncPixel(sx), TruncPixel(sy)};
+}
+
+void MapToPixels(const CSetDisp& disp, const PlotPoint* points, size_t n, ScreenPoint* out) {
+    const double scale = disp.ViewScale;
+    const int offX = disp.ViewOffsetX;
+    const int offY = disp.ViewOffsetY;
+    if (!std::isfinite(scale) || std::abs(offX) > kPixelLimit || std::abs(offY) > kPixelLimit) {
+        for (size_t i = 0; i < n; ++i) {
+            out[i] = MapToPixel(disp, points[i].x, points[i].y);
+        }
+        return;
+    }
+    // Values beyond twice the pixel limit end up clamped whatever their exact floor, so they
+    // may be limited first; within that range an int truncation gives the floor cheaply.
+    const double limit = 2.0 * kPixelLimit;
+    const double height = disp.ViewHeight;
+    auto clampInt = [](int v) { return std::min(std::max(v, -kPixelLimit), kPixelLimit); };
+#if defined(__SSE2__)
+    // X and Y of a point side by side: X * scale + 20.0 + 0.0 and (height + Y * -scale) - 30.0
+    // round exactly as the scalar expressions do.
+    const __m128d mul = _mm_set_pd(-scale, scale);
+    const __m128d add1 = _mm_set_pd(height, 20.0);
+    const __m128d add2 = _mm_set_pd(-30.0, 0.0);
+    const __m128d lo = _mm_set1_pd(-limit);
+    const __m128d hi = _mm_set1_pd(limit);
+    const __m128i off = _mm_set_epi32(0, 0, offY, offX);
+    for (size_t i = 0; i < n; ++i) {
+        const __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&points[i]));
+        __m128d v = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(p), mul), add1), add2);
+        v = _mm_min_pd(_mm_max_pd(v, lo), hi);
+        __m128i t = _mm_cvttpd_epi32(v);
+        // -1 in each lane whose truncation lies above the value (negative fractions).
+        const __m128d above = _mm_cmpgt_pd(_mm_cvtepi32_pd(t), v);
+        t = _mm_add_epi32(t, _mm_shuffle_epi32(_mm_castpd_si128(above), _MM_SHUFFLE(3, 3, 2, 0)));
+        t = _mm_sub_epi32(t, off);
+        ScreenPoint s;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&s), t);
+        out[i] = ScreenPoint{clampInt(s.x), clampInt(s.y)};
+    }
+#else
+    auto floorInt = [limit](double v) {
+        v = std::min(std::max(v, -limit), limit);
+        const int t = static_cast<int>(v);
+        return t - (static_cast<double>(t) > v ? 1 : 0);
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const int fx = floorInt(static_cast<double>(points[i].x) * scale + 20.0);
+        const int fy = floorInt(height - static_cast<double>(points[i].y) * scale - 30.0);
+        out[i] = ScreenPoint{clampInt(fx - offX), clampInt(fy - offY)};
+    }
+#endif
+}
+
+PlotPoint MapToPlot(const CSetDisp& disp, int sx, int sy) {
+    const int64_t nx = static_cast<int64_t>(disp.ViewOffsetX) + sx - 20;
+    const int64_t ny = static_cast<int64_t>(disp.ViewHeight) - disp.ViewOffsetY - sy - 30;
+    return {TruncPlot(static_cast<double>(nx) / disp.ViewScale),
+            TruncPlot(static_cast<double>(ny) / disp.ViewScale)};
+}
+
+int64_t DisplayUnitsX(const CSetDisp& disp) {
+    return static_cast<int64_t>(std::max(disp.DispSizeX, 1)) * 40;
+}
+
+int64_t DisplayUnitsY(const CSetDisp& disp) {
+    return static_cast<int64_t>(std::max(disp.DispSizeY, 1)) * 40;
+}
+
+void FitToView(CSetDisp& disp, int width, int height) {
+    disp.ViewWidth = width;
+    disp.ViewHeight = height;
+    disp.ViewOffsetX = -20;
+    disp.ViewOffsetY = 0;
+    const double sx = (width - 40) / static_cast<double>(DisplayUnitsX(disp));
+    const double sy = (height - 80) / static_cast<double>(DisplayUnitsY(disp));
+    disp.ViewScale = std::min(sx, sy);
+}
+
+int GridStep(double viewScale) {
+    if (viewScale < 0.005) {
+        return 200;
+    }
+    if (viewScale < 0.01) {
+        return 100;
+    }
+    if (viewScale < 0.02) {
+        return 50;
+    }
+    if (viewScale < 0.05) {
+        return 20;
+    }
+    if (viewScale < 0.1) {
+        return 10;
+    }
+    return 5;
+}
+
+GridLayout ComputeGridLayout(const CSetDisp& disp) {
+    GridLayout grid;
+    grid.step = GridStep(disp.ViewScale);
+    grid.nx = DisplayUnitsX(disp) / 40 / grid.step;
+    grid.ny = DisplayUnitsY(disp) / 40 / grid.step;
+    return grid;
+}
+
+std::array<ScreenPoint, 3> ArrowCorners(ScreenPoint s, PlotPoint p0, PlotPoint p1, bool roundDown) {
+    const double a = std::atan2(static_cast<double>(p0.y) - p1.y, static_cast<double>(p1.x) - p0.x);
+    auto corner = [&](double length, double angle) {
+        const double dx = length * std::cos(angle);
+        const double dy = length * std::sin(angle);
+        if (roundDown) {
+            return ScreenPoint{AddPixels(s.x, static_cast<int64_t>(std::floor(dx))),
+                               AddPixels(s.y, static_cast<int64_t>(std::floor(dy)))};
+        }
+        return ScreenPoint{TruncPixel(s.x + dx), TruncPixel(s.y + dy)};
+    };
+    return {corner(15.0, a), corner(6.0, a + kQuarterTurn), corner(6.0, a - kQuarterTurn)};
+}
+
+void ZoomAt(CSetDisp& disp, int x, int y, double factor) {
+    const PlotPoint m = MapToPlot(disp, x, y);
+    disp.ViewScale *= factor;
+    const ScreenPoint s = MapToScreen(disp, m.x, m.y);
+    disp.ViewOffsetX = AddPixels(disp.ViewOffsetX, static_cast<int64_t>(s.x) - x);
+    disp.ViewOffsetY = AddPixels(disp.ViewOffsetY, static_cast<int64_t>(s.y) - y);
+}
+
+uint32_t CurveColor(const CSetDisp& disp, int32_t toolType) {
+    if (toolType <= 1) {
+        return disp.PenColor;
+    }
+    if (toolType == 2) {
+        return disp.HcColor;
+    }
+    return disp.FcColor;
+}
+
+}  // namespace quorlax

@@ -1,0 +1,472 @@
+#include "views/page_renderer.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+#include "view/view_geometry.h"
+
+namespace quorlax {
+
+namespace {
+
+constexpr uint32_t kGridPixel = 0xFF000000u | (20u << 16) | (60u << 8) | 60u;
+constexpr uint32_t kLabelPixel = 0xFF00FF00u;
+constexpr uint32_t kOrderPixel = 0xFF000000u | (160u << 16) | (222u << 8) | 150u;
+constexpr uint32_t kArrowFillPixel = 0xFFFFFFFFu;
+constexpr int kSquareHalf = 3;
+// Below this many pixels or curves a second thread costs more than it saves.
+constexpr int64_t kParallelArea = 200000;
+constexpr size_t kParallelCurves = 2000;
+
+// Calls fn(k) for the indices k of [first, last] whose position pos(k) falls into [lo, hi),
+// one index per position; positions move by about step pixels per index. Only the indices
+// near the clip are visited, so a huge display size costs no more than a small one.
+template <class Pos, class Fn>
+void ForVisibleIndices(int64_t first, int64_t last, double step, Pos pos, int lo, int hi, Fn fn) {
+    if (first > last) {
+        return;
+    }
+    if (!(std::fabs(step) > 1e-12) || !std::isfinite(step)) {
+        const int p = pos(first);
+        if (p >= lo && p < hi) {
+            fn(first, p);
+        }
+        return;
+    }
+    const double p0 = pos(first);
+    const double ka = (lo - p0) / step;
+    const double kb = (hi - p0) / step;
+    const double kLoD = std::floor(std::min(ka, kb)) - 2 + static_cast<double>(first);
+    const double kHiD = std::ceil(std::max(ka, kb)) + 2 + static_cast<double>(first);
+    const int64_t kLo = kLoD <= static_cast<double>(first) ? first : static_cast<int64_t>(kLoD);
+    const int64_t kHi = kHiD >= static_cast<double>(last) ? last : static_cast<int64_t>(kHiD);
+    if (kLo > kHi) {
+        return;
+    }
+    const int64_t span = static_cast<int64_t>(hi) - lo;
+    if (kHi - kLo <= 4 * span + 16) {
+        int previous = 0;
+        bool havePrevious = false;
+        for (int64_t k = kLo; k <= kHi; ++k) {
+            const int p = pos(k);
+            if (havePrevious && p == previous) {
+                continue;
+            }
+            previous = p;
+            havePrevious = true;
+            if (p >= lo && p < hi) {
+                fn(k, p);
+            }
+        }
+        return;
+    }
+    // Denser than the pixels: positions are monotonic in k, so the first index reaching each
+    // pixel position is found by bisection.
+    const bool rising = step > 0;
+    for (int r = lo; r < hi; ++r) {
+        int64_t l = kLo;
+        int64_t h = kHi + 1;
+        while (l < h) {
+            const int64_t m = l + (h - l) / 2;
+            const int p = pos(m);
+            if (rising ? p >= r : p <= r) {
+                h = m;
+            } else {
+                l = m + 1;
+            }
+        }
+        if (l <= kHi && pos(l) == r) {
+            fn(l, r);
+        }
+    }
+}
+
+// The decimal digits of a non-negative number, zero-padded to minDigits ("%0*lld"); out holds
+// at least 24 characters. Called for every number drawn, so without the printf machinery.
+void FormatNumber(int64_t value, int minDigits, char* out) {
+    char digits[24];
+    int n = 0;
+    uint64_t v = value < 0 ? 0 : static_cast<uint64_t>(value);
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0 && n < 20);
+    while (n < minDigits && n < 20) {
+        digits[n++] = '0';
+    }
+    for (int i = 0; i < n; ++i) {
+        out[i] = digits[n - 1 - i];
+    }
+    out[n] = '\0';
+}
+
+}  // namespace
+
+void DigitGlyphs::Build(const QFont& font) {
+    QFont f = font;
+    f.setStyleStrategy(QFont::NoAntialias);
+    const QFontMetrics metrics(f);
+    height_ = metrics.height();
+    left_ = 0;
+    top_ = 0;
+    bottom_ = height_;
+    const int pad = metrics.maxWidth() + 4;
+    for (int d = 0; d < 10; ++d) {
+        const QChar ch(static_cast<char16_t>(u'0' + d));
+        Glyph& g = digits_[d];
+        g.advance = metrics.horizontalAdvance(ch);
+        g.pixels.clear();
+        g.right = 0;
+        QImage img(g.advance + 2 * pad, height_ + 2 * pad, QImage::Format_RGB32);
+        img.fill(0xFF000000u);
+        {
+            QPainter p(&img);
+            p.setFont(f);
+            p.setPen(Qt::white);
+            p.drawText(QPoint(pad, pad + metrics.ascent()), QString(ch));
+        }
+        for (int y = 0; y < img.height(); ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+            for (int x = 0; x < img.width(); ++x) {
+                if ((row[x] & 0x00FFFFFFu) != 0) {
+                    g.pixels.emplace_back(static_cast<int16_t>(x - pad),
+                                          static_cast<int16_t>(y - pad));
+                    g.right = std::max<int16_t>(g.right, static_cast<int16_t>(x - pad + 1));
+                    left_ = std::min(left_, x - pad);
+                    top_ = std::min(top_, y - pad);
+                    bottom_ = std::max(bottom_, y - pad + 1);
+                }
+            }
+        }
+    }
+}
+
+int DigitGlyphs::Width(const char* text) const {
+    int width = 0;
+    int right = 0;
+    for (const char* c = text; *c; ++c) {
+        const Glyph& g = digits_[*c - '0'];
+        right = std::max(right, width + g.right);
+        width += g.advance;
+    }
+    return std::max(width, right);
+}
+
+void DigitGlyphs::Draw(Canvas& cv, int x, int y, const char* text, uint32_t colour) const {
+    // The pixels of the text lie in [x + left_, x + Width) x [y + top_, y + bottom_).
+    const int64_t left = static_cast<int64_t>(x) + left_;
+    const int64_t right = static_cast<int64_t>(x) + Width(text);
+    const int64_t top = static_cast<int64_t>(y) + top_;
+    const int64_t bottom = static_cast<int64_t>(y) + bottom_;
+    if (bottom <= cv.clipTop || top >= cv.clipBottom || left >= cv.clipRight ||
+        right <= cv.clipLeft) {
+        return;
+    }
+    int64_t penX = x;
+    const bool inside = left >= cv.clipLeft && top >= cv.clipTop && right <= cv.clipRight &&
+                        bottom <= cv.clipBottom;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9') {
+            continue;
+        }
+        const Glyph& g = digits_[*c - '0'];
+        if (inside) {
+            for (const auto& [dx, dy] : g.pixels) {
+                cv.Put(static_cast<int>(penX + dx), y + dy, colour);
+            }
+            penX += g.advance;
+            continue;
+        }
+        for (const auto& [dx, dy] : g.pixels) {
+            const int64_t px = penX + dx;
+            const int64_t py = static_cast<int64_t>(y) + dy;
+            if (px >= cv.clipLeft && px < cv.clipRight && py >= cv.clipTop && py < cv.clipBottom) {
+                cv.Put(static_cast<int>(px), static_cast<int>(py), colour);
+            }
+        }
+        penX += g.advance;
+    }
+}
+
+PageRenderer::PageRenderer() {
+    SetFonts(QFont(), QFont(QStringLiteral("Arial"), 16));
+}
+
+void PageRenderer::SetFonts(const QFont& labelFont, const QFont& orderFont) {
+    labelGlyphs_.Build(labelFont);
+    orderGlyphs_.Build(orderFont);
+}
+
+std::vector<CurveBox> MeasureCurves(const COnePage& page) {
+    std::vector<CurveBox> boxes(page.GetCount());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const auto& pts = page.CurveAt(i).Points;
+        if (pts.empty()) {
+            continue;
+        }
+        CurveBox box{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+        for (const PlotPoint& p : pts) {
+            box.minX = std::min(box.minX, p.x);
+            box.maxX = std::max(box.maxX, p.x);
+            box.minY = std::min(box.minY, p.y);
+            box.maxY = std::max(box.maxY, p.y);
+        }
+        boxes[i] = box;
+    }
+    return boxes;
+}
+
+namespace {
+
+Canvas CanvasOf(QImage& image, const QRect& clip) {
+    // bits() of a shared image would detach; the renderer's images are private.
+    Canvas cv;
+    cv.bits = reinterpret_cast<uint32_t*>(image.bits());
+    cv.stride = image.bytesPerLine() / 4;
+    cv.clipLeft = clip.left();
+    cv.clipTop = clip.top();
+    cv.clipRight = clip.right() + 1;
+    cv.clipBottom = clip.bottom() + 1;
+    return cv;
+}
+
+}  // namespace
+
+void PageRenderer::Render(QImage& image, const QRect& clip, const CSetDisp& disp,
+                          const COnePage* page, const DrawOptions& options,
+                          const std::vector<CurveBox>* boxes) {
+    const QRect area = clip.intersected(image.rect());
+    if (area.isEmpty()) {
+        return;
+    }
+    Canvas cv = CanvasOf(image, area);
+    DrawBase(cv, disp, page);
+    if (page == nullptr) {
+        return;
+    }
+    const size_t count = page->GetCount();
+    const int64_t pixels = static_cast<int64_t>(area.width()) * area.height();
+    if (pixels < kParallelArea || count < kParallelCurves ||
+        std::thread::hardware_concurrency() < 2) {
+        DrawCurves(cv, disp, *page, options, boxes, 0, count, 1);
+        return;
+    }
+    // The second half of the curves goes onto a transparent layer on a second thread and is
+    // laid over the first half afterwards, which gives the pixels of one pass in list order
+    // (every colour drawn is opaque).
+    if (layer_.size() != image.size()) {
+        layer_ = QImage(image.size(), QImage::Format_ARGB32);
+    }
+    Canvas top = CanvasOf(layer_, area);
+    const size_t split = count / 2;
+    std::thread helper([&] {
+        FillRect(top, top.clipLeft, top.clipTop, top.clipRight, top.clipBottom, 0u);
+        int number = 1;
+        for (size_t i = 0; i < split; ++i) {
+            number += IsCutClass(page->CurveAt(i).ToolType) ? 1 : 0;
+        }
+        DrawCurves(top, disp, *page, options, boxes, split, count, number);
+    });
+    DrawCurves(cv, disp, *page, options, boxes, 0, split, 1);
+    helper.join();
+    for (int y = cv.clipTop; y < cv.clipBottom; ++y) {
+        const uint32_t* src = top.bits + y * top.stride;
+        uint32_t* dst = cv.bits + y * cv.stride;
+        for (int x = cv.clipLeft; x < cv.clipRight; ++x) {
+            if (src[x] != 0u) {
+                dst[x] = src[x];
+            }
+        }
+    }
+}
+
+void PageRenderer::DrawBase(Canvas& cv, const CSetDisp& disp, const COnePage* page) const {
+    FillRect(cv, cv.clipLeft, cv.clipTop, cv.clipRight, cv.clipBottom, PixelOf(disp.BGColor));
+    if (page == nullptr) {
+        return;
+    }
+    const ScreenPoint a = MapToPixel(disp, 0, 0);
+    const ScreenPoint b = MapToPixel(disp, DisplayUnitsX(disp), DisplayUnitsY(disp));
+    DrawRectOutline(cv, ScreenPoint{a.x - 4, a.y + 4}, ScreenPoint{b.x + 4, b.y - 4},
+                    PixelOf(disp.FRColor));
+    DrawGrid(cv, disp);
+}
+
+void PageRenderer::DrawCurves(Canvas& cv, const CSetDisp& disp, const COnePage& page,
+                              const DrawOptions& options, const std::vector<CurveBox>* boxes,
+                              size_t first, size_t last, int number) const {
+    const auto& curves = page.Curves;
+    if (boxes != nullptr && boxes->size() != curves.size()) {
+        boxes = nullptr;
+    }
+    // Boxes can only be tested on a scale that keeps the order of coordinates. The clip,
+    // widened by what a curve draws around its points (the arrow reaches 15 pixels), is taken
+    // into plot units once, generously, so that each box costs four comparisons.
+    const bool skipByBox =
+        boxes != nullptr && disp.ViewScale > 0.0 && std::isfinite(disp.ViewScale);
+    constexpr int kReach = 18;
+    double windowMinX = 0, windowMaxX = 0, windowMinY = 0, windowMaxY = 0;
+    if (skipByBox) {
+        const double scale = disp.ViewScale;
+        windowMinX = std::floor((cv.clipLeft - kReach - 20.0 + disp.ViewOffsetX) / scale) - 2;
+        windowMaxX = std::ceil((cv.clipRight + kReach - 20.0 + disp.ViewOffsetX) / scale) + 2;
+        const double base = disp.ViewHeight - 30.0 - disp.ViewOffsetY;
+        windowMinY = std::floor((base - cv.clipBottom - kReach) / scale) - 2;
+        windowMaxY = std::ceil((base - cv.clipTop + kReach) / scale) + 2;
+    }
+    const int textHeight = orderGlyphs_.Height();
+    std::vector<ScreenPoint> points;
+    int n = number;
+    char text[24];
+    for (size_t i = first; i < last; ++i) {
+        // Curves and their points lie scattered in memory; ask for the next ones early.
+        if (i + 8 < last) {
+            __builtin_prefetch(curves[i + 8].get());
+        }
+        if (i + 4 < last) {
+            __builtin_prefetch(curves[i + 4]->Points.data());
+        }
+        const CCurve& curve = *curves[i];
+        bool visible = true;
+        if (skipByBox) {
+            const CurveBox& box = (*boxes)[i];
+            visible = box.maxX >= windowMinX && box.minX <= windowMaxX && box.maxY >= windowMinY &&
+                      box.minY <= windowMaxY;
+        }
+        if (visible) {
+            DrawCurve(cv, disp, curve, options, points);
+        }
+        if (options.displaySequence && IsCutClass(curve.ToolType)) {
+            const ScreenPoint c =
+                MapToPixel(disp, (static_cast<int64_t>(curve.MaxX) + curve.MinX) / 2,
+                           (static_cast<int64_t>(curve.MaxY) + curve.MinY) / 2);
+            // Format only numbers that may reach the clip (at most 10 digits of ~30 pixels).
+            if (c.x - 8 < cv.clipRight && static_cast<int64_t>(c.x) + 320 >= cv.clipLeft &&
+                c.y - 8 < cv.clipBottom &&
+                static_cast<int64_t>(c.y) + textHeight + 8 >= cv.clipTop) {
+                FormatNumber(n, 2, text);
+                orderGlyphs_.Draw(cv, c.x, c.y, text, kOrderPixel);
+            }
+            ++n;
+        }
+    }
+}
+
+void PageRenderer::DrawGrid(Canvas& cv, const CSetDisp& disp) const {
+    const GridLayout grid = ComputeGridLayout(disp);
+    const int64_t unit = static_cast<int64_t>(grid.step) * 40;
+    const double step = static_cast<double>(unit) * disp.ViewScale;
+    const int labelHeight = labelGlyphs_.Height();
+    char text[24];
+
+    // Y labels and horizontal lines: positions run upwards with k.
+    auto rowOf = [&](int64_t k) { return MapToPixel(disp, 0, k * unit).y; };
+    const int x0 = MapToPixel(disp, 0, 0).x;
+    ForVisibleIndices(0, grid.ny, -step, rowOf, cv.clipTop + 8 - labelHeight - 8,
+                      cv.clipBottom + 8 + 8, [&](int64_t k, int row) {
+                          FormatNumber(k * grid.step, 3, text);
+                          labelGlyphs_.Draw(cv, x0 - 36, row - 8, text, kLabelPixel);
+                      });
+    // X labels on every second line.
+    auto columnOf = [&](int64_t k) { return MapToPixel(disp, 2 * k * unit, 0).x; };
+    const int y0 = MapToPixel(disp, 0, 0).y;
+    ForVisibleIndices(0, grid.nx / 2, 2 * step, columnOf, cv.clipLeft - 200, cv.clipRight + 20,
+                      [&](int64_t k, int column) {
+                          FormatNumber(2 * k * grid.step, 3, text);
+                          labelGlyphs_.Draw(cv, column - 12, y0 + 6, text, kLabelPixel);
+                      });
+
+    // Lines: all horizontal ones share their ends, all vertical ones theirs.
+    const int right = MapToPixel(disp, DisplayUnitsX(disp), 0).x;
+    const int top = MapToPixel(disp, 0, DisplayUnitsY(disp)).y;
+    auto hline = [&](int64_t, int row) {
+        DrawLine(cv, ScreenPoint{x0, row}, ScreenPoint{right, row}, kGridPixel);
+    };
+    auto vline = [&](int64_t, int column) {
+        DrawLine(cv, ScreenPoint{column, y0}, ScreenPoint{column, top}, kGridPixel);
+    };
+    auto lineColumn = [&](int64_t k) { return MapToPixel(disp, k * unit, 0).x; };
+    ForVisibleIndices(1, grid.ny - 1, -step, rowOf, cv.clipTop, cv.clipBottom, hline);
+    ForVisibleIndices(1, grid.nx - 1, step, lineColumn, cv.clipLeft, cv.clipRight, vline);
+}
+
+void PageRenderer::DrawCurve(Canvas& cv, const CSetDisp& disp, const CCurve& curve,
+                             const DrawOptions& options, std::vector<ScreenPoint>& points) const {
+    const auto& pts = curve.Points;
+    if (pts.empty()) {
+        return;
+    }
+    const uint32_t colour = PixelOf(CurveColor(disp, curve.ToolType));
+    if (points.size() < pts.size()) {
+        points.resize(pts.size());
+    }
+    MapToPixels(disp, pts.data(), pts.size(), points.data());
+    ScreenPoint previous = points[0];
+    for (size_t i = 1; i < pts.size(); ++i) {
+        const ScreenPoint s = points[i];
+        // Points on the pixel of the one before draw nothing.
+        if (s == previous) {
+            continue;
+        }
+        // A step to a neighbouring pixel sets just the pixel it starts from.
+        if (std::abs(s.x - previous.x) <= 1 && std::abs(s.y - previous.y) <= 1) {
+            if (cv.InClip(previous.x, previous.y)) {
+                cv.Put(previous.x, previous.y, colour);
+            }
+            previous = s;
+            continue;
+        }
+        DrawLine(cv, previous, s, colour);
+        previous = s;
+    }
+    if (!curve.Selected) {
+        return;
+    }
+    auto square = [&](ScreenPoint s) {
+        if (s.x + kSquareHalf < cv.clipLeft || s.x - kSquareHalf >= cv.clipRight ||
+            s.y + kSquareHalf < cv.clipTop || s.y - kSquareHalf >= cv.clipBottom) {
+            return;
+        }
+        if (s.x - kSquareHalf >= cv.clipLeft && s.x + kSquareHalf <= cv.clipRight &&
+            s.y - kSquareHalf >= cv.clipTop && s.y + kSquareHalf <= cv.clipBottom) {
+            // Wholly inside: the outline of [x-3, x+2] x [y-3, y+2] written directly.
+            uint32_t* topRow = cv.bits + (s.y - kSquareHalf) * cv.stride + (s.x - kSquareHalf);
+            uint32_t* bottomRow = topRow + (2 * kSquareHalf - 1) * cv.stride;
+            for (int k = 0; k < 2 * kSquareHalf; ++k) {
+                topRow[k] = colour;
+                bottomRow[k] = colour;
+            }
+            for (int k = 1; k < 2 * kSquareHalf - 1; ++k) {
+                topRow[k * cv.stride] = colour;
+                topRow[k * cv.stride + 2 * kSquareHalf - 1] = colour;
+            }
+            return;
+        }
+        DrawRectOutline(cv, ScreenPoint{s.x - kSquareHalf, s.y - kSquareHalf},
+                        ScreenPoint{s.x + kSquareHalf, s.y + kSquareHalf}, colour);
+    };
+    for (size_t i = 0; i < pts.size(); ++i) {
+        square(points[i]);
+    }
+    for (size_t i = 1; i < pts.size(); ++i) {
+        square(MapToPixel(disp, (static_cast<int64_t>(pts[i - 1].x) + pts[i].x) / 2,
+                          (static_cast<int64_t>(pts[i - 1].y) + pts[i].y) / 2));
+    }
+    if (options.displayStartAndDir && IsCutClass(curve.ToolType) && pts.size() >= 2) {
+        const ScreenPoint s = points[0];
+        if (s.x + 16 < cv.clipLeft || s.x - 16 >= cv.clipRight || s.y + 16 < cv.clipTop ||
+            s.y - 16 >= cv.clipBottom) {
+            return;
+        }
+        const auto corners = ArrowCorners(s, pts[0], pts[1], true);
+        FillPolygon(cv, corners.data(), 3, kArrowFillPixel);
+        for (int i = 0; i < 3; ++i) {
+            DrawLine(cv, corners[i], corners[(i + 1) % 3], colour);
+        }
+    }
+}
+
+}  // namespace quorlax
