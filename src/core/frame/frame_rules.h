@@ -1,10 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace quorlax {
 
-// The name a saved job list gets: ".plt" is appended unless the name is longer than four
+// The path a saved job list gets: ".plt" is appended unless the file's name is longer than four
 // characters and already ends in ".plt" (any letter case).
 std::string PltSaveName(const std::string& chosen);
 
@@ -36,5 +37,18 @@ TrayAnswer HandleTrayMessage(int iconId, int mouseMessage);
 
 // Command 276 resets the Ethernet link only when it is selected and down.
 bool ReconnectWanted(int connectViaNet, int linkUp);
+
+}  // namespace quorlax
+
+namespace quorlax {
+
+// What the status bar's progress shows during a job: the share of the point stream the machine
+// has acknowledged while it is sent, then the machine's state until the job ends.
+struct JobProgress {
+    int percent = 0;  // 0..100
+    std::string text;
+};
+JobProgress SendingProgress(int64_t sent, int64_t total);
+JobProgress MachineProgress(uint8_t machineState);
 
 }  // namespace quorlax

@@ -62,3 +62,21 @@ TEST(ReconnectWantedTest, OnlyWithEthernetSelectedAndTheLinkDown) {
 
 }  // namespace
 }  // namespace quorlax
+
+namespace quorlax {
+namespace {
+
+TEST(JobProgressTest, SendingShowsTheAcknowledgedShareThenTheMachineState) {
+    EXPECT_EQ(SendingProgress(0, 1000).percent, 0);
+    EXPECT_EQ(SendingProgress(1400, 2800).percent, 50);
+    EXPECT_EQ(SendingProgress(5000, 2800).percent, 100);
+    EXPECT_EQ(SendingProgress(0, 0).percent, 100);  // empty stream
+    // A stream larger than 2 GB does not overflow the percentage.
+    EXPECT_EQ(SendingProgress(int64_t{3} << 40, int64_t{4} << 40).percent, 75);
+    EXPECT_EQ(SendingProgress(1400, 2800).text, "正在发送数据 50%");
+    EXPECT_EQ(MachineProgress(12).text, "机器正在工作");
+    EXPECT_EQ(MachineProgress(0x1D).text, "机器已暂停");
+}
+
+}  // namespace
+}  // namespace quorlax

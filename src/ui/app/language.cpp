@@ -1,0 +1,24 @@
+#include "app/language.h"
+
+#include <QCoreApplication>
+#include <QTranslator>
+
+#include "app/settings.h"
+#include "platform/message.h"
+
+namespace quorlax {
+
+bool SelectLanguage(QTranslator& translator, const QString& dir) {
+    if (SetDisp().Language != 1) {
+        return false;
+    }
+    if (!translator.load(QString::fromLatin1(kEnglishTranslationFile), dir) ||
+        translator.isEmpty()) {
+        ShowMessage("加载英文语言包失败!");
+        return false;
+    }
+    QCoreApplication::installTranslator(&translator);
+    return true;
+}
+
+}  // namespace quorlax

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class QTranslator;
+
+namespace quorlax {
+
+// File name of the English texts beside the executable.
+inline constexpr const char* kEnglishTranslationFile = "quorlax_en.qm";
+
+// Chooses the interface texts once per process: with Language 1 the English file in dir is
+// loaded into translator and installed; when it is missing or broken the operator is told
+// ("加载英文语言包失败!") and the built-in Chinese texts stay. Returns whether English was
+// installed.
+bool SelectLanguage(QTranslator& translator, const QString& dir);
+
+}  // namespace quorlax
