@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include "dialogs/my_dlg_bar.h"
 #include "document/quorlax_doc.h"
+#include "frame/about_box.h"
 #include "frame/command_ids.h"
 #include "frame/main_frame.h"
 #include "frame/send_progress.h"
@@ -19,6 +20,7 @@
 #include "ui_test_support.h"
 #include "views/my_list_view.h"
 #include "views/quorlax_view.h"
+#include "widgets/hyperlink.h"
 
 using namespace quorlax;
 
@@ -234,6 +236,24 @@ class MainFrameTest : public QObject {
         frame.Shutdown();
         QVERIFY(!StatusThreadRunning());
         QVERIFY(timer.elapsed() < 5000);
+    }
+
+    void aboutBoxShowsALinkToTheParameterManual() {
+        uitest::CleanState clean;
+        CMainFrame frame(CMainFrame::Options{false});
+        frame.show();
+        QString target;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<CAboutBox*>(QApplication::activeModalWidget());
+            if (box != nullptr) {
+                target = box->Link()->Target().toLocalFile();
+                QDir().mkpath(QStringLiteral(QUORLAX_ARTEFACTS_DIR));
+                box->grab().save(QStringLiteral(QUORLAX_ARTEFACTS_DIR "/about_box.png"));
+                box->accept();
+            }
+        });
+        frame.RunCommand(kCmdAbout);
+        QCOMPARE(target, clean.appDir.path() + QStringLiteral("/平板喷切参数说明.pdf"));
     }
 
     void sendProgressShowsTheShareThenHides() {
