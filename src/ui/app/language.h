@@ -15,4 +15,8 @@ inline constexpr const char* kEnglishTranslationFile = "quorlax_en.qm";
 // installed.
 bool SelectLanguage(QTranslator& translator, const QString& dir);
 
+// With the Chinese interface, Qt's own texts (standard buttons of message boxes and file
+// dialogs) in Chinese too, when the system has them. Returns whether they were installed.
+bool InstallChineseQtTexts(QTranslator& translator);
+
 }  // namespace quorlax

@@ -32,7 +32,10 @@ int RunQuorlax(const QStringList& arguments) {
     LoadSettings();
     RestoreAppFiles(Settings().AppDir);
     QTranslator english;
-    SelectLanguage(english, QCoreApplication::applicationDirPath());
+    QTranslator chineseQt;
+    if (!SelectLanguage(english, QCoreApplication::applicationDirPath())) {
+        InstallChineseQtTexts(chineseQt);
+    }
     Settings().PrepareDataDir();
 
     CMainFrame frame;
