@@ -171,6 +171,12 @@ class MainFrameTest : public QObject {
         QVERIFY(frame.isHidden());
         QCOMPARE(frame.TrayMessage(kTrayIconId, kTrayDoubleClick), 0);
         QVERIFY(frame.isVisible());
+
+        // A second start brings a minimised window back.
+        frame.showMinimized();
+        frame.RestoreToFront();
+        QVERIFY(frame.isVisible());
+        QVERIFY(!frame.isMinimized());
     }
 
     void closeAsksOnlyWhileAJobThreadExists() {

@@ -210,9 +210,9 @@ void CMainFrame::RestoreToFront() {
     if (tray_ != nullptr) {
         tray_->hide();
     }
-    if (isMinimized() || isHidden()) {
-        showMaximized();
-    }
+    // Un-minimised, it comes back as it was before (maximised or not).
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
     raise();
     activateWindow();
 }
