@@ -1,8 +1,10 @@
 #include <QApplication>
 
 #include "app/startup.h"
+#include "app/unix_signals.h"
 
 int main(int argc, char* argv[]) {
+    quorlax::CatchTerminationSignals();
     QApplication app(argc, argv);
     // The application name stays the executable's: the single-instance lock compares it with the
     // name of the process that holds the lock.

@@ -17,6 +17,15 @@ namespace quorlax {
 
 int RunQuorlax(const QStringList& arguments) {
     InstallQtMessageHandler();
+    // From the start, so that a signal during start-up is not fatal: it is taken up as soon as
+    // the message loop runs and ends the program through the close path.
+    CUnixSignals unixSignals;
+    bool terminationRequested = false;
+    QMetaObject::Connection early = QObject::connect(
+        &unixSignals, &CUnixSignals::TerminationRequested, [&terminationRequested] {
+            terminationRequested = true;
+            QCoreApplication::quit();  // ends a message box shown meanwhile
+        });
 
     CSingleInstance instance(QString::fromStdString(ApplicationDirectory()));
     switch (instance.Acquire()) {
@@ -37,8 +46,17 @@ int RunQuorlax(const QStringList& arguments) {
         InstallChineseQtTexts(chineseQt);
     }
     Settings().PrepareDataDir();
+    if (terminationRequested) {
+        SaveSettings();
+        return 0;
+    }
 
     CMainFrame frame;
+    QObject::disconnect(early);
+    QObject::connect(&unixSignals, &CUnixSignals::TerminationRequested, &frame, [&frame] {
+        frame.CloseWithoutAsking();
+        QCoreApplication::quit();
+    });
     QObject::connect(&instance, &CSingleInstance::ActivationRequested, &frame,
                      &CMainFrame::RestoreToFront);
     // The first argument that is not one of Qt's own options names a job-list archive.
@@ -47,11 +65,6 @@ int RunQuorlax(const QStringList& arguments) {
         frame.Shutdown();
         return 2;
     }
-    CUnixSignals unixSignals;
-    QObject::connect(&unixSignals, &CUnixSignals::TerminationRequested, &frame, [&frame] {
-        frame.CloseWithoutAsking();
-        QCoreApplication::quit();
-    });
     frame.showMaximized();
     frame.repaint();
 

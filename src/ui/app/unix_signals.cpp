@@ -19,8 +19,22 @@ void OnSignal(int number) {
 
 }  // namespace
 
+void CatchTerminationSignals() {
+    if (g_signalFds[0] >= 0 ||
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) != 0) {
+        return;
+    }
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
 CUnixSignals::CUnixSignals(QObject* parent) : QObject(parent) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) != 0) {
+    CatchTerminationSignals();
+    if (g_signalFds[1] < 0) {
         return;
     }
     notifier_ = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, this);
@@ -30,12 +44,6 @@ CUnixSignals::CUnixSignals(QObject* parent) : QObject(parent) {
             emit TerminationRequested(byte);
         }
     });
-    struct sigaction action = {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
 }
 
 CUnixSignals::~CUnixSignals() {

@@ -6,6 +6,10 @@ class QSocketNotifier;
 
 namespace quorlax {
 
+// Catches SIGTERM and SIGINT from the first moment of the process; they wait until a
+// CUnixSignals takes them up. Idempotent.
+void CatchTerminationSignals();
+
 // Turns SIGTERM and SIGINT into a signal on the window thread, so that the program ends through
 // its normal close path and saves its settings.
 class CUnixSignals : public QObject {
