@@ -42,6 +42,23 @@ TrayAnswer HandleTrayMessage(int iconId, int mouseMessage) {
     return {0, mouseMessage == kTrayDoubleClick};
 }
 
+bool CommandChecked(int commandId, const CheckInputs& in) {
+    switch (commandId) {
+        case kCmdLanguageChinese:
+            return in.language == 0;
+        case kCmdLanguageEnglish:
+            return in.language == 1;
+        case kCmdConnectUsb:
+            return in.connectViaNet == 0;
+        case kCmdConnectNet:
+            return in.connectViaNet != 0;
+        case kCmdTogglePanel:
+            return in.panelShown != 0;
+        default:
+            return false;
+    }
+}
+
 bool ReconnectWanted(int connectViaNet, int linkUp) {
     return connectViaNet != 0 && linkUp == 0;
 }

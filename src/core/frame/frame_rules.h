@@ -35,6 +35,16 @@ struct TrayAnswer {
 };
 TrayAnswer HandleTrayMessage(int iconId, int mouseMessage);
 
+// Whether a menu or toolbar command shows its check mark: the language items follow Language,
+// the connection items ConnectViaNet, 275 whether the control panel is shown. False for commands
+// without a check mark.
+struct CheckInputs {
+    int language = 0;
+    int connectViaNet = 0;
+    int panelShown = 1;
+};
+bool CommandChecked(int commandId, const CheckInputs& in);
+
 // Command 276 resets the Ethernet link only when it is selected and down.
 bool ReconnectWanted(int connectViaNet, int linkUp);
 

@@ -247,13 +247,11 @@ void CMainFrame::ForwardToView(int id) {
 }
 
 void CMainFrame::UpdateCommandStates() {
-    const int language = SetDisp().Language;
-    const int viaNet = Settings().ConnectViaNet;
-    CommandAction(kCmdLanguageChinese)->setChecked(language == 0);
-    CommandAction(kCmdLanguageEnglish)->setChecked(language == 1);
-    CommandAction(kCmdConnectUsb)->setChecked(viaNet == 0);
-    CommandAction(kCmdConnectNet)->setChecked(viaNet != 0);
-    CommandAction(kCmdTogglePanel)->setChecked(panelShown_ != 0);
+    const CheckInputs in{SetDisp().Language, Settings().ConnectViaNet, panelShown_};
+    for (int id : {kCmdLanguageChinese, kCmdLanguageEnglish, kCmdConnectUsb, kCmdConnectNet,
+                   kCmdTogglePanel}) {
+        CommandAction(id)->setChecked(CommandChecked(id, in));
+    }
 }
 
 void CMainFrame::CloseWithoutAsking() {

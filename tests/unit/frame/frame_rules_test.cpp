@@ -53,6 +53,26 @@ TEST(TrayMessageTest, OnlyADoubleClickOnOurIconRestores) {
     }
 }
 
+TEST(CommandCheckedTest, CheckMarksFollowLanguageConnectionAndPanel) {
+    struct Case {
+        int id;
+        CheckInputs in;
+        bool checked;
+    };
+    const Case cases[] = {
+        {kCmdLanguageChinese, {0, 0, 1}, true},  {kCmdLanguageEnglish, {0, 0, 1}, false},
+        {kCmdLanguageChinese, {1, 0, 1}, false}, {kCmdLanguageEnglish, {1, 0, 1}, true},
+        {kCmdLanguageChinese, {2, 0, 1}, false}, {kCmdLanguageEnglish, {2, 0, 1}, false},
+        {kCmdConnectUsb, {0, 0, 1}, true},       {kCmdConnectNet, {0, 0, 1}, false},
+        {kCmdConnectUsb, {0, 3, 1}, false},      {kCmdConnectNet, {0, 3, 1}, true},
+        {kCmdTogglePanel, {0, 0, 1}, true},      {kCmdTogglePanel, {0, 0, 0}, false},
+        {kCmdAddPlotFile, {0, 0, 1}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CommandChecked(c.id, c.in), c.checked) << c.id << " " << c.in.language;
+    }
+}
+
 TEST(ReconnectWantedTest, OnlyWithEthernetSelectedAndTheLinkDown) {
     EXPECT_TRUE(ReconnectWanted(1, 0));
     EXPECT_FALSE(ReconnectWanted(1, 1));
