@@ -1,6 +1,8 @@
 // Writes pictures of the main window with a test plot loaded, in Chinese and in English, to the
 // build's test artefacts for a look by eye.
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTranslator>
 #include <QtTest>
 
@@ -36,14 +38,24 @@ class ScreenshotTest : public QObject {
             QTest::qWait(50);
             const QString dir = QStringLiteral(QUORLAX_ARTEFACTS_DIR);
             QDir().mkpath(dir);
-            QVERIFY(frame.grab().save(dir + QLatin1Char('/') + name));
+            QVERIFY(frame.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+            // Each menu of the menu bar, opened.
+            int index = 0;
+            for (QAction* top : frame.menuBar()->actions()) {
+                QMenu* menu = top->menu();
+                menu->popup(QPoint(0, 0));
+                QTest::qWait(20);
+                QVERIFY(menu->grab().save(
+                    QStringLiteral("%1/%2_menu%3.png").arg(dir, name).arg(index++)));
+                menu->hide();
+            }
         }
         QCoreApplication::removeTranslator(&english);
     }
 
   private slots:
-    void mainWindowInChinese() { Shoot(0, QStringLiteral("main_frame_zh.png")); }
-    void mainWindowInEnglish() { Shoot(1, QStringLiteral("main_frame_en.png")); }
+    void mainWindowInChinese() { Shoot(0, QStringLiteral("main_frame_zh")); }
+    void mainWindowInEnglish() { Shoot(1, QStringLiteral("main_frame_en")); }
 };
 
 QTEST_MAIN(ScreenshotTest)
