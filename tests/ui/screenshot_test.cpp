@@ -20,7 +20,7 @@ class ScreenshotTest : public QObject {
     void Shoot(int language, const QString& name) {
         uitest::CleanState clean;
         SetDisp().Language = language;
-        QTranslator english;
+        CQuorlaxTranslator english;
         if (language == 1) {
             QVERIFY(SelectLanguage(english, QStringLiteral(QUORLAX_BIN_DIR)));
         }

@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
@@ -21,7 +22,7 @@ class StartupTest : public QObject {
     void englishNeedsItsFileAndSaysSoWhenItIsMissingOrBroken() {
         uitest::CleanState clean;
         uitest::Messages messages;
-        QTranslator translator;
+        CQuorlaxTranslator translator;
         const QString built = QStringLiteral(QUORLAX_BIN_DIR);
         QVERIFY(!SelectLanguage(translator, built));  // Language 0: built-in texts
         SetDisp().Language = 2;
@@ -43,6 +44,27 @@ class StartupTest : public QObject {
         QCOMPARE(QCoreApplication::translate("quorlax::CMainFrame", "文件(&F)"),
                  QStringLiteral("&File"));
         QCoreApplication::removeTranslator(&translator);
+    }
+
+    void textsFiledWithoutTheNamespaceAreFoundToo() {
+        QTemporaryDir dir;
+        const QString ts = dir.filePath(QStringLiteral("t_en.ts"));
+        QFile file(ts);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?><TS version=\"2.1\" language=\"en\">"
+            "<context><name>CDlgX</name><message><source>确定</source>"
+            "<translation>OK</translation></message></context></TS>");
+        file.close();
+        const QString qm = dir.filePath(QStringLiteral("t_en.qm"));
+        QCOMPARE(QProcess::execute(QStringLiteral(QUORLAX_LRELEASE),
+                                   {QStringLiteral("-silent"), ts, QStringLiteral("-qm"), qm}),
+                 0);
+        CQuorlaxTranslator translator;
+        QVERIFY(translator.load(qm));
+        QCOMPARE(translator.translate("quorlax::CDlgX", "确定"), QStringLiteral("OK"));
+        QCOMPARE(translator.translate("CDlgX", "确定"), QStringLiteral("OK"));
+        QCOMPARE(translator.translate("other::CDlgX", "确定"), QString());
     }
 
     void missingApplicationFilesAreRestoredAndExistingOnesKept() {

@@ -83,7 +83,10 @@ class TranslationsTest : public QObject {
         QVERIFY(!used.isEmpty());
         QStringList missing;
         for (const Entry& e : used) {
-            if (!english.contains(Key(e))) {
+            // The program also finds a text filed under the class name without the namespace.
+            Entry bare = e;
+            bare.context.remove(QStringLiteral("quorlax::"));
+            if (!english.contains(Key(e)) && !english.contains(Key(bare))) {
                 missing << e.context + QStringLiteral(": ") + e.source;
             }
         }

@@ -4,10 +4,23 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <cstring>
+
 #include "app/settings.h"
 #include "platform/message.h"
 
 namespace quorlax {
+
+QString CQuorlaxTranslator::translate(const char* context, const char* sourceText,
+                                      const char* disambiguation, int n) const {
+    QString text = QTranslator::translate(context, sourceText, disambiguation, n);
+    static constexpr char kPrefix[] = "quorlax::";
+    if (text.isEmpty() && context != nullptr &&
+        std::strncmp(context, kPrefix, sizeof kPrefix - 1) == 0) {
+        text = QTranslator::translate(context + sizeof kPrefix - 1, sourceText, disambiguation, n);
+    }
+    return text;
+}
 
 bool SelectLanguage(QTranslator& translator, const QString& dir) {
     if (SetDisp().Language != 1) {

@@ -40,7 +40,7 @@ int RunQuorlax(const QStringList& arguments) {
 
     LoadSettings();
     RestoreAppFiles(Settings().AppDir);
-    QTranslator english;
+    CQuorlaxTranslator english;
     QTranslator chineseQt;
     if (!SelectLanguage(english, QCoreApplication::applicationDirPath())) {
         InstallChineseQtTexts(chineseQt);
