@@ -1,22 +1,14 @@
 #include <QApplication>
 
-#include "app/qt_platform.h"
-#include "app/settings.h"
-#include "frame/main_frame.h"
+#include "app/startup.h"
+#include "app/unix_signals.h"
 
 int main(int argc, char* argv[]) {
+    quorlax::CatchTerminationSignals();
     QApplication app(argc, argv);
-    quorlax::InstallQtMessageHandler();
-
-    quorlax::LoadSettings();
-    quorlax::Settings().PrepareDataDir();
-
-    int rc = 0;
-    {
-        quorlax::CMainFrame frame;
-        frame.showMaximized();
-        rc = QApplication::exec();
-    }
-    quorlax::SaveSettings();
-    return rc;
+    // The application name stays the executable's: the single-instance lock compares it with the
+    // name of the process that holds the lock.
+    QApplication::setApplicationDisplayName(QStringLiteral("Quorlax"));
+    QApplication::setDesktopFileName(QStringLiteral("quorlax"));
+    return quorlax::RunQuorlax(QApplication::arguments());
 }

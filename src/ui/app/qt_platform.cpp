@@ -85,11 +85,19 @@ QtMainWindowEvents::~QtMainWindowEvents() {
 }
 
 void QtMainWindowEvents::Deliver(const std::function<void()>& emitter) {
-    if (QThread::currentThread() == thread()) {
-        emitter();
+    if (detached_) {
         return;
     }
-    QMetaObject::invokeMethod(this, emitter, Qt::BlockingQueuedConnection);
+    auto guarded = [this, emitter] {
+        if (!detached_) {
+            emitter();
+        }
+    };
+    if (QThread::currentThread() == thread()) {
+        guarded();
+        return;
+    }
+    QMetaObject::invokeMethod(this, guarded, Qt::BlockingQueuedConnection);
 }
 
 void QtMainWindowEvents::JobDone(int result) {

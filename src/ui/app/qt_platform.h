@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <atomic>
+
 #include "platform/events.h"
 #include "platform/message.h"
 
@@ -23,6 +25,10 @@ class QtMainWindowEvents : public QObject, public MainWindowEvents {
     void ScanDataDir() override;
     void MachineReady() override;
 
+    // From now on events are answered at once without a handler (shutdown), also those already
+    // waiting in the window thread's queue.
+    void Detach() { detached_ = true; }
+
   signals:
     void jobDone(int result);
     void scanDataDir();
@@ -30,6 +36,8 @@ class QtMainWindowEvents : public QObject, public MainWindowEvents {
 
   private:
     void Deliver(const std::function<void()>& emitter);
+
+    std::atomic<bool> detached_{false};
 };
 
 }  // namespace quorlax

@@ -1,57 +1,296 @@
 #include "frame/main_frame.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDockWidget>
-#include <QHeaderView>
-#include <QPalette>
+#include <QFileDialog>
 #include <QSplitter>
-#include <QTableWidget>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QThread>
+#include <QUrl>
+
+#include <thread>
 
 #include "app/qt_platform.h"
 #include "app/settings.h"
+#include "dialogs/dlg_mac_para.h"
+#include "dialogs/dlg_set_clr.h"
+#include "dialogs/dlg_set_dir.h"
+#include "dialogs/my_dlg_bar.h"
+#include "document/quorlax_doc.h"
+#include "frame/about_box.h"
+#include "frame/command_ids.h"
+#include "frame/frame_icons.h"
+#include "frame/frame_rules.h"
+#include "frame/send_progress.h"
+#include "link/link_state.h"
+#include "link/status_thread.h"
+#include "platform/message.h"
+#include "views/my_list_view.h"
+#include "views/quorlax_view.h"
 
 namespace quorlax {
 
-CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
+CMainFrame::CMainFrame(QWidget* parent) : CMainFrame(Options{}, parent) {}
+
+CMainFrame::CMainFrame(Options options, QWidget* parent)
+    : QMainWindow(parent), doc_(std::make_unique<CQuorlaxDoc>()) {
     setWindowTitle(QStringLiteral("Quorlax"));
+    setWindowIcon(ApplicationIcon());
     resize(800, 600);
+    runner_ = std::make_unique<CJobRunner>(*doc_, static_cast<JobRunnerListener*>(this));
+    handlers_ = std::make_unique<CFrameHandlers>(*doc_, *runner_, static_cast<FrameViews&>(*this));
 
     events_ = new QtMainWindowEvents(this);
+    connect(events_, &QtMainWindowEvents::jobDone, this, [this](int code) {
+        handlers_->OnJobDone(code);
+        progress_->EndJob();
+    });
+    connect(events_, &QtMainWindowEvents::scanDataDir, this,
+            [this] { handlers_->OnScanDataDir(); });
+    connect(events_, &QtMainWindowEvents::machineReady, this, [this] {
+        handlers_->OnMachineReady();
+        if (runner_->JobThreadExists()) {
+            progress_->BeginJob();
+        }
+    });
 
+    CreateDockAndViews();
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    progress_ = new CSendProgress(statusBar());
+    statusBar()->addPermanentWidget(progress_);
+    statusBar()->setObjectName(QStringLiteral("statusBar"));
+    UpdateCommandStates();
+
+    if (options.startStatusThread) {
+        StartStatusThread();
+    }
+    Settings().SetPolling(1);
+}
+
+CMainFrame::~CMainFrame() {
+    Shutdown();
+    // The panes use the document and the runner, which go before the window's children would.
+    delete panelDock_;
+    delete splitter_;
+}
+
+void CMainFrame::CreateDockAndViews() {
     splitter_ = new QSplitter(Qt::Vertical, this);
     splitter_->setObjectName(QStringLiteral("mainSplitter"));
-
-    jobList_ = new QTableWidget(0, 0, splitter_);
-    jobList_->setObjectName(QStringLiteral("jobList"));
-    jobList_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    jobList_->setShowGrid(true);
-
-    graphicView_ = new QWidget(splitter_);
-    graphicView_->setObjectName(QStringLiteral("graphicView"));
-    graphicView_->setAutoFillBackground(true);
-    QPalette pal = graphicView_->palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    graphicView_->setPalette(pal);
-
-    splitter_->addWidget(jobList_);
-    splitter_->addWidget(graphicView_);
+    listView_ = new CMyListView(*doc_, splitter_);
+    view_ = new CQuorlaxView(*doc_, splitter_);
+    splitter_->addWidget(listView_);
+    splitter_->addWidget(view_);
     splitter_->setSizes({kJobListHeight, height() - kJobListHeight});
     splitter_->setStretchFactor(0, 0);
     splitter_->setStretchFactor(1, 1);
     setCentralWidget(splitter_);
+    listView_->SetGraphicView(view_);
+    connect(view_, &CQuorlaxView::PageEdited, listView_, &CMyListView::RefreshList);
 
     panelDock_ = new QDockWidget(this);
     panelDock_->setObjectName(QStringLiteral("controlPanelDock"));
     panelDock_->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    auto* noTitle = new QWidget(panelDock_);
-    panelDock_->setTitleBarWidget(noTitle);
-    auto* panel = new QWidget(panelDock_);
-    panel->setMinimumSize(kPanelMinWidth, 1);
-    panelDock_->setWidget(panel);
+    panelDock_->setTitleBarWidget(new QWidget(panelDock_));
+    panel_ = new CMyDlgBar(*runner_, panelDock_);
+    panel_->setMinimumWidth(kPanelMinWidth);
+    panelDock_->setWidget(panel_);
     addDockWidget(Qt::RightDockWidgetArea, panelDock_);
-
-    Settings().PollEnabled.store(1);
+    connect(panel_, &CMyDlgBar::CommandRequested, this, &CMainFrame::RunCommand);
 }
 
-CMainFrame::~CMainFrame() = default;
+QAction* CMainFrame::CommandAction(int id) const {
+    if (QAction* own =
+            findChild<QAction*>(QStringLiteral("cmd%1").arg(id), Qt::FindDirectChildrenOnly)) {
+        return own;
+    }
+    return listView_->CommandAction(id);
+}
+
+void CMainFrame::RunCommand(int id) {
+    if (QAction* action = CommandAction(id)) {
+        action->trigger();
+    }
+}
+
+QString CMainFrame::ChooseFile(int commandId) {
+    if (chooseFile_) {
+        return chooseFile_(commandId);
+    }
+    const QString filters = tr("HP-GL(*.plt)") + QStringLiteral(" (*.plt);;") +
+                            tr("All file(*.*)") + QStringLiteral(" (*)");
+    switch (commandId) {
+        case kCmdAddPlotFile:
+            return QFileDialog::getOpenFileName(this, QString(), QString(), filters);
+        case kCmdSaveList:
+            return QFileDialog::getSaveFileName(this, QString(), QString(), filters);
+        default:
+            return QFileDialog::getOpenFileName(this);
+    }
+}
+
+void CMainFrame::ShowJobList() {
+    listView_->RefreshList();
+    view_->ShowPage(0);
+    view_->Redraw();
+}
+
+void CMainFrame::JobListChanged() {
+    ShowJobList();
+}
+
+void CMainFrame::SendProgress(int64_t sent, int64_t total) {
+    progress_->ReportSent(sent, total);
+}
+
+void CMainFrame::OnAddPlotFile() {
+    handlers_->AddPlotFileCommand(ChooseFile(kCmdAddPlotFile).toStdString());
+}
+
+void CMainFrame::OnSaveList() {
+    const QString chosen = ChooseFile(kCmdSaveList);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    handlers_->SaveListCommand(chosen.toStdString());  // the writer reports its failures
+}
+
+void CMainFrame::OnMachineParams() {
+    handlers_->MachineParamsCommand([this] {
+        CDlgMacPara dialog(this);
+        dialog.exec();
+    });
+    update();
+}
+
+void CMainFrame::OnStartWork() {
+    handlers_->StartCommand();
+    if (runner_->JobThreadExists()) {
+        progress_->BeginJob();
+    }
+}
+
+void CMainFrame::OnHideWindow() {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        // Without a notification area the hidden window could not be brought back.
+        statusBar()->showMessage(QString::fromUtf8(PickText("没有系统托盘，窗口不能隐藏",
+                                                            "No system tray: the window stays")),
+                                 5000);
+        return;
+    }
+    if (tray_ == nullptr) {
+        tray_ = new QSystemTrayIcon(ApplicationIcon(), this);
+        tray_->setToolTip(QStringLiteral("计划任务提醒"));
+        connect(tray_, &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) {
+                    TrayMessage(kTrayIconId, reason == QSystemTrayIcon::DoubleClick
+                                                 ? kTrayDoubleClick
+                                                 : kTrayDoubleClick - 1);
+                });
+    }
+    tray_->show();
+    hide();
+}
+
+int CMainFrame::TrayMessage(int iconId, int mouseMessage) {
+    const TrayAnswer answer = HandleTrayMessage(iconId, mouseMessage);
+    if (answer.restore) {
+        RestoreToFront();
+    }
+    return answer.result;
+}
+
+void CMainFrame::RestoreToFront() {
+    if (tray_ != nullptr) {
+        tray_->hide();
+    }
+    // Un-minimised, it comes back as it was before (maximised or not).
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void CMainFrame::OnTogglePanel() {
+    panelShown_ = panelShown_ != 0 ? 0 : 1;
+    panelDock_->setVisible(panelShown_ != 0);
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnParamManual() {
+    const std::string path = ParameterManualPath(Settings().LcdLanguage, Settings().AppDir);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
+void CMainFrame::OnOpenArchive() {
+    const QString path = ChooseFile(kCmdOpenArchive);
+    if (!path.isEmpty()) {
+        handlers_->OpenArchiveCommand(path.toStdString());
+    }
+}
+
+void CMainFrame::OnAbout() {
+    CAboutBox box(this);
+    box.exec();
+}
+
+void CMainFrame::ForwardToView(int id) {
+    if (QAction* action = view_->CommandAction(id)) {
+        action->trigger();
+    }
+}
+
+void CMainFrame::UpdateCommandStates() {
+    const CheckInputs in{SetDisp().Language, Settings().ConnectViaNet, panelShown_};
+    for (int id : {kCmdLanguageChinese, kCmdLanguageEnglish, kCmdConnectUsb, kCmdConnectNet,
+                   kCmdTogglePanel}) {
+        CommandAction(id)->setChecked(CommandChecked(id, in));
+    }
+}
+
+void CMainFrame::CloseWithoutAsking() {
+    closeWithoutAsking_ = true;
+    close();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!closeWithoutAsking_ && !handlers_->ConfirmClose()) {
+        event->ignore();
+        return;
+    }
+    handlers_->Close();
+    if (tray_ != nullptr) {
+        tray_->hide();
+    }
+    event->accept();
+}
+
+void CMainFrame::Shutdown() {
+    if (shutDown_) {
+        return;
+    }
+    shutDown_ = true;
+    events_->Detach();
+    runner_->Close();
+    // A worker thread may be blocked delivering an event or a message box to this thread, so
+    // this thread keeps handling its queue while it waits for them to end.
+    bool done = false;
+    std::thread waiter([this, &done] {
+        StopStatusThread();
+        runner_->WaitForJobThread();
+        QMetaObject::invokeMethod(
+            this, [&done] { done = true; }, Qt::QueuedConnection);
+    });
+    while (!done) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    waiter.join();
+}
 
 }  // namespace quorlax

@@ -2,36 +2,122 @@
 
 #include <QMainWindow>
 
-class QSplitter;
-class QTableWidget;
+#include <functional>
+#include <memory>
+
+#include "frame/frame_handlers.h"
+#include "job/job_runner.h"
+
+class QAction;
 class QDockWidget;
+class QMenu;
+class QSplitter;
+class QSystemTrayIcon;
+class QToolBar;
 
 namespace quorlax {
 
+class CMyDlgBar;
+class CMyListView;
+class CQuorlaxDoc;
+class CQuorlaxView;
+class CSendProgress;
 class QtMainWindowEvents;
 
-// The main window: the job list (200 px high) above the graphic view, the control panel docked
-// on the right.
-class CMainFrame : public QMainWindow {
+// The main window: toolbar, menus, the job list (200 px high) above the graphic view, the control
+// panel docked on the right and a one-pane status bar. It owns the document and the job runner,
+// turns commands into calls on them and handles the worker threads' events. What needs no widget
+// lives in CFrameHandlers.
+class CMainFrame : public QMainWindow, private FrameViews, private JobRunnerListener {
     Q_OBJECT
   public:
+    struct Options {
+        bool startStatusThread = true;
+    };
     explicit CMainFrame(QWidget* parent = nullptr);
+    explicit CMainFrame(Options options, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
+    CQuorlaxDoc& Doc() { return *doc_; }
+    CJobRunner& Runner() { return *runner_; }
+    CFrameHandlers& Handlers() { return *handlers_; }
     QSplitter* Splitter() const { return splitter_; }
-    QTableWidget* JobList() const { return jobList_; }
-    QWidget* GraphicView() const { return graphicView_; }
+    CMyListView* JobList() const { return listView_; }
+    CQuorlaxView* GraphicView() const { return view_; }
     QDockWidget* PanelDock() const { return panelDock_; }
+    QToolBar* ToolBar() const { return toolBar_; }
+    CSendProgress* Progress() const { return progress_; }
+
+    // Every command of the window by its number (menus, toolbar, accelerators, list commands).
+    QAction* CommandAction(int id) const;
+    // Runs a command by number, as its menu item or button would.
+    void RunCommand(int id);
+
+    // Chooses the file a command works on (261, 262, 57601); an empty string means cancelled.
+    // File dialogs by default; tests put their own in place.
+    using FileChooser = std::function<QString(int commandId)>;
+    void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
+
+    // The notification icon's message (icon id, mouse message); its result.
+    int TrayMessage(int iconId, int mouseMessage);
+    // Brings the window back to the front (second start, tray).
+    void RestoreToFront();
+    // Closes without asking (the process is told to end); the machine keeps its job.
+    void CloseWithoutAsking();
+    // Ends what runs beside the window: stops taking worker-thread events, stops the status
+    // thread and waits for the job thread, handling the window thread's queue meanwhile so that
+    // a worker thread blocked on it can finish. Idempotent; also done by the destructor.
+    void Shutdown();
 
     static constexpr int kJobListHeight = 200;
     static constexpr int kPanelMinWidth = 220;
 
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
   private:
-    QSplitter* splitter_ = nullptr;
-    QTableWidget* jobList_ = nullptr;
-    QWidget* graphicView_ = nullptr;
-    QDockWidget* panelDock_ = nullptr;
+    // FrameViews
+    void ShowJobList() override;
+    // JobRunnerListener
+    void JobListChanged() override;
+    void SendProgress(int64_t sent, int64_t total) override;
+
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateDockAndViews();
+    QAction* AddCommand(int id, const QString& text, const char* icon = nullptr);
+    void UpdateCommandStates();
+    QString ChooseFile(int commandId);
+
+    void OnAddPlotFile();
+    void OnSaveList();
+    void OnMachineParams();
+    void OnStartWork();
+    void OnHideWindow();
+    void OnTogglePanel();
+    void OnParamManual();
+    void OnOpenArchive();
+    void OnAbout();
+    void ForwardToView(int id);
+
+    std::unique_ptr<CQuorlaxDoc> doc_;
+    std::unique_ptr<CJobRunner> runner_;
+    std::unique_ptr<CFrameHandlers> handlers_;
     QtMainWindowEvents* events_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    CMyListView* listView_ = nullptr;
+    CQuorlaxView* view_ = nullptr;
+    QDockWidget* panelDock_ = nullptr;
+    CMyDlgBar* panel_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    CSendProgress* progress_ = nullptr;
+    QSystemTrayIcon* tray_ = nullptr;
+    QMenu* testPlotMenu_ = nullptr;
+    FileChooser chooseFile_;
+    int panelShown_ = 1;
+    bool closeWithoutAsking_ = false;
+    bool shutDown_ = false;
 };
 
 }  // namespace quorlax

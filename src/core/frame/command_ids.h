@@ -1,0 +1,51 @@
+#pragma once
+
+namespace quorlax {
+
+// The main window's command numbers. Every command is a QAction carrying its number, so code and
+// tests find a command by it.
+inline constexpr int kCmdAddPlotFile = 261;
+inline constexpr int kCmdSaveList = 262;
+inline constexpr int kCmdMachineParams = 263;
+inline constexpr int kCmdFitToView = 264;
+inline constexpr int kCmdStartWork = 265;
+inline constexpr int kCmdPauseWork = 266;
+inline constexpr int kCmdCancelWork = 267;
+inline constexpr int kCmdHideWindow = 270;
+inline constexpr int kCmdTogglePanel = 275;
+inline constexpr int kCmdReconnect = 276;
+inline constexpr int kCmdParamManual = 277;
+inline constexpr int kCmdDisplaySettings = 1100;
+inline constexpr int kCmdSoftwareSettings = 1101;
+inline constexpr int kCmdListDelete = 1102;
+inline constexpr int kCmdListClear = 1103;
+inline constexpr int kCmdListMoveToFront = 1104;
+inline constexpr int kCmdListCopies = 1105;
+inline constexpr int kCmdToFullCut = 1107;
+inline constexpr int kCmdToHalfCut = 1108;
+inline constexpr int kCmdReverse = 1110;
+inline constexpr int kCmdLanguageChinese = 1117;
+inline constexpr int kCmdLanguageEnglish = 1118;
+inline constexpr int kCmdConnectUsb = 1120;
+inline constexpr int kCmdConnectNet = 1121;
+inline constexpr int kCmdOptimiseDirection = 1123;
+inline constexpr int kCmdTestPlot30 = 32700;
+inline constexpr int kCmdTestPlot10 = 32701;
+inline constexpr int kCmdTestPlot20 = 32702;
+inline constexpr int kCmdTestPlot40 = 32703;
+inline constexpr int kCmdTestPlot50 = 32704;
+inline constexpr int kCmdOpenArchive = 57601;
+inline constexpr int kCmdAbout = 57664;
+inline constexpr int kCmdExit = 57665;
+
+// Window messages of the main frame.
+inline constexpr int kUmTrayIcon = 1125;
+inline constexpr int kUmJobDone = 1126;
+inline constexpr int kUmScanDataDir = 1127;
+inline constexpr int kUmMachineReady = 1128;
+
+// The notification-area icon's id and the mouse message that restores the window.
+inline constexpr int kTrayIconId = 128;
+inline constexpr int kTrayDoubleClick = 515;
+
+}  // namespace quorlax

@@ -1,0 +1,141 @@
+#include "frame/frame_handlers.h"
+
+#include <cstdio>
+
+#include "app/settings.h"
+#include "document/quorlax_doc.h"
+#include "frame/data_dir_scan.h"
+#include "frame/frame_rules.h"
+#include "job/job_runner.h"
+#include "link/link_state.h"
+#include "link/my_commu.h"
+#include "link/my_eth.h"
+#include "platform/message.h"
+
+namespace quorlax {
+
+CFrameHandlers::CFrameHandlers(CQuorlaxDoc& doc, CJobRunner& runner, FrameViews& views)
+    : doc_(doc), runner_(runner), views_(views) {}
+
+int CFrameHandlers::OpenPlotFile(const std::string& path, bool deleteAfter) {
+    const int status = doc_.AddPlotFile(path, AfterRead::Keep);
+    if (status > 0) {
+        return status;  // not opened now: left where it is
+    }
+    if (deleteAfter) {
+        std::remove(path.c_str());
+    }
+    if (status == 0) {
+        views_.ShowJobList();
+    }
+    return status;
+}
+
+void CFrameHandlers::AddPlotFileCommand(const std::string& path) {
+    if (!path.empty() && doc_.AddPlotFile(path, AfterRead::DeleteWhenAutoDelPlt) != 0) {
+        ShowMessage("文件打开失败!");
+    }
+    views_.ShowJobList();
+}
+
+int CFrameHandlers::SaveListCommand(const std::string& chosen) {
+    return doc_.SavePlt(PltSaveName(chosen));
+}
+
+void CFrameHandlers::MachineParamsCommand(const std::function<void()>& runDialog) {
+    if (LinkUp == 0) {
+        ShowMessage(
+            PickText("没有开机或者没有连接USB电缆，读取参数失败！", "Read Parameter Failed!"));
+    }
+    Settings().SetPolling(0);
+    runDialog();
+    Settings().SetPolling(1);
+}
+
+void CFrameHandlers::StartCommand() {
+    runner_.OnStartCommand();
+}
+
+void CFrameHandlers::PauseCommand() {
+    runner_.OnPauseCommand();
+}
+
+void CFrameHandlers::CancelCommand() {
+    if (ShowMessage("是否取消？", "注意", MsgIcon::Stop, MsgButtons::OkCancel) == MsgResult::Ok) {
+        runner_.OnCancelCommand();
+    }
+}
+
+void CFrameHandlers::ReconnectCommand() {
+    if (ReconnectWanted(Settings().ConnectViaNet, LinkUp)) {
+        MyEth().Reset();
+    }
+}
+
+void CFrameHandlers::LanguageCommand(int language) {
+    if (SetDisp().Language == language) {
+        return;
+    }
+    SetDisp().Language = language;
+    ShowMessage(language == 0 ? "语言设置改变，重启程序生效"
+                              : "You Changed the language settings,please restart the Application");
+}
+
+void CFrameHandlers::ConnectionCommand(int viaNet) {
+    Settings().ConnectViaNet = viaNet;
+    if (viaNet != 0) {
+        MyEth().Reset();
+    }
+}
+
+void CFrameHandlers::TestPlotCommand(int commandId) {
+    const std::string path = TestPlotPath(commandId, Settings().AppDir);
+    if (path.empty()) {
+        return;
+    }
+    doc_.DeleteAllPages();
+    if (OpenPlotFile(path, false) != 0) {
+        views_.ShowJobList();  // the list was cleared either way
+    }
+}
+
+bool CFrameHandlers::OpenArchiveCommand(const std::string& path) {
+    std::string error;
+    if (doc_.LoadArchive(path, &error) != 0) {
+        ShowMessage(error, "Quorlax", MsgIcon::Error);
+        return false;
+    }
+    views_.ShowJobList();
+    return true;
+}
+
+int CFrameHandlers::OnJobDone(int doneCode) {
+    return runner_.OnJobDone(doneCode);
+}
+
+int CFrameHandlers::OnScanDataDir() {
+    const DataDirScanResult r = ScanDataDir(doc_, Settings().DataDir);
+    if (r.filesAdded > 0) {
+        views_.ShowJobList();
+    }
+    return r.filesAdded;
+}
+
+int CFrameHandlers::OnMachineReady() {
+    runner_.OnMachineReady();
+    return 0;
+}
+
+bool CFrameHandlers::ConfirmClose() const {
+    if (!runner_.JobThreadExists()) {
+        return true;
+    }
+    return ShowMessage("机器正在运行,强行关闭可能造成死机!\n是否继续?", "提示", MsgIcon::None,
+                       MsgButtons::OkCancel) == MsgResult::Ok;
+}
+
+void CFrameHandlers::Close() {
+    runner_.Close();
+}
+
+}  // namespace quorlax

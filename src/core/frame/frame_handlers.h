@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace quorlax {
+
+class CJobRunner;
+class CQuorlaxDoc;
+
+// What the main window's handlers ask of its two views.
+class FrameViews {
+  public:
+    virtual ~FrameViews() = default;
+    // Rebuild the job list view, show page 0 in the graphic view and repaint it.
+    virtual void ShowJobList() = 0;
+};
+
+// The main window's half without widgets: its commands on the document and the job runner and
+// the handlers of the worker threads' events. The window forwards to it; headless tests drive it.
+class CFrameHandlers {
+  public:
+    CFrameHandlers(CQuorlaxDoc& doc, CJobRunner& runner, FrameViews& views);
+
+    // Adds one plot file: pages added and views refreshed on a read, the file deleted after a
+    // read or a rejection when deleteAfter is set. Returns the reader's status.
+    int OpenPlotFile(const std::string& path, bool deleteAfter);
+
+    // 261 with the chosen file, empty when the operator cancelled.
+    void AddPlotFileCommand(const std::string& path);
+    // 262 with the chosen file (not empty). Returns SavePlt's result.
+    int SaveListCommand(const std::string& chosen);
+    // 263: runs the machine parameter dialog with status polling suspended.
+    void MachineParamsCommand(const std::function<void()>& runDialog);
+    void StartCommand();
+    void PauseCommand();
+    // 267: asks, then cancels.
+    void CancelCommand();
+    void ReconnectCommand();
+    void LanguageCommand(int language);
+    void ConnectionCommand(int viaNet);
+    // 32700..32704.
+    void TestPlotCommand(int commandId);
+    // 57601 with the chosen file. False (list unchanged, reason shown) when it cannot be read.
+    bool OpenArchiveCommand(const std::string& path);
+
+    // Events of the worker threads.
+    int OnJobDone(int doneCode);
+    // Returns the number of files taken into the job list.
+    int OnScanDataDir();
+    int OnMachineReady();
+
+    // Close path: false when the operator keeps the window open (a job thread exists and the
+    // operator did not confirm).
+    bool ConfirmClose() const;
+    // Releases the work data; a running job thread stops watching the machine.
+    void Close();
+
+  private:
+    CQuorlaxDoc& doc_;
+    CJobRunner& runner_;
+    FrameViews& views_;
+};
+
+}  // namespace quorlax

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quorlax {
+
+// The path a saved job list gets: ".plt" is appended unless the file's name is longer than four
+// characters and already ends in ".plt" (any letter case).
+std::string PltSaveName(const std::string& chosen);
+
+// The file a test-plot command opens ("TestPlt/10x10.plt" ... under appDir); empty for any other
+// command number.
+std::string TestPlotPath(int commandId, const std::string& appDir);
+// The test plot file names in the order of the file menu's sub-menu, with their commands.
+struct TestPlotEntry {
+    const char* name;
+    int commandId;
+};
+inline constexpr TestPlotEntry kTestPlots[] = {{"10x10.plt", 32701},
+                                               {"20x20.plt", 32702},
+                                               {"30x30.plt", 32700},
+                                               {"40x40.plt", 32703},
+                                               {"50x50.plt", 32704}};
+
+inline constexpr const char* kManualChinese = "平板喷切参数说明.pdf";
+inline constexpr const char* kManualEnglish = "User Manual for Parameter.pdf";
+// The parameter manual follows the machine panel's language, not the program's.
+std::string ParameterManualPath(int lcdLanguage, const std::string& appDir);
+
+// What the notification icon's message asks for.
+struct TrayAnswer {
+    int result = 0;
+    bool restore = false;  // remove the icon and show the window again
+};
+TrayAnswer HandleTrayMessage(int iconId, int mouseMessage);
+
+// Whether a menu or toolbar command shows its check mark: the language items follow Language,
+// the connection items ConnectViaNet, 275 whether the control panel is shown. False for commands
+// without a check mark.
+struct CheckInputs {
+    int language = 0;
+    int connectViaNet = 0;
+    int panelShown = 1;
+};
+bool CommandChecked(int commandId, const CheckInputs& in);
+
+// Command 276 resets the Ethernet link only when it is selected and down.
+bool ReconnectWanted(int connectViaNet, int linkUp);
+
+}  // namespace quorlax
+
+namespace quorlax {
+
+// What the status bar's progress shows during a job: the share of the point stream the machine
+// has acknowledged while it is sent, then the machine's state until the job ends.
+struct JobProgress {
+    int percent = 0;  // 0..100
+    std::string text;
+};
+JobProgress SendingProgress(int64_t sent, int64_t total);
+JobProgress MachineProgress(uint8_t machineState);
+
+}  // namespace quorlax

@@ -1,0 +1,110 @@
+#include "frame/job_list_rules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "document/quorlax_doc.h"
+#include "model/page.h"
+#include "platform/message.h"
+
+namespace quorlax {
+namespace {
+
+constexpr int32_t kPlotUnitsPerMm = 40;
+
+bool ValidRow(const CQuorlaxDoc& doc, int row) {
+    return row >= 0 && static_cast<size_t>(row) < doc.pages.size();
+}
+
+}  // namespace
+
+const char* JobListHeader(int column) {
+    switch (column) {
+        case 0:
+            return PickText("序号", "No.");
+        case 1:
+            return PickText("份数", "Copies");
+        case 2:
+            return PickText("幅面(Xmm*Ymm)", "Size(Xmm*Ymm)");
+        case 3:
+            return PickText("原始文件名---页号", "File Name---Page No.");
+        default:
+            return "";
+    }
+}
+
+std::array<std::string, kJobListColumns> JobListRowTexts(const COnePage& page, int index) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%03d", index + 1);
+    // Widths in 64 bits: a page spanning the whole coordinate range must not overflow.
+    const int64_t w = (static_cast<int64_t>(page.MaxX) - page.MinX) / kPlotUnitsPerMm;
+    const int64_t h = (static_cast<int64_t>(page.MaxY) - page.MinY) / kPlotUnitsPerMm;
+    char size[48];
+    std::snprintf(size, sizeof size, "%lld*%lld", static_cast<long long>(w),
+                  static_cast<long long>(h));
+    char pageNo[32];
+    std::snprintf(pageNo, sizeof pageNo, "---第%03d页", page.PageNumber);
+    return {number, std::to_string(page.Copies), size, page.Name + pageNo};
+}
+
+ListDeleteResult DeleteListRow(CQuorlaxDoc& doc, int selected, bool jobRuns) {
+    if (jobRuns && selected == 0) {
+        ShowMessage("不能删除正在加工的页！");
+        return {};
+    }
+    if (!ValidRow(doc, selected)) {
+        return {};
+    }
+    doc.DeletePage(selected);
+    const int rows = static_cast<int>(doc.pages.size());
+    return {true, rows == 0 ? -1 : std::min(selected, rows - 1)};
+}
+
+bool ClearJobList(CQuorlaxDoc& doc, bool jobRuns) {
+    if (jobRuns) {
+        ShowMessage(PickText("正在工作,不能清空!", "Can not remove file while working!"));
+        return false;
+    }
+    if (ShowMessage("是否清空列表?", "提示", MsgIcon::Warning, MsgButtons::OkCancel) !=
+        MsgResult::Ok) {
+        return false;
+    }
+    doc.DeleteAllPages();
+    return true;
+}
+
+bool MoveRowToFront(CQuorlaxDoc& doc, int selected, bool jobRuns) {
+    if (selected <= 0 || !ValidRow(doc, selected)) {
+        return false;
+    }
+    const int target = jobRuns ? 1 : 0;
+    if (selected <= target) {
+        return false;
+    }
+    auto page = std::move(doc.pages[selected]);
+    doc.pages.erase(doc.pages.begin() + selected);
+    doc.pages.insert(doc.pages.begin() + target, std::move(page));
+    return true;
+}
+
+int CopiesFromInput(double entered) {
+    // Out-of-range and not-a-number inputs would make the conversion undefined.
+    if (std::isnan(entered)) {
+        return 0;
+    }
+    constexpr double kMax = std::numeric_limits<int32_t>::max();
+    constexpr double kMin = std::numeric_limits<int32_t>::min();
+    return static_cast<int>(std::trunc(std::clamp(entered, kMin, kMax)));
+}
+
+bool SetRowCopies(CQuorlaxDoc& doc, int selected, double entered) {
+    if (!ValidRow(doc, selected)) {
+        return false;
+    }
+    doc.pages[selected]->Copies = CopiesFromInput(entered);
+    return true;
+}
+
+}  // namespace quorlax

@@ -1,0 +1,47 @@
+#include "app/language.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <cstring>
+
+#include "app/settings.h"
+#include "platform/message.h"
+
+namespace quorlax {
+
+QString CQuorlaxTranslator::translate(const char* context, const char* sourceText,
+                                      const char* disambiguation, int n) const {
+    QString text = QTranslator::translate(context, sourceText, disambiguation, n);
+    static constexpr char kPrefix[] = "quorlax::";
+    if (text.isEmpty() && context != nullptr &&
+        std::strncmp(context, kPrefix, sizeof kPrefix - 1) == 0) {
+        text = QTranslator::translate(context + sizeof kPrefix - 1, sourceText, disambiguation, n);
+    }
+    return text;
+}
+
+bool SelectLanguage(QTranslator& translator, const QString& dir) {
+    if (SetDisp().Language != 1) {
+        return false;
+    }
+    if (!translator.load(QString::fromLatin1(kEnglishTranslationFile), dir) ||
+        translator.isEmpty()) {
+        ShowMessage("加载英文语言包失败!");
+        return false;
+    }
+    QCoreApplication::installTranslator(&translator);
+    return true;
+}
+
+bool InstallChineseQtTexts(QTranslator& translator) {
+    if (!translator.load(QStringLiteral("qtbase_zh_CN"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        return false;
+    }
+    QCoreApplication::installTranslator(&translator);
+    return true;
+}
+
+}  // namespace quorlax

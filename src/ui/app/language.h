@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QTranslator>
+
+namespace quorlax {
+
+// File name of the English texts beside the executable.
+inline constexpr const char* kEnglishTranslationFile = "quorlax_en.qm";
+
+// The English texts. A text is looked up under its class's full name and then under the name
+// without the namespace, which is how Qt Linguist files come out when lupdate was run without
+// the include path.
+class CQuorlaxTranslator : public QTranslator {
+    Q_OBJECT
+  public:
+    using QTranslator::QTranslator;
+    QString translate(const char* context, const char* sourceText,
+                      const char* disambiguation = nullptr, int n = -1) const override;
+};
+
+// Chooses the interface texts once per process: with Language 1 the English file in dir is
+// loaded into translator and installed; when it is missing or broken the operator is told
+// ("加载英文语言包失败!") and the built-in Chinese texts stay. Returns whether English was
+// installed.
+bool SelectLanguage(QTranslator& translator, const QString& dir);
+
+// With the Chinese interface, Qt's own texts (standard buttons of message boxes and file
+// dialogs) in Chinese too, when the system has them. Returns whether they were installed.
+bool InstallChineseQtTexts(QTranslator& translator);
+
+}  // namespace quorlax

@@ -1,0 +1,77 @@
+#include "app/startup.h"
+
+#include <QApplication>
+#include <QTranslator>
+
+#include "app/app_files.h"
+#include "app/language.h"
+#include "app/qt_platform.h"
+#include "app/settings.h"
+#include "app/single_instance.h"
+#include "app/unix_signals.h"
+#include "frame/main_frame.h"
+#include "platform/message.h"
+#include "platform/paths.h"
+
+namespace quorlax {
+
+int RunQuorlax(const QStringList& arguments) {
+    InstallQtMessageHandler();
+    // From the start, so that a signal during start-up is not fatal: it is taken up as soon as
+    // the message loop runs and ends the program through the close path.
+    CUnixSignals unixSignals;
+    bool terminationRequested = false;
+    QMetaObject::Connection early = QObject::connect(
+        &unixSignals, &CUnixSignals::TerminationRequested, [&terminationRequested] {
+            terminationRequested = true;
+            QCoreApplication::quit();  // ends a message box shown meanwhile
+        });
+
+    CSingleInstance instance(QString::fromStdString(ApplicationDirectory()));
+    switch (instance.Acquire()) {
+        case CSingleInstance::Claim::First:
+            break;
+        case CSingleInstance::Claim::Raised:
+            return 0;
+        case CSingleInstance::Claim::Running:
+            ShowMessage("Application running", "Quorlax", MsgIcon::Information);
+            return 1;
+    }
+
+    LoadSettings();
+    RestoreAppFiles(Settings().AppDir);
+    CQuorlaxTranslator english;
+    QTranslator chineseQt;
+    if (!SelectLanguage(english, QCoreApplication::applicationDirPath())) {
+        InstallChineseQtTexts(chineseQt);
+    }
+    Settings().PrepareDataDir();
+    if (terminationRequested) {
+        SaveSettings();
+        return 0;
+    }
+
+    CMainFrame frame;
+    QObject::disconnect(early);
+    QObject::connect(&unixSignals, &CUnixSignals::TerminationRequested, &frame, [&frame] {
+        frame.CloseWithoutAsking();
+        QCoreApplication::quit();
+    });
+    QObject::connect(&instance, &CSingleInstance::ActivationRequested, &frame,
+                     &CMainFrame::RestoreToFront);
+    // The first argument that is not one of Qt's own options names a job-list archive.
+    if (arguments.size() > 1 &&
+        !frame.Handlers().OpenArchiveCommand(arguments.at(1).toStdString())) {
+        frame.Shutdown();
+        return 2;
+    }
+    frame.showMaximized();
+    frame.repaint();
+
+    const int rc = QApplication::exec();
+    frame.Shutdown();
+    SaveSettings();
+    return rc;
+}
+
+}  // namespace quorlax

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+namespace quorlax {
+
+class CQuorlaxDoc;
+
+// The document's pages as rows of the job list; reset whenever the list is rebuilt.
+class JobListModel : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    explicit JobListModel(CQuorlaxDoc& doc, QObject* parent = nullptr);
+
+    void Rebuild();
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  private:
+    CQuorlaxDoc& doc_;
+    int rows_ = 0;
+    // Chosen once, in the language in force when the list was created.
+    QStringList headers_;
+};
+
+}  // namespace quorlax

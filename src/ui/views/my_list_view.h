@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QTableView>
+
+#include <functional>
+#include <optional>
+
+class QAction;
+class QMenu;
+
+namespace quorlax {
+
+class CQuorlaxDoc;
+class CQuorlaxView;
+class JobListModel;
+
+// The job list: one row per page of the document, in working order. Picks the page the graphic
+// view shows and edits the list (delete, clear, move to front, copies), refusing what would
+// disturb a running job.
+class CMyListView : public QTableView {
+    Q_OBJECT
+  public:
+    explicit CMyListView(CQuorlaxDoc& doc, QWidget* parent = nullptr);
+    ~CMyListView() override;
+
+    // The graphic view that shows the picked page (set by the main window).
+    void SetGraphicView(CQuorlaxView* view) { graphicView_ = view; }
+    // Rebuilds every row from the document; the selection is not kept.
+    void RefreshList();
+
+    // The context menu's commands (1102..1105) by number; nullptr for any other.
+    QAction* CommandAction(int id) const;
+    QMenu* ContextMenu() const { return contextMenu_; }
+
+    // Asks for a page's copies; nullopt when the operator cancelled. The input dialog by default.
+    using CopiesAsker = std::function<std::optional<double>(QWidget* parent, double current)>;
+    void SetCopiesAsker(CopiesAsker asker) { askCopies_ = std::move(asker); }
+
+    int SelectedRow() const;
+    void SelectRow(int row);
+
+  signals:
+    // The list was changed by one of the view's own commands.
+    void ListEdited();
+
+  protected:
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    void OnDelete();
+    void OnClear();
+    void OnMoveToFront();
+    void OnChangeCopies();
+    void ShowSelectedPage();
+    void ShowPage(int index);
+    void RedrawView();
+
+    CQuorlaxDoc& doc_;
+    JobListModel* model_;
+    CQuorlaxView* graphicView_ = nullptr;
+    QMenu* contextMenu_;
+    CopiesAsker askCopies_;
+};
+
+}  // namespace quorlax

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "link/link_state.h"
+#include "link/my_eth.h"
+#include "platform/message.h"
+
+namespace quorlax::uitest {
+
+// Settings back to their initial values, the link aimed at loopback only, the stroke fonts from
+// the source tree and a private application directory.
+struct CleanState {
+    CleanState() {
+        ResetSettings();
+        ResetLinkState();
+        SetLoopbackOnly(true);
+        Settings().MachineIP = MakeIPv4(127, 0, 0, 1);
+        const std::string fonts = std::string(QUORLAX_SOURCE_DIR) + "/resources/fonts/";
+        Settings().EnFontPath = fonts + "fon_en.bin";
+        Settings().HzFontPath = fonts + "fon_hz.bin";
+        Settings().AppDir = appDir.path().toStdString() + "/";
+        Settings().DataDir = Settings().AppDir + "plot/";
+        QDir().mkpath(QString::fromStdString(Settings().DataDir));
+    }
+    ~CleanState() {
+        ResetLinkState();
+        ResetSettings();
+    }
+    QTemporaryDir appDir;
+};
+
+// Records operator messages and answers them with a chosen button while it lives.
+struct Messages {
+    explicit Messages(MsgResult answer = MsgResult::Ok) : answer(answer) {
+        previous = SetMessageHandler([this](const MessageRequest& r) {
+            texts.push_back(r.text);
+            captions.push_back(r.caption);
+            return this->answer;
+        });
+    }
+    ~Messages() { SetMessageHandler(previous); }
+    std::vector<std::string> texts;
+    std::vector<std::string> captions;
+    MsgResult answer;
+    MessageHandler previous;
+};
+
+}  // namespace quorlax::uitest

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "app/settings.h"
+#include "document/quorlax_doc.h"
+#include "frame/frame_handlers.h"
+#include "job/job_runner.h"
+#include "link/link_state.h"
+#include "platform/paths.h"
+#include "test_support.h"
+
+namespace quorlax {
+namespace {
+
+using test::DataPath;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+struct CountingViews : FrameViews {
+    void ShowJobList() override { ++shown; }
+    int shown = 0;
+};
+
+class FrameHandlersTest : public test::SettingsTest {
+  protected:
+    void SetUp() override {
+        test::SettingsTest::SetUp();
+        ResetLinkState();
+        Settings().EnFontPath = std::string(QUORLAX_SOURCE_DIR) + "/resources/fonts/fon_en.bin";
+        Settings().HzFontPath = std::string(QUORLAX_SOURCE_DIR) + "/resources/fonts/fon_hz.bin";
+        Settings().AppDir = dir.Path();
+    }
+    void TearDown() override {
+        ResetLinkState();
+        test::SettingsTest::TearDown();
+    }
+    std::string Copy(const std::string& fixture, const std::string& name) {
+        const std::string path = dir.File(name);
+        WriteFile(path, ReadFile(DataPath(fixture)));
+        return path;
+    }
+    TempDir dir;
+    CQuorlaxDoc doc;
+    CJobRunner runner{doc};
+    CountingViews views;
+    CFrameHandlers handlers{doc, runner, views};
+    test::MessageRecorder messages;
+};
+
+TEST_F(FrameHandlersTest, OpenPlotFileDeletesReadAndRejectedFilesButKeepsUnopenedOnes) {
+    struct Case {
+        const char* fixture;
+        bool deleteAfter;
+        int status;
+        bool fileStays;
+        size_t pages;
+        int refreshes;
+    };
+    const Case cases[] = {
+        {"plt/square.plt", false, 0, true, 1, 1},
+        {"plt/square.plt", true, 0, false, 1, 1},
+        {"plt/nine_bytes.plt", true, -2, false, 0, 0},
+        {"plt/df1.plt", false, -3, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        doc.DeleteAllPages();
+        views.shown = 0;
+        const std::string path = Copy(c.fixture, "in.plt");
+        EXPECT_EQ(handlers.OpenPlotFile(path, c.deleteAfter), c.status) << c.fixture;
+        EXPECT_EQ(FileExists(path), c.fileStays) << c.fixture;
+        EXPECT_EQ(doc.pages.size(), c.pages) << c.fixture;
+        EXPECT_EQ(views.shown, c.refreshes) << c.fixture;
+    }
+    EXPECT_EQ(handlers.OpenPlotFile(dir.File("missing.plt"), true), 1);
+    EXPECT_TRUE(messages.Texts().empty());
+}
+
+TEST_F(FrameHandlersTest, AddFileReportsUnreadableFilesAndRefreshesInEveryCase) {
+    handlers.AddPlotFileCommand("");  // cancelled
+    EXPECT_EQ(views.shown, 1);
+    handlers.AddPlotFileCommand(Copy("plt/df1.plt", "bad.plt"));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"文件打开失败!"});
+    EXPECT_EQ(views.shown, 2);
+    EXPECT_TRUE(doc.pages.empty());
+
+    const std::string kept = Copy("plt/square.plt", "kept.plt");
+    handlers.AddPlotFileCommand(kept);
+    EXPECT_TRUE(FileExists(kept));
+    Settings().AutoDelPlt = 1;
+    const std::string gone = Copy("plt/square.plt", "gone.plt");
+    handlers.AddPlotFileCommand(gone);
+    EXPECT_FALSE(FileExists(gone));
+    EXPECT_EQ(doc.pages.size(), 2u);
+    EXPECT_EQ(views.shown, 4);
+}
+
+TEST_F(FrameHandlersTest, TestPlotReplacesTheListAndClearsItWhenTheFileIsMissing) {
+    handlers.AddPlotFileCommand(Copy("plt/square.plt", "a.plt"));
+    handlers.AddPlotFileCommand(Copy("plt/square.plt", "b.plt"));
+    ::mkdir(dir.File("TestPlt").c_str(), 0755);
+    Copy("plt/square.plt", "TestPlt/20x20.plt");
+    handlers.TestPlotCommand(32702);
+    ASSERT_EQ(doc.pages.size(), 1u);
+    EXPECT_EQ(doc.pages[0]->Name, "20x20.plt");
+    const int before = views.shown;
+    handlers.TestPlotCommand(32704);  // not there
+    EXPECT_TRUE(doc.pages.empty());
+    EXPECT_EQ(views.shown, before + 1);
+    EXPECT_TRUE(messages.Texts().empty());
+}
+
+TEST_F(FrameHandlersTest, SaveListAppliesTheNamingRule) {
+    handlers.AddPlotFileCommand(Copy("plt/square.plt", "a.plt"));
+    EXPECT_EQ(handlers.SaveListCommand(dir.File("job")), 0);
+    EXPECT_TRUE(FileExists(dir.File("job.plt")));
+    EXPECT_EQ(handlers.SaveListCommand(dir.File("job.PLT")), 0);
+    EXPECT_TRUE(FileExists(dir.File("job.PLT")));
+}
+
+TEST_F(FrameHandlersTest, LanguageCommandsSpeakOnlyWhenTheLanguageChanges) {
+    handlers.LanguageCommand(0);
+    EXPECT_TRUE(messages.Texts().empty());
+    handlers.LanguageCommand(1);
+    EXPECT_EQ(SetDisp().Language, 1);
+    handlers.LanguageCommand(1);
+    handlers.LanguageCommand(0);
+    EXPECT_EQ(SetDisp().Language, 0);
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<std::string>{
+                  "You Changed the language settings,please restart the Application",
+                  "语言设置改变，重启程序生效"}));
+}
+
+TEST_F(FrameHandlersTest, MachineParametersWarnWithoutLinkAndSuspendPollingAroundTheDialog) {
+    Settings().PollEnabled = 1;
+    int pollingInDialog = -1;
+    handlers.MachineParamsCommand([&] { pollingInDialog = Settings().PollEnabled; });
+    EXPECT_EQ(pollingInDialog, 0);
+    EXPECT_EQ(Settings().PollEnabled, 1);
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"没有开机或者没有连接USB电缆，读取参数失败！"});
+    LinkUp = 1;
+    handlers.MachineParamsCommand([] {});
+    EXPECT_EQ(messages.Texts().size(), 1u);
+}
+
+TEST_F(FrameHandlersTest, CancelWithoutAJobAsksThenEmptiesTheList) {
+    handlers.AddPlotFileCommand(Copy("plt/square.plt", "a.plt"));
+    messages.SetAnswer(MsgResult::Cancel);
+    handlers.CancelCommand();
+    EXPECT_EQ(doc.pages.size(), 1u);
+    EXPECT_EQ(messages.Messages().back().text, "是否取消？");
+    EXPECT_EQ(messages.Messages().back().caption, "注意");
+    messages.SetAnswer(MsgResult::Ok);
+    handlers.CancelCommand();  // the machine is absent: the command fails, the list goes anyway
+    EXPECT_TRUE(doc.pages.empty());
+    EXPECT_EQ(Settings().PollEnabled, 1);
+}
+
+TEST_F(FrameHandlersTest, CloseAsksOnlyWhileAJobThreadExists) {
+    EXPECT_TRUE(handlers.ConfirmClose());
+    EXPECT_TRUE(messages.Texts().empty());
+    SetJobThreadExists(true);
+    messages.SetAnswer(MsgResult::Cancel);
+    EXPECT_FALSE(handlers.ConfirmClose());
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"机器正在运行,强行关闭可能造成死机!\n是否继续?"});
+    messages.SetAnswer(MsgResult::Ok);
+    EXPECT_TRUE(handlers.ConfirmClose());
+}
+
+TEST_F(FrameHandlersTest, JobDoneConsumesACopyAndRefreshes) {
+    handlers.AddPlotFileCommand(Copy("plt/square.plt", "a.plt"));
+    doc.pages[0]->Copies = 2;
+    SetJobThreadExists(true);
+    views.shown = 0;
+    EXPECT_EQ(handlers.OnJobDone(1), 1);
+    EXPECT_EQ(doc.pages[0]->Copies, 1);
+    EXPECT_FALSE(JobThreadExists());
+    EXPECT_EQ(Settings().PollEnabled, 1);
+    handlers.OnJobDone(1);
+    EXPECT_TRUE(doc.pages.empty());
+}
+
+TEST_F(FrameHandlersTest, ArchiveThatCannotBeReadLeavesTheListAndSaysWhy) {
+    handlers.AddPlotFileCommand(Copy("plt/square.plt", "a.plt"));
+    EXPECT_FALSE(handlers.OpenArchiveCommand(DataPath("archive/broken_truncated_points.bin")));
+    EXPECT_EQ(doc.pages.size(), 1u);
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_FALSE(messages.Texts()[0].empty());
+    EXPECT_TRUE(handlers.OpenArchiveCommand(DataPath("archive/good_two_pages.bin")));
+    EXPECT_EQ(doc.pages.size(), 2u);
+}
+
+}  // namespace
+}  // namespace quorlax

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "app/settings.h"
+#include "document/quorlax_doc.h"
+#include "frame/job_list_rules.h"
+#include "model/page.h"
+#include "test_support.h"
+
+namespace quorlax {
+namespace {
+
+class JobListRulesTest : public test::SettingsTest {
+  protected:
+    // Pages named p1, p2, ... so that tests can read the order back.
+    void MakePages(int count) {
+        for (int i = 1; i <= count; ++i) {
+            auto page = std::make_unique<COnePage>();
+            page->Name = "p" + std::to_string(i);
+            doc.pages.push_back(std::move(page));
+        }
+    }
+    std::string Order() const {
+        std::string s;
+        for (const auto& p : doc.pages) {
+            s += p->Name + " ";
+        }
+        return s;
+    }
+    CQuorlaxDoc doc;
+    test::MessageRecorder messages;
+};
+
+TEST_F(JobListRulesTest, RowTextsShowNumberCopiesSizeAndNamedPage) {
+    COnePage page;
+    page.Name = "a.plt";
+    page.PageNumber = 7;
+    page.Copies = 3;
+    page.MinX = 0;
+    page.MaxX = 250 * 40;
+    page.MinY = 0;
+    page.MaxY = 100 * 40;
+    auto texts = JobListRowTexts(page, 0);
+    EXPECT_EQ(texts[0], "001");
+    EXPECT_EQ(texts[1], "3");
+    EXPECT_EQ(texts[2], "250*100");
+    EXPECT_EQ(texts[3], "a.plt---第007页");
+
+    page.MaxX = 39;  // less than a millimetre
+    page.MinY = -100;
+    page.MaxY = 0;
+    texts = JobListRowTexts(page, 11);
+    EXPECT_EQ(texts[0], "012");
+    EXPECT_EQ(texts[2], "0*2");
+
+    // A page across the whole coordinate range does not overflow.
+    page.MinX = std::numeric_limits<int32_t>::min();
+    page.MaxX = std::numeric_limits<int32_t>::max();
+    EXPECT_EQ(JobListRowTexts(page, 0)[2], "107374182*2");
+}
+
+TEST_F(JobListRulesTest, HeadersFollowTheLanguage) {
+    EXPECT_STREQ(JobListHeader(2), "幅面(Xmm*Ymm)");
+    SetDisp().Language = 1;
+    EXPECT_STREQ(JobListHeader(0), "No.");
+    EXPECT_STREQ(JobListHeader(3), "File Name---Page No.");
+}
+
+TEST_F(JobListRulesTest, DeleteSelectsTheRowThatTakesItsPlace) {
+    MakePages(3);
+    ListDeleteResult r = DeleteListRow(doc, 2, false);
+    EXPECT_TRUE(r.deleted);
+    EXPECT_EQ(r.select, 1);  // the new last row
+    r = DeleteListRow(doc, 0, false);
+    EXPECT_EQ(r.select, 0);
+    EXPECT_EQ(Order(), "p2 ");
+    r = DeleteListRow(doc, 0, false);
+    EXPECT_TRUE(r.deleted);
+    EXPECT_EQ(r.select, -1);
+    EXPECT_TRUE(doc.pages.empty());
+    EXPECT_FALSE(DeleteListRow(doc, -1, false).deleted);
+    EXPECT_FALSE(DeleteListRow(doc, 5, false).deleted);
+    EXPECT_TRUE(messages.Texts().empty());
+}
+
+TEST_F(JobListRulesTest, WhileAJobRunsTheFirstRowStaysAndOthersGo) {
+    MakePages(4);
+    EXPECT_FALSE(DeleteListRow(doc, 0, true).deleted);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"不能删除正在加工的页！"});
+    EXPECT_TRUE(DeleteListRow(doc, 2, true).deleted);
+    EXPECT_EQ(Order(), "p1 p2 p4 ");
+}
+
+TEST_F(JobListRulesTest, ClearIsRefusedWhileAJobRunsAndOtherwiseAsks) {
+    MakePages(2);
+    EXPECT_FALSE(ClearJobList(doc, true));
+    SetDisp().Language = 1;
+    EXPECT_FALSE(ClearJobList(doc, true));
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"正在工作,不能清空!",
+                                                          "Can not remove file while working!"}));
+    messages.SetAnswer(MsgResult::Cancel);
+    EXPECT_FALSE(ClearJobList(doc, false));
+    EXPECT_EQ(doc.pages.size(), 2u);
+    EXPECT_EQ(messages.Messages().back().text, "是否清空列表?");
+    EXPECT_EQ(messages.Messages().back().caption, "提示");
+    messages.SetAnswer(MsgResult::Ok);
+    EXPECT_TRUE(ClearJobList(doc, false));
+    EXPECT_TRUE(doc.pages.empty());
+}
+
+TEST_F(JobListRulesTest, MoveToFrontKeepsTheWorkedPageFirstWhileAJobRuns) {
+    struct Case {
+        int row;
+        bool jobRuns;
+        bool changed;
+        const char* order;
+    };
+    const Case cases[] = {{3, false, true, "p4 p1 p2 p3 "},   {3, true, true, "p1 p4 p2 p3 "},
+                          {0, false, false, "p1 p2 p3 p4 "},  {1, true, false, "p1 p2 p3 p4 "},
+                          {-1, false, false, "p1 p2 p3 p4 "}, {9, false, false, "p1 p2 p3 p4 "}};
+    for (const Case& c : cases) {
+        doc.DeleteAllPages();
+        MakePages(4);
+        EXPECT_EQ(MoveRowToFront(doc, c.row, c.jobRuns), c.changed) << c.row;
+        EXPECT_EQ(Order(), c.order) << c.row << " " << c.jobRuns;
+    }
+}
+
+TEST_F(JobListRulesTest, CopiesAreTheEnteredNumberTruncated) {
+    const std::pair<double, int> cases[] = {
+        {2.9, 2},
+        {0, 0},
+        {-1.7, -1},
+        {1e30, std::numeric_limits<int32_t>::max()},
+        {-1e30, std::numeric_limits<int32_t>::min()},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    MakePages(1);
+    for (const auto& [entered, copies] : cases) {
+        EXPECT_TRUE(SetRowCopies(doc, 0, entered));
+        EXPECT_EQ(doc.pages[0]->Copies, copies) << entered;
+    }
+    EXPECT_FALSE(SetRowCopies(doc, -1, 5));
+    EXPECT_FALSE(SetRowCopies(doc, 1, 5));
+}
+
+}  // namespace
+}  // namespace quorlax
