@@ -17,21 +17,28 @@ namespace quorlax::uitest {
 // Records every operator message while it lives and answers OK.
 class MessageCapture {
   public:
-    MessageCapture() {
-        previous_ = SetMessageHandler([this](const MessageRequest& r) {
-            texts_.push_back(QString::fromStdString(r.text));
-            return MsgResult::Ok;
+    explicit MessageCapture(MsgResult answer = MsgResult::Ok) {
+        previous_ = SetMessageHandler([this, answer](const MessageRequest& r) {
+            requests.push_back(r);
+            return answer;
         });
     }
     ~MessageCapture() { SetMessageHandler(previous_); }
     MessageCapture(const MessageCapture&) = delete;
     MessageCapture& operator=(const MessageCapture&) = delete;
 
-    const QStringList& Texts() const { return texts_; }
-    void Clear() { texts_.clear(); }
+    QStringList Texts() const {
+        QStringList texts;
+        for (const MessageRequest& r : requests) {
+            texts.push_back(QString::fromStdString(r.text));
+        }
+        return texts;
+    }
+    void Clear() { requests.clear(); }
+
+    std::vector<MessageRequest> requests;
 
   private:
-    QStringList texts_;
     MessageHandler previous_;
 };
 

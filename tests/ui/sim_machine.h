@@ -14,6 +14,7 @@
 #include "link/my_commu.h"
 #include "link/my_eth.h"
 #include "machine_model.h"
+#include "dialog_test_util.h"
 #include "platform/message.h"
 #include "tcp_server.h"
 
@@ -70,20 +71,7 @@ class SimMachine {
 };
 
 // Records operator messages while it lives and answers with a chosen button.
-class MessageLog {
-  public:
-    explicit MessageLog(MsgResult answer = MsgResult::Ok) {
-        previous_ = SetMessageHandler([this, answer](const MessageRequest& r) {
-            requests.push_back(r);
-            return answer;
-        });
-    }
-    ~MessageLog() { SetMessageHandler(previous_); }
-    std::vector<MessageRequest> requests;
-
-  private:
-    MessageHandler previous_;
-};
+using MessageLog = MessageCapture;
 
 // Writes a picture of the widget into the build's test artefacts folder.
 inline bool SaveScreenshot(QWidget& widget, const QString& name) {
