@@ -21,6 +21,10 @@ int32_t ToolForPen(const HpglRecord& r) {
     return ToolPen;
 }
 
+// The points of the open curve gather in one buffer that is reused from curve to curve; a
+// finished curve gets a copy of exactly its size. Real plot files hold hundreds of thousands of
+// short polylines, for which growing each curve's own list point by point costs several
+// allocations per curve.
 class PageBuilder {
   public:
     PageBuilder(std::vector<std::unique_ptr<COnePage>>& pages, const std::string& name)
@@ -30,21 +34,21 @@ class PageBuilder {
 
     void Draw(std::span<const int32_t> v) {
         for (size_t i = 0; i + 1 < v.size(); i += 2) {
-            curve_->AddPoint(v[i], v[i + 1]);
+            points_.push_back(PlotPoint{v[i], v[i + 1]});
         }
     }
 
     void Move(std::span<const int32_t> v) {
         const PlotPoint p{v[0], v[1]};
-        if (!curve_->Points.empty() && (curve_->Points.back() != p || curve_->ToolType != type_)) {
+        if (!points_.empty() && (points_.back() != p || curveType_ != type_)) {
             CloseCurve();
         }
-        curve_->Points.push_back(p);
+        points_.push_back(p);
     }
 
     void SelectTool(int32_t type) {
         type_ = type;
-        if (curve_->ToolType != type) {
+        if (curveType_ != type) {
             CloseCurve();
         }
     }
@@ -57,7 +61,7 @@ class PageBuilder {
             StartPage();
         }
         type_ = ToolPen;
-        curve_->ToolType = ToolPen;
+        curveType_ = ToolPen;
     }
 
     void Finish() {
@@ -72,23 +76,25 @@ class PageBuilder {
         page_ = std::make_unique<COnePage>();
         page_->Name = name_;
         page_->PageNumber = counter_;
-        curve_ = std::make_unique<CCurve>();
-        curve_->ToolType = type_;
+        curveType_ = type_;
     }
 
     // A curve with points goes to the page; the next curve takes the current type.
     void CloseCurve() {
-        if (!curve_->Points.empty()) {
-            page_->AppendCurve(std::move(curve_));
-            curve_ = std::make_unique<CCurve>();
+        if (!points_.empty()) {
+            CCurve& curve = page_->AppendNewCurve();
+            curve.ToolType = curveType_;
+            curve.Points.assign(points_.begin(), points_.end());
+            points_.clear();
         }
-        curve_->ToolType = type_;
+        curveType_ = type_;
     }
 
     std::vector<std::unique_ptr<COnePage>>& pages_;
     const std::string& name_;
     std::unique_ptr<COnePage> page_;
-    std::unique_ptr<CCurve> curve_;
+    std::vector<PlotPoint> points_;
+    int32_t curveType_ = ToolPen;
     int32_t type_ = ToolPen;
     int32_t counter_ = 1;
 };
