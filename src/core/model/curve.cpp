@@ -1,5 +1,7 @@
 #include "model/curve.h"
 
+#include "model/curve_pool.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -38,6 +40,14 @@ double Distance(const PlotPoint& a, const PlotPoint& b) {
 double Heading(const PlotPoint& from, const PlotPoint& to) {
     return std::atan2(static_cast<double>(static_cast<int64_t>(to.y) - from.y),
                       static_cast<double>(static_cast<int64_t>(to.x) - from.x));
+}
+
+void* CCurve::operator new(size_t size) {
+    return AllocateCurveCell(size);
+}
+
+void CCurve::operator delete(void* p, size_t size) {
+    FreeCurveCell(p, size);
 }
 
 void CCurve::CopyFrom(const CCurve& other) {
@@ -159,8 +169,8 @@ namespace {
 // left to atan2, whose exact values decide.
 bool HeadingsDiffer(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
     constexpr int64_t kShort = int64_t{1} << 20;
-    const bool small = ax < kShort && ax > -kShort && ay < kShort && ay > -kShort &&
-                       bx < kShort && bx > -kShort && by < kShort && by > -kShort;
+    const bool small = ax < kShort && ax > -kShort && ay < kShort && ay > -kShort && bx < kShort &&
+                       bx > -kShort && by < kShort && by > -kShort;
     return small && ax * by != ay * bx;
 }
 
