@@ -27,8 +27,11 @@ int32_t ToolForPen(const HpglRecord& r) {
 // allocations per curve.
 class PageBuilder {
   public:
-    PageBuilder(std::vector<std::unique_ptr<COnePage>>& pages, const std::string& name)
-        : pages_(pages), name_(name) {
+    // movesPerSegment: the moves between page breaks, which bound the curves a page gets from
+    // them, so that a page's curve list is sized once.
+    PageBuilder(std::vector<std::unique_ptr<COnePage>>& pages, const std::string& name,
+                std::vector<size_t> movesPerSegment)
+        : pages_(pages), name_(name), moves_(std::move(movesPerSegment)) {
         StartPage();
     }
 
@@ -54,6 +57,7 @@ class PageBuilder {
     }
 
     void NewPage() {
+        ++segment_;
         CloseCurve();
         if (!page_->Curves.empty()) {
             pages_.push_back(std::move(page_));
@@ -76,6 +80,9 @@ class PageBuilder {
         page_ = std::make_unique<COnePage>();
         page_->Name = name_;
         page_->PageNumber = counter_;
+        if (segment_ < moves_.size()) {
+            page_->Curves.reserve(moves_[segment_]);
+        }
         curveType_ = type_;
     }
 
@@ -92,6 +99,8 @@ class PageBuilder {
 
     std::vector<std::unique_ptr<COnePage>>& pages_;
     const std::string& name_;
+    std::vector<size_t> moves_;
+    size_t segment_ = 0;
     std::unique_ptr<COnePage> page_;
     std::vector<PlotPoint> points_;
     int32_t curveType_ = ToolPen;
@@ -102,7 +111,15 @@ class PageBuilder {
 }  // namespace
 
 void CHpglFile::BuildPages(std::vector<std::unique_ptr<COnePage>>& pages) const {
-    PageBuilder builder(pages, fileName);
+    std::vector<size_t> moves(1, 0);
+    for (const HpglRecord& r : records) {
+        if (r.type == RecNewPage) {
+            moves.push_back(0);
+        } else if (r.type == RecMove) {
+            ++moves.back();
+        }
+    }
+    PageBuilder builder(pages, fileName, std::move(moves));
     for (const HpglRecord& r : records) {
         switch (r.type) {
             case RecDraw:
