@@ -1,5 +1,6 @@
-// The add-file sequence (read, build pages, normalise, split) on a generated plot file of nearly
-// 8,000,000 bytes, and the page split alone on a page of a million points.
+// The add-file sequence (read, build pages, normalise, split) on the generated plot files of
+// generated_plot.h (long polylines, and 200,000 short ones), and the page split alone on a page
+// of a million points.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,18 +14,8 @@
 namespace {
 
 using quorlax::CQuorlaxDoc;
-
-const std::string& PlotPath() {
-    static const std::string path = [] {
-        const std::string text = quorlax::bench::MakeGeneratedPlot(7990000);
-        std::string p = "/tmp/quorlax-doc-bench-" + std::to_string(::getpid()) + ".plt";
-        std::FILE* f = std::fopen(p.c_str(), "wb");
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-        return p;
-    }();
-    return path;
-}
+using quorlax::bench::BM_ReadFileBytes;
+using quorlax::bench::PlotShape;
 
 void UseBuiltInFonts() {
     quorlax::Settings().EnFontPath =
@@ -33,10 +24,15 @@ void UseBuiltInFonts() {
         std::string(QUORLAX_SOURCE_DIR) + "/resources/fonts/fon_hz.bin";
 }
 
-void BM_AddPlotFile(benchmark::State& state) {
+BENCHMARK_CAPTURE(BM_ReadFileBytes, long, PlotShape::LongPolylines)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadFileBytes, short, PlotShape::ShortPolylines)
+    ->Unit(benchmark::kMillisecond);
+
+// Argument: the page length setting in mm (0: no split).
+void BM_AddPlotFile(benchmark::State& state, PlotShape shape) {
     UseBuiltInFonts();
     quorlax::Settings().PLTFilePageLen = static_cast<int>(state.range(0));
-    const std::string& path = PlotPath();
+    const std::string& path = quorlax::bench::PlotFilePath(shape);
     size_t pages = 0;
     for (auto _ : state) {
         CQuorlaxDoc doc;
@@ -46,14 +42,17 @@ void BM_AddPlotFile(benchmark::State& state) {
         }
         pages = doc.pages.size();
     }
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    std::fseek(f, 0, SEEK_END);
-    const long size = std::ftell(f);
-    std::fclose(f);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            quorlax::bench::FileSize(path));
     state.counters["pages"] = static_cast<double>(pages);
 }
-BENCHMARK(BM_AddPlotFile)->Arg(0)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AddPlotFile, long, PlotShape::LongPolylines)
+    ->Arg(0)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AddPlotFile, short, PlotShape::ShortPolylines)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
 
 // One page of a million points in short curves spread over 20 m, cut into 1 m slices.
 void BM_SplitLastPage(benchmark::State& state) {

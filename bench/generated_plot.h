@@ -1,8 +1,16 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorlax::bench {
 
@@ -49,6 +57,112 @@ inline std::string MakeGeneratedPlot(size_t target) {
         }
     }
     return out;
+}
+
+// The shape of real plot files (text, hatching, CAD exports): count polylines of 5 points each,
+// every one a pen-up move and a pen-down line of four short steps, in a 100 by 100 unit field.
+// 200,000 of them make a file of about 6.5 MB.
+inline std::string MakeShortPolylinePlot(int count) {
+    std::string out = "IN;SP1;";
+    out.reserve(static_cast<size_t>(count) * 34 + 16);
+    uint32_t seed = 54321;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % n);
+    };
+    char buf[96];
+    for (int curve = 0; curve < count; ++curve) {
+        int x = next(100);
+        int y = next(100);
+        int n = std::snprintf(buf, sizeof buf, "PU%d,%d;PD", x, y);
+        out.append(buf, static_cast<size_t>(n));
+        for (int i = 0; i < 4; ++i) {
+            int nx, ny;
+            do {
+                nx = std::clamp(x + next(61) - 30, 0, 99);
+                ny = std::clamp(y + next(61) - 30, 0, 99);
+            } while (nx == x && ny == y);
+            x = nx;
+            y = ny;
+            n = std::snprintf(buf, sizeof buf, i < 3 ? "%d,%d," : "%d,%d;", x, y);
+            out.append(buf, static_cast<size_t>(n));
+        }
+    }
+    return out;
+}
+
+// The benchmarked file shapes.
+enum class PlotShape { LongPolylines = 0, ShortPolylines = 1 };
+
+inline std::string MakePlot(PlotShape shape) {
+    return shape == PlotShape::ShortPolylines ? MakeShortPolylinePlot(200000)
+                                              : MakeGeneratedPlot(7990000);
+}
+
+inline const char* ShapeName(PlotShape shape) {
+    return shape == PlotShape::ShortPolylines ? "short" : "long";
+}
+
+// The file of a shape, written once per program into /tmp and removed at exit. With
+// QUORLAX_BENCH_PLT_OUT=<prefix> the files are kept as <prefix>long.plt and <prefix>short.plt,
+// to time other programs on the same input.
+inline const std::string& PlotFilePath(PlotShape shape) {
+    struct File {
+        std::string path;
+        bool keep = false;
+        ~File() {
+            if (!keep && !path.empty()) {
+                std::remove(path.c_str());
+            }
+        }
+    };
+    static File files[2];
+    File& f = files[static_cast<int>(shape)];
+    if (f.path.empty()) {
+        const std::string text = MakePlot(shape);
+        const char* keep = std::getenv("QUORLAX_BENCH_PLT_OUT");
+        f.keep = keep != nullptr && *keep != '\0';
+        f.path = (f.keep ? std::string(keep)
+                         : "/tmp/quorlax-bench-" + std::to_string(::getpid()) + "-") +
+                 ShapeName(shape) + ".plt";
+        std::FILE* out = std::fopen(f.path.c_str(), "wb");
+        if (out != nullptr) {
+            std::fwrite(text.data(), 1, text.size(), out);
+            std::fclose(out);
+        }
+    }
+    return f.path;
+}
+
+inline int64_t FileSize(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+}
+
+// Reads the whole file and nothing more: the reference that the reading benchmarks are
+// measured against in the same run.
+inline int64_t ReadFileBytes(const std::string& path) {
+    static char buffer[64000];
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return 0;
+    }
+    int64_t bytes = 0;
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
+        bytes += n;
+    }
+    ::close(fd);
+    return bytes;
+}
+
+inline void BM_ReadFileBytes(benchmark::State& state, PlotShape shape) {
+    const std::string& path = PlotFilePath(shape);
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        bytes += ReadFileBytes(path);
+    }
+    state.SetBytesProcessed(bytes);
 }
 
 }  // namespace quorlax::bench

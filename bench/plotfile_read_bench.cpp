@@ -1,50 +1,28 @@
-// Read + BuildPages on a generated plot file of nearly 8,000,000 bytes: polylines with pen
-// changes, page breaks and a few labels. QUORLAX_BENCH_PLT_OUT=<path> keeps a copy of the file
-// (to time other programs on the same input).
+// Read + BuildPages on generated plot files of two shapes: long polylines with pen changes, page
+// breaks and a few labels (nearly 8,000,000 bytes), and 200,000 short polylines of 5 points
+// (about 6.5 MB), the shape of text, hatching and CAD exports. The reference in the same run
+// reads the file's bytes and nothing more. QUORLAX_BENCH_PLT_OUT=<prefix> keeps the files (see
+// generated_plot.h).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "generated_plot.h"
 #include "plotfile/hpgl_file.h"
 
 namespace {
 
-int64_t gPlotSize = 0;
+using quorlax::bench::BM_ReadFileBytes;
+using quorlax::bench::PlotShape;
 
-void RemovePlot();
-
-const std::string& PlotPath() {
-    static const std::string path = [] {
-        const std::string text = quorlax::bench::MakeGeneratedPlot(7990000);
-        gPlotSize = static_cast<int64_t>(text.size());
-        const char* keep = std::getenv("QUORLAX_BENCH_PLT_OUT");
-        std::string p = keep != nullptr && *keep != '\0'
-                            ? std::string(keep)
-                            : "/tmp/quorlax-bench-" + std::to_string(::getpid()) + ".plt";
-        std::FILE* f = std::fopen(p.c_str(), "wb");
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-        if (keep == nullptr) {
-            std::atexit(RemovePlot);
-        }
-        return p;
-    }();
-    return path;
-}
-
-void RemovePlot() {
-    std::remove(PlotPath().c_str());
-}
-
-void BM_ReadAndBuildPages(benchmark::State& state) {
-    const std::string& path = PlotPath();
+void BM_ReadAndBuildPages(benchmark::State& state, PlotShape shape) {
+    const std::string& path = quorlax::bench::PlotFilePath(shape);
+    const int64_t size = quorlax::bench::FileSize(path);
     size_t curves = 0;
-    int64_t bytes = 0;
+    size_t points = 0;
+    size_t capacity = 0;
     for (auto _ : state) {
         quorlax::CHpglFile file;
         if (file.Read(path) != quorlax::ReadOk) {
@@ -53,17 +31,34 @@ void BM_ReadAndBuildPages(benchmark::State& state) {
         }
         std::vector<std::unique_ptr<quorlax::COnePage>> pages;
         file.BuildPages(pages);
-        curves = 0;
+        curves = points = capacity = 0;
         for (const auto& p : pages) {
-            curves += p->Curves.size();
+            for (const auto& c : p->Curves) {
+                ++curves;
+                points += c->Points.size();
+                capacity += c->Points.capacity();
+            }
         }
-        bytes += gPlotSize;
         benchmark::DoNotOptimize(pages.data());
     }
-    state.SetBytesProcessed(bytes);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
     state.counters["curves"] = static_cast<double>(curves);
+    // Room held for points over the points held: what the point lists cost beyond their bytes.
+    state.counters["pointRoom"] =
+        points == 0 ? 0.0 : static_cast<double>(capacity) / static_cast<double>(points);
 }
 
-BENCHMARK(BM_ReadAndBuildPages)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReadFileBytes, long, PlotShape::LongPolylines)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReadAndBuildPages, long, PlotShape::LongPolylines)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReadFileBytes, short, PlotShape::ShortPolylines)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReadAndBuildPages, short, PlotShape::ShortPolylines)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

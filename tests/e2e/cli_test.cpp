@@ -39,6 +39,16 @@ TEST_F(CliTest, InfoJsonCarriesEveryPageAndCurve) {
               "{\"tool\":1,\"points\":[[5000,0],[6000,0],[6000,1000]]}]}\n]\n");
 }
 
+// Hundreds of short polylines with pen changes, page breaks, repeated and collinear points,
+// continued lines, odd numbers and coordinates near a billion: the pages must stay exactly
+// those recorded in the fixture, however the reader and the clean-up are tuned.
+TEST_F(CliTest, ShortPolylinesGiveTheRecordedPages) {
+    const ProcessResult r = Cli({"info", "--json", DataPath("plt/short_polylines.plt")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(r.out == test::ReadFile(DataPath("plt/short_polylines.json")))
+        << "the pages of plt/short_polylines.plt changed";
+}
+
 TEST_F(CliTest, SetOverridesTheSettingsFileForThisRun) {
     const ProcessResult r =
         Cli({"info", "--set", "PLTFilePageLen=101", DataPath("plt/two_slices.plt")});

@@ -117,6 +117,14 @@ TEST_F(SimLinkE2e, StatusThreadConnectsAndSeesTheMachineBoot) {
         void ScanDataDir() override { ++scans; }
         void MachineReady() override { ++ready; }
     } events;
+    // The status thread calls the events until it stops, so it stops before they end, also
+    // when an assertion leaves the test early.
+    struct StopFirst {
+        ~StopFirst() {
+            StopStatusThread();
+            SetMainWindowEvents(nullptr);
+        }
+    } stopFirst;
     SetMainWindowEvents(&events);
     Settings().PollEnabled = 1;
     StartStatusThread({5, 5, 5, 5});

@@ -1,5 +1,7 @@
 #include "model/curve.h"
 
+#include "model/curve_pool.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -38,6 +40,14 @@ double Distance(const PlotPoint& a, const PlotPoint& b) {
 double Heading(const PlotPoint& from, const PlotPoint& to) {
     return std::atan2(static_cast<double>(static_cast<int64_t>(to.y) - from.y),
                       static_cast<double>(static_cast<int64_t>(to.x) - from.x));
+}
+
+void* CCurve::operator new(size_t size) {
+    return AllocateCurveCell(size);
+}
+
+void CCurve::operator delete(void* p, size_t size) {
+    FreeCurveCell(p, size);
 }
 
 void CCurve::CopyFrom(const CCurve& other) {
@@ -151,24 +161,38 @@ bool SmoothSweep(std::vector<PlotPoint>& points, double threshold) {
 
 }  // namespace
 
+namespace {
+
+// Whether the headings of the steps a and b are certainly different without computing them:
+// two short steps that are not parallel differ in angle by at least 1/(|a| |b|) (their cross
+// product is a whole number), far more than the rounding of atan2. Parallel or long steps are
+// left to atan2, whose exact values decide.
+bool HeadingsDiffer(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
+    constexpr int64_t kShort = int64_t{1} << 20;
+    const bool small = ax < kShort && ax > -kShort && ay < kShort && ay > -kShort && bx < kShort &&
+                       bx > -kShort && by < kShort && by > -kShort;
+    return small && ax * by != ay * bx;
+}
+
+}  // namespace
+
 void CCurve::RemoveCollinear() {
     size_t n = Points.size();
     if (n <= 2) {
         return;
     }
     // Removing a middle point makes its right neighbour the next middle point with the same
-    // left neighbour, so one pass with a write position reproduces the point-by-point removal.
-    // The heading into a kept point is the heading out of the point before it, so each kept
-    // point costs one angle.
+    // left neighbour, so one pass with a write position reproduces the point-by-point removal:
+    // the point before the current one is always the last point kept.
     size_t out = 1;
-    double incoming = Heading(Points[0], Points[1]);
     for (size_t k = 1; k + 1 < n; ++k) {
-        double outgoing = Heading(Points[k], Points[k + 1]);
-        if (outgoing == incoming) {
-            incoming = Heading(Points[out - 1], Points[k + 1]);
-        } else {
-            Points[out++] = Points[k];
-            incoming = outgoing;
+        const PlotPoint l = Points[out - 1];
+        const PlotPoint m = Points[k];
+        const PlotPoint r = Points[k + 1];
+        const int64_t inX = int64_t{m.x} - l.x, inY = int64_t{m.y} - l.y;
+        const int64_t outX = int64_t{r.x} - m.x, outY = int64_t{r.y} - m.y;
+        if (HeadingsDiffer(inX, inY, outX, outY) || Heading(m, r) != Heading(l, m)) {
+            Points[out++] = m;
         }
     }
     Points[out++] = Points[n - 1];

@@ -61,6 +61,10 @@ class CCurve : public CSerializable {
     CCurve& operator=(CCurve&&) = default;
     ~CCurve() override = default;
 
+    // Curves come from a pool of their own (model/curve_pool.h).
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
+
     const char* ClassName() const override { return "CCurve"; }
     // The curve record: tag, tool, bounds and points; Selected, Direction and Length are not
     // stored, and a loaded curve is unselected.

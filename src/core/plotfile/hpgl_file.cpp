@@ -49,8 +49,11 @@ int CHpglFile::Read(const std::string& filePath) {
         return ReadBadSize;
     }
     ResetState();
-    // Typical plot files hold about one coordinate per four bytes.
-    records.Reserve(static_cast<size_t>(file.Size()) / 32, static_cast<size_t>(file.Size()) / 4);
+    // Room for what coordinates can produce: a value takes at least two bytes ("1,") and a
+    // record at least three ("PD;" gives a move and a draw). Growing a list of millions of
+    // values copies it, while reserved room that is never written costs no memory.
+    const auto size = static_cast<size_t>(file.Size());
+    records.Reserve(size / 3, size / 2);
     if (!LoadFonts()) {
         return ReadOpenFailed;
     }
@@ -127,11 +130,13 @@ bool CHpglFile::LoadFonts() {
 
 void CHpglFile::AppendPolyline(const std::vector<double>& p) {
     records.AppendPair(RecMove, curX, curY);
-    records.Append(RecDraw);
-    for (size_t i = 0; i + 1 < p.size(); i += 2) {
-        curX = RoundCoordinate(p[i]);
-        curY = RoundCoordinate(p[i + 1]);
-        records.AddPair(curX, curY);
+    const size_t pairs = p.size() / 2;
+    int32_t* out = records.AppendValues(RecDraw, static_cast<uint32_t>(pairs * 2));
+    for (size_t k = 0; k < pairs; ++k) {
+        curX = RoundCoordinate(p[2 * k]);
+        curY = RoundCoordinate(p[2 * k + 1]);
+        out[2 * k] = curX;
+        out[2 * k + 1] = curY;
     }
 }
 

@@ -5,51 +5,6 @@
 
 namespace quorlax {
 
-namespace {
-
-// Powers of ten that are exact in a double.
-constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-}  // namespace
-
-size_t HpglNumber::ParseSimple(const uint8_t* text, size_t size, double* value) {
-    size_t i = 0;
-    bool negative = false;
-    if (i < size && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    uint64_t mantissa = 0;
-    int digits = 0;
-    int fraction = 0;
-    bool point = false;
-    for (; i < size; ++i) {
-        const uint8_t c = text[i];
-        if (c >= '0' && c <= '9') {
-            mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-            ++digits;
-            fraction += point ? 1 : 0;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else if (IsNumberChar(c)) {
-            return 0;  // a sign or point that stops conversion: the slow path knows the rules
-        } else {
-            break;
-        }
-    }
-    if (i == size || digits > 15) {
-        return 0;
-    }
-    double v = static_cast<double>(mantissa);
-    if (fraction > 0) {
-        v /= kExactPow10[fraction];
-    }
-    *value = negative ? -v : v;
-    return i;
-}
-
 void HpglNumber::Add(uint8_t c) {
     if (!active_) {
         active_ = true;

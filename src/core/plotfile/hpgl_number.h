@@ -10,6 +10,7 @@ namespace quorlax {
 // stops at the first character that does not fit (1-2 gives 1, 1.2.3 gives 1.2, - gives 0).
 class HpglNumber {
   public:
+    static bool IsDigit(uint8_t c) { return static_cast<uint8_t>(c - '0') < 10; }
     static bool IsNumberChar(uint8_t c) {
         return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+';
     }
@@ -19,6 +20,13 @@ class HpglNumber {
     // run, or 0 when the run is not simple or reaches the end of the text.
     static size_t ParseSimple(const uint8_t* text, size_t size, double* value);
 
+  private:
+    // Powers of ten that are exact in a double.
+    static constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+  public:
     bool Active() const { return active_; }
     void Add(uint8_t c);
     // Returns the value and forgets the number.
@@ -40,5 +48,42 @@ class HpglNumber {
     int mantissaDigits_ = 0;
     char text_[kMaxText + 8];
 };
+
+// Inline: the scanner calls it for nearly every number of a file.
+inline size_t HpglNumber::ParseSimple(const uint8_t* text, size_t size, double* value) {
+    size_t i = 0;
+    bool negative = false;
+    if (text[0] == '-' || text[0] == '+') {
+        negative = text[0] == '-';
+        i = 1;
+    }
+    uint64_t mantissa = 0;
+    const size_t wholeStart = i;
+    while (i < size && IsDigit(text[i])) {
+        mantissa = mantissa * 10 + static_cast<uint64_t>(text[i] - '0');
+        ++i;
+    }
+    size_t digits = i - wholeStart;
+    size_t fraction = 0;
+    if (i < size && text[i] == '.') {
+        const size_t fractionStart = ++i;
+        while (i < size && IsDigit(text[i])) {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(text[i] - '0');
+            ++i;
+        }
+        fraction = i - fractionStart;
+        digits += fraction;
+    }
+    // A sign or a second point that stops conversion: the slow path knows the rules.
+    if (i == size || digits > 15 || IsNumberChar(text[i])) {
+        return 0;
+    }
+    double v = static_cast<double>(mantissa);
+    if (fraction > 0) {
+        v /= kExactPow10[fraction];
+    }
+    *value = negative ? -v : v;
+    return i;
+}
 
 }  // namespace quorlax

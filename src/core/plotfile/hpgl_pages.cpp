@@ -21,35 +21,43 @@ int32_t ToolForPen(const HpglRecord& r) {
     return ToolPen;
 }
 
+// The points of the open curve gather in one buffer that is reused from curve to curve; a
+// finished curve gets a copy of exactly its size. Real plot files hold hundreds of thousands of
+// short polylines, for which growing each curve's own list point by point costs several
+// allocations per curve.
 class PageBuilder {
   public:
-    PageBuilder(std::vector<std::unique_ptr<COnePage>>& pages, const std::string& name)
-        : pages_(pages), name_(name) {
+    // movesPerSegment: the moves between page breaks, which bound the curves a page gets from
+    // them, so that a page's curve list is sized once.
+    PageBuilder(std::vector<std::unique_ptr<COnePage>>& pages, const std::string& name,
+                std::vector<size_t> movesPerSegment)
+        : pages_(pages), name_(name), moves_(std::move(movesPerSegment)) {
         StartPage();
     }
 
     void Draw(std::span<const int32_t> v) {
         for (size_t i = 0; i + 1 < v.size(); i += 2) {
-            curve_->AddPoint(v[i], v[i + 1]);
+            points_.push_back(PlotPoint{v[i], v[i + 1]});
         }
     }
 
     void Move(std::span<const int32_t> v) {
         const PlotPoint p{v[0], v[1]};
-        if (!curve_->Points.empty() && (curve_->Points.back() != p || curve_->ToolType != type_)) {
+        if (!points_.empty() && (points_.back() != p || curveType_ != type_)) {
             CloseCurve();
         }
-        curve_->Points.push_back(p);
+        points_.push_back(p);
     }
 
     void SelectTool(int32_t type) {
         type_ = type;
-        if (curve_->ToolType != type) {
+        if (curveType_ != type) {
             CloseCurve();
         }
     }
 
     void NewPage() {
+        ++segment_;
         CloseCurve();
         if (!page_->Curves.empty()) {
             pages_.push_back(std::move(page_));
@@ -57,7 +65,7 @@ class PageBuilder {
             StartPage();
         }
         type_ = ToolPen;
-        curve_->ToolType = ToolPen;
+        curveType_ = ToolPen;
     }
 
     void Finish() {
@@ -72,23 +80,30 @@ class PageBuilder {
         page_ = std::make_unique<COnePage>();
         page_->Name = name_;
         page_->PageNumber = counter_;
-        curve_ = std::make_unique<CCurve>();
-        curve_->ToolType = type_;
+        if (segment_ < moves_.size()) {
+            page_->Curves.reserve(moves_[segment_]);
+        }
+        curveType_ = type_;
     }
 
     // A curve with points goes to the page; the next curve takes the current type.
     void CloseCurve() {
-        if (!curve_->Points.empty()) {
-            page_->AppendCurve(std::move(curve_));
-            curve_ = std::make_unique<CCurve>();
+        if (!points_.empty()) {
+            CCurve& curve = page_->AppendNewCurve();
+            curve.ToolType = curveType_;
+            curve.Points.assign(points_.begin(), points_.end());
+            points_.clear();
         }
-        curve_->ToolType = type_;
+        curveType_ = type_;
     }
 
     std::vector<std::unique_ptr<COnePage>>& pages_;
     const std::string& name_;
+    std::vector<size_t> moves_;
+    size_t segment_ = 0;
     std::unique_ptr<COnePage> page_;
-    std::unique_ptr<CCurve> curve_;
+    std::vector<PlotPoint> points_;
+    int32_t curveType_ = ToolPen;
     int32_t type_ = ToolPen;
     int32_t counter_ = 1;
 };
@@ -96,7 +111,15 @@ class PageBuilder {
 }  // namespace
 
 void CHpglFile::BuildPages(std::vector<std::unique_ptr<COnePage>>& pages) const {
-    PageBuilder builder(pages, fileName);
+    std::vector<size_t> moves(1, 0);
+    for (const HpglRecord& r : records) {
+        if (r.type == RecNewPage) {
+            moves.push_back(0);
+        } else if (r.type == RecMove) {
+            ++moves.back();
+        }
+    }
+    PageBuilder builder(pages, fileName, std::move(moves));
     for (const HpglRecord& r : records) {
         switch (r.type) {
             case RecDraw:

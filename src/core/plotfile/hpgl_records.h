@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <span>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace quorlax {
 
@@ -13,6 +16,42 @@ inline constexpr int32_t RecMove = 21;
 inline constexpr int32_t RecNewPage = 22;
 inline constexpr int32_t RecLineType = 23;
 inline constexpr int32_t RecSelectPen = 24;
+
+// Gives lists of several megabytes their own mapping in large pages where the system offers
+// them: a plot file's records are written once from start to end, and taking that memory a
+// small page at a time costs more than reading the file.
+template <typename T>
+struct LargeListAllocator {
+    using value_type = T;
+    static constexpr size_t kLargeBytes = size_t{4} << 20;
+
+    LargeListAllocator() = default;
+    template <typename U>
+    LargeListAllocator(const LargeListAllocator<U>&) {}
+
+    T* allocate(size_t n) {
+        const size_t bytes = n * sizeof(T);
+        if (bytes >= kLargeBytes) {
+            void* p =
+                ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED) {
+                throw std::bad_alloc();
+            }
+            ::madvise(p, bytes, MADV_HUGEPAGE);
+            return static_cast<T*>(p);
+        }
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, size_t n) {
+        const size_t bytes = n * sizeof(T);
+        if (bytes >= kLargeBytes) {
+            ::munmap(p, bytes);
+        } else {
+            std::allocator<T>().deallocate(p, n);
+        }
+    }
+    friend bool operator==(const LargeListAllocator&, const LargeListAllocator&) { return true; }
+};
 
 // One drawing record as seen by its users: a type and its values.
 struct HpglRecord {
@@ -76,6 +115,13 @@ class HpglRecordList {
         Append(type);
         AddPair(x, y);
     }
+    // Starts a new record of count values and returns them to be filled in.
+    int32_t* AppendValues(int32_t type, uint32_t count) {
+        heads_.push_back(Head{type, count});
+        const size_t first = values_.size();
+        values_.resize(first + count);
+        return values_.data() + first;
+    }
     // Adds values to the last record.
     void AddValue(int32_t value) {
         values_.push_back(value);
@@ -93,8 +139,8 @@ class HpglRecordList {
         int32_t type;
         uint32_t count;
     };
-    std::vector<Head> heads_;
-    std::vector<int32_t> values_;
+    std::vector<Head, LargeListAllocator<Head>> heads_;
+    std::vector<int32_t, LargeListAllocator<int32_t>> values_;
 };
 
 }  // namespace quorlax

@@ -20,20 +20,18 @@ char Upper(uint8_t c) {
 }  // namespace
 
 HpglScanner::Result HpglScanner::Feed(const uint8_t* bytes, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        const uint8_t c = bytes[i];
-        // The common path of a plot file: numbers and separators inside a command.
-        if (state_ == State::Numeric && HpglNumber::IsNumberChar(c)) {
-            if (!number_.Active()) {
-                // A plain number that ends inside this chunk is converted in place.
-                double value;
-                const size_t used = HpglNumber::ParseSimple(bytes + i, count - i, &value);
-                if (used > 0) {
-                    params_.push_back(value);
-                    i += used - 1;
-                    continue;
-                }
+    size_t i = 0;
+    while (i < count) {
+        // The common path of a plot file: the numbers and commas of a command, converted
+        // straight from the chunk as long as each number ends inside it.
+        if (state_ == State::Numeric && !number_.Active()) {
+            i = ScanNumbers(bytes, count, i);
+            if (i == count) {
+                break;
             }
+        }
+        const uint8_t c = bytes[i++];
+        if (state_ == State::Numeric && HpglNumber::IsNumberChar(c)) {
             number_.Add(c);
             continue;
         }
@@ -42,6 +40,27 @@ HpglScanner::Result HpglScanner::Feed(const uint8_t* bytes, size_t count) {
         }
     }
     return Result::Ok;
+}
+
+size_t HpglScanner::ScanNumbers(const uint8_t* bytes, size_t count, size_t i) {
+    while (i < count) {
+        const uint8_t c = bytes[i];
+        if (c == ',') {
+            ++i;
+            continue;
+        }
+        if (!HpglNumber::IsNumberChar(c)) {
+            break;
+        }
+        double value;
+        const size_t used = HpglNumber::ParseSimple(bytes + i, count - i, &value);
+        if (used == 0) {
+            break;
+        }
+        params_.push_back(value);
+        i += used;
+    }
+    return i;
 }
 
 HpglScanner::Result HpglScanner::Finish() {

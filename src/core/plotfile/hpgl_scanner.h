@@ -37,6 +37,8 @@ class HpglScanner {
         LabelAfterL,
     };
 
+    // Takes simple numbers and commas from bytes[i..count); returns where it stopped.
+    size_t ScanNumbers(const uint8_t* bytes, size_t count, size_t i);
     Result Byte(uint8_t c);
     Result BetweenByte(uint8_t c);
     void StartCommand(char second);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "model_builders.h"
@@ -55,11 +58,51 @@ TEST(Curve, RemoveCollinear) {
         {{{0, 0}, {2, 0}, {1, 0}}, {{0, 0}, {2, 0}, {1, 0}}},
         {{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}, {{0, 0}, {4, 0}}},
         {{{0, 0}, {5, 0}}, {{0, 0}, {5, 0}}},
+        {{{0, 0}, {1, 2}, {3, 6}}, {{0, 0}, {3, 6}}},
+        // Nearly parallel steps: short ones differ in angle, while atan2 cannot tell these long
+        // ones apart, and the exact atan2 values decide.
+        {{{0, 0}, {1000, 1001}, {1999, 2001}}, {{0, 0}, {1000, 1001}, {1999, 2001}}},
+        {{{-1073741824, -1073741825}, {0, 0}, {1073741823, 1073741824}},
+         {{-1073741824, -1073741825}, {1073741823, 1073741824}}},
     };
     for (Case& c : cases) {
         CCurve curve = MakeCurve(c.in);
         curve.RemoveCollinear();
         EXPECT_EQ(curve.Points, c.out);
+    }
+}
+
+// Curves come from a shared pool: curves made and destroyed on several threads at once never
+// share memory.
+TEST(Curve, CurvesMadeOnSeveralThreadsStayApart) {
+    constexpr int kThreads = 4;
+    constexpr int kCurves = 20000;
+    std::vector<std::vector<std::unique_ptr<CCurve>>> made(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &made] {
+            for (int round = 0; round < 3; ++round) {
+                made[t].clear();
+                for (int i = 0; i < kCurves; ++i) {
+                    auto curve = std::make_unique<CCurve>();
+                    curve->ToolType = t;
+                    curve->MinX = i;
+                    made[t].push_back(std::move(curve));
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    std::set<const CCurve*> seen;
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kCurves; ++i) {
+            const CCurve& c = *made[t][static_cast<size_t>(i)];
+            ASSERT_EQ(c.ToolType, t);
+            ASSERT_EQ(c.MinX, i);
+            ASSERT_TRUE(seen.insert(&c).second);
+        }
     }
 }
 
