@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "background_process.h"
+#include "hot_folder.h"
 #include "platform/paths.h"
 #include "process.h"
 #include "sim_process.h"
@@ -23,14 +24,14 @@
 namespace quorlax {
 namespace {
 
-const std::string kPlots = std::string(QUORLAX_SOURCE_DIR) + "/resources/TestPlt/";
+using test::kTestPlots;
 
 // A folder to watch, an application directory and a folder for the machine's records.
 struct WatchDirs {
     test::TempDir app;
     test::TempDir hot;
     test::TempDir records;
-    std::vector<std::pair<std::string, std::string>> Env() const {
+    test::Env Env() const {
         return {{"QUORLAX_APPDIR", app.Path()}, {"QUORLAX_LOOPBACK_ONLY", "1"}};
     }
 };
@@ -40,28 +41,13 @@ test::BackgroundProcess StartWatch(const WatchDirs& dirs, const std::string& tar
         {test::BinPath("quorlax-cli"), "watch", dirs.hot.Path(), "--net", target}, dirs.Env());
 }
 
-// Copies a file into the folder the way a well-behaved program does: written under a name
-// outside it, then moved in.
 void Drop(const WatchDirs& dirs, const std::string& source, const std::string& name) {
-    const std::string staged = dirs.app.File(name + ".part");
-    test::WriteFile(staged, test::ReadFile(source));
-    ASSERT_EQ(::rename(staged.c_str(), dirs.hot.File(name).c_str()), 0);
+    test::Drop(dirs.app, dirs.hot.Path(), source, name);
 }
 
-// The point records the machine recorded for job n equal what quorlax-cli stream gives for the
-// file, and the job was started with the given code.
 void ExpectRecordedAsStreamed(const WatchDirs& dirs, int n, const std::string& file,
                               int startCode) {
-    SCOPED_TRACE(file);
-    const std::string bin = dirs.app.File("stream.bin");
-    test::ProcessResult streamed =
-        test::RunProcess({test::BinPath("quorlax-cli"), "stream", file, "-o", bin}, dirs.Env());
-    ASSERT_EQ(streamed.exitCode, 0) << streamed.err;
-    char base[32];
-    std::snprintf(base, sizeof base, "job-%04d", n);
-    EXPECT_EQ(test::ReadFile(dirs.records.File(std::string(base) + ".bin")), test::ReadFile(bin));
-    const std::string header = test::ReadFile(dirs.records.File(std::string(base) + ".txt"));
-    EXPECT_EQ(header.rfind("start " + std::to_string(startCode) + "\n", 0), 0u) << header;
+    test::ExpectRecordedAsStreamed(dirs.app, dirs.records.Path(), n, file, startCode, dirs.Env());
 }
 
 size_t Occurrences(const std::string& text, const std::string& what) {
@@ -72,22 +58,6 @@ size_t Occurrences(const std::string& text, const std::string& what) {
     return n;
 }
 
-// A loopback port nothing listens on right now.
-int FreePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        ::close(fd);
-        return 0;
-    }
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
 TEST(WatchCommand, DroppedFilesAreEachWorkedOnceInAutomaticRuns) {
     WatchDirs dirs;
     // Slow enough that the later files arrive while the first job runs.
@@ -96,14 +66,14 @@ TEST(WatchCommand, DroppedFilesAreEachWorkedOnceInAutomaticRuns) {
     ASSERT_GT(sim.Port(), 0);
     const std::string sub = dirs.hot.File("sub");
     ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
-    test::WriteFile(sub + "/inside.plt", test::ReadFile(kPlots + "10x10.plt"));
+    test::WriteFile(sub + "/inside.plt", test::ReadFile(kTestPlots + "10x10.plt"));
 
     test::BackgroundProcess watch = StartWatch(dirs, sim.Target());
     ASSERT_TRUE(watch.WaitFor(std::regex("link up"))) << watch.Output();
-    Drop(dirs, kPlots + "10x10.plt", "a.plt");
+    Drop(dirs, kTestPlots + "10x10.plt", "a.plt");
     ASSERT_TRUE(watch.WaitFor(std::regex("working a\\.plt"))) << watch.Output();
-    Drop(dirs, kPlots + "20x20.plt", "b.plt");
-    Drop(dirs, kPlots + "10x10.plt", "c");
+    Drop(dirs, kTestPlots + "20x20.plt", "b.plt");
+    Drop(dirs, kTestPlots + "10x10.plt", "c");
     test::WriteFile(dirs.hot.File("notes.txt"), "to do\n");
     ASSERT_TRUE(watch.WaitFor(std::regex("done c page 1"), nullptr, 20000)) << watch.Output();
     // A few more ticks: nothing is taken or worked twice.
@@ -122,19 +92,19 @@ TEST(WatchCommand, DroppedFilesAreEachWorkedOnceInAutomaticRuns) {
     EXPECT_TRUE(FileExists(sub + "/inside.plt"));
     EXPECT_FALSE(FileExists(dirs.records.File("job-0004.bin")));
     // The first page of the run starts at once; the pages after it wait for confirmation.
-    ExpectRecordedAsStreamed(dirs, 1, kPlots + "10x10.plt", 52);
-    ExpectRecordedAsStreamed(dirs, 2, kPlots + "20x20.plt", 51);
-    ExpectRecordedAsStreamed(dirs, 3, kPlots + "10x10.plt", 51);
+    ExpectRecordedAsStreamed(dirs, 1, kTestPlots + "10x10.plt", 52);
+    ExpectRecordedAsStreamed(dirs, 2, kTestPlots + "20x20.plt", 51);
+    ExpectRecordedAsStreamed(dirs, 3, kTestPlots + "10x10.plt", 51);
 }
 
 TEST(WatchCommand, FilesWaitWhileTheLinkIsDown) {
     WatchDirs dirs;
-    const int port = FreePort();
+    const int port = test::FreePort();
     ASSERT_GT(port, 0);
     const std::string target = "127.0.0.1:" + std::to_string(port);
     test::BackgroundProcess watch = StartWatch(dirs, target);
     ASSERT_TRUE(watch.WaitFor(std::regex("waiting for the machine"))) << watch.Output();
-    Drop(dirs, kPlots + "10x10.plt", "a.plt");
+    Drop(dirs, kTestPlots + "10x10.plt", "a.plt");
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     EXPECT_TRUE(FileExists(dirs.hot.File("a.plt")));
     EXPECT_EQ(watch.Output().find("taken"), std::string::npos) << watch.Output();
@@ -146,7 +116,7 @@ TEST(WatchCommand, FilesWaitWhileTheLinkIsDown) {
     EXPECT_FALSE(FileExists(dirs.hot.File("a.plt")));
     watch.Signal(SIGINT);
     EXPECT_EQ(watch.Wait(), 0) << watch.Output();
-    ExpectRecordedAsStreamed(dirs, 1, kPlots + "10x10.plt", 52);
+    ExpectRecordedAsStreamed(dirs, 1, kTestPlots + "10x10.plt", 52);
 }
 
 TEST(WatchCommand, FileHeldOpenForWritingIsTakenOnlyWhenClosed) {
@@ -157,7 +127,7 @@ TEST(WatchCommand, FileHeldOpenForWritingIsTakenOnlyWhenClosed) {
     test::BackgroundProcess watch = StartWatch(dirs, sim.Target());
     ASSERT_TRUE(watch.WaitFor(std::regex("link up"))) << watch.Output();
 
-    const std::string whole = test::ReadFile(kPlots + "20x20.plt");
+    const std::string whole = test::ReadFile(kTestPlots + "20x20.plt");
     const std::string path = dirs.hot.File("slow.plt");
     const int writer = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     ASSERT_GE(writer, 0);
@@ -175,7 +145,7 @@ TEST(WatchCommand, FileHeldOpenForWritingIsTakenOnlyWhenClosed) {
     watch.Signal(SIGINT);
     EXPECT_EQ(watch.Wait(), 0) << watch.Output();
     // The job is the complete file's.
-    ExpectRecordedAsStreamed(dirs, 1, kPlots + "20x20.plt", 52);
+    ExpectRecordedAsStreamed(dirs, 1, kTestPlots + "20x20.plt", 52);
     EXPECT_EQ(Occurrences(watch.Output(), "taken slow.plt"), 1u);
 }
 

@@ -85,10 +85,17 @@ class FrameJobTest : public QObject {
         frame.RunCommand(kCmdStartWork);
         QVERIFY(frame.Runner().JobThreadExists());
         QVERIFY(frame.Progress()->isVisible());
+        const int linkCommands[] = {kCmdConnectUsb, kCmdConnectNet, kCmdReconnect};
+        for (int id : linkCommands) {
+            QVERIFY2(!frame.CommandAction(id)->isEnabled(), qPrintable(QString::number(id)));
+        }
         QTRY_COMPARE_WITH_TIMEOUT(frame.JobList()->model()->index(0, 1).data().toString(),
                                   QStringLiteral("1"), 10000);
         QVERIFY(!frame.Runner().JobThreadExists());
         QVERIFY(frame.Progress()->isHidden());
+        for (int id : linkCommands) {
+            QVERIFY2(frame.CommandAction(id)->isEnabled(), qPrintable(QString::number(id)));
+        }
         QCOMPARE(Settings().PollEnabled.load(), 1);
 
         QTRY_VERIFY_WITH_TIMEOUT(MachineReady(), 10000);

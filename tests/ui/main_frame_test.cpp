@@ -244,6 +244,42 @@ class MainFrameTest : public QObject {
         QVERIFY(timer.elapsed() < 5000);
     }
 
+    // The status thread's tick reaches the real data-directory scan: plot files join the list,
+    // a file the reader rejects goes, a subdirectory stays, and both views show the new page.
+    void tickTakesDataDirectoryFilesIntoTheListAndTheView() {
+        uitest::CleanState clean;
+        uitest::Messages messages;
+        CMainFrame frame(CMainFrame::Options{false});
+        frame.resize(900, 700);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        const QImage before = frame.GraphicView()->grab().toImage();
+        const QString dir = QString::fromStdString(Settings().DataDir);
+        QVERIFY(QFile::copy(Fixture("plt/square.plt"), dir + QStringLiteral("a.plt")));
+        QVERIFY(QFile::copy(Fixture("plt/two_slices.plt"), dir + QStringLiteral("b")));
+        QFile notes(dir + QStringLiteral("notes.txt"));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("to do\n");
+        notes.close();
+        QVERIFY(QDir(dir).mkdir(QStringLiteral("sub")));
+
+        Settings().SetPolling(0);  // ticks without machine traffic
+        StartStatusThread(StatusTiming{1, 2, 1, 2});
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(dir).entryList(QDir::Files).isEmpty(), 5000);
+        frame.Shutdown();  // the thread may be waiting in a tick for this thread
+        QVERIFY(QDir(dir + QStringLiteral("sub")).exists());
+        QVERIFY(frame.JobList()->model()->rowCount() >= 2);
+        QCOMPARE(static_cast<size_t>(frame.JobList()->model()->rowCount()),
+                 frame.Doc().pages.size());
+        QCOMPARE(frame.GraphicView()->CurrentPage(), 0);
+        QCoreApplication::processEvents();
+        const QImage after = frame.GraphicView()->grab().toImage();
+        QVERIFY(after != before);
+        QDir().mkpath(QStringLiteral(QUORLAX_ARTEFACTS_DIR));
+        QVERIFY(frame.grab().save(QStringLiteral(QUORLAX_ARTEFACTS_DIR "/frame_after_scan.png")));
+        QVERIFY(messages.texts.empty());  // automatic work reports nothing
+    }
+
     void aboutBoxShowsALinkToTheParameterManual() {
         uitest::CleanState clean;
         CMainFrame frame(CMainFrame::Options{false});

@@ -4,8 +4,10 @@
 
 #include "app/settings.h"
 #include "document/quorlax_doc.h"
+#include "frame/command_ids.h"
 #include "frame/data_dir_scan.h"
 #include "frame/frame_rules.h"
+#include "frame/polling_pause.h"
 #include "job/job_runner.h"
 #include "link/link_state.h"
 #include "link/my_commu.h"
@@ -47,9 +49,9 @@ void CFrameHandlers::MachineParamsCommand(const std::function<void()>& runDialog
         ShowMessage(
             PickText("没有开机或者没有连接USB电缆，读取参数失败！", "Read Parameter Failed!"));
     }
-    Settings().SetPolling(0);
+    // Polling goes back as it was: a job keeps it off for its whole run.
+    PollingPause pause;
     runDialog();
-    Settings().SetPolling(1);
 }
 
 void CFrameHandlers::StartCommand() {
@@ -67,6 +69,9 @@ void CFrameHandlers::CancelCommand() {
 }
 
 void CFrameHandlers::ReconnectCommand() {
+    if (!CommandEnabled(kCmdReconnect, runner_.JobThreadExists())) {
+        return;
+    }
     if (ReconnectWanted(Settings().ConnectViaNet, LinkUp)) {
         MyEth().Reset();
     }
@@ -82,6 +87,9 @@ void CFrameHandlers::LanguageCommand(int language) {
 }
 
 void CFrameHandlers::ConnectionCommand(int viaNet) {
+    if (!CommandEnabled(viaNet != 0 ? kCmdConnectNet : kCmdConnectUsb, runner_.JobThreadExists())) {
+        return;
+    }
     Settings().ConnectViaNet = viaNet;
     if (viaNet != 0) {
         MyEth().Reset();

@@ -36,6 +36,7 @@ class CFrameHandlers {
     void PauseCommand();
     // 267: asks, then cancels.
     void CancelCommand();
+    // 276, 1120 and 1121 do nothing while a job thread exists.
     void ReconnectCommand();
     void LanguageCommand(int language);
     void ConnectionCommand(int viaNet);

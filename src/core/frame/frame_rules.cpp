@@ -63,6 +63,17 @@ bool ReconnectWanted(int connectViaNet, int linkUp) {
     return connectViaNet != 0 && linkUp == 0;
 }
 
+bool CommandEnabled(int commandId, bool jobThreadExists) {
+    switch (commandId) {
+        case kCmdConnectUsb:
+        case kCmdConnectNet:
+        case kCmdReconnect:
+            return !jobThreadExists;
+        default:
+            return true;
+    }
+}
+
 }  // namespace quorlax
 
 namespace quorlax {

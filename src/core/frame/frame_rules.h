@@ -48,6 +48,11 @@ bool CommandChecked(int commandId, const CheckInputs& in);
 // Command 276 resets the Ethernet link only when it is selected and down.
 bool ReconnectWanted(int connectViaNet, int linkUp);
 
+// Whether a window command may run now. The connection choice (1120, 1121) and the reconnect
+// (276) change or reset the link, so they wait while a job thread exists: a new link mid-job
+// would cut the point stream and the job's own recovery of a lost connection.
+bool CommandEnabled(int commandId, bool jobThreadExists);
+
 }  // namespace quorlax
 
 namespace quorlax {

@@ -48,6 +48,7 @@ CMainFrame::CMainFrame(Options options, QWidget* parent)
     connect(events_, &QtMainWindowEvents::jobDone, this, [this](int code) {
         handlers_->OnJobDone(code);
         progress_->EndJob();
+        UpdateCommandStates();
     });
     connect(events_, &QtMainWindowEvents::scanDataDir, this,
             [this] { handlers_->OnScanDataDir(); });
@@ -55,6 +56,7 @@ CMainFrame::CMainFrame(Options options, QWidget* parent)
         handlers_->OnMachineReady();
         if (runner_->JobThreadExists()) {
             progress_->BeginJob();
+            UpdateCommandStates();
         }
     });
 
@@ -173,6 +175,7 @@ void CMainFrame::OnStartWork() {
     handlers_->StartCommand();
     if (runner_->JobThreadExists()) {
         progress_->BeginJob();
+        UpdateCommandStates();
     }
 }
 
@@ -251,6 +254,10 @@ void CMainFrame::UpdateCommandStates() {
     for (int id : {kCmdLanguageChinese, kCmdLanguageEnglish, kCmdConnectUsb, kCmdConnectNet,
                    kCmdTogglePanel}) {
         CommandAction(id)->setChecked(CommandChecked(id, in));
+    }
+    const bool job = runner_->JobThreadExists();
+    for (int id : {kCmdConnectUsb, kCmdConnectNet, kCmdReconnect}) {
+        CommandAction(id)->setEnabled(CommandEnabled(id, job));
     }
 }
 

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "../link/link_fixture.h"
 #include "app/settings.h"
 #include "document/quorlax_doc.h"
 #include "frame/frame_handlers.h"
 #include "job/job_runner.h"
 #include "link/link_state.h"
+#include "link/machine_commands.h"
+#include "link/my_commu.h"
+#include "link/my_eth.h"
 #include "platform/paths.h"
 #include "test_support.h"
 
@@ -145,6 +149,15 @@ TEST_F(FrameHandlersTest, MachineParametersWarnWithoutLinkAndSuspendPollingAroun
     EXPECT_EQ(messages.Texts().size(), 1u);
 }
 
+TEST_F(FrameHandlersTest, MachineParametersDuringAJobLeavePollingOff) {
+    LinkUp = 1;
+    SetJobThreadExists(true);
+    Settings().PollEnabled = 0;  // a running job keeps it clear
+    handlers.MachineParamsCommand([] {});
+    EXPECT_EQ(Settings().PollEnabled, 0);
+    SetJobThreadExists(false);
+}
+
 TEST_F(FrameHandlersTest, CancelWithoutAJobAsksThenEmptiesTheList) {
     handlers.AddPlotFileCommand(Copy("plt/square.plt", "a.plt"));
     messages.SetAnswer(MsgResult::Cancel);
@@ -191,6 +204,55 @@ TEST_F(FrameHandlersTest, ArchiveThatCannotBeReadLeavesTheListAndSaysWhy) {
     EXPECT_FALSE(messages.Texts()[0].empty());
     EXPECT_TRUE(handlers.OpenArchiveCommand(DataPath("archive/good_two_pages.bin")));
     EXPECT_EQ(doc.pages.size(), 2u);
+}
+
+}  // namespace
+}  // namespace quorlax
+
+namespace quorlax {
+namespace {
+
+// The connection commands against a live Ethernet connection to the simulated machine: while a
+// job thread exists neither the choice of link nor the connection may change under the job.
+class LinkCommandsTest : public test::SimLinkTest {
+  protected:
+    void TearDown() override {
+        SetJobThreadExists(false);
+        test::SimLinkTest::TearDown();
+    }
+    CQuorlaxDoc doc;
+    CJobRunner runner{doc};
+    CountingViews views;
+    CFrameHandlers handlers{doc, runner, views};
+};
+
+TEST_F(LinkCommandsTest, ConnectionChoiceAndReconnectActOnlyWithoutAJobThread) {
+    struct Case {
+        const char* name;
+        int viaNetBefore;
+        std::function<void(CFrameHandlers&)> command;
+        int viaNetAfterIdle;
+        bool connectedAfterIdle;
+    };
+    const Case cases[] = {
+        {"usb", 1, [](CFrameHandlers& h) { h.ConnectionCommand(0); }, 0, true},
+        {"net", 1, [](CFrameHandlers& h) { h.ConnectionCommand(1); }, 1, false},
+        {"reconnect", 1, [](CFrameHandlers& h) { h.ReconnectCommand(); }, 1, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool job : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (job ? " during a job" : " idle"));
+            Settings().ConnectViaNet = c.viaNetBefore;
+            ASSERT_EQ(MyEth().SendCommand(CMD_STATUS), 0);
+            ASSERT_TRUE(MyEth().Connected());
+            LinkUp = 0;  // a lost link is when a reconnect would act
+            SetJobThreadExists(job);
+            c.command(handlers);
+            EXPECT_EQ(Settings().ConnectViaNet, job ? c.viaNetBefore : c.viaNetAfterIdle);
+            EXPECT_EQ(MyEth().Connected(), job ? true : c.connectedAfterIdle);
+            SetJobThreadExists(false);
+        }
+    }
 }
 
 }  // namespace
