@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QTranslator>
 
 #include "app/app_files.h"
@@ -9,7 +10,9 @@
 #include "app/settings.h"
 #include "app/single_instance.h"
 #include "app/unix_signals.h"
+#include "document/recovery.h"
 #include "frame/main_frame.h"
+#include "frame/recovery_keeper.h"
 #include "platform/message.h"
 #include "platform/paths.h"
 
@@ -65,11 +68,19 @@ int RunQuorlax(const QStringList& arguments) {
         frame.Shutdown();
         return 2;
     }
+    const RecoveryRestore restored = frame.KeepRecoveryCopy(RecoveryPath(Settings().AppDir));
     frame.showMaximized();
     frame.repaint();
+    if (const std::string note = RecoveryNote(restored); !note.empty()) {
+        // After the window is up, so that the box has its parent and automatic work goes on.
+        QTimer::singleShot(0, &frame, [note, damaged = restored.pages == 0] {
+            ShowMessage(note, "Quorlax", damaged ? MsgIcon::Warning : MsgIcon::Information);
+        });
+    }
 
     const int rc = QApplication::exec();
     frame.Shutdown();
+    frame.Recovery()->Finish();
     SaveSettings();
     return rc;
 }

@@ -25,6 +25,7 @@
 #include "frame/command_ids.h"
 #include "frame/frame_icons.h"
 #include "frame/frame_rules.h"
+#include "frame/recovery_keeper.h"
 #include "frame/send_progress.h"
 #include "link/link_state.h"
 #include "link/status_thread.h"
@@ -49,8 +50,12 @@ CMainFrame::CMainFrame(Options options, QWidget* parent)
         handlers_->OnJobDone(code);
         progress_->EndJob();
     });
-    connect(events_, &QtMainWindowEvents::scanDataDir, this,
-            [this] { handlers_->OnScanDataDir(); });
+    connect(events_, &QtMainWindowEvents::scanDataDir, this, [this] {
+        // The scan deleted the files it took, so their pages are written at once.
+        if (handlers_->OnScanDataDir() > 0 && recovery_ != nullptr) {
+            recovery_->Flush();
+        }
+    });
     connect(events_, &QtMainWindowEvents::machineReady, this, [this] {
         handlers_->OnMachineReady();
         if (runner_->JobThreadExists()) {
@@ -93,6 +98,8 @@ void CMainFrame::CreateDockAndViews() {
     setCentralWidget(splitter_);
     listView_->SetGraphicView(view_);
     connect(view_, &CQuorlaxView::PageEdited, listView_, &CMyListView::RefreshList);
+    connect(view_, &CQuorlaxView::PageEdited, this, &CMainFrame::NoteListChanged);
+    connect(listView_, &CMyListView::ListEdited, this, &CMainFrame::NoteListChanged);
 
     panelDock_ = new QDockWidget(this);
     panelDock_->setObjectName(QStringLiteral("controlPanelDock"));
@@ -135,7 +142,26 @@ QString CMainFrame::ChooseFile(int commandId) {
     }
 }
 
+RecoveryRestore CMainFrame::KeepRecoveryCopy(const std::string& path) {
+    delete recovery_;
+    recovery_ = nullptr;
+    const RecoveryRestore restored = RestoreRecoveryFile(path, *doc_);
+    recovery_ = new CRecoveryKeeper(*doc_, path, this);
+    if (restored.pages > 0) {
+        ShowJobList();  // and the restored list is written as this run's copy
+    }
+    return restored;
+}
+
+void CMainFrame::NoteListChanged() {
+    if (recovery_ != nullptr) {
+        recovery_->Changed();
+    }
+}
+
 void CMainFrame::ShowJobList() {
+    // Every change made through the handlers and the job runner ends here.
+    NoteListChanged();
     listView_->RefreshList();
     view_->ShowPage(0);
     view_->Redraw();
