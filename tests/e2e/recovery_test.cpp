@@ -53,10 +53,13 @@ class RecoveryAppTest : public test::SettingsTest {
   protected:
     void SetUp() override {
         test::SettingsTest::SetUp();
-        // The machine is never started: its pages stay in the list.
-        test::WriteFile(app.File("setting.ini"),
-                        "[Para]\nMachineIP=16777343\nConnectViaNet=1\nAutoStartWork=0\nDataDir=" +
-                            hot.Path() + "\n");
+        // No job is started: the pages stay in the list.
+        WriteSettings("AutoStartWork=0\n");
+    }
+    void WriteSettings(const std::string& more) {
+        test::WriteFile(
+            app.File("setting.ini"),
+            "[Para]\nMachineIP=16777343\nConnectViaNet=1\nDataDir=" + hot.Path() + "\n" + more);
     }
     std::vector<std::pair<std::string, std::string>> Env() const {
         return {{"QUORLAX_APPDIR", app.Path()},
@@ -87,8 +90,9 @@ class RecoveryAppTest : public test::SettingsTest {
         return Content(doc.pages);
     }
 
-    test::SimProcess sim{{"--startup-ms", "100"}};
-    test::TempDir app, hot, staging, expected;
+    test::TempDir app, hot, staging, expected, records;
+    test::SimProcess sim{
+        {"--startup-ms", "100", "--confirm-ms", "100", "--record-dir", records.Path()}};
     std::string recovery = RecoveryPath(app.Path());
 };
 
@@ -111,11 +115,16 @@ TEST_F(RecoveryAppTest, PagesTakenFromTheHotFolderSurviveSigkill) {
         first.Wait(5000);
     }
 
-    // The second run restores the list and writes it as its own copy.
+    // The second run restores the list and writes it as its own copy. Automatic work goes on,
+    // but the first page may have been on the machine already: the operator confirms its start.
+    WriteSettings("AutoStartWork=1\n");
     test::BackgroundProcess second({test::BinPath("quorlax")}, Env());
     ASSERT_TRUE(test::WaitUntil([&] { return Inode(recovery) != firstCopy; }, 20000))
         << second.Output();
     EXPECT_EQ(RecoveryContent(recovery), want);
+    ASSERT_TRUE(test::WaitUntil([&] { return FileExists(records.File("job-0001.txt")); }, 20000))
+        << second.Output();
+    EXPECT_EQ(test::ReadFile(records.File("job-0001.txt")).rfind("start 51\n", 0), 0u);
 
     // A clean exit (ending the restore note's box too) leaves no copy behind.
     second.Signal(SIGTERM);

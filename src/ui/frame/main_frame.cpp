@@ -148,6 +148,9 @@ RecoveryRestore CMainFrame::KeepRecoveryCopy(const std::string& path) {
     const RecoveryRestore restored = RestoreRecoveryFile(path, *doc_);
     recovery_ = new CRecoveryKeeper(*doc_, path, this);
     if (restored.pages > 0) {
+        // The first restored page may be the one the machine was working when the run ended:
+        // automatic work starts it only after the operator confirms on the machine.
+        Settings().NextStartConfirm = 1;
         ShowJobList();  // and the restored list is written as this run's copy
     }
     return restored;
