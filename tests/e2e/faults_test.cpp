@@ -1,0 +1,105 @@
+// The real program against the simulator on loopback, through the events that go wrong in
+// unattended work.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "background_process.h"
+#include "document/recovery.h"
+#include "platform/paths.h"
+#include "process.h"
+#include "test_support.h"
+
+namespace quorlax {
+namespace {
+
+const std::string kPlots = std::string(QUORLAX_SOURCE_DIR) + "/resources/TestPlt/";
+
+class FaultsTest : public ::testing::Test {
+  protected:
+    // A simulator whose log shows what the machine does.
+    void StartSim(std::vector<std::string> options) {
+        options.insert(options.begin(), {test::BinPath("quorlax-sim"), "--port", "0", "--verbose",
+                                         "--startup-ms", "0", "--confirm-ms", "100"});
+        sim = std::make_unique<test::BackgroundProcess>(options);
+        std::smatch m;
+        ASSERT_TRUE(sim->WaitFor(std::regex("listening on 127\\.0\\.0\\.1:([0-9]+)\n"), &m));
+        port = std::stoi(m[1].str());
+    }
+    void WriteSettings(const std::string& more) {
+        test::WriteFile(
+            app.File("setting.ini"),
+            "[Para]\nMachineIP=16777343\nConnectViaNet=1\nFirstPageConfirm=0\nDataDir=" +
+                hot.Path() + "\n" + more);
+    }
+    std::unique_ptr<test::BackgroundProcess> StartQuorlax() {
+        return std::make_unique<test::BackgroundProcess>(
+            std::vector<std::string>{test::BinPath("quorlax")},
+            std::vector<std::pair<std::string, std::string>>{
+                {"QUORLAX_APPDIR", app.Path()},
+                {"QT_QPA_PLATFORM", "offscreen"},
+                {"QUORLAX_LOOPBACK_ONLY", "1"},
+                {"QUORLAX_MACHINE_PORT", std::to_string(port)}});
+    }
+    size_t FilesInHotFolder() const {
+        size_t n = 0;
+        for (size_t i = 0; i < names.size(); ++i) {
+            n += FileExists(hot.File(names[i])) ? 1 : 0;
+        }
+        return n;
+    }
+
+    test::TempDir app, hot, staging;
+    std::unique_ptr<test::BackgroundProcess> sim;
+    int port = 0;
+    std::vector<std::string> names;
+};
+
+TEST_F(FaultsTest, AThousandSmallFilesDroppedAtOnceAreAllTakenInOrder) {
+    StartSim({});
+    WriteSettings("AutoStartWork=0\n");
+    auto quorlax = StartQuorlax();
+    const std::string plot = test::ReadFile(kPlots + "10x10.plt");
+    for (int i = 0; i < 1000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "flood-%04d.plt", i);
+        names.push_back(name);
+        test::WriteFile(staging.File(name), plot);
+    }
+    const auto dropped = std::chrono::steady_clock::now();
+    for (const std::string& name : names) {
+        ASSERT_EQ(::rename(staging.File(name).c_str(), hot.File(name).c_str()), 0);
+    }
+
+    // The recovery copy is written at once after a scan took files: it is the list.
+    const std::string recovery = RecoveryPath(app.Path());
+    std::vector<std::unique_ptr<COnePage>> pages;
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            return FilesInHotFolder() == 0 &&
+                   LoadRecovery(test::ReadFile(recovery), pages, nullptr) &&
+                   pages.size() == names.size();
+        },
+        60000))
+        << FilesInHotFolder() << " files left, " << pages.size() << " pages\n"
+        << quorlax->Output();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - dropped);
+    std::printf("1000 files taken in %lld ms\n", static_cast<long long>(took.count()));
+    RecordProperty("flood_ms", static_cast<int>(took.count()));
+    for (size_t i = 0; i < names.size(); ++i) {
+        ASSERT_EQ(pages[i]->Name, names[i]) << i;
+    }
+    quorlax->Signal(SIGTERM);
+    EXPECT_EQ(quorlax->Wait(15000), 0) << quorlax->Output();
+}
+
+}  // namespace
+}  // namespace quorlax
