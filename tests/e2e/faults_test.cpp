@@ -101,5 +101,36 @@ TEST_F(FaultsTest, AThousandSmallFilesDroppedAtOnceAreAllTakenInOrder) {
     EXPECT_EQ(quorlax->Wait(15000), 0) << quorlax->Output();
 }
 
+TEST_F(FaultsTest, DataDirectoryRemovedWhileRunningIsSurvivedAndTakenUpAgain) {
+    StartSim({});
+    WriteSettings("AutoStartWork=0\n");
+    auto quorlax = StartQuorlax();
+    const std::string recovery = RecoveryPath(app.Path());
+    // Running and scanning the folder: a first file is taken.
+    names = {"first.plt"};
+    test::WriteFile(staging.File("first.plt"), test::ReadFile(kPlots + "10x10.plt"));
+    ASSERT_EQ(::rename(staging.File("first.plt").c_str(), hot.File("first.plt").c_str()), 0);
+    ASSERT_TRUE(test::WaitUntil([&] { return FilesInHotFolder() == 0; }, 15000));
+    names = {"back.plt"};
+    ASSERT_EQ(::rmdir(hot.Path().c_str()), 0);
+    // Scans meanwhile find nothing; the program neither ends nor hangs.
+    EXPECT_EQ(quorlax->Wait(1500), -1) << quorlax->Output();
+
+    ASSERT_EQ(::mkdir(hot.Path().c_str(), 0755), 0);
+    test::WriteFile(staging.File("back.plt"), test::ReadFile(kPlots + "10x10.plt"));
+    ASSERT_EQ(::rename(staging.File("back.plt").c_str(), hot.File("back.plt").c_str()), 0);
+    std::vector<std::unique_ptr<COnePage>> pages;
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+            return FilesInHotFolder() == 0 &&
+                   LoadRecovery(test::ReadFile(recovery), pages, nullptr) && pages.size() == 2;
+        },
+        15000))
+        << FilesInHotFolder() << " left, " << pages.size() << " pages\n"
+        << quorlax->Output();
+    quorlax->Signal(SIGTERM);
+    EXPECT_EQ(quorlax->Wait(15000), 0) << quorlax->Output();
+}
+
 }  // namespace
 }  // namespace quorlax

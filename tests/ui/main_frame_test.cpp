@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QtTest>
 
@@ -17,6 +18,7 @@
 #include "frame/main_frame.h"
 #include "frame/send_progress.h"
 #include "link/status_thread.h"
+#include "platform/events.h"
 #include "ui_test_support.h"
 #include "views/my_list_view.h"
 #include "views/quorlax_view.h"
@@ -242,6 +244,19 @@ class MainFrameTest : public QObject {
         frame.Shutdown();
         QVERIFY(!StatusThreadRunning());
         QVERIFY(timer.elapsed() < 5000);
+    }
+
+    void statusBarSaysWhileTheDataDirectoryIsMissing() {
+        uitest::CleanState clean;
+        CMainFrame frame(CMainFrame::Options{false});
+        const QString dir = QString::fromStdString(Settings().DataDir);
+        QVERIFY(QDir(dir).removeRecursively());
+        SendScanDataDir();
+        QVERIFY2(frame.statusBar()->currentMessage().endsWith(dir),
+                 qPrintable(frame.statusBar()->currentMessage()));
+        QVERIFY(QDir().mkpath(dir));
+        SendScanDataDir();
+        QVERIFY(frame.statusBar()->currentMessage().isEmpty());
     }
 
     void aboutBoxShowsALinkToTheParameterManual() {

@@ -55,6 +55,7 @@ CMainFrame::CMainFrame(Options options, QWidget* parent)
         if (handlers_->OnScanDataDir() > 0 && recovery_ != nullptr) {
             recovery_->Flush();
         }
+        ShowDataDirState();
     });
     connect(events_, &QtMainWindowEvents::machineReady, this, [this] {
         handlers_->OnMachineReady();
@@ -159,6 +160,23 @@ RecoveryRestore CMainFrame::KeepRecoveryCopy(const std::string& path) {
 void CMainFrame::NoteListChanged() {
     if (recovery_ != nullptr) {
         recovery_->Changed();
+    }
+}
+
+void CMainFrame::ShowDataDirState() {
+    const bool missing = handlers_->DataDirMissing();
+    if (missing == dataDirMissingShown_) {
+        return;
+    }
+    dataDirMissingShown_ = missing;
+    if (missing) {
+        // Otherwise an operator waiting for dropped files would see nothing happen, and no why.
+        statusBar()->showMessage(
+            QString::fromUtf8(PickText("数据目录不存在，不会接收新文件：",
+                                       "The data directory does not exist; no files are taken: ")) +
+            QString::fromStdString(Settings().DataDir));
+    } else {
+        statusBar()->clearMessage();
     }
 }
 

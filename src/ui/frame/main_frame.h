@@ -109,6 +109,8 @@ class CMainFrame : public QMainWindow, private FrameViews, private JobRunnerList
     void OnAbout();
     void ForwardToView(int id);
     void NoteListChanged();
+    // Tells in the status bar while the data directory is missing.
+    void ShowDataDirState();
 
     std::unique_ptr<CQuorlaxDoc> doc_;
     std::unique_ptr<CJobRunner> runner_;
@@ -128,6 +130,7 @@ class CMainFrame : public QMainWindow, private FrameViews, private JobRunnerList
     int panelShown_ = 1;
     bool closeWithoutAsking_ = false;
     bool shutDown_ = false;
+    bool dataDirMissingShown_ = false;
 };
 
 }  // namespace quorlax
