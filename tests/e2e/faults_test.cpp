@@ -39,14 +39,14 @@ class FaultsTest : public ::testing::Test {
             "[Para]\nMachineIP=16777343\nConnectViaNet=1\nFirstPageConfirm=0\nDataDir=" +
                 hot.Path() + "\n" + more);
     }
-    std::unique_ptr<test::BackgroundProcess> StartQuorlax() {
+    std::unique_ptr<test::BackgroundProcess> StartQuorlax(
+        std::vector<std::pair<std::string, std::string>> env = {}) {
+        env.insert(env.end(), {{"QUORLAX_APPDIR", app.Path()},
+                               {"QT_QPA_PLATFORM", "offscreen"},
+                               {"QUORLAX_LOOPBACK_ONLY", "1"},
+                               {"QUORLAX_MACHINE_PORT", std::to_string(port)}});
         return std::make_unique<test::BackgroundProcess>(
-            std::vector<std::string>{test::BinPath("quorlax")},
-            std::vector<std::pair<std::string, std::string>>{
-                {"QUORLAX_APPDIR", app.Path()},
-                {"QT_QPA_PLATFORM", "offscreen"},
-                {"QUORLAX_LOOPBACK_ONLY", "1"},
-                {"QUORLAX_MACHINE_PORT", std::to_string(port)}});
+            std::vector<std::string>{test::BinPath("quorlax")}, env);
     }
     size_t FilesInHotFolder() const {
         size_t n = 0;
@@ -130,6 +130,41 @@ TEST_F(FaultsTest, DataDirectoryRemovedWhileRunningIsSurvivedAndTakenUpAgain) {
         << quorlax->Output();
     quorlax->Signal(SIGTERM);
     EXPECT_EQ(quorlax->Wait(15000), 0) << quorlax->Output();
+}
+
+// Under each fault of the link the window keeps answering; the longest stall of its event loop
+// is printed for the record (a figure, not a limit: the machine here is shared).
+TEST_F(FaultsTest, WindowKeepsAnsweringUnderEveryLinkFault) {
+    const std::vector<std::vector<std::string>> faults = {
+        {},
+        {"--close-after", "20"},
+        {"--drop-every", "5"},
+        {"--reply-delta", "1"},
+        {"--reply-delta", "-1"},
+        {"--delay-ms", "400"},
+        {"--restart-after", "20"},
+    };
+    for (const std::vector<std::string>& fault : faults) {
+        const std::string name = fault.empty() ? "none" : fault[0] + " " + fault[1];
+        SCOPED_TRACE(name);
+        StartSim(fault);
+        WriteSettings("AutoStartWork=0\n");
+        test::WriteFile(hot.File("during.plt"), test::ReadFile(kPlots + "10x10.plt"));
+        auto quorlax = StartQuorlax({{"QUORLAX_STALL_PROBE", "1"}});
+        EXPECT_EQ(quorlax->Wait(2500), -1) << quorlax->Output();  // still running
+        quorlax->Signal(SIGTERM);
+        EXPECT_EQ(quorlax->Wait(15000), 0) << quorlax->Output();
+        std::smatch m;
+        const std::string out = quorlax->Output();
+        ASSERT_TRUE(
+            std::regex_search(out, m, std::regex("longest event-loop stall: (-?[0-9]+) ms")))
+            << out;
+        std::printf("link fault %-18s longest stall %s ms\n", name.c_str(), m[1].str().c_str());
+        RecordProperty("stall_ms " + name, m[1].str());
+        ::unlink(hot.File("during.plt").c_str());
+        ::unlink(RecoveryPath(app.Path()).c_str());
+        sim.reset();
+    }
 }
 
 }  // namespace

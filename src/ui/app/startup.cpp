@@ -4,11 +4,14 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <memory>
+
 #include "app/app_files.h"
 #include "app/language.h"
 #include "app/qt_platform.h"
 #include "app/settings.h"
 #include "app/single_instance.h"
+#include "app/stall_probe.h"
 #include "app/unix_signals.h"
 #include "document/recovery.h"
 #include "frame/main_frame.h"
@@ -78,7 +81,12 @@ int RunQuorlax(const QStringList& arguments) {
         });
     }
 
+    std::unique_ptr<CStallProbe> probe;
+    if (CStallProbe::Enabled()) {
+        probe = std::make_unique<CStallProbe>();
+    }
     const int rc = QApplication::exec();
+    probe.reset();
     frame.Shutdown();
     frame.Recovery()->Finish();
     SaveSettings();
