@@ -254,6 +254,10 @@ class MainFrameTest : public QObject {
         SendScanDataDir();
         QVERIFY2(frame.statusBar()->currentMessage().endsWith(dir),
                  qPrintable(frame.statusBar()->currentMessage()));
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QDir().mkpath(QStringLiteral(QUORLAX_ARTEFACTS_DIR));
+        QVERIFY(frame.grab().save(QStringLiteral(QUORLAX_ARTEFACTS_DIR "/data_dir_missing.png")));
         QVERIFY(QDir().mkpath(dir));
         SendScanDataDir();
         QVERIFY(frame.statusBar()->currentMessage().isEmpty());
