@@ -167,5 +167,29 @@ TEST_F(FaultsTest, WindowKeepsAnsweringUnderEveryLinkFault) {
     }
 }
 
+TEST_F(FaultsTest, SigtermDuringAJobLeavesTheJobToTheMachineAndSavesTheSettings) {
+    StartSim({"--job-rate", "60000"});  // a job of some seconds
+    WriteSettings("AutoStartWork=1\n");
+    test::WriteFile(hot.File("job.plt"), test::ReadFile(kPlots + "10x10.plt"));
+    auto quorlax = StartQuorlax();
+    ASSERT_TRUE(sim->WaitFor(std::regex("job 1 started"), nullptr, 20000)) << quorlax->Output();
+
+    quorlax->Signal(SIGTERM);
+    EXPECT_EQ(quorlax->Wait(15000), 0) << quorlax->Output();  // an exit, not a signal's end
+    EXPECT_NE(test::ReadFile(app.File("setting.ini")).find("AutoStartWork=1\n"), std::string::npos);
+    EXPECT_FALSE(FileExists(RecoveryPath(app.Path())));
+    // Neither cancelled nor left paused: the machine works the job to its end, and a second
+    // program that wants it works after it.
+    EXPECT_FALSE(std::regex_search(sim->Output(), std::regex("job finished")));
+    const test::ProcessResult send =
+        test::RunProcess({test::BinPath("quorlax-cli"), "send", kPlots + "10x10.plt", "--net",
+                          "127.0.0.1:" + std::to_string(port), "--timeout", "30"},
+                         {{"QUORLAX_APPDIR", app.Path()}, {"QUORLAX_LOOPBACK_ONLY", "1"}}, 60000);
+    EXPECT_EQ(send.exitCode, 0) << send.err.substr(send.err.size() > 600 ? send.err.size() - 600
+                                                                         : 0);
+    EXPECT_TRUE(sim->WaitFor(std::regex("job finished[^]*job 2 started[^]*job finished")))
+        << sim->Output();
+}
+
 }  // namespace
 }  // namespace quorlax
