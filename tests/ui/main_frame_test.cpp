@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QtTest>
 
@@ -17,6 +18,7 @@
 #include "frame/main_frame.h"
 #include "frame/send_progress.h"
 #include "link/status_thread.h"
+#include "platform/events.h"
 #include "ui_test_support.h"
 #include "views/my_list_view.h"
 #include "views/quorlax_view.h"
@@ -278,6 +280,23 @@ class MainFrameTest : public QObject {
         QDir().mkpath(QStringLiteral(QUORLAX_ARTEFACTS_DIR));
         QVERIFY(frame.grab().save(QStringLiteral(QUORLAX_ARTEFACTS_DIR "/frame_after_scan.png")));
         QVERIFY(messages.texts.empty());  // automatic work reports nothing
+    }
+
+    void statusBarSaysWhileTheDataDirectoryIsMissing() {
+        uitest::CleanState clean;
+        CMainFrame frame(CMainFrame::Options{false});
+        const QString dir = QString::fromStdString(Settings().DataDir);
+        QVERIFY(QDir(dir).removeRecursively());
+        SendScanDataDir();
+        QVERIFY2(frame.statusBar()->currentMessage().endsWith(dir),
+                 qPrintable(frame.statusBar()->currentMessage()));
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QDir().mkpath(QStringLiteral(QUORLAX_ARTEFACTS_DIR));
+        QVERIFY(frame.grab().save(QStringLiteral(QUORLAX_ARTEFACTS_DIR "/data_dir_missing.png")));
+        QVERIFY(QDir().mkpath(dir));
+        SendScanDataDir();
+        QVERIFY(frame.statusBar()->currentMessage().isEmpty());
     }
 
     void aboutBoxShowsALinkToTheParameterManual() {

@@ -123,6 +123,7 @@ int CFrameHandlers::OnJobDone(int doneCode) {
 
 int CFrameHandlers::OnScanDataDir() {
     const DataDirScanResult r = ScanDataDir(doc_, Settings().DataDir);
+    dataDirMissing_ = r.dirMissing;
     if (r.filesAdded > 0) {
         views_.ShowJobList();
     }

@@ -49,6 +49,8 @@ class CFrameHandlers {
     int OnJobDone(int doneCode);
     // Returns the number of files taken into the job list.
     int OnScanDataDir();
+    // The last scan found no data directory to read (removed or unreadable while running).
+    bool DataDirMissing() const { return dataDirMissing_; }
     int OnMachineReady();
 
     // Close path: false when the operator keeps the window open (a job thread exists and the
@@ -61,6 +63,7 @@ class CFrameHandlers {
     CQuorlaxDoc& doc_;
     CJobRunner& runner_;
     FrameViews& views_;
+    bool dataDirMissing_ = false;
 };
 
 }  // namespace quorlax

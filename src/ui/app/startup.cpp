@@ -1,15 +1,21 @@
 #include "app/startup.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QTranslator>
+
+#include <memory>
 
 #include "app/app_files.h"
 #include "app/language.h"
 #include "app/qt_platform.h"
 #include "app/settings.h"
 #include "app/single_instance.h"
+#include "app/stall_probe.h"
 #include "app/unix_signals.h"
+#include "document/recovery.h"
 #include "frame/main_frame.h"
+#include "frame/recovery_keeper.h"
 #include "platform/message.h"
 #include "platform/paths.h"
 
@@ -65,11 +71,24 @@ int RunQuorlax(const QStringList& arguments) {
         frame.Shutdown();
         return 2;
     }
+    const RecoveryRestore restored = frame.KeepRecoveryCopy(RecoveryPath(Settings().AppDir));
     frame.showMaximized();
     frame.repaint();
+    if (const std::string note = RecoveryNote(restored); !note.empty()) {
+        // After the window is up, so that the box has its parent and automatic work goes on.
+        QTimer::singleShot(0, &frame, [note, damaged = restored.pages == 0] {
+            ShowMessage(note, "Quorlax", damaged ? MsgIcon::Warning : MsgIcon::Information);
+        });
+    }
 
+    std::unique_ptr<CStallProbe> probe;
+    if (CStallProbe::Enabled()) {
+        probe = std::make_unique<CStallProbe>();
+    }
     const int rc = QApplication::exec();
+    probe.reset();
     frame.Shutdown();
+    frame.Recovery()->Finish();
     SaveSettings();
     return rc;
 }

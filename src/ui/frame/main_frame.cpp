@@ -25,6 +25,7 @@
 #include "frame/command_ids.h"
 #include "frame/frame_icons.h"
 #include "frame/frame_rules.h"
+#include "frame/recovery_keeper.h"
 #include "frame/send_progress.h"
 #include "link/link_state.h"
 #include "link/status_thread.h"
@@ -50,8 +51,13 @@ CMainFrame::CMainFrame(Options options, QWidget* parent)
         progress_->EndJob();
         UpdateCommandStates();
     });
-    connect(events_, &QtMainWindowEvents::scanDataDir, this,
-            [this] { handlers_->OnScanDataDir(); });
+    connect(events_, &QtMainWindowEvents::scanDataDir, this, [this] {
+        // The scan deleted the files it took, so their pages are written at once.
+        if (handlers_->OnScanDataDir() > 0 && recovery_ != nullptr) {
+            recovery_->Flush();
+        }
+        ShowDataDirState();
+    });
     connect(events_, &QtMainWindowEvents::machineReady, this, [this] {
         handlers_->OnMachineReady();
         if (runner_->JobThreadExists()) {
@@ -95,6 +101,8 @@ void CMainFrame::CreateDockAndViews() {
     setCentralWidget(splitter_);
     listView_->SetGraphicView(view_);
     connect(view_, &CQuorlaxView::PageEdited, listView_, &CMyListView::RefreshList);
+    connect(view_, &CQuorlaxView::PageEdited, this, &CMainFrame::NoteListChanged);
+    connect(listView_, &CMyListView::ListEdited, this, &CMainFrame::NoteListChanged);
 
     panelDock_ = new QDockWidget(this);
     panelDock_->setObjectName(QStringLiteral("controlPanelDock"));
@@ -137,7 +145,46 @@ QString CMainFrame::ChooseFile(int commandId) {
     }
 }
 
+RecoveryRestore CMainFrame::KeepRecoveryCopy(const std::string& path) {
+    delete recovery_;
+    recovery_ = nullptr;
+    const RecoveryRestore restored = RestoreRecoveryFile(path, *doc_);
+    recovery_ = new CRecoveryKeeper(*doc_, path, this);
+    if (restored.pages > 0) {
+        // The first restored page may be the one the machine was working when the run ended:
+        // automatic work starts it only after the operator confirms on the machine.
+        Settings().NextStartConfirm = 1;
+        ShowJobList();  // and the restored list is written as this run's copy
+    }
+    return restored;
+}
+
+void CMainFrame::NoteListChanged() {
+    if (recovery_ != nullptr) {
+        recovery_->Changed();
+    }
+}
+
+void CMainFrame::ShowDataDirState() {
+    const bool missing = handlers_->DataDirMissing();
+    if (missing == dataDirMissingShown_) {
+        return;
+    }
+    dataDirMissingShown_ = missing;
+    if (missing) {
+        // Otherwise an operator waiting for dropped files would see nothing happen, and no why.
+        statusBar()->showMessage(
+            QString::fromUtf8(PickText("数据目录不存在，不会接收新文件：",
+                                       "The data directory does not exist; no files are taken: ")) +
+            QString::fromStdString(Settings().DataDir));
+    } else {
+        statusBar()->clearMessage();
+    }
+}
+
 void CMainFrame::ShowJobList() {
+    // Every change made through the handlers and the job runner ends here.
+    NoteListChanged();
     listView_->RefreshList();
     view_->ShowPage(0);
     view_->Redraw();

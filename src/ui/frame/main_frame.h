@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
+#include "document/recovery.h"
 #include "frame/frame_handlers.h"
 #include "job/job_runner.h"
 
@@ -21,6 +23,7 @@ class CMyDlgBar;
 class CMyListView;
 class CQuorlaxDoc;
 class CQuorlaxView;
+class CRecoveryKeeper;
 class CSendProgress;
 class QtMainWindowEvents;
 
@@ -62,6 +65,11 @@ class CMainFrame : public QMainWindow, private FrameViews, private JobRunnerList
     int TrayMessage(int iconId, int mouseMessage);
     // Brings the window back to the front (second start, tray).
     void RestoreToFront();
+    // Appends the pages of the recovery copy at path that a previous run left (see
+    // RestoreRecoveryFile) and keeps the copy from now on, written after every change.
+    RecoveryRestore KeepRecoveryCopy(const std::string& path);
+    CRecoveryKeeper* Recovery() const { return recovery_; }
+
     // Closes without asking (the process is told to end); the machine keeps its job.
     void CloseWithoutAsking();
     // Ends what runs beside the window: stops taking worker-thread events, stops the status
@@ -100,6 +108,9 @@ class CMainFrame : public QMainWindow, private FrameViews, private JobRunnerList
     void OnOpenArchive();
     void OnAbout();
     void ForwardToView(int id);
+    void NoteListChanged();
+    // Tells in the status bar while the data directory is missing.
+    void ShowDataDirState();
 
     std::unique_ptr<CQuorlaxDoc> doc_;
     std::unique_ptr<CJobRunner> runner_;
@@ -113,11 +124,13 @@ class CMainFrame : public QMainWindow, private FrameViews, private JobRunnerList
     QToolBar* toolBar_ = nullptr;
     CSendProgress* progress_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
+    CRecoveryKeeper* recovery_ = nullptr;
     QMenu* testPlotMenu_ = nullptr;
     FileChooser chooseFile_;
     int panelShown_ = 1;
     bool closeWithoutAsking_ = false;
     bool shutDown_ = false;
+    bool dataDirMissingShown_ = false;
 };
 
 }  // namespace quorlax

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/page.h"
+
+namespace quorlax {
+
+class CQuorlaxDoc;
+
+// The recovery copy of the job list, kept in the application directory while the program runs
+// and removed at a clean exit; finding it at start-up means the previous run ended abnormally.
+inline constexpr const char* kRecoveryFileName = "joblist.recovery";
+std::string RecoveryPath(const std::string& appDir);
+
+// The job list's archive form followed by a trailer with each page's copies (the archive form
+// itself does not keep them): the copies in list order, their count and a four-byte mark. An
+// archive reader ignores the trailer, so the file also opens as a job-list archive.
+std::string StoreRecovery(const std::vector<std::unique_ptr<COnePage>>& pages);
+// Reads what StoreRecovery wrote. On any fault returns false, leaves out as it was and says why.
+bool LoadRecovery(std::string_view bytes, std::vector<std::unique_ptr<COnePage>>& out,
+                  std::string* error);
+
+// Writes the list to path atomically. False when it could not be written.
+bool WriteRecoveryFile(const std::string& path,
+                       const std::vector<std::unique_ptr<COnePage>>& pages);
+void RemoveRecoveryFile(const std::string& path);
+
+struct RecoveryRestore {
+    enum class Outcome { NoFile, Restored, Damaged };
+    Outcome outcome = Outcome::NoFile;
+    size_t pages = 0;        // pages appended to the list
+    std::string setAsideAs;  // Damaged: where the file now is (empty when it could not be moved)
+    std::string error;       // Damaged: what was wrong
+};
+
+// At start-up: appends the pages of the recovery copy at path to the list. A file that cannot be
+// read is renamed aside (path + ".damaged", numbered when that exists) so that the next run
+// starts clean and the bytes stay for inspection; the list is then unchanged.
+RecoveryRestore RestoreRecoveryFile(const std::string& path, CQuorlaxDoc& doc);
+
+// The operator's note about a restore, in the display language; empty for NoFile.
+std::string RecoveryNote(const RecoveryRestore& r);
+
+// When to write the recovery copy: at once after a quiet spell, then at most once per interval
+// while changes keep coming; a pending change is always written when the interval has passed.
+class CRecoveryThrottle {
+  public:
+    using Clock = std::chrono::steady_clock;
+    explicit CRecoveryThrottle(Clock::duration interval = std::chrono::seconds(1))
+        : interval_(interval) {}
+
+    void Changed() { pending_ = true; }
+    bool Pending() const { return pending_; }
+    // How long to wait before writing the pending change; nullopt when nothing is pending.
+    std::optional<Clock::duration> WaitBeforeWrite(Clock::time_point now) const;
+    void Written(Clock::time_point now) {
+        pending_ = false;
+        lastWrite_ = now;
+    }
+
+  private:
+    Clock::duration interval_;
+    std::optional<Clock::time_point> lastWrite_;
+    bool pending_ = false;
+};
+
+}  // namespace quorlax

@@ -1,0 +1,64 @@
+#include "frame/recovery_keeper.h"
+
+#include <chrono>
+
+#include "document/quorlax_doc.h"
+#include "platform/message.h"
+
+namespace quorlax {
+
+CRecoveryKeeper::CRecoveryKeeper(CQuorlaxDoc& doc, std::string path, QObject* parent)
+    : QObject(parent), doc_(doc), path_(std::move(path)) {
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &CRecoveryKeeper::Write);
+}
+
+void CRecoveryKeeper::Changed() {
+    if (finished_) {
+        return;
+    }
+    throttle_.Changed();
+    Schedule();
+}
+
+void CRecoveryKeeper::Schedule() {
+    const auto wait = throttle_.WaitBeforeWrite(CRecoveryThrottle::Clock::now());
+    if (!wait || timer_.isActive()) {
+        return;
+    }
+    // Written from the event loop, so that a burst of changes in one handler is written once.
+    timer_.start(std::chrono::ceil<std::chrono::milliseconds>(*wait));
+}
+
+void CRecoveryKeeper::Flush() {
+    timer_.stop();
+    if (!finished_ && throttle_.Pending()) {
+        Write();
+    }
+}
+
+void CRecoveryKeeper::Write() {
+    if (finished_) {
+        return;
+    }
+    throttle_.Written(CRecoveryThrottle::Clock::now());
+    const bool ok = WriteRecoveryFile(path_, doc_.pages);
+    if (!ok && !failureReported_) {
+        // Once per run: an unattended program must not stack up boxes for a full disk.
+        failureReported_ = true;
+        ShowMessage(std::string(PickText("无法写入作业列表的恢复文件：",
+                                         "Cannot write the job list's recovery file: ")) +
+                        path_,
+                    "Quorlax", MsgIcon::Warning);
+    } else if (ok) {
+        failureReported_ = false;
+    }
+}
+
+void CRecoveryKeeper::Finish() {
+    timer_.stop();
+    finished_ = true;
+    RemoveRecoveryFile(path_);
+}
+
+}  // namespace quorlax

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <string>
+
+#include "document/recovery.h"
+
+namespace quorlax {
+
+class CQuorlaxDoc;
+
+// Keeps the recovery copy of the job list up to date: every change is noted, and the list is
+// written when the throttle allows (the last change always). Finish removes the copy at a
+// clean exit.
+class CRecoveryKeeper : public QObject {
+    Q_OBJECT
+  public:
+    CRecoveryKeeper(CQuorlaxDoc& doc, std::string path, QObject* parent = nullptr);
+
+    const std::string& Path() const { return path_; }
+    // The job list changed.
+    void Changed();
+    // Writes a pending change now.
+    void Flush();
+    // Clean exit: nothing more is written and the copy is removed.
+    void Finish();
+
+  private:
+    void Schedule();
+    void Write();
+
+    CQuorlaxDoc& doc_;
+    std::string path_;
+    CRecoveryThrottle throttle_;
+    QTimer timer_;
+    bool finished_ = false;
+    bool failureReported_ = false;
+};
+
+}  // namespace quorlax

@@ -1,0 +1,195 @@
+// The real program against the simulator on loopback, through the events that go wrong in
+// unattended work.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "background_process.h"
+#include "document/recovery.h"
+#include "platform/paths.h"
+#include "process.h"
+#include "test_support.h"
+
+namespace quorlax {
+namespace {
+
+const std::string kPlots = std::string(QUORLAX_SOURCE_DIR) + "/resources/TestPlt/";
+
+class FaultsTest : public ::testing::Test {
+  protected:
+    // A simulator whose log shows what the machine does.
+    void StartSim(std::vector<std::string> options) {
+        options.insert(options.begin(), {test::BinPath("quorlax-sim"), "--port", "0", "--verbose",
+                                         "--startup-ms", "0", "--confirm-ms", "100"});
+        sim = std::make_unique<test::BackgroundProcess>(options);
+        std::smatch m;
+        ASSERT_TRUE(sim->WaitFor(std::regex("listening on 127\\.0\\.0\\.1:([0-9]+)\n"), &m));
+        port = std::stoi(m[1].str());
+    }
+    void WriteSettings(const std::string& more) {
+        test::WriteFile(
+            app.File("setting.ini"),
+            "[Para]\nMachineIP=16777343\nConnectViaNet=1\nFirstPageConfirm=0\nDataDir=" +
+                hot.Path() + "\n" + more);
+    }
+    std::unique_ptr<test::BackgroundProcess> StartQuorlax(
+        std::vector<std::pair<std::string, std::string>> env = {}) {
+        env.insert(env.end(), {{"QUORLAX_APPDIR", app.Path()},
+                               {"QT_QPA_PLATFORM", "offscreen"},
+                               {"QUORLAX_LOOPBACK_ONLY", "1"},
+                               {"QUORLAX_MACHINE_PORT", std::to_string(port)}});
+        return std::make_unique<test::BackgroundProcess>(
+            std::vector<std::string>{test::BinPath("quorlax")}, env);
+    }
+    size_t FilesInHotFolder() const {
+        size_t n = 0;
+        for (size_t i = 0; i < names.size(); ++i) {
+            n += FileExists(hot.File(names[i])) ? 1 : 0;
+        }
+        return n;
+    }
+
+    test::TempDir app, hot, staging;
+    std::unique_ptr<test::BackgroundProcess> sim;
+    int port = 0;
+    std::vector<std::string> names;
+};
+
+TEST_F(FaultsTest, AThousandSmallFilesDroppedAtOnceAreAllTakenInOrder) {
+    StartSim({});
+    WriteSettings("AutoStartWork=0\n");
+    auto quorlax = StartQuorlax();
+    const std::string plot = test::ReadFile(kPlots + "10x10.plt");
+    for (int i = 0; i < 1000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "flood-%04d.plt", i);
+        names.push_back(name);
+        test::WriteFile(staging.File(name), plot);
+    }
+    const auto dropped = std::chrono::steady_clock::now();
+    for (const std::string& name : names) {
+        ASSERT_EQ(::rename(staging.File(name).c_str(), hot.File(name).c_str()), 0);
+    }
+
+    // The recovery copy is written at once after a scan took files: it is the list.
+    const std::string recovery = RecoveryPath(app.Path());
+    std::vector<std::unique_ptr<COnePage>> pages;
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            return FilesInHotFolder() == 0 &&
+                   LoadRecovery(test::ReadFile(recovery), pages, nullptr) &&
+                   pages.size() == names.size();
+        },
+        60000))
+        << FilesInHotFolder() << " files left, " << pages.size() << " pages\n"
+        << quorlax->Output();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - dropped);
+    std::printf("1000 files taken in %lld ms\n", static_cast<long long>(took.count()));
+    RecordProperty("flood_ms", static_cast<int>(took.count()));
+    for (size_t i = 0; i < names.size(); ++i) {
+        ASSERT_EQ(pages[i]->Name, names[i]) << i;
+    }
+    quorlax->Signal(SIGTERM);
+    EXPECT_EQ(quorlax->Wait(15000), 0) << quorlax->Output();
+}
+
+TEST_F(FaultsTest, DataDirectoryRemovedWhileRunningIsSurvivedAndTakenUpAgain) {
+    StartSim({});
+    WriteSettings("AutoStartWork=0\n");
+    auto quorlax = StartQuorlax();
+    const std::string recovery = RecoveryPath(app.Path());
+    // Running and scanning the folder: a first file is taken.
+    names = {"first.plt"};
+    test::WriteFile(staging.File("first.plt"), test::ReadFile(kPlots + "10x10.plt"));
+    ASSERT_EQ(::rename(staging.File("first.plt").c_str(), hot.File("first.plt").c_str()), 0);
+    ASSERT_TRUE(test::WaitUntil([&] { return FilesInHotFolder() == 0; }, 15000));
+    names = {"back.plt"};
+    ASSERT_EQ(::rmdir(hot.Path().c_str()), 0);
+    // Scans meanwhile find nothing; the program neither ends nor hangs.
+    EXPECT_EQ(quorlax->Wait(1500), -1) << quorlax->Output();
+
+    ASSERT_EQ(::mkdir(hot.Path().c_str(), 0755), 0);
+    test::WriteFile(staging.File("back.plt"), test::ReadFile(kPlots + "10x10.plt"));
+    ASSERT_EQ(::rename(staging.File("back.plt").c_str(), hot.File("back.plt").c_str()), 0);
+    std::vector<std::unique_ptr<COnePage>> pages;
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+            return FilesInHotFolder() == 0 &&
+                   LoadRecovery(test::ReadFile(recovery), pages, nullptr) && pages.size() == 2;
+        },
+        15000))
+        << FilesInHotFolder() << " left, " << pages.size() << " pages\n"
+        << quorlax->Output();
+    quorlax->Signal(SIGTERM);
+    EXPECT_EQ(quorlax->Wait(15000), 0) << quorlax->Output();
+}
+
+// Under each fault of the link the window keeps answering; the longest stall of its event loop
+// is printed for the record (a figure, not a limit: the machine here is shared).
+TEST_F(FaultsTest, WindowKeepsAnsweringUnderEveryLinkFault) {
+    const std::vector<std::vector<std::string>> faults = {
+        {},
+        {"--close-after", "20"},
+        {"--drop-every", "5"},
+        {"--reply-delta", "1"},
+        {"--reply-delta", "-1"},
+        {"--delay-ms", "400"},
+        {"--restart-after", "20"},
+    };
+    for (const std::vector<std::string>& fault : faults) {
+        const std::string name = fault.empty() ? "none" : fault[0] + " " + fault[1];
+        SCOPED_TRACE(name);
+        StartSim(fault);
+        WriteSettings("AutoStartWork=0\n");
+        test::WriteFile(hot.File("during.plt"), test::ReadFile(kPlots + "10x10.plt"));
+        auto quorlax = StartQuorlax({{"QUORLAX_STALL_PROBE", "1"}});
+        EXPECT_EQ(quorlax->Wait(2500), -1) << quorlax->Output();  // still running
+        quorlax->Signal(SIGTERM);
+        EXPECT_EQ(quorlax->Wait(15000), 0) << quorlax->Output();
+        std::smatch m;
+        const std::string out = quorlax->Output();
+        ASSERT_TRUE(
+            std::regex_search(out, m, std::regex("longest event-loop stall: (-?[0-9]+) ms")))
+            << out;
+        std::printf("link fault %-18s longest stall %s ms\n", name.c_str(), m[1].str().c_str());
+        RecordProperty("stall_ms " + name, m[1].str());
+        ::unlink(hot.File("during.plt").c_str());
+        ::unlink(RecoveryPath(app.Path()).c_str());
+        sim.reset();
+    }
+}
+
+TEST_F(FaultsTest, SigtermDuringAJobLeavesTheJobToTheMachineAndSavesTheSettings) {
+    StartSim({"--job-rate", "60000"});  // a job of some seconds
+    WriteSettings("AutoStartWork=1\n");
+    test::WriteFile(hot.File("job.plt"), test::ReadFile(kPlots + "10x10.plt"));
+    auto quorlax = StartQuorlax();
+    ASSERT_TRUE(sim->WaitFor(std::regex("job 1 started"), nullptr, 20000)) << quorlax->Output();
+
+    quorlax->Signal(SIGTERM);
+    EXPECT_EQ(quorlax->Wait(15000), 0) << quorlax->Output();  // an exit, not a signal's end
+    EXPECT_NE(test::ReadFile(app.File("setting.ini")).find("AutoStartWork=1\n"), std::string::npos);
+    EXPECT_FALSE(FileExists(RecoveryPath(app.Path())));
+    // Neither cancelled nor left paused: the machine works the job to its end, and a second
+    // program that wants it works after it.
+    EXPECT_FALSE(std::regex_search(sim->Output(), std::regex("job finished")));
+    const test::ProcessResult send =
+        test::RunProcess({test::BinPath("quorlax-cli"), "send", kPlots + "10x10.plt", "--net",
+                          "127.0.0.1:" + std::to_string(port), "--timeout", "30"},
+                         {{"QUORLAX_APPDIR", app.Path()}, {"QUORLAX_LOOPBACK_ONLY", "1"}}, 60000);
+    EXPECT_EQ(send.exitCode, 0) << send.err.substr(send.err.size() > 600 ? send.err.size() - 600
+                                                                         : 0);
+    EXPECT_TRUE(sim->WaitFor(std::regex("job finished[^]*job 2 started[^]*job finished")))
+        << sim->Output();
+}
+
+}  // namespace
+}  // namespace quorlax

@@ -1,0 +1,152 @@
+// The real program killed after it took files from the hot folder, and started again.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "background_process.h"
+#include "document/quorlax_doc.h"
+#include "document/recovery.h"
+#include "model/page_archive.h"
+#include "platform/paths.h"
+#include "sim_process.h"
+#include "test_support.h"
+
+namespace quorlax {
+namespace {
+
+const std::string kPlots = std::string(QUORLAX_SOURCE_DIR) + "/resources/TestPlt/";
+const char* const kDropped[] = {"10x10.plt", "20x20.plt", "30x30.plt"};
+
+// Name and every point of each page in list order.
+using ListContent = std::vector<std::pair<std::string, std::vector<PlotPoint>>>;
+
+ListContent Content(const std::vector<std::unique_ptr<COnePage>>& pages) {
+    ListContent out;
+    for (const auto& page : pages) {
+        std::vector<PlotPoint> points;
+        for (const auto& c : page->Curves) {
+            points.insert(points.end(), c->Points.begin(), c->Points.end());
+        }
+        out.emplace_back(page->Name, std::move(points));
+    }
+    return out;
+}
+
+ListContent RecoveryContent(const std::string& path) {
+    std::vector<std::unique_ptr<COnePage>> pages;
+    std::string error;
+    LoadRecovery(test::ReadFile(path), pages, &error);
+    return Content(pages);
+}
+
+ino_t Inode(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+class RecoveryAppTest : public test::SettingsTest {
+  protected:
+    void SetUp() override {
+        test::SettingsTest::SetUp();
+        // No job is started: the pages stay in the list.
+        WriteSettings("AutoStartWork=0\n");
+    }
+    void WriteSettings(const std::string& more) {
+        test::WriteFile(
+            app.File("setting.ini"),
+            "[Para]\nMachineIP=16777343\nConnectViaNet=1\nDataDir=" + hot.Path() + "\n" + more);
+    }
+    std::vector<std::pair<std::string, std::string>> Env() const {
+        return {{"QUORLAX_APPDIR", app.Path()},
+                {"QT_QPA_PLATFORM", "offscreen"},
+                {"QUORLAX_LOOPBACK_ONLY", "1"},
+                {"QUORLAX_MACHINE_PORT", std::to_string(sim.Port())}};
+    }
+    void Drop(const std::string& name) {
+        test::WriteFile(staging.File(name), test::ReadFile(kPlots + name));
+        ASSERT_EQ(::rename(staging.File(name).c_str(), hot.File(name).c_str()), 0);
+    }
+    bool HotFolderEmpty() const {
+        for (const char* name : kDropped) {
+            if (FileExists(hot.File(name))) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // The pages the program makes of the dropped files, read here from copies of them.
+    ListContent Expected() {
+        CQuorlaxDoc doc;
+        for (const char* name : kDropped) {
+            const std::string copy = expected.File(name);
+            test::WriteFile(copy, test::ReadFile(kPlots + name));
+            EXPECT_EQ(doc.AddPlotFile(copy, AfterRead::Keep), 0) << name;
+        }
+        return Content(doc.pages);
+    }
+
+    test::TempDir app, hot, staging, expected, records;
+    test::SimProcess sim{
+        {"--startup-ms", "100", "--confirm-ms", "100", "--record-dir", records.Path()}};
+    std::string recovery = RecoveryPath(app.Path());
+};
+
+TEST_F(RecoveryAppTest, PagesTakenFromTheHotFolderSurviveSigkill) {
+    ASSERT_GT(sim.Port(), 0);
+    const ListContent want = Expected();
+    ASSERT_EQ(want.size(), std::size(kDropped));
+
+    ino_t firstCopy = 0;
+    {
+        test::BackgroundProcess first({test::BinPath("quorlax")}, Env());
+        for (const char* name : kDropped) {
+            Drop(name);
+        }
+        ASSERT_TRUE(test::WaitUntil(
+            [&] { return HotFolderEmpty() && RecoveryContent(recovery) == want; }, 20000))
+            << first.Output();
+        firstCopy = Inode(recovery);
+        first.Signal(SIGKILL);
+        first.Wait(5000);
+    }
+
+    // The second run restores the list and writes it as its own copy. Automatic work goes on,
+    // but the first page may have been on the machine already: the operator confirms its start.
+    WriteSettings("AutoStartWork=1\n");
+    test::BackgroundProcess second({test::BinPath("quorlax")}, Env());
+    ASSERT_TRUE(test::WaitUntil([&] { return Inode(recovery) != firstCopy; }, 20000))
+        << second.Output();
+    EXPECT_EQ(RecoveryContent(recovery), want);
+    ASSERT_TRUE(test::WaitUntil([&] { return FileExists(records.File("job-0001.txt")); }, 20000))
+        << second.Output();
+    EXPECT_EQ(test::ReadFile(records.File("job-0001.txt")).rfind("start 51\n", 0), 0u);
+
+    // A clean exit (ending the restore note's box too) leaves no copy behind.
+    second.Signal(SIGTERM);
+    EXPECT_EQ(second.Wait(15000), 0) << second.Output();
+    EXPECT_FALSE(FileExists(recovery));
+}
+
+TEST_F(RecoveryAppTest, DamagedCopyIsSetAsideAndStartUpGoesOn) {
+    ASSERT_GT(sim.Port(), 0);
+    const std::string damaged = "not a job list";
+    test::WriteFile(recovery, damaged);
+    test::BackgroundProcess app({test::BinPath("quorlax")}, Env());
+    Drop(kDropped[0]);
+
+    // Automatic work goes on: the dropped file is taken and becomes this run's copy.
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return HotFolderEmpty() && RecoveryContent(recovery).size() == 1; }, 20000))
+        << app.Output();
+    EXPECT_EQ(test::ReadFile(recovery + ".damaged"), damaged);
+    app.Signal(SIGTERM);
+    EXPECT_EQ(app.Wait(15000), 0) << app.Output();
+}
+
+}  // namespace
+}  // namespace quorlax

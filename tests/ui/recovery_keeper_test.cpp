@@ -1,0 +1,141 @@
+#include <QFile>
+#include <QtTest>
+
+#include <functional>
+
+#include "document/quorlax_doc.h"
+#include "document/recovery.h"
+#include "frame/command_ids.h"
+#include "frame/main_frame.h"
+#include "frame/recovery_keeper.h"
+#include "model/curve.h"
+#include "platform/paths.h"
+#include "ui_test_support.h"
+#include "views/my_list_view.h"
+#include "views/quorlax_view.h"
+
+using namespace quorlax;
+
+namespace {
+
+QString Fixture(const char* name) {
+    return QStringLiteral(QUORLAX_TEST_DATA_DIR "/") + QString::fromLatin1(name);
+}
+
+// Page names with their copies, and the first point of each page, as the recovery file holds them.
+struct Saved {
+    std::vector<std::pair<std::string, int32_t>> pages;
+    std::vector<PlotPoint> firstPoints;
+    bool operator==(const Saved&) const = default;
+};
+
+Saved SavedIn(const std::string& path) {
+    std::vector<std::unique_ptr<COnePage>> pages;
+    std::string bytes;
+    if (FileExists(path)) {
+        QFile f(QString::fromStdString(path));
+        f.open(QIODevice::ReadOnly);
+        bytes = f.readAll().toStdString();
+    }
+    Saved s;
+    if (!bytes.empty() && !LoadRecovery(bytes, pages, nullptr)) {
+        s.pages.emplace_back("unreadable", -1);
+    }
+    for (const auto& p : pages) {
+        s.pages.emplace_back(p->Name, p->Copies);
+        s.firstPoints.push_back(p->Curves.at(0)->Points.at(0));
+    }
+    return s;
+}
+
+Saved SavedDoc(const CQuorlaxDoc& doc) {
+    Saved s;
+    for (const auto& p : doc.pages) {
+        s.pages.emplace_back(p->Name, p->Copies);
+        s.firstPoints.push_back(p->Curves.at(0)->Points.at(0));
+    }
+    return s;
+}
+
+}  // namespace
+
+class RecoveryKeeperTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void everyChangeOfTheJobListReachesTheCopy() {
+        uitest::CleanState clean;
+        uitest::Messages messages;
+        CMainFrame frame(CMainFrame::Options{false});
+        const std::string path = RecoveryPath(Settings().AppDir);
+        QCOMPARE(frame.KeepRecoveryCopy(path).outcome, RecoveryRestore::Outcome::NoFile);
+        frame.SetFileChooser([](int) { return Fixture("plt/square.plt"); });
+        CMyListView* list = frame.JobList();
+        list->SetCopiesAsker([](QWidget*, double) { return 4.0; });
+
+        const std::pair<const char*, std::function<void()>> steps[] = {
+            {"add", [&] { frame.RunCommand(kCmdAddPlotFile); }},
+            {"add again", [&] { frame.RunCommand(kCmdAddPlotFile); }},
+            {"copies",
+             [&] {
+                 list->SelectRow(1);
+                 frame.RunCommand(kCmdListCopies);
+             }},
+            {"move to front",
+             [&] {
+                 list->SelectRow(1);
+                 frame.RunCommand(kCmdListMoveToFront);
+             }},
+            {"view edit",
+             [&] {
+                 frame.Doc().pages[0]->Curves[0]->Points[0] = PlotPoint{-123, 456};
+                 emit frame.GraphicView()->PageEdited();
+             }},
+            {"delete",
+             [&] {
+                 list->SelectRow(0);
+                 frame.RunCommand(kCmdListDelete);
+             }},
+            {"clear", [&] { frame.RunCommand(kCmdListClear); }},
+        };
+        for (const auto& [what, step] : steps) {
+            step();
+            // Written from the event loop within the throttle's interval.
+            QTRY_VERIFY2_WITH_TIMEOUT(SavedIn(path) == SavedDoc(frame.Doc()), what, 3000);
+        }
+        QVERIFY(!FileExists(path));  // the list is empty
+    }
+
+    void restoresAtStartAndFinishRemovesTheCopy() {
+        uitest::CleanState clean;
+        uitest::Messages messages;
+        const std::string path = RecoveryPath(Settings().AppDir);
+        Saved before;
+        {
+            CMainFrame frame(CMainFrame::Options{false});
+            frame.KeepRecoveryCopy(path);
+            frame.SetFileChooser([](int) { return Fixture("plt/square.plt"); });
+            frame.RunCommand(kCmdAddPlotFile);
+            frame.Recovery()->Flush();
+            before = SavedIn(path);
+            // Gone without a clean exit: the copy stays.
+        }
+        QCOMPARE(before.pages.size(), size_t{1});
+        QVERIFY(FileExists(path));
+
+        CMainFrame frame(CMainFrame::Options{false});
+        const RecoveryRestore r = frame.KeepRecoveryCopy(path);
+        QCOMPARE(r.outcome, RecoveryRestore::Outcome::Restored);
+        QCOMPARE(SavedDoc(frame.Doc()), before);
+        QCOMPARE(frame.JobList()->model()->rowCount(), 1);
+        QCOMPARE(Settings().NextStartConfirm.load(), 1);
+        frame.Recovery()->Finish();
+        QVERIFY(!FileExists(path));
+        frame.SetFileChooser([](int) { return Fixture("plt/square.plt"); });
+        frame.RunCommand(kCmdAddPlotFile);  // no longer kept after a clean exit
+        QTest::qWait(50);
+        QVERIFY(!FileExists(path));
+    }
+};
+
+QTEST_MAIN(RecoveryKeeperTest)
+#include "recovery_keeper_test.moc"
