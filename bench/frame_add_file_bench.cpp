@@ -1,11 +1,9 @@
-// Adding a 6 MB plot file through the main window's add command (261): read, list rebuilt and
+// Adding a 6.5 MB plot file through the main window's add command (261): read, list rebuilt and
 // page shown, against reading the same file into a document alone.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <QApplication>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -18,16 +16,9 @@
 
 namespace {
 
+// The 6.5 MB file of 200,000 short polylines, the shape of real plot files.
 const std::string& PlotPath() {
-    static const std::string path = [] {
-        const std::string text = quorlax::bench::MakeGeneratedPlot(6000000);
-        std::string p = "/tmp/quorlax-frame-bench-" + std::to_string(::getpid()) + ".plt";
-        std::FILE* f = std::fopen(p.c_str(), "wb");
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-        return p;
-    }();
-    return path;
+    return quorlax::bench::PlotFilePath(quorlax::bench::PlotShape::ShortPolylines);
 }
 
 void SetUp() {
