@@ -33,7 +33,8 @@ TEST(ViewGeometry, FitToViewTakesTheSmallerScaleAndResetsOffsets) {
         {200, 200, 500, 10000, 120.0 / 400000.0, 200, 2, 50},
     };
     for (const Case& c : cases) {
-        const CSetDisp& disp = *FittedDisp(c.width, c.height, c.sizeX, c.sizeY);
+        const auto fitted = FittedDisp(c.width, c.height, c.sizeX, c.sizeY);
+        const CSetDisp& disp = *fitted;
         EXPECT_EQ(disp.ViewWidth, c.width);
         EXPECT_EQ(disp.ViewHeight, c.height);
         EXPECT_EQ(disp.ViewOffsetX, -20);
