@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "dialog_test_util.h"
 #include "link/link_state.h"
 #include "link/machine_commands.h"
 #include "link/machine_params.h"
 #include "link/my_commu.h"
 #include "link/my_eth.h"
 #include "machine_model.h"
-#include "dialog_test_util.h"
 #include "platform/message.h"
 #include "tcp_server.h"
 
