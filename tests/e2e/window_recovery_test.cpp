@@ -23,12 +23,12 @@ const std::string kPlots = std::string(QUORLAX_SOURCE_DIR) + "/resources/TestPlt
 const char* const kDropped[] = {"10x10.plt", "20x20.plt", "30x30.plt"};
 
 // Name and every point of each page in list order.
-using ListContent = std::vector<std::pair<std::string, std::vector<PlotPoint>>>;
+using ListContent = std::vector<std::pair<std::string, PointList>>;
 
 ListContent Content(const std::vector<std::unique_ptr<COnePage>>& pages) {
     ListContent out;
     for (const auto& page : pages) {
-        std::vector<PlotPoint> points;
+        PointList points;
         for (const auto& c : page->Curves) {
             points.insert(points.end(), c->Points.begin(), c->Points.end());
         }

@@ -20,7 +20,7 @@ using namespace quorlax;
 
 namespace {
 
-CCurve Curve(std::vector<PlotPoint> points, int32_t tool, int32_t selected = 0) {
+CCurve Curve(PointList points, int32_t tool, int32_t selected = 0) {
     CCurve curve;
     curve.Points = std::move(points);
     curve.ToolType = tool;
@@ -308,7 +308,7 @@ class QuorlaxViewTest : public QObject {
             return static_cast<int32_t>((seed >> 8) % n);
         };
         for (int i = 0; i < 3000; ++i) {
-            std::vector<PlotPoint> pts;
+            PointList pts;
             int32_t x = next(48000);
             int32_t y = next(36000);
             for (int k = 0; k < 6; ++k) {

@@ -25,7 +25,7 @@ QString Fixture(const char* name) {
 // Page names with their copies, and the first point of each page, as the recovery file holds them.
 struct Saved {
     std::vector<std::pair<std::string, int32_t>> pages;
-    std::vector<PlotPoint> firstPoints;
+    PointList firstPoints;
     bool operator==(const Saved&) const = default;
 };
 

@@ -1,6 +1,6 @@
 #include "model/curve.h"
 
-#include "model/curve_pool.h"
+#include "model/cell_pool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,11 +43,11 @@ double Heading(const PlotPoint& from, const PlotPoint& to) {
 }
 
 void* CCurve::operator new(size_t size) {
-    return AllocateCurveCell(size);
+    return AllocateCell(size);
 }
 
 void CCurve::operator delete(void* p, size_t size) {
-    FreeCurveCell(p, size);
+    FreeCell(p, size);
 }
 
 void CCurve::CopyFrom(const CCurve& other) {
@@ -128,7 +128,7 @@ namespace {
 
 // One smoothing sweep in a single pass: the points before the read position are final, the
 // merged point is not looked at again in the same sweep. Returns whether anything merged.
-bool SmoothSweep(std::vector<PlotPoint>& points, double threshold) {
+bool SmoothSweep(PointList& points, double threshold) {
     size_t n = points.size();
     if (n < 3) {
         return false;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/archive.h"
+#include "model/cell_pool.h"
 
 namespace quorlax {
 
@@ -15,6 +16,10 @@ struct PlotPoint {
     friend bool operator==(const PlotPoint&, const PlotPoint&) = default;
 };
 static_assert(sizeof(PlotPoint) == 8, "points are stored as two 32-bit integers");
+
+// The points of one curve. Most curves of real files are short, so their lists live in the
+// cell pool with the curves themselves.
+using PointList = std::vector<PlotPoint, CellAllocator<PlotPoint>>;
 
 // Tool codes of a curve.
 inline constexpr int32_t ToolPen = 1;
@@ -61,7 +66,7 @@ class CCurve : public CSerializable {
     CCurve& operator=(CCurve&&) = default;
     ~CCurve() override = default;
 
-    // Curves come from a pool of their own (model/curve_pool.h).
+    // Curves come from the cell pool (model/cell_pool.h).
     static void* operator new(size_t size);
     static void operator delete(void* p, size_t size);
 
@@ -70,7 +75,7 @@ class CCurve : public CSerializable {
     // stored, and a loaded curve is unselected.
     int Serialize(CArchive& ar) override;
 
-    std::vector<PlotPoint> Points;
+    PointList Points;
     int32_t Selected = 0;
     int32_t ToolType = ToolPen;
     int32_t MinX = 0;

@@ -10,7 +10,7 @@ constexpr double kPi = 3.14159265359;
 constexpr double kTwoPi = 6.28318530718;
 
 // The turn at vertex m, in (-pi, pi].
-double TurnAt(const std::vector<PlotPoint>& pts, size_t m) {
+double TurnAt(const PointList& pts, size_t m) {
     double a1 = Heading(pts[m - 1], pts[m]);
     double a2 = Heading(pts[m], pts[m + 1]);
     double f = a2 - a1;
@@ -63,7 +63,7 @@ void SplitAtCorners(COnePage& page, double maxTurn) {
             result.push_back(std::move(curve));
             continue;
         }
-        const std::vector<PlotPoint>& pts = c.Points;
+        const PointList& pts = c.Points;
         std::vector<size_t> corners;
         for (size_t m = 1; m + 1 < pts.size(); ++m) {
             if (std::fabs(TurnAt(pts, m)) > maxTurn) {

@@ -30,8 +30,8 @@ std::unique_ptr<COnePage> Page(const std::string& name, int32_t number) {
     return p;
 }
 
-std::vector<std::vector<PlotPoint>> PointsOf(const COnePage& page) {
-    std::vector<std::vector<PlotPoint>> out;
+std::vector<PointList> PointsOf(const COnePage& page) {
+    std::vector<PointList> out;
     for (const auto& c : page.Curves) {
         out.push_back(c->Points);
     }

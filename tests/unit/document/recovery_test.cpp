@@ -39,10 +39,10 @@ Pages TwoPages() {
 }
 
 // What identifies a page to the operator and the machine: name, copies and every point.
-std::vector<std::tuple<std::string, int32_t, std::vector<PlotPoint>>> Content(const Pages& pages) {
-    std::vector<std::tuple<std::string, int32_t, std::vector<PlotPoint>>> out;
+std::vector<std::tuple<std::string, int32_t, PointList>> Content(const Pages& pages) {
+    std::vector<std::tuple<std::string, int32_t, PointList>> out;
     for (const auto& page : pages) {
-        std::vector<PlotPoint> points;
+        PointList points;
         for (const auto& c : page->Curves) {
             points.insert(points.end(), c->Points.begin(), c->Points.end());
         }

@@ -218,7 +218,7 @@ TEST_F(HeadlessSendTest, UnreachableMachineEndsTheRunAfterTheTimeOut) {
 }
 
 TEST_F(HeadlessSendTest, RefusedStartEndsTheRunWithItsReason) {
-    std::vector<PlotPoint> wide = {{0, 0}, {40 * 1300, 0}};  // longer than the 1200 mm machine
+    PointList wide = {{0, 0}, {40 * 1300, 0}};  // longer than the 1200 mm machine
     AddPage(1, {wide});
     AddLinePage();
     test::MessageRecorder messages;

@@ -120,13 +120,13 @@ TEST_F(RunnerTest, PointsOffTheMachineRefuseTheJob) {
     struct Case {
         const char* name;
         std::function<void()> settings;  // after the parameters were read from the machine
-        std::vector<PlotPoint> points;   // one curve of the tool below
+        PointList points;   // one curve of the tool below
         int32_t tool;
         int32_t originX;
         StartRefusal expected;
     };
     const double nan = std::nan("");
-    const std::vector<PlotPoint> line = {{0, 0}, {4000, 4000}};  // 100 mm, 10000 pulses
+    const PointList line = {{0, 0}, {4000, 4000}};  // 100 mm, 10000 pulses
     const Case cases[] = {
         {"plain", [] {}, line, ToolPen, 0, StartRefusal::None},
         {"knife offset below zero",
@@ -374,7 +374,7 @@ TEST_F(RunnerTest, FailedSendConsumesACopyAndNamesTheStep) {
 TEST_F(RunnerTest, EthernetChunkAcknowledgementsAreReportedAsProgress) {
     UseNet(true);
     Connect();
-    std::vector<PlotPoint> zigzag;
+    PointList zigzag;
     for (int i = 0; i < 300; ++i) {
         zigzag.push_back({i * 10, (i % 2) * 2000});
     }

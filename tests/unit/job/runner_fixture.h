@@ -139,7 +139,7 @@ class SimMachineTest : public LinkTest {
     }
 
     // Appends a page with one pen line per segment given.
-    COnePage& AddPage(int copies, std::vector<std::vector<PlotPoint>> curves) {
+    COnePage& AddPage(int copies, std::vector<PointList> curves) {
         auto page = std::make_unique<COnePage>();
         page->Copies = copies;
         for (auto& points : curves) {

@@ -12,7 +12,7 @@
 namespace quorlax {
 namespace {
 
-CCurve MakeCurve(std::vector<PlotPoint> points, int32_t tool = ToolPen) {
+CCurve MakeCurve(PointList points, int32_t tool = ToolPen) {
     CCurve curve;
     curve.Points = std::move(points);
     curve.ToolType = tool;
@@ -41,18 +41,18 @@ TEST(Curve, RoundHalfUp) {
 TEST(Curve, RemoveDuplicatesAndMeasure) {
     CCurve curve = MakeCurve({{0, 0}, {0, 0}, {3, 4}});
     curve.RemoveDuplicatesAndMeasure();
-    EXPECT_EQ(curve.Points, (std::vector<PlotPoint>{{0, 0}, {3, 4}}));
+    EXPECT_EQ(curve.Points, (PointList{{0, 0}, {3, 4}}));
     EXPECT_DOUBLE_EQ(curve.Length, 5.0);
 
     CCurve runs = MakeCurve({{1, 1}, {1, 1}, {1, 1}, {4, 5}, {4, 5}, {4, 5}});
     runs.RemoveDuplicatesAndMeasure();
-    EXPECT_EQ(runs.Points, (std::vector<PlotPoint>{{1, 1}, {4, 5}}));
+    EXPECT_EQ(runs.Points, (PointList{{1, 1}, {4, 5}}));
     EXPECT_DOUBLE_EQ(runs.Length, 5.0);
 }
 
 TEST(Curve, RemoveCollinear) {
     struct Case {
-        std::vector<PlotPoint> in, out;
+        PointList in, out;
     } cases[] = {
         {{{0, 0}, {1, 1}, {2, 2}, {2, 3}}, {{0, 0}, {2, 2}, {2, 3}}},
         {{{0, 0}, {2, 0}, {1, 0}}, {{0, 0}, {2, 0}, {1, 0}}},
@@ -72,7 +72,8 @@ TEST(Curve, RemoveCollinear) {
     }
 }
 
-// Curves come from a shared pool: curves made and destroyed on several threads at once never
+// Curves and their point lists come from a shared pool: curves made, grown point by point
+// (through every cell size and past the largest) and destroyed on several threads at once never
 // share memory.
 TEST(Curve, CurvesMadeOnSeveralThreadsStayApart) {
     constexpr int kThreads = 4;
@@ -87,6 +88,9 @@ TEST(Curve, CurvesMadeOnSeveralThreadsStayApart) {
                     auto curve = std::make_unique<CCurve>();
                     curve->ToolType = t;
                     curve->MinX = i;
+                    for (int n = 0; n < i % 40; ++n) {
+                        curve->AddPoint(t, i + n);
+                    }
                     made[t].push_back(std::move(curve));
                 }
             }
@@ -101,6 +105,10 @@ TEST(Curve, CurvesMadeOnSeveralThreadsStayApart) {
             const CCurve& c = *made[t][static_cast<size_t>(i)];
             ASSERT_EQ(c.ToolType, t);
             ASSERT_EQ(c.MinX, i);
+            ASSERT_EQ(c.Points.size(), static_cast<size_t>(i % 40));
+            for (size_t n = 0; n < c.Points.size(); ++n) {
+                ASSERT_EQ(c.Points[n], (PlotPoint{t, i + static_cast<int32_t>(n)}));
+            }
             ASSERT_TRUE(seen.insert(&c).second);
         }
     }
@@ -108,7 +116,7 @@ TEST(Curve, CurvesMadeOnSeveralThreadsStayApart) {
 
 TEST(Curve, DirectionCodes) {
     struct Case {
-        std::vector<PlotPoint> points;
+        PointList points;
         int32_t expected;
     } cases[] = {
         {{{0, 0}, {10, 10}}, DirPosX},       {{{10, 0}, {0, 3}}, DirNegX},
@@ -134,7 +142,7 @@ TEST(Curve, IsInsideOnEdges) {
 TEST(Curve, SmoothMergesCloseNeighboursButNeverTheFirstPoint) {
     CCurve curve = MakeCurve({{0, 0}, {100, 0}, {102, 0}, {300, 0}});
     curve.Smooth();
-    EXPECT_EQ(curve.Points, (std::vector<PlotPoint>{{0, 0}, {101, 0}, {300, 0}}));
+    EXPECT_EQ(curve.Points, (PointList{{0, 0}, {101, 0}, {300, 0}}));
 
     CCurve first = MakeCurve({{0, 0}, {1, 0}, {200, 0}});
     first.Smooth();
@@ -144,15 +152,15 @@ TEST(Curve, SmoothMergesCloseNeighboursButNeverTheFirstPoint) {
 TEST(Curve, SmoothHalvesTowardZero) {
     CCurve curve = MakeCurve({{0, 0}, {-101, -3}, {-100, -4}, {-500, 0}});
     curve.Smooth();
-    EXPECT_EQ(curve.Points, (std::vector<PlotPoint>{{0, 0}, {-100, -3}, {-500, 0}}));
+    EXPECT_EQ(curve.Points, (PointList{{0, 0}, {-100, -3}, {-500, 0}}));
 }
 
 TEST(Curve, ShearZeroChangesNothingNegativeRaisesLeft) {
     CCurve curve = MakeCurve({{0, 0}, {40000, 0}});
     curve.Shear(0.0, 40000);
-    EXPECT_EQ(curve.Points, (std::vector<PlotPoint>{{0, 0}, {40000, 0}}));
+    EXPECT_EQ(curve.Points, (PointList{{0, 0}, {40000, 0}}));
     curve.Shear(-0.1 * 3.14159265359 / 180, 40000);
-    EXPECT_EQ(curve.Points, (std::vector<PlotPoint>{{0, 70}, {40000, 0}}));
+    EXPECT_EQ(curve.Points, (PointList{{0, 70}, {40000, 0}}));
 }
 
 TEST(Curve, MoveByCopyFromReverse) {
@@ -160,7 +168,7 @@ TEST(Curve, MoveByCopyFromReverse) {
     curve.Selected = 1;
     curve.ComputeBounds();
     curve.MoveBy(10, -10);
-    EXPECT_EQ(curve.Points, (std::vector<PlotPoint>{{11, -8}, {13, -6}}));
+    EXPECT_EQ(curve.Points, (PointList{{11, -8}, {13, -6}}));
     EXPECT_EQ(curve.MinX, 11);
     EXPECT_EQ(curve.MaxY, -6);
 
@@ -173,7 +181,7 @@ TEST(Curve, MoveByCopyFromReverse) {
     EXPECT_EQ(copy.MaxX, 13);
 
     copy.Reverse();
-    EXPECT_EQ(copy.Points, (std::vector<PlotPoint>{{13, -6}, {11, -8}}));
+    EXPECT_EQ(copy.Points, (PointList{{13, -6}, {11, -8}}));
     EXPECT_EQ(copy.MinX, 11);
 }
 

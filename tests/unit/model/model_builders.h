@@ -16,7 +16,7 @@ inline void PrintTo(const PlotPoint& p, std::ostream* os) {
 
 namespace quorlax::test {
 
-inline std::unique_ptr<CCurve> MakeCurvePtr(std::vector<PlotPoint> points, int32_t tool = ToolPen,
+inline std::unique_ptr<CCurve> MakeCurvePtr(PointList points, int32_t tool = ToolPen,
                                             int32_t selected = 0) {
     auto curve = std::make_unique<CCurve>();
     curve->Points = std::move(points);
@@ -26,12 +26,12 @@ inline std::unique_ptr<CCurve> MakeCurvePtr(std::vector<PlotPoint> points, int32
 }
 
 // A closed square with its lower left corner at (x, y).
-inline std::vector<PlotPoint> Square(int32_t x, int32_t y, int32_t side) {
+inline PointList Square(int32_t x, int32_t y, int32_t side) {
     return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}, {x, y}};
 }
 
-inline std::vector<std::vector<PlotPoint>> PointsOf(const COnePage& page) {
-    std::vector<std::vector<PlotPoint>> result;
+inline std::vector<PointList> PointsOf(const COnePage& page) {
+    std::vector<PointList> result;
     for (const auto& curve : page.Curves) {
         result.push_back(curve->Points);
     }

@@ -28,8 +28,8 @@ std::string Le32(uint32_t v) {
 
 // The pages of tests/data/archive/good_two_pages.bin.
 PageList TwoPages() {
-    const std::vector<PlotPoint> square = {{0, 0}, {100, 0}, {100, 100}, {0, 0}};
-    const std::vector<PlotPoint> line = {{0, 0}, {50, 50}};
+    const PointList square = {{0, 0}, {100, 0}, {100, 100}, {0, 0}};
+    const PointList line = {{0, 0}, {50, 50}};
     PageList pages;
     for (int32_t number : {1, 2}) {
         auto page = std::make_unique<COnePage>();
@@ -161,7 +161,7 @@ TEST_F(PageArchive, LoaderAcceptsWideNamesBackReferencesAndBigTags) {
     EXPECT_EQ(loaded[0]->PageNumber, 9);
     ASSERT_EQ(loaded[0]->GetCount(), 3u);
     for (const auto& curve : loaded[0]->Curves) {
-        EXPECT_EQ(curve->Points, (std::vector<PlotPoint>{{1, 2}, {5, 6}}));
+        EXPECT_EQ(curve->Points, (PointList{{1, 2}, {5, 6}}));
         EXPECT_EQ(curve->ToolType, ToolHalfCut);
     }
     // The back reference is a copy of its own.

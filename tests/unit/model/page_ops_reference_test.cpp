@@ -196,7 +196,7 @@ class RandomPages {
 
     // Polylines whose starts often continue an earlier end.
     void FillChains(COnePage& page, int curves, int32_t range, int32_t step) {
-        std::vector<PlotPoint> ends;
+        PointList ends;
         for (int i = 0; i < curves; ++i) {
             auto c = std::make_unique<CCurve>();
             c->ToolType = Tool() == 4 ? ToolFullCut : (Coin() ? ToolHalfCut : ToolPen);

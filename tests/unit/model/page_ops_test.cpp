@@ -13,7 +13,7 @@ using test::MakeCurvePtr;
 using test::PointsOf;
 using test::Square;
 using test::ToolsOf;
-using Points = std::vector<PlotPoint>;
+using Points = PointList;
 
 class PageOps : public test::SettingsTest {};
 

@@ -9,7 +9,7 @@ namespace {
 
 using PageList = std::vector<std::unique_ptr<COnePage>>;
 
-std::unique_ptr<CCurve> Curve(int32_t tool, std::vector<PlotPoint> points) {
+std::unique_ptr<CCurve> Curve(int32_t tool, PointList points) {
     auto c = std::make_unique<CCurve>();
     c->ToolType = tool;
     c->Points = std::move(points);

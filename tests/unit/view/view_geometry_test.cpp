@@ -135,7 +135,7 @@ TEST(ViewGeometry, DrawingMappingAgreesInTheWindowAndShiftsExactly) {
 TEST(ViewGeometry, MappingManyPointsEqualsMappingEachOne) {
     const auto fitted = FittedDisp(1000, 600);
     CSetDisp& disp = *fitted;
-    std::vector<PlotPoint> points;
+    PointList points;
     for (int32_t v :
          {0, 1, -1, 17, -17, 4999, -4999, 123456, -123456, 2147483647, -2147483647 - 1}) {
         for (int32_t w : {0, 3, -3, 77777, -88888, 2147483647}) {
