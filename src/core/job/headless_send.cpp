@@ -91,6 +91,26 @@ std::string CancelReason(bool confirmed) {
                      : "cancelled; the machine could not be told";
 }
 
+// Why a run must not begin on a machine in this state; empty when it may.
+std::string BusyReason(uint8_t state) {
+    const char* what = nullptr;
+    switch (state & 0x0F) {
+        case kStateProcessingData:
+            what = "processing data";
+            break;
+        case kStateWorking:
+            what = "working";
+            break;
+        case kStatePaused:
+            what = "paused";
+            break;
+        default:
+            return {};
+    }
+    return "machine busy (state " + std::to_string(state) + ", " + what +
+           "): another program may be driving it; nothing was sent";
+}
+
 bool SendRun::Finished() {
     const Clock::time_point now = Clock::now();
     if (Interrupts() >= 2) {
@@ -137,6 +157,14 @@ bool SendRun::Finished() {
     }
     bool jobRunning = runner_.JobThreadExists();
     jobSeen_ = jobSeen_ || jobRunning;
+    if (!jobSeen_ && LinkUp.load() == 1) {
+        // A machine that is already busy works another program's job: waiting for it here
+        // would keep taking its one link away from that program in the middle of the job.
+        if (std::string busy = BusyReason(MachineState.load()); !busy.empty()) {
+            Fail(busy);
+            return true;
+        }
+    }
     if (!jobRunning && doc_.pages.empty()) {
         return true;
     }

@@ -217,6 +217,38 @@ TEST_F(HeadlessSendTest, UnreachableMachineEndsTheRunAfterTheTimeOut) {
     EXPECT_EQ(doc.pages.size(), 1u);
 }
 
+// A machine already busy when the run begins works another program's job: the run ends at once
+// with the reason and sends it nothing.
+TEST_F(HeadlessSendTest, BusyMachineEndsTheRunBeforeAnythingIsSent) {
+    const std::pair<uint8_t, const char*> cases[] = {
+        {kStateProcessingData, "machine busy (state 11, processing data)"},
+        {kStateWorking, "machine busy (state 12, working)"},
+        {kStatePaused, "machine busy (state 13, paused)"},
+    };
+    AddLinePage();
+    for (const auto& [state, reason] : cases) {
+        SCOPED_TRACE(reason);
+        ResetLinkState();
+        model.ForceState(state);
+        const size_t frames = model.Codes().size();
+        HeadlessSendResult result = Send(1, nullptr, 60000);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.reason.rfind(reason, 0), 0u) << result.reason;
+        EXPECT_EQ(doc.pages.size(), 1u);
+        const std::vector<uint8_t> codes = model.Codes();
+        for (size_t i = frames; i < codes.size(); ++i) {
+            EXPECT_NE(codes[i], CMD_JOB_BEGIN);
+            EXPECT_NE(codes[i], CMD_CANCEL);
+        }
+    }
+    // Ready again: the same list is worked.
+    ResetLinkState();
+    model.ForceState(kStateReady);
+    HeadlessSendResult result = Send(1);
+    EXPECT_TRUE(result.ok) << result.reason;
+    EXPECT_TRUE(doc.pages.empty());
+}
+
 TEST_F(HeadlessSendTest, RefusedStartEndsTheRunWithItsReason) {
     std::vector<PlotPoint> wide = {{0, 0}, {40 * 1300, 0}};  // longer than the 1200 mm machine
     AddPage(1, {wide});
