@@ -93,8 +93,9 @@ TEST_F(WindowSharedMachine, SecondStartRaisesTheFirstWhichGoesOnWorking) {
     ExpectJob(1, "10x10.plt", 52);
 }
 
-// quorlax-cli send while the window's job runs finds the machine busy (or, once the window has
-// taken its link back, unreachable) and ends with that reason, sending nothing; the machine
+// quorlax-cli send while the window's job runs: the machine serves one link, the newest; the
+// window's job takes it back and the run hears nothing more, so it ends after its time-out,
+// naming the busy state it heard (when it heard one) and having sent nothing. The machine
 // finishes the window's job exactly as streamed.
 TEST_F(WindowSharedMachine, CliSendDuringTheWindowsJobLeavesTheJobWhole) {
     test::BackgroundProcess machine = StartMachine(kSlowJobRate);
@@ -108,11 +109,10 @@ TEST_F(WindowSharedMachine, CliSendDuringTheWindowsJobLeavesTheJobWhole) {
                           "--net", target, "--timeout", "2"},
                          WindowEnv(), 20000);
     EXPECT_EQ(cli.exitCode, 1) << cli.err;
-    const bool busy =
-        cli.err.find("quorlax-cli send: machine busy (state 12, working)") != std::string::npos;
-    const bool unreachable =
-        cli.err.find("quorlax-cli send: machine not reachable") != std::string::npos;
-    EXPECT_TRUE(busy || unreachable) << cli.err;
+    const std::regex reason(
+        "quorlax-cli send: machine not reachable(; it was busy \\(state 12, working\\) when "
+        "last heard: another program may hold its link)?\n$");
+    EXPECT_TRUE(std::regex_search(cli.err, reason)) << cli.err;
 
     ASSERT_TRUE(machine.WaitFor(test::Finished(1), nullptr, 20000)) << machine.Output();
     Settle(500);

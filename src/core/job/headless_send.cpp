@@ -68,6 +68,7 @@ class SendRun {
     Clock::time_point cancelAt_{};
     bool stoppedHard_ = false;
     bool jobSeen_ = false;
+    uint8_t lastState_ = 0;  // the machine's state when last heard before the first job
     Clock::time_point lastLinkUp_ = Clock::now();
     Clock::time_point lastLine_{};
     std::string lastKey_;
@@ -91,8 +92,8 @@ std::string CancelReason(bool confirmed) {
                      : "cancelled; the machine could not be told";
 }
 
-// Why a run must not begin on a machine in this state; empty when it may.
-std::string BusyReason(uint8_t state) {
+// What a machine state says about another program driving the machine; empty when nothing.
+std::string BusyNote(uint8_t state) {
     const char* what = nullptr;
     switch (state & 0x0F) {
         case kStateProcessingData:
@@ -107,8 +108,8 @@ std::string BusyReason(uint8_t state) {
         default:
             return {};
     }
-    return "machine busy (state " + std::to_string(state) + ", " + what +
-           "): another program may be driving it; nothing was sent";
+    return "; it was busy (state " + std::to_string(state) + ", " + what +
+           ") when last heard: another program may hold its link";
 }
 
 bool SendRun::Finished() {
@@ -157,14 +158,6 @@ bool SendRun::Finished() {
     }
     bool jobRunning = runner_.JobThreadExists();
     jobSeen_ = jobSeen_ || jobRunning;
-    if (!jobSeen_ && LinkUp.load() == 1) {
-        // A machine that is already busy works another program's job: waiting for it here
-        // would keep taking its one link away from that program in the middle of the job.
-        if (std::string busy = BusyReason(MachineState.load()); !busy.empty()) {
-            Fail(busy);
-            return true;
-        }
-    }
     if (!jobRunning && doc_.pages.empty()) {
         return true;
     }
@@ -176,6 +169,7 @@ bool SendRun::Finished() {
         lastHeard = std::max(lastHeard, runner_.LastAnswer());
     } else if (LinkUp.load() == 1 && MachineState.load() != kStateLinkLost) {
         lastHeard = lastLinkUp_ = now;
+        lastState_ = MachineState.load();
     }
     if (now - lastHeard > std::chrono::milliseconds(options_.connectTimeoutMs)) {
         if (jobRunning) {
@@ -184,7 +178,10 @@ bool SendRun::Finished() {
         if (cancelSent_) {
             Fail(CancelReason(false));
         }
-        Fail(jobSeen_ ? "link to the machine lost" : "machine not reachable");
+        // The machine serves one link: another program that drives it takes the link back,
+        // and this run, waiting for the machine to be ready, hears nothing more.
+        Fail(jobSeen_ ? "link to the machine lost"
+                      : "machine not reachable" + BusyNote(lastState_));
         return true;
     }
     return false;

@@ -217,36 +217,45 @@ TEST_F(HeadlessSendTest, UnreachableMachineEndsTheRunAfterTheTimeOut) {
     EXPECT_EQ(doc.pages.size(), 1u);
 }
 
-// A machine already busy when the run begins works another program's job: the run ends at once
-// with the reason and sends it nothing.
-TEST_F(HeadlessSendTest, BusyMachineEndsTheRunBeforeAnythingIsSent) {
-    const std::pair<uint8_t, const char*> cases[] = {
-        {kStateProcessingData, "machine busy (state 11, processing data)"},
-        {kStateWorking, "machine busy (state 12, working)"},
-        {kStatePaused, "machine busy (state 13, paused)"},
-    };
-    AddLinePage();
-    for (const auto& [state, reason] : cases) {
-        SCOPED_TRACE(reason);
+// A machine busy with another program's job: the run waits and works its page after that job;
+// when the other program takes the machine's one link back, the run hears nothing more and
+// ends, naming the state it last heard, without having sent anything.
+TEST_F(HeadlessSendTest, BusyMachineIsWaitedForOrNamedWhenItsLinkIsTaken) {
+    for (const bool linkTaken : {false, true}) {
+        SCOPED_TRACE(linkTaken ? "link taken" : "job ends");
+        doc.DeleteAllPages();
+        AddLinePage();
         ResetLinkState();
-        model.ForceState(state);
+        model.ForceState(kStateWorking);
         const size_t frames = model.Codes().size();
-        HeadlessSendResult result = Send(1, nullptr, 60000);
+        int stateQueries = 0;
+        hooked.afterReply = [&](uint8_t code, char*, int) {
+            if (code == CMD_STATUS && ++stateQueries == 3) {
+                if (linkTaken) {
+                    device.SetPlugged(false);
+                } else {
+                    model.ForceState(kStateReady);
+                }
+            }
+        };
+        HeadlessSendResult result = Send(1, nullptr, 300);
+        hooked.afterReply = nullptr;
+        device.SetPlugged(true);
+        if (!linkTaken) {
+            EXPECT_TRUE(result.ok) << result.reason;
+            EXPECT_TRUE(doc.pages.empty());
+            continue;
+        }
         EXPECT_FALSE(result.ok);
-        EXPECT_EQ(result.reason.rfind(reason, 0), 0u) << result.reason;
+        EXPECT_EQ(result.reason,
+                  "machine not reachable; it was busy (state 12, working) when last heard: "
+                  "another program may hold its link");
         EXPECT_EQ(doc.pages.size(), 1u);
         const std::vector<uint8_t> codes = model.Codes();
-        for (size_t i = frames; i < codes.size(); ++i) {
-            EXPECT_NE(codes[i], CMD_JOB_BEGIN);
-            EXPECT_NE(codes[i], CMD_CANCEL);
-        }
+        EXPECT_EQ(std::count(codes.begin() + static_cast<std::ptrdiff_t>(frames), codes.end(),
+                             CMD_JOB_BEGIN),
+                  0);
     }
-    // Ready again: the same list is worked.
-    ResetLinkState();
-    model.ForceState(kStateReady);
-    HeadlessSendResult result = Send(1);
-    EXPECT_TRUE(result.ok) << result.reason;
-    EXPECT_TRUE(doc.pages.empty());
 }
 
 TEST_F(HeadlessSendTest, RefusedStartEndsTheRunWithItsReason) {
