@@ -8,78 +8,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <regex>
 #include <string>
-#include <thread>
 
-#include "background_process.h"
-#include "hot_folder.h"
-#include "platform/paths.h"
-#include "process.h"
-#include "test_support.h"
+#include "window_work.h"
 
 namespace quorlax {
 namespace {
 
+using test::Finished;
 using test::kTestPlots;
 
-// The simulator's log once it has finished n jobs.
-std::regex Finished(int n) {
-    std::string pattern = "job finished";
-    for (int i = 1; i < n; ++i) {
-        pattern += "[\\s\\S]*job finished";
-    }
-    return std::regex(pattern);
-}
-
-class WindowAutoWork : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        port = test::FreePort();
-        ASSERT_GT(port, 0);
-        // Ethernet to 127.0.0.1 (first octet in the lowest byte), automatic work, the data
-        // directory of this test.
-        test::WriteFile(app.File("setting.ini"),
-                        "[Para]\nConnectViaNet=1\nMachineIP=16777343\n"
-                        "AutoStartWork=1\nFirstPageConfirm=0\nDataDir=" +
-                            data.Path() + "\n");
-    }
-    test::Env Env() const {
-        return {{"QUORLAX_APPDIR", app.Path()},
-                {"QUORLAX_MACHINE_PORT", std::to_string(port)},
-                {"QUORLAX_LOOPBACK_ONLY", "1"},
-                {"QT_QPA_PLATFORM", "offscreen"}};
-    }
-    test::BackgroundProcess StartWindow() const {
-        return test::BackgroundProcess({test::BinPath("quorlax")}, Env());
-    }
-    // A strict machine recording every job; a test plot takes one to three seconds at this rate.
-    test::BackgroundProcess StartMachine() const {
-        return test::BackgroundProcess({test::BinPath("quorlax-sim"), "--port",
-                                        std::to_string(port), "--record-dir", records.Path(),
-                                        "--startup-ms", "0", "--job-rate", "200000", "--confirm-ms",
-                                        "100", "--verbose"});
-    }
-    std::string Record(int n, const char* ext) const {
-        char name[32];
-        std::snprintf(name, sizeof name, "job-%04d.%s", n, ext);
-        return records.File(name);
-    }
-    bool Recorded(int n) const { return FileExists(Record(n, "txt")); }
-    void Drop(const std::string& plot, const std::string& name) const {
-        test::Drop(app, data.Path(), kTestPlots + plot, name);
-    }
-    void ExpectJob(int n, const std::string& plot, int startCode) const {
-        test::ExpectRecordedAsStreamed(app, records.Path(), n, kTestPlots + plot, startCode, Env());
-    }
-    static void Settle(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-    test::TempDir app;
-    test::TempDir data;
-    test::TempDir records;
-    int port = 0;
-};
+class WindowAutoWork : public test::WindowWork {};
 
 TEST_F(WindowAutoWork, DroppedFilesWaitForTheMachineThenAreEachWorkedOnce) {
     const std::string sub = data.File("sub");

@@ -24,7 +24,8 @@ namespace quorlax::uitest {
 // tests. Loopback only is switched on and MachineIP aimed at 127.0.0.1 before anything talks.
 class SimMachine {
   public:
-    SimMachine() : model_(FastOptions()), server_(model_) {
+    explicit SimMachine(double jobPulsesPerSecond = 1e6)
+        : model_(FastOptions(jobPulsesPerSecond)), server_(model_) {
         ResetSettings();
         ResetLinkState();
         SetLoopbackOnly(true);
@@ -58,10 +59,10 @@ class SimMachine {
     }
 
   private:
-    static sim::SimOptions FastOptions() {
+    static sim::SimOptions FastOptions(double jobPulsesPerSecond) {
         sim::SimOptions options;
         options.timing.startupMs = 0;
-        options.timing.jobPulsesPerSecond = 1e6;
+        options.timing.jobPulsesPerSecond = jobPulsesPerSecond;
         return options;
     }
 

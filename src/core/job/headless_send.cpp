@@ -68,6 +68,7 @@ class SendRun {
     Clock::time_point cancelAt_{};
     bool stoppedHard_ = false;
     bool jobSeen_ = false;
+    uint8_t lastState_ = 0;  // the machine's state when last heard before the first job
     Clock::time_point lastLinkUp_ = Clock::now();
     Clock::time_point lastLine_{};
     std::string lastKey_;
@@ -89,6 +90,26 @@ HeadlessSendResult SendRun::Run() {
 std::string CancelReason(bool confirmed) {
     return confirmed ? "cancelled; the machine confirmed the cancel"
                      : "cancelled; the machine could not be told";
+}
+
+// What a machine state says about another program driving the machine; empty when nothing.
+std::string BusyNote(uint8_t state) {
+    const char* what = nullptr;
+    switch (state & 0x0F) {
+        case kStateProcessingData:
+            what = "processing data";
+            break;
+        case kStateWorking:
+            what = "working";
+            break;
+        case kStatePaused:
+            what = "paused";
+            break;
+        default:
+            return {};
+    }
+    return "; it was busy (state " + std::to_string(state) + ", " + what +
+           ") when last heard: another program may hold its link";
 }
 
 bool SendRun::Finished() {
@@ -148,6 +169,7 @@ bool SendRun::Finished() {
         lastHeard = std::max(lastHeard, runner_.LastAnswer());
     } else if (LinkUp.load() == 1 && MachineState.load() != kStateLinkLost) {
         lastHeard = lastLinkUp_ = now;
+        lastState_ = MachineState.load();
     }
     if (now - lastHeard > std::chrono::milliseconds(options_.connectTimeoutMs)) {
         if (jobRunning) {
@@ -156,7 +178,10 @@ bool SendRun::Finished() {
         if (cancelSent_) {
             Fail(CancelReason(false));
         }
-        Fail(jobSeen_ ? "link to the machine lost" : "machine not reachable");
+        // The machine serves one link: another program that drives it takes the link back,
+        // and this run, waiting for the machine to be ready, hears nothing more.
+        Fail(jobSeen_ ? "link to the machine lost"
+                      : "machine not reachable" + BusyNote(lastState_));
         return true;
     }
     return false;

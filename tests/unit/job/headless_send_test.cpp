@@ -217,6 +217,47 @@ TEST_F(HeadlessSendTest, UnreachableMachineEndsTheRunAfterTheTimeOut) {
     EXPECT_EQ(doc.pages.size(), 1u);
 }
 
+// A machine busy with another program's job: the run waits and works its page after that job;
+// when the other program takes the machine's one link back, the run hears nothing more and
+// ends, naming the state it last heard, without having sent anything.
+TEST_F(HeadlessSendTest, BusyMachineIsWaitedForOrNamedWhenItsLinkIsTaken) {
+    for (const bool linkTaken : {false, true}) {
+        SCOPED_TRACE(linkTaken ? "link taken" : "job ends");
+        doc.DeleteAllPages();
+        AddLinePage();
+        ResetLinkState();
+        model.ForceState(kStateWorking);
+        const size_t frames = model.Codes().size();
+        int stateQueries = 0;
+        hooked.afterReply = [&](uint8_t code, char*, int) {
+            if (code == CMD_STATUS && ++stateQueries == 3) {
+                if (linkTaken) {
+                    device.SetPlugged(false);
+                } else {
+                    model.ForceState(kStateReady);
+                }
+            }
+        };
+        HeadlessSendResult result = Send(1, nullptr, 300);
+        hooked.afterReply = nullptr;
+        device.SetPlugged(true);
+        if (!linkTaken) {
+            EXPECT_TRUE(result.ok) << result.reason;
+            EXPECT_TRUE(doc.pages.empty());
+            continue;
+        }
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.reason,
+                  "machine not reachable; it was busy (state 12, working) when last heard: "
+                  "another program may hold its link");
+        EXPECT_EQ(doc.pages.size(), 1u);
+        const std::vector<uint8_t> codes = model.Codes();
+        EXPECT_EQ(std::count(codes.begin() + static_cast<std::ptrdiff_t>(frames), codes.end(),
+                             CMD_JOB_BEGIN),
+                  0);
+    }
+}
+
 TEST_F(HeadlessSendTest, RefusedStartEndsTheRunWithItsReason) {
     PointList wide = {{0, 0}, {40 * 1300, 0}};  // longer than the 1200 mm machine
     AddPage(1, {wide});
