@@ -9,6 +9,7 @@
 
 #include "app/settings.h"
 #include "document/quorlax_doc.h"
+#include "document/recovery.h"
 #include "generated_plot.h"
 
 namespace {
@@ -53,6 +54,37 @@ BENCHMARK_CAPTURE(BM_AddPlotFile, long, PlotShape::LongPolylines)
 BENCHMARK_CAPTURE(BM_AddPlotFile, short, PlotShape::ShortPolylines)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond);
+
+// The recovery copy of the job list the short file gives (200,000 curves): its bytes alone, and
+// written to disk atomically (fsync included). The window writes it right after the hot folder
+// gave new pages.
+void BM_RecoveryCopy(benchmark::State& state) {
+    UseBuiltInFonts();
+    quorlax::Settings().PLTFilePageLen = 0;
+    CQuorlaxDoc doc;
+    if (doc.AddPlotFile(quorlax::bench::PlotFilePath(PlotShape::ShortPolylines),
+                        quorlax::AfterRead::Keep) != 0) {
+        state.SkipWithError("read failed");
+        return;
+    }
+    const bool toDisk = state.range(0) != 0;
+    const std::string path = "/tmp/quorlax-bench-" + std::to_string(::getpid()) + ".recovery";
+    size_t bytes = 0;
+    for (auto _ : state) {
+        if (toDisk) {
+            if (!quorlax::WriteRecoveryFile(path, doc.pages)) {
+                state.SkipWithError("write failed");
+                break;
+            }
+        } else {
+            bytes = quorlax::StoreRecovery(doc.pages).size();
+            benchmark::DoNotOptimize(bytes);
+        }
+    }
+    std::remove(path.c_str());
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_RecoveryCopy)->ArgName("toDisk")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One page of a million points in short curves spread over 20 m, cut into 1 m slices.
 void BM_SplitLastPage(benchmark::State& state) {

@@ -125,22 +125,49 @@ void CArchive::WriteObject(CSerializable& object) {
         }
         return;
     }
-    std::string name = object.ClassName();
-    auto cls = storedClasses_.find(name);
-    if (cls == storedClasses_.end()) {
-        WriteUInt16(kNewClassTag);
-        WriteUInt16(kSchema);
-        WriteUInt16(static_cast<uint16_t>(name.size()));
-        WriteBytes(name.data(), name.size());
-        storedClasses_.emplace(name, nextIndex_++);
-    } else if (cls->second < kBigObjectTag) {
-        WriteUInt16(static_cast<uint16_t>(kClassTag | cls->second));
-    } else {
-        WriteUInt16(kBigObjectTag);
-        WriteUInt32(kBigClassTag | cls->second);
-    }
+    WriteClassOf(object);
     storedObjects_.emplace(&object, nextIndex_++);
     object.Serialize(*this);
+}
+
+void CArchive::WriteOwnedObject(CSerializable& object) {
+    WriteClassOf(object);
+    ++nextIndex_;
+    object.Serialize(*this);
+}
+
+void CArchive::WriteClassOf(const CSerializable& object) {
+    const char* className = object.ClassName();
+    uint32_t index = 0;
+    if (className == lastClassName_) {
+        index = lastClassIndex_;
+    } else {
+        std::string name = className;
+        auto cls = storedClasses_.find(name);
+        if (cls == storedClasses_.end()) {
+            WriteUInt16(kNewClassTag);
+            WriteUInt16(kSchema);
+            WriteUInt16(static_cast<uint16_t>(name.size()));
+            WriteBytes(name.data(), name.size());
+            storedClasses_.emplace(name, nextIndex_++);
+            return;
+        }
+        index = cls->second;
+        lastClassName_ = className;
+        lastClassIndex_ = index;
+    }
+    if (index < kBigObjectTag) {
+        WriteUInt16(static_cast<uint16_t>(kClassTag | index));
+    } else {
+        WriteUInt16(kBigObjectTag);
+        WriteUInt32(kBigClassTag | index);
+    }
+}
+
+uint8_t* CArchive::AppendBytes(size_t n) {
+    const size_t at = out_.size();
+    out_.resize(at + n);
+    return reinterpret_cast<uint8_t*>(out_.data() + at);
 }
 
 int CArchive::Fail(const std::string& reason) {

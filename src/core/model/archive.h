@@ -42,7 +42,16 @@ class CArchive {
     void WriteString(const std::string& s);
     // Writes a reference to the object, with its record the first time.
     void WriteObject(CSerializable& object);
+    // Writes the record of an object that has exactly one owner in what is stored, so that no
+    // reference to it can come again: the same bytes as WriteObject, without remembering it.
+    void WriteOwnedObject(CSerializable& object);
+    // Appends n bytes for the caller to fill in.
+    uint8_t* AppendBytes(size_t n);
+    // Room for this many bytes in all, when the caller can tell.
+    void ReserveBytes(size_t n) { out_.reserve(n); }
     const std::string& Bytes() const { return out_; }
+    // Hands the stored bytes over, leaving the archive empty.
+    std::string TakeBytes() { return std::move(out_); }
 
     // Each returns false once the archive has failed.
     bool ReadInt32(int32_t& v);
@@ -84,12 +93,17 @@ class CArchive {
     bool ReadBytes(void* dst, size_t n);
     void WriteBytes(const void* src, size_t n);
     bool ReadStringLength(uint32_t& length, bool& wide);
+    void WriteClassOf(const CSerializable& object);
     std::unique_ptr<CSerializable> CopyOf(const LoadEntry& entry, int classId);
 
     bool storing_;
     std::string out_;
     std::unordered_map<std::string, uint32_t> storedClasses_;
     std::unordered_map<const CSerializable*, uint32_t> storedObjects_;
+    // The class written last, by the address of its name: most records follow one of their
+    // own class.
+    const char* lastClassName_ = nullptr;
+    uint32_t lastClassIndex_ = 0;
     uint32_t nextIndex_ = 1;
 
     std::string_view in_;

@@ -1,6 +1,7 @@
 #include "model/page_archive.h"
 
 #include "model/archive.h"
+#include "platform/little_endian.h"
 #include "platform/outside_file.h"
 
 namespace quorlax {
@@ -23,9 +24,11 @@ int CCurve::Serialize(CArchive& ar) {
         ar.WriteInt32(MinX);
         ar.WriteInt32(MinY);
         ar.WriteCount(static_cast<uint32_t>(Points.size()));
+        uint8_t* out = ar.AppendBytes(Points.size() * sizeof(PlotPoint));
         for (const PlotPoint& p : Points) {
-            ar.WriteInt32(p.x);
-            ar.WriteInt32(p.y);
+            StoreLEInt32(out, p.x);
+            StoreLEInt32(out + 4, p.y);
+            out += sizeof(PlotPoint);
         }
         return 0;
     }
@@ -57,7 +60,7 @@ int COnePage::Serialize(CArchive& ar) {
         ar.WriteInt32(PageNumber);
         ar.WriteCount(static_cast<uint32_t>(Curves.size()));
         for (auto& curve : Curves) {
-            ar.WriteObject(*curve);
+            ar.WriteOwnedObject(*curve);  // each curve belongs to this page alone
         }
         return 0;
     }
@@ -86,11 +89,21 @@ int COnePage::Serialize(CArchive& ar) {
 
 std::string StorePageArchive(const std::vector<std::unique_ptr<COnePage>>& pages) {
     CArchive ar;
+    // A curve record is its reference, tag, tool, bounds and count, then its points.
+    size_t bytes = 6;
+    for (const auto& page : pages) {
+        bytes += 64 + page->Name.size();
+        for (const auto& curve : page->Curves) {
+            bytes += 32 + ArchiveTag().size() + curve->Points.size() * sizeof(PlotPoint);
+        }
+    }
+    // A few bytes more, so that a caller's trailer (the recovery copy's) fits without a copy.
+    ar.ReserveBytes(bytes + 4 * pages.size() + 16);
     ar.WriteCount(static_cast<uint32_t>(pages.size()));
     for (const auto& page : pages) {
-        ar.WriteObject(*page);
+        ar.WriteOwnedObject(*page);  // each page belongs to the list alone
     }
-    return ar.Bytes();
+    return ar.TakeBytes();
 }
 
 int LoadPageArchive(std::string_view bytes, std::vector<std::unique_ptr<COnePage>>& out,
