@@ -160,7 +160,7 @@ TEST_F(WindowSharedMachine, AlmostEightMegabytesDuringAJob) {
     const std::string out = window.Output();
     ASSERT_TRUE(std::regex_search(out, stall, std::regex("longest event-loop stall: ([0-9]+) ms")))
         << out;
-    std::printf("longest event-loop stall with an %zu-byte file taken during a job: %s ms\n",
+    std::printf("longest event-loop stall with a %zu-byte file taken during a job: %s ms\n",
                 big.size(), stall[1].str().c_str());
     RecordProperty("longest_stall_ms", stall[1].str());
 
