@@ -157,6 +157,7 @@ void MachineModel::FinishJob() {
     }
     path_.clear();
     pathDistance_.clear();
+    ++jobsFinished_;
     Log("job finished");
 }
 
@@ -460,6 +461,7 @@ void MachineModel::ConnectionOpened() {
     std::lock_guard lock(mutex_);
     connectionFrames_ = 0;
     ++connections_;
+    Log("connection " + std::to_string(connections_) + " opened");
 }
 
 bool MachineModel::Receiving() {
@@ -566,6 +568,12 @@ int MachineModel::Connections() {
 int MachineModel::JobsStarted() {
     std::lock_guard lock(mutex_);
     return jobsStarted_;
+}
+
+int MachineModel::JobsFinished() {
+    std::lock_guard lock(mutex_);
+    Advance();
+    return jobsFinished_;
 }
 
 std::vector<bool> MachineModel::Tools() {
