@@ -24,7 +24,9 @@ namespace quorlax::uitest {
 // tests. Loopback only is switched on and MachineIP aimed at 127.0.0.1 before anything talks.
 class SimMachine {
   public:
-    SimMachine() : model_(FastOptions()), server_(model_) {
+    SimMachine() : SimMachine(FastOptions()) {}
+    // A machine with its own timing and faults (jobs that run for a while, slow replies).
+    explicit SimMachine(const sim::SimOptions& options) : model_(options), server_(model_) {
         ResetSettings();
         ResetLinkState();
         SetLoopbackOnly(true);
@@ -51,13 +53,14 @@ class SimMachine {
                MachineState.load() == kStateReady;
     }
     sim::MachineModel& Model() { return model_; }
+    // The machine goes away for good: its connections close and nothing listens any more.
+    void Kill() { server_.Stop(); }
     // Aims the link at a loopback port where nothing listens, so every exchange fails.
     void Unplug() {
         MyEth().Reset();
         SetMachinePortOverride(1);
     }
 
-  private:
     static sim::SimOptions FastOptions() {
         sim::SimOptions options;
         options.timing.startupMs = 0;
@@ -65,6 +68,7 @@ class SimMachine {
         return options;
     }
 
+  private:
     sim::MachineModel model_;
     sim::TcpServer server_;
     bool started_ = false;
