@@ -38,19 +38,6 @@ sim::SimOptions Machine(double pulsesPerSecond, int replyDelayMs = 0) {
     return options;
 }
 
-// One pen line from (0, 0) to (length, length) plot units.
-void AddLinePage(CQuorlaxDoc& doc, int copies, int length) {
-    auto page = std::make_unique<COnePage>();
-    page->Name = "line.plt";
-    page->PageNumber = 1;
-    page->Copies = copies;
-    CCurve& curve = page->AppendNewCurve();
-    curve.Points = {{0, 0}, {length, length}};
-    curve.ToolType = ToolPen;
-    page->ComputeBounds();
-    doc.pages.push_back(std::move(page));
-}
-
 // Forty zigzag pen lines of a hundred 1 mm steps: about 4000 points, some 35 chunks of stream.
 void AddZigzagPage(CQuorlaxDoc& doc) {
     auto page = std::make_unique<COnePage>();
@@ -77,7 +64,9 @@ struct Rig {
     }
     ~Rig() { frame.Shutdown(); }
 
-    bool Connect() {
+    // Shows the job list and lets the status thread connect to the machine.
+    bool ListAndConnect() {
+        frame.JobList()->RefreshList();
         StartStatusThread(StatusTiming{1, 2, 1, 2});
         return QTest::qWaitFor([] { return LinkUp == 1 && MachineState == kStateReady; }, 10000);
     }
@@ -139,9 +128,8 @@ class FramePanelJobTest : public QObject {
     // and consumes one copy.
     void pauseAndResumeWhileTheMachineWorks() {
         Rig rig(Machine(8000));  // about two seconds of work
-        AddLinePage(rig.frame.Doc(), 2, 4000);
-        rig.frame.JobList()->RefreshList();
-        QVERIFY(rig.Connect());
+        uitest::AddLinePage(rig.frame.Doc(), 2, 4000);
+        QVERIFY(rig.ListAndConnect());
 
         QVERIFY(rig.Click(kIdStartWork));
         QVERIFY(rig.JobRunning());
@@ -183,10 +171,9 @@ class FramePanelJobTest : public QObject {
     // and the job list is cleared as after every cancel.
     void cancelWhileTheMachineWorks() {
         Rig rig(Machine(8000));
-        AddLinePage(rig.frame.Doc(), 3, 4000);
-        AddLinePage(rig.frame.Doc(), 1, 400);
-        rig.frame.JobList()->RefreshList();
-        QVERIFY(rig.Connect());
+        uitest::AddLinePage(rig.frame.Doc(), 3, 4000);
+        uitest::AddLinePage(rig.frame.Doc(), 1, 400);
+        QVERIFY(rig.ListAndConnect());
 
         QVERIFY(rig.Click(kIdStartWork));
         QTRY_VERIFY_WITH_TIMEOUT(rig.MachineIn(kStateWorking), 5000);
@@ -216,8 +203,7 @@ class FramePanelJobTest : public QObject {
     void pauseAskedWhileSendingHoldsTheJobOnceStarted() {
         Rig rig(Machine(400000, 30));
         AddZigzagPage(rig.frame.Doc());
-        rig.frame.JobList()->RefreshList();
-        QVERIFY(rig.Connect());
+        QVERIFY(rig.ListAndConnect());
 
         QVERIFY(rig.Click(kIdStartWork));
         // The status bar's text and bar tell the same from the start on.
@@ -259,8 +245,7 @@ class FramePanelJobTest : public QObject {
         Rig rig(Machine(400000, 30));
         AddZigzagPage(rig.frame.Doc());
         rig.frame.Doc().pages[0]->Copies = 2;
-        rig.frame.JobList()->RefreshList();
-        QVERIFY(rig.Connect());
+        QVERIFY(rig.ListAndConnect());
 
         QVERIFY(rig.Click(kIdStartWork));
         QTRY_VERIFY_WITH_TIMEOUT(rig.sim.Model().Receiving(), 3000);
@@ -286,8 +271,7 @@ class FramePanelJobTest : public QObject {
     void toolClickedRightAfterTheStartSendsNothingIntoTheJob() {
         Rig rig(Machine(400000, 30));
         AddZigzagPage(rig.frame.Doc());
-        rig.frame.JobList()->RefreshList();
-        QVERIFY(rig.Connect());
+        QVERIFY(rig.ListAndConnect());
         auto* pen = qobject_cast<QCheckBox*>(rig.Panel().Control(kIdPenDown));
         QTRY_VERIFY(pen->isEnabled());
 
@@ -314,9 +298,8 @@ class FramePanelJobTest : public QObject {
     // the wait within seconds, reported as not delivered.
     void cancelWhileTheMachineIsUnreachableEndsWithinSeconds() {
         Rig rig(Machine(4000));  // a job of some seconds
-        AddLinePage(rig.frame.Doc(), 2, 4000);
-        rig.frame.JobList()->RefreshList();
-        QVERIFY(rig.Connect());
+        uitest::AddLinePage(rig.frame.Doc(), 2, 4000);
+        QVERIFY(rig.ListAndConnect());
         QVERIFY(rig.Click(kIdStartWork));
         QTRY_VERIFY_WITH_TIMEOUT(rig.MachineIn(kStateWorking), 5000);
 
