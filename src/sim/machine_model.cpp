@@ -591,4 +591,9 @@ void MachineModel::ClearInjectedFaults() {
     injections_.clear();
 }
 
+void MachineModel::SetFaults(const SimFaults& faults) {
+    std::lock_guard lock(mutex_);
+    options_.faults = faults;
+}
+
 }  // namespace quorlax::sim

@@ -112,6 +112,8 @@ class MachineModel {
     void InjectFault(int target, int skip, int count, bool drop, int delta = 0);
     // Leaves the link alone but clears every programmed fault.
     void ClearInjectedFaults();
+    // Replaces the standing faults of the link (slow replies, say) from the next reply on.
+    void SetFaults(const SimFaults& faults);
 
   private:
     struct Injection {

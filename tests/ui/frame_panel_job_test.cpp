@@ -29,15 +29,6 @@ using namespace quorlax;
 
 namespace {
 
-// A machine whose jobs run for a while; replyDelayMs slows every reply, the acknowledgements of
-// the point stream's chunks included, so that sending a big page takes about a second.
-sim::SimOptions Machine(double pulsesPerSecond, int replyDelayMs = 0) {
-    sim::SimOptions options = uitest::SimMachine::FastOptions();
-    options.timing.jobPulsesPerSecond = pulsesPerSecond;
-    options.faults.delayMs = replyDelayMs;
-    return options;
-}
-
 // Forty zigzag pen lines of a hundred 1 mm steps: about 4000 points, some 35 chunks of stream.
 void AddZigzagPage(CQuorlaxDoc& doc) {
     auto page = std::make_unique<COnePage>();
@@ -57,7 +48,13 @@ void AddZigzagPage(CQuorlaxDoc& doc) {
 
 // The main window with its status thread, beside a simulated machine it has connected to.
 struct Rig {
-    explicit Rig(const sim::SimOptions& options) : sim(options) {
+    // A machine whose jobs run at the given speed; replyDelayMs slows every reply, the
+    // acknowledgements of the point stream's chunks included, so that sending a big page takes
+    // about a second.
+    explicit Rig(double pulsesPerSecond, int replyDelayMs = 0) : sim(pulsesPerSecond) {
+        sim::SimFaults faults;
+        faults.delayMs = replyDelayMs;
+        sim.Model().SetFaults(faults);
         Settings().ConnectViaNet = 1;  // the clean state came after the machine
         Settings().FirstPageConfirm = 0;
         frame.show();
@@ -127,7 +124,7 @@ class FramePanelJobTest : public QObject {
     // While the machine works: pause holds the head, the start button resumes, the job ends once
     // and consumes one copy.
     void pauseAndResumeWhileTheMachineWorks() {
-        Rig rig(Machine(8000));  // about two seconds of work
+        Rig rig(8000);  // about two seconds of work
         uitest::AddLinePage(rig.frame.Doc(), 2, 4000);
         QVERIFY(rig.ListAndConnect());
 
@@ -170,7 +167,7 @@ class FramePanelJobTest : public QObject {
     // Cancel while the machine works: confirmed, the machine stops at once and is told twice,
     // and the job list is cleared as after every cancel.
     void cancelWhileTheMachineWorks() {
-        Rig rig(Machine(8000));
+        Rig rig(8000);
         uitest::AddLinePage(rig.frame.Doc(), 3, 4000);
         uitest::AddLinePage(rig.frame.Doc(), 1, 400);
         QVERIFY(rig.ListAndConnect());
@@ -201,7 +198,7 @@ class FramePanelJobTest : public QObject {
     // command is not) takes effect as soon as the job has started; nothing falls between the
     // begin command, the stream and the start.
     void pauseAskedWhileSendingHoldsTheJobOnceStarted() {
-        Rig rig(Machine(400000, 30));
+        Rig rig(400000, 30);
         AddZigzagPage(rig.frame.Doc());
         QVERIFY(rig.ListAndConnect());
 
@@ -242,7 +239,7 @@ class FramePanelJobTest : public QObject {
     // Cancel pressed while the stream goes out: the machine gets the whole stream and its start,
     // then the cancel at the first state query; the job is not worked to its end.
     void cancelWhileSendingStopsTheJobAtItsStart() {
-        Rig rig(Machine(400000, 30));
+        Rig rig(400000, 30);
         AddZigzagPage(rig.frame.Doc());
         rig.frame.Doc().pages[0]->Copies = 2;
         QVERIFY(rig.ListAndConnect());
@@ -269,7 +266,7 @@ class FramePanelJobTest : public QObject {
     // The panel's enabling follows the machine on a timer, so right after a start a tool box can
     // still look enabled: a click on it then sends nothing into the job's stream.
     void toolClickedRightAfterTheStartSendsNothingIntoTheJob() {
-        Rig rig(Machine(400000, 30));
+        Rig rig(400000, 30);
         AddZigzagPage(rig.frame.Doc());
         QVERIFY(rig.ListAndConnect());
         auto* pen = qobject_cast<QCheckBox*>(rig.Panel().Control(kIdPenDown));
@@ -297,7 +294,7 @@ class FramePanelJobTest : public QObject {
     // The machine goes away in the middle of a job: the panel shows the loss, and a cancel ends
     // the wait within seconds, reported as not delivered.
     void cancelWhileTheMachineIsUnreachableEndsWithinSeconds() {
-        Rig rig(Machine(4000));  // a job of some seconds
+        Rig rig(4000);  // a job of some seconds
         uitest::AddLinePage(rig.frame.Doc(), 2, 4000);
         QVERIFY(rig.ListAndConnect());
         QVERIFY(rig.Click(kIdStartWork));

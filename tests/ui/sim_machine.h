@@ -24,9 +24,8 @@ namespace quorlax::uitest {
 // tests. Loopback only is switched on and MachineIP aimed at 127.0.0.1 before anything talks.
 class SimMachine {
   public:
-    SimMachine() : SimMachine(FastOptions()) {}
-    // A machine with its own timing and faults (jobs that run for a while, slow replies).
-    explicit SimMachine(const sim::SimOptions& options) : model_(options), server_(model_) {
+    explicit SimMachine(double jobPulsesPerSecond = 1e6)
+        : model_(FastOptions(jobPulsesPerSecond)), server_(model_) {
         ResetSettings();
         ResetLinkState();
         SetLoopbackOnly(true);
@@ -61,14 +60,14 @@ class SimMachine {
         SetMachinePortOverride(1);
     }
 
-    static sim::SimOptions FastOptions() {
+  private:
+    static sim::SimOptions FastOptions(double jobPulsesPerSecond) {
         sim::SimOptions options;
         options.timing.startupMs = 0;
-        options.timing.jobPulsesPerSecond = 1e6;
+        options.timing.jobPulsesPerSecond = jobPulsesPerSecond;
         return options;
     }
 
-  private:
     sim::MachineModel model_;
     sim::TcpServer server_;
     bool started_ = false;
