@@ -163,6 +163,8 @@ void WatchRun::OnJobDone(int doneCode) {
             std::to_string(outcome.sendResult));
     } else if (doneCode == kJobDoneCancelled) {
         Say("cancelled " + FirstPage());
+    } else if (!outcome.endSeen) {
+        Say("link lost during " + FirstPage() + ": its end was not seen, kept");
     } else {
         Say("done " + FirstPage());
     }

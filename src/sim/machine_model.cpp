@@ -157,6 +157,7 @@ void MachineModel::FinishJob() {
     }
     path_.clear();
     pathDistance_.clear();
+    ++jobsFinished_;
     Log("job finished");
 }
 
@@ -460,6 +461,7 @@ void MachineModel::ConnectionOpened() {
     std::lock_guard lock(mutex_);
     connectionFrames_ = 0;
     ++connections_;
+    Log("connection " + std::to_string(connections_) + " opened");
 }
 
 bool MachineModel::Receiving() {
@@ -568,6 +570,12 @@ int MachineModel::JobsStarted() {
     return jobsStarted_;
 }
 
+int MachineModel::JobsFinished() {
+    std::lock_guard lock(mutex_);
+    Advance();
+    return jobsFinished_;
+}
+
 std::vector<bool> MachineModel::Tools() {
     std::lock_guard lock(mutex_);
     return tools_;
@@ -581,6 +589,11 @@ void MachineModel::InjectFault(int target, int skip, int count, bool drop, int d
 void MachineModel::ClearInjectedFaults() {
     std::lock_guard lock(mutex_);
     injections_.clear();
+}
+
+void MachineModel::SetFaults(const SimFaults& faults) {
+    std::lock_guard lock(mutex_);
+    options_.faults = faults;
 }
 
 }  // namespace quorlax::sim

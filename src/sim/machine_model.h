@@ -101,6 +101,8 @@ class MachineModel {
     std::vector<uint8_t> JobBytes();
     std::vector<SimPoint> JobPoints();
     int JobsStarted();
+    // Jobs worked to their end (not cancelled, not dropped by a restart).
+    int JobsFinished();
     // Connections a carrier has taken so far.
     int Connections();
     // Tool flags: pen, full knife, half knife, air pump.
@@ -110,6 +112,8 @@ class MachineModel {
     void InjectFault(int target, int skip, int count, bool drop, int delta = 0);
     // Leaves the link alone but clears every programmed fault.
     void ClearInjectedFaults();
+    // Replaces the standing faults of the link (slow replies, say) from the next reply on.
+    void SetFaults(const SimFaults& faults);
 
   private:
     struct Injection {
@@ -163,6 +167,7 @@ class MachineModel {
     bool awaitingConfirm_ = false;
     int64_t confirmFrom_ = 0;
     int jobsStarted_ = 0;
+    int jobsFinished_ = 0;
 
     std::vector<std::vector<uint8_t>> frames_;
     std::vector<size_t> bulkSizes_;

@@ -110,7 +110,8 @@ TEST(SendCommand, InterruptCancelsTheRunningJob) {
 
 // The machine goes away while it works the first page: killed for good, killed and then
 // interrupted, killed and started again. Every run ends within the time-out or a few seconds of
-// the interrupt, and a machine that comes back finishes the job.
+// the interrupt. A machine that comes back has lost the job, so the job, its end unseen, is
+// started again for the operator to confirm on the machine (51), and worked.
 TEST(SendCommand, MachineKilledMidJob) {
     struct Case {
         const char* name;
@@ -143,12 +144,17 @@ TEST(SendCommand, MachineKilledMidJob) {
             send.Signal(SIGINT);
         }
         if (c.restart) {
-            sim = std::make_unique<test::SimProcess>(std::vector<std::string>{
-                "--port", std::to_string(port), "--startup-ms", "0", "--confirm-ms", "0"});
+            sim = std::make_unique<test::SimProcess>(
+                std::vector<std::string>{"--port", std::to_string(port), "--startup-ms", "0",
+                                         "--confirm-ms", "0", "--job-rate", "200000"});
             ASSERT_EQ(sim->Port(), port);
         }
         EXPECT_EQ(send.Wait(8000), c.exitCode) << send.Output();
         EXPECT_NE(send.Output().find(c.message), std::string::npos) << send.Output();
+        if (c.restart) {
+            EXPECT_TRUE(std::regex_search(send.Output(), std::regex("end not seen[^]*done")))
+                << send.Output();
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "background_process.h"
 #include "document/recovery.h"
+#include "hot_folder.h"
 #include "platform/paths.h"
 #include "process.h"
 #include "test_support.h"
@@ -26,6 +27,7 @@ class FaultsTest : public ::testing::Test {
   protected:
     // A simulator whose log shows what the machine does.
     void StartSim(std::vector<std::string> options) {
+        sim.reset();
         options.insert(options.begin(), {test::BinPath("quorlax-sim"), "--port", "0", "--verbose",
                                          "--startup-ms", "0", "--confirm-ms", "100"});
         sim = std::make_unique<test::BackgroundProcess>(options);
@@ -164,6 +166,95 @@ TEST_F(FaultsTest, WindowKeepsAnsweringUnderEveryLinkFault) {
         ::unlink(hot.File("during.plt").c_str());
         ::unlink(RecoveryPath(app.Path()).c_str());
         sim.reset();
+    }
+}
+
+size_t Occurrences(const std::string& text, const std::regex& pattern) {
+    return static_cast<size_t>(std::distance(
+        std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()));
+}
+
+// Automatic work with a job on the machine when the link goes wrong: the window keeps
+// answering, a page dropped into the data directory is worked exactly once, as quorlax-cli
+// streams it, or stays where it was (data directory, job list) for a later run; never lost,
+// never worked twice behind the operator's back. The machine's log shows every new connection,
+// so a link the job declared lost shows as the job's reconnection.
+TEST_F(FaultsTest, AJobRunningUnderEveryLinkFaultIsWorkedOnceOrKept) {
+    struct Fault {
+        std::vector<std::string> options;
+        bool linkUp;      // the parameter block can be read at all
+        bool reconnects;  // the job loses the connection and opens a new one
+        size_t starts;    // jobs started on the machine
+    };
+    // Frame 14 or so falls in the job's wait: connect (2), a polling cycle or two, origin,
+    // begin, start, then the job's state and position queries. A machine that restarts drops
+    // its job, which is then started again, confirmed on the machine (51).
+    const std::vector<Fault> faults = {
+        {{}, true, false, 1},
+        {{"--close-after", "14"}, true, true, 1},
+        {{"--drop-every", "6"}, true, false, 1},
+        {{"--reply-delta", "1"}, false, false, 0},
+        {{"--reply-delta", "-1"}, false, false, 0},
+        {{"--delay-ms", "300"}, true, false, 1},
+        {{"--restart-after", "14"}, true, true, 2},
+    };
+    const std::regex finished("job finished");
+    const std::regex started("job [0-9]+ started");
+    const std::regex connection("connection [0-9]+ opened");
+    for (const Fault& fault : faults) {
+        const std::string name =
+            fault.options.empty() ? "none" : fault.options[0] + " " + fault.options[1];
+        SCOPED_TRACE(name);
+        test::TempDir records;
+        std::vector<std::string> options = fault.options;
+        options.insert(options.end(), {"--record-dir", records.Path(), "--job-rate", "200000"});
+        StartSim(options);
+        WriteSettings("AutoStartWork=1\n");
+        test::Drop(staging, hot.Path(), kPlots + "10x10.plt", "job.plt");
+        auto quorlax = StartQuorlax({{"QUORLAX_STALL_PROBE", "1"}});
+        if (fault.linkUp) {
+            EXPECT_TRUE(sim->WaitFor(finished, nullptr, 12000)) << sim->Output();
+            // Time for one more start, should one wrongly follow.
+            const std::string more = "job " + std::to_string(fault.starts + 1) + " started";
+            EXPECT_FALSE(sim->WaitFor(std::regex(more), nullptr, 800));
+        } else {
+            EXPECT_EQ(quorlax->Wait(2500), -1);
+        }
+        quorlax->Signal(SIGTERM);
+        EXPECT_EQ(quorlax->Wait(15000), 0) << quorlax->Output();
+        sim->Signal(SIGTERM);
+        sim->Wait(5000);
+        const std::string log = sim->Output();
+        const std::string out = quorlax->Output();
+
+        std::smatch m;
+        ASSERT_TRUE(
+            std::regex_search(out, m, std::regex("longest event-loop stall: (-?[0-9]+) ms")))
+            << out;
+        std::printf("job under link fault %-18s longest stall %s ms, %zu connection(s)\n",
+                    name.c_str(), m[1].str().c_str(), Occurrences(log, connection));
+        RecordProperty("job stall_ms " + name, m[1].str());
+
+        std::vector<std::unique_ptr<COnePage>> pages;
+        LoadRecovery(test::ReadFile(RecoveryPath(app.Path())), pages, nullptr);
+        if (fault.linkUp) {
+            EXPECT_FALSE(FileExists(hot.File("job.plt")));
+            EXPECT_TRUE(pages.empty()) << pages.size() << " pages left";
+            EXPECT_EQ(Occurrences(log, finished), 1u) << log;
+            ASSERT_EQ(Occurrences(log, started), fault.starts) << log;
+            // Started again after a lost job only with the operator's confirmation.
+            const int last = static_cast<int>(fault.starts);
+            test::ExpectRecordedAsStreamed(app, records.Path(), last, kPlots + "10x10.plt",
+                                           last == 1 ? 52 : 51, {{"QUORLAX_APPDIR", app.Path()}});
+            EXPECT_EQ(Occurrences(log, connection) > 1, fault.reconnects) << log;
+        } else {
+            // Never reached: the file waits in the data directory.
+            EXPECT_TRUE(FileExists(hot.File("job.plt")));
+            EXPECT_EQ(Occurrences(log, started), 0u) << log;
+        }
+        EXPECT_EQ(Occurrences(log, std::regex("arrived during point-stream reception")), 0u) << log;
+        ::unlink(hot.File("job.plt").c_str());
+        ::unlink(RecoveryPath(app.Path()).c_str());
     }
 }
 

@@ -50,18 +50,6 @@ struct SimulatedMachine {
     Sleeper previous;
 };
 
-void AddLinePage(CQuorlaxDoc& doc, int copies, int length) {
-    auto page = std::make_unique<COnePage>();
-    page->Name = "line.plt";
-    page->PageNumber = 1;
-    page->Copies = copies;
-    CCurve& curve = page->AppendNewCurve();
-    curve.Points = {{0, 0}, {length, length}};
-    curve.ToolType = ToolPen;
-    page->ComputeBounds();
-    doc.pages.push_back(std::move(page));
-}
-
 bool MachineReady() {
     return LinkUp == 1 && MachineState == kStateReady;
 }
@@ -77,7 +65,7 @@ class FrameJobTest : public QObject {
         SimulatedMachine machine(1e9);
         CMainFrame frame(CMainFrame::Options{false});
         frame.show();
-        AddLinePage(frame.Doc(), 2, 4000);
+        uitest::AddLinePage(frame.Doc(), 2, 4000);
         frame.JobList()->RefreshList();
         StartStatusThread(StatusTiming{1, 2, 1, 2});
         QTRY_VERIFY_WITH_TIMEOUT(MachineReady(), 10000);
@@ -112,7 +100,7 @@ class FrameJobTest : public QObject {
         SimulatedMachine machine(2000);  // a long job
         CMainFrame frame(CMainFrame::Options{false});
         frame.show();
-        AddLinePage(frame.Doc(), 1, 30000);  // 750 mm: tens of seconds
+        uitest::AddLinePage(frame.Doc(), 1, 30000);  // 750 mm: tens of seconds
         StartStatusThread(StatusTiming{1, 2, 1, 2});
         QTRY_VERIFY_WITH_TIMEOUT(MachineReady(), 10000);
         frame.RunCommand(kCmdStartWork);

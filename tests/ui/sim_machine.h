@@ -52,6 +52,8 @@ class SimMachine {
                MachineState.load() == kStateReady;
     }
     sim::MachineModel& Model() { return model_; }
+    // The machine goes away for good: its connections close and nothing listens any more.
+    void Kill() { server_.Stop(); }
     // Aims the link at a loopback port where nothing listens, so every exchange fails.
     void Unplug() {
         MyEth().Reset();

@@ -3,12 +3,15 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/settings.h"
+#include "document/quorlax_doc.h"
 #include "link/link_state.h"
 #include "link/my_eth.h"
+#include "model/page.h"
 #include "platform/message.h"
 
 namespace quorlax::uitest {
@@ -50,5 +53,18 @@ struct Messages {
     MsgResult answer;
     MessageHandler previous;
 };
+
+// Appends a page with one pen line from (0, 0) to (length, length) plot units.
+inline void AddLinePage(CQuorlaxDoc& doc, int copies, int length) {
+    auto page = std::make_unique<COnePage>();
+    page->Name = "line.plt";
+    page->PageNumber = 1;
+    page->Copies = copies;
+    CCurve& curve = page->AppendNewCurve();
+    curve.Points = {{0, 0}, {length, length}};
+    curve.ToolType = ToolPen;
+    page->ComputeBounds();
+    doc.pages.push_back(std::move(page));
+}
 
 }  // namespace quorlax::uitest

@@ -193,10 +193,10 @@ void SendRun::OnJobDone(int doneCode) {
         Fail("Send Command failed " + std::to_string(outcome.sendResult));
     } else if (doneCode == kJobDoneCancelled) {
         Fail(CancelReason(runner_.LastCancelConfirmed()));
-    } else {
+    } else if (outcome.endSeen) {
         ++result_.jobsWorked;
     }
-    Print(doneCode == kJobDoneCancelled ? "cancelled" : "done");
+    Print(doneCode == kJobDoneCancelled ? "cancelled" : outcome.endSeen ? "done" : "end not seen");
     listener_.Clear();
 }
 

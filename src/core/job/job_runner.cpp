@@ -27,6 +27,8 @@ namespace {
 constexpr int kStopped = -100;
 // Result of waiting for a state reply when a cancel could not be sent for long enough.
 constexpr int kCancelNotTold = -101;
+// Result of the wait when the machine came back from a lost link without the job.
+constexpr int kEndNotSeen = -102;
 
 using Clock = std::chrono::steady_clock;
 
@@ -186,6 +188,10 @@ void CJobRunner::JobThreadBody() {
         if (w == kStopped) {
             return;
         }
+        if (w == kEndNotSeen) {
+            outcome.endSeen = false;
+            w = 0;
+        }
         // Whether the cancel of the wait itself was acknowledged.
         bool told = false;
         if (w == kCancelNotTold) {
@@ -269,6 +275,7 @@ int CJobRunner::AwaitStateReply() {
         if (++failures == kLinkLossFailures) {
             LinkUp = 0;
             MachineState = kStateLinkLost;
+            lostSinceJobSeen_ = true;
         }
         if (s.JobRequest.load() == kJobRequestCancel) {
             if (!cancelPending) {
@@ -300,6 +307,7 @@ int CJobRunner::AwaitStateReply() {
 
 int CJobRunner::WaitJob() {
     CSettings& s = Settings();
+    lostSinceJobSeen_ = false;
     for (;;) {
         if (int r = AwaitStateReply(); r != 0) {
             return r;
@@ -322,8 +330,11 @@ int CJobRunner::WaitJob() {
         }
         int state = MachineState.load();
         if (state != kStateWorking && state != kStatePaused) {
-            return 0;
+            // Back from a lost link without the job, the machine cannot say whether it worked
+            // the job to its end or lost it (a restart): the page is not counted as worked.
+            return lostSinceJobSeen_ ? kEndNotSeen : 0;
         }
+        lostSinceJobSeen_ = false;
         SleepMs(100);
         uint8_t param = 8;
         ReplyBuffer reply{};
@@ -338,7 +349,9 @@ int CJobRunner::WaitJob() {
 
 int CJobRunner::OnJobDone(int doneCode) {
     inJobDone_ = true;
-    if (!doc_.pages.empty()) {
+    // outcome_ was stored by the job thread before it sent this event.
+    const bool endSeen = outcome_.endSeen || doneCode != kJobDoneEnded;
+    if (!doc_.pages.empty() && endSeen) {
         COnePage& first = *doc_.pages[0];
         if (first.Copies >= 2) {
             --first.Copies;
@@ -351,7 +364,9 @@ int CJobRunner::OnJobDone(int doneCode) {
     }
     NotifyListChanged();
     Settings().SetPolling(1);
-    if (!doc_.pages.empty() && Settings().AutoStartWork != 0) {
+    // A page whose end was not seen may have been worked already: the machine asks before
+    // working it again, whoever starts it.
+    if (!doc_.pages.empty() && (Settings().AutoStartWork != 0 || !endSeen)) {
         Settings().NextStartConfirm = 1;
     }
     SetJobThreadExists(false);

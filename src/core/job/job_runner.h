@@ -47,6 +47,10 @@ struct JobOutcome {
     int sendResult = 0;  // 0, or the error code shown to the operator (-1, -2, -3)
     int waitResult = 0;  // 0 ended, 3 cancelled
     int doneCode = 0;    // kJobDoneEnded or kJobDoneCancelled
+    // False when the link was lost while the machine worked the job and the machine came back
+    // without it (restarted, or finished unseen): the page keeps its copy, and automatic work
+    // starts it again only after the operator confirms on the machine.
+    bool endSeen = true;
 };
 
 // How a job waits for a machine that stopped answering.
@@ -154,6 +158,8 @@ class CJobRunner {
     LostLinkTiming lostLinkTiming_;
     std::atomic<int64_t> lastAnswerNs_{0};
     std::atomic<bool> cancelConfirmed_{false};
+    // Job thread: the link was declared lost since the machine last reported the job.
+    bool lostSinceJobSeen_ = false;
     // Held by the job thread while it packs the node list, and by Close while it frees it.
     std::mutex workMutex_;
 };

@@ -168,14 +168,25 @@ void CMyDlgBar::RefreshEnabling() {
     }
 }
 
+bool CMyDlgBar::MayAct(int id) const {
+    return PanelControlEnabled(id, MachineState.load(), runner_.JobThreadExists());
+}
+
 void CMyDlgBar::OnButtonMessage(int id, int pressed) {
     const int code = JogCommand(id, pressed != 0);
-    if (code >= 0) {
+    // A release always stops the head.
+    if (code >= 0 && (pressed == 0 || MayAct(id))) {
         MyCommu().SendCommand(static_cast<uint8_t>(code));
     }
 }
 
 void CMyDlgBar::OnToolToggled(int id) {
+    if (!MayAct(id)) {
+        auto* box = static_cast<QCheckBox*>(Control(id));
+        box->setChecked(!box->isChecked());
+        RefreshEnabling();
+        return;
+    }
     for (int i = 0; i < 4; ++i) {
         auto* box = static_cast<QCheckBox*>(Control(kToolIds[i]));
         toolValues_[i] = box->isChecked() ? 1 : 0;
@@ -191,6 +202,10 @@ void CMyDlgBar::OnToolToggled(int id) {
 }
 
 void CMyDlgBar::OnSetStartPoint() {
+    if (!MayAct(kIdSetStartPoint)) {
+        RefreshEnabling();
+        return;
+    }
     PollingPause pause;
     if (MyCommu().SendCommand(CMD_SET_START_POINT) == 0) {
         ShowMessage(PickText("设置起点成功", "Set Start Point OK"));
@@ -200,6 +215,10 @@ void CMyDlgBar::OnSetStartPoint() {
 }
 
 void CMyDlgBar::OnGoOrigin() {
+    if (!MayAct(kIdGoOrigin)) {
+        RefreshEnabling();
+        return;
+    }
     PollingPause pause;
     MyCommu().SendCommand(CMD_GO_ORIGIN);
 }

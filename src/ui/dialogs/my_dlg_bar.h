@@ -40,6 +40,9 @@ class CMyDlgBar : public QWidget {
   private:
     CBitmapButton* AddButton(int id, const QString& icon, const QString& caption = QString());
     QCheckBox* AddToolBox(int id, const QString& caption);
+    // Whether the control may act now: what the panel shows may be one refresh old, and a job
+    // started since then must get nothing between its begin command, its stream and its start.
+    bool MayAct(int id) const;
     void OnToolToggled(int id);
     void OnSetStartPoint();
     void OnGoOrigin();

@@ -63,8 +63,9 @@ void CSendProgress::ShowSent() {
     }
     const int64_t total = total_;
     const int64_t sent = sent_;
-    const JobProgress p = SendingProgress(sent, total);
-    bar_->setValue(total > 0 ? p.percent : 0);
+    // Until the first acknowledgement the size is not known yet: nothing is sent so far.
+    const JobProgress p = total > 0 ? SendingProgress(sent, total) : SendingProgress(0, 1);
+    bar_->setValue(p.percent);
     label_->setText(QString::fromStdString(p.text));
     show();
     if (total > 0 && sent >= total && !sendDone_) {

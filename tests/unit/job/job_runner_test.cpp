@@ -551,6 +551,42 @@ TEST_F(RunnerTestNeverConfirmed, EthernetMachineAwayMidJobIsShownLostAndTheJobRe
     EXPECT_EQ(doneCodes, std::vector<int>{kJobDoneEnded});
 }
 
+// A machine that restarts while the link is down comes back ready, without the job: the end of
+// the job was never seen, so the page keeps its copy, and automatic work starts it again only
+// with the operator's confirmation on the machine.
+TEST_F(RunnerTestNeverConfirmed, MachineBackWithoutTheJobAfterALostLinkKeepsThePage) {
+    UseNet(true);
+    runner->SetLostLinkTiming({20, 60000});
+    Settings().FirstPageConfirm = 1;
+    Settings().AutoStartWork = 1;
+    Connect();
+    AddLinePage(2);
+    ASSERT_EQ(runner->StartWork(), 0);
+    ASSERT_TRUE(RunUntil([&] { return Count(CMD_STATUS) >= 3; }));
+    const int port = server.Port();
+    server.Stop();
+    ASSERT_TRUE(RunUntil([] { return LinkUp.load() == 0; }));
+    model.Restart();
+    ASSERT_TRUE(server.Start("127.0.0.1", port)) << server.Error();
+    ASSERT_TRUE(RunUntilJobDone());
+
+    EXPECT_EQ(doneCodes, std::vector<int>{kJobDoneEnded});
+    EXPECT_FALSE(runner->LastOutcome().endSeen);
+    ASSERT_EQ(doc.pages.size(), 1u);
+    EXPECT_EQ(doc.pages[0]->Copies, 2);
+    EXPECT_EQ(Settings().NextStartConfirm.load(), 1);
+    EXPECT_EQ(Count(CMD_CANCEL), 0);
+
+    // The next job, seen to its end, counts its copy as usual.
+    Settings().FirstPageConfirm = 0;
+    Settings().NextStartConfirm = 0;
+    Connect();  // the link counts as up again once the parameters are read
+    ASSERT_EQ(runner->StartWork(), 0);
+    ASSERT_TRUE(RunUntilJobDone(2));
+    EXPECT_TRUE(runner->LastOutcome().endSeen);
+    EXPECT_EQ(doc.pages[0]->Copies, 1);
+}
+
 // A cancel while the machine cannot be reached ends the job after a while, saying so, on either
 // link.
 TEST_F(RunnerTestNeverConfirmed, CancelWhileTheMachineIsAwayEndsTheWait) {

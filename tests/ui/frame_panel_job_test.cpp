@@ -1,0 +1,328 @@
+// The operator's pause, resume and cancel through the control panel of the main window, against
+// the simulated machine over the network link: while the point stream is still being sent, while
+// the machine works the job, and after the machine has gone away.
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QtTest>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "dialogs/my_dlg_bar.h"
+#include "document/quorlax_doc.h"
+#include "frame/command_ids.h"
+#include "frame/control_panel.h"
+#include "frame/main_frame.h"
+#include "frame/send_progress.h"
+#include "link/status_thread.h"
+#include "model/page.h"
+#include "sim_machine.h"
+#include "ui_test_support.h"
+#include "views/my_list_view.h"
+#include "widgets/bitmap_button.h"
+
+using namespace quorlax;
+
+namespace {
+
+// Forty zigzag pen lines of a hundred 1 mm steps: about 4000 points, some 35 chunks of stream.
+void AddZigzagPage(CQuorlaxDoc& doc) {
+    auto page = std::make_unique<COnePage>();
+    page->Name = "zigzag.plt";
+    page->PageNumber = 1;
+    page->Copies = 1;
+    for (int c = 0; c < 40; ++c) {
+        CCurve& curve = page->AppendNewCurve();
+        curve.ToolType = ToolPen;
+        for (int i = 0; i < 100; ++i) {
+            curve.Points.push_back({i * 40, c * 80 + (i % 2) * 40});
+        }
+    }
+    page->ComputeBounds();
+    doc.pages.push_back(std::move(page));
+}
+
+// The main window with its status thread, beside a simulated machine it has connected to.
+struct Rig {
+    // A machine whose jobs run at the given speed; replyDelayMs slows every reply, the
+    // acknowledgements of the point stream's chunks included, so that sending a big page takes
+    // about a second.
+    explicit Rig(double pulsesPerSecond, int replyDelayMs = 0) : sim(pulsesPerSecond) {
+        sim::SimFaults faults;
+        faults.delayMs = replyDelayMs;
+        sim.Model().SetFaults(faults);
+        Settings().ConnectViaNet = 1;  // the clean state came after the machine
+        Settings().FirstPageConfirm = 0;
+        frame.show();
+    }
+    ~Rig() { frame.Shutdown(); }
+
+    // Shows the job list and lets the status thread connect to the machine.
+    bool ListAndConnect() {
+        frame.JobList()->RefreshList();
+        StartStatusThread(StatusTiming{1, 2, 1, 2});
+        return QTest::qWaitFor([] { return LinkUp == 1 && MachineState == kStateReady; }, 10000);
+    }
+    CMyDlgBar& Panel() { return *qobject_cast<CMyDlgBar*>(frame.PanelDock()->widget()); }
+    QString StateText() { return static_cast<QLabel*>(Panel().Control(kIdPanelStateText))->text(); }
+    bool Enabled(int id) { return Panel().Control(id)->isEnabled(); }
+    // Clicks a panel button as the operator does, once the panel has enabled it.
+    bool Click(int id) {
+        if (!QTest::qWaitFor([&] { return Enabled(id); }, 5000)) {
+            return false;
+        }
+        QTest::mouseClick(Panel().Control(id), Qt::LeftButton);
+        return true;
+    }
+    QString ProgressText() const { return frame.Progress()->Label()->text(); }
+    bool JobRunning() { return frame.Runner().JobThreadExists(); }
+    bool MachineIn(uint8_t state) { return sim.Model().State() == state; }
+    QString CopiesOfRow(int row) {
+        return frame.JobList()->model()->index(row, 1).data().toString();
+    }
+
+    uitest::SimMachine sim;
+    uitest::CleanState clean;
+    uitest::MessageLog messages;
+    CMainFrame frame{CMainFrame::Options{false}};
+};
+
+// Codes the machine received from the first command 16 on.
+std::vector<uint8_t> CodesFromBegin(sim::MachineModel& model) {
+    const std::vector<uint8_t> codes = model.Codes();
+    auto begin = std::find(codes.begin(), codes.end(), CMD_JOB_BEGIN);
+    return std::vector<uint8_t>(begin, codes.end());
+}
+
+// Every command 16 is followed by the start command and nothing else, and the machine never had
+// to drop a reception.
+bool NothingBetweenBeginAndStart(sim::MachineModel& model) {
+    const std::vector<uint8_t> codes = model.Codes();
+    for (size_t i = 0; i < codes.size(); ++i) {
+        if (codes[i] == CMD_JOB_BEGIN &&
+            (i + 1 >= codes.size() ||
+             (codes[i + 1] != CMD_START_NOW && codes[i + 1] != CMD_START_AFTER_CONFIRM))) {
+            return false;
+        }
+    }
+    return model.AbortedReceptions() == 0;
+}
+
+size_t Count(const std::vector<uint8_t>& codes, uint8_t code) {
+    return static_cast<size_t>(std::count(codes.begin(), codes.end(), code));
+}
+
+}  // namespace
+
+class FramePanelJobTest : public QObject {
+    Q_OBJECT
+  private slots:
+    // While the machine works: pause holds the head, the start button resumes, the job ends once
+    // and consumes one copy.
+    void pauseAndResumeWhileTheMachineWorks() {
+        Rig rig(8000);  // about two seconds of work
+        uitest::AddLinePage(rig.frame.Doc(), 2, 4000);
+        QVERIFY(rig.ListAndConnect());
+
+        QVERIFY(rig.Click(kIdStartWork));
+        QVERIFY(rig.JobRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.MachineIn(kStateWorking), 5000);
+        QVERIFY(!rig.Enabled(kIdStartWork));
+        QVERIFY(rig.Click(kIdPauseWork));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.MachineIn(kStatePaused), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.StateText(), QStringLiteral("暂停中.."), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.ProgressText(), QStringLiteral("机器已暂停"), 2000);
+        QTRY_VERIFY(rig.Enabled(kIdStartWork) && !rig.Enabled(kIdPauseWork));
+        QVERIFY(rig.Enabled(kIdCancelJob));
+        uitest::SaveScreenshot(rig.frame, QStringLiteral("panel_job_paused.png"));
+        const auto held = rig.sim.Model().HeadPosition();
+        QTest::qWait(400);
+        QCOMPARE(rig.sim.Model().HeadPosition(), held);
+        QCOMPARE(rig.CopiesOfRow(0), QStringLiteral("2"));
+
+        QVERIFY(rig.Click(kIdStartWork));  // resumes
+        QTRY_VERIFY_WITH_TIMEOUT(rig.MachineIn(kStateWorking), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.StateText(), QStringLiteral("工作中..."), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.JobRunning(), 10000);
+
+        QCOMPARE(rig.CopiesOfRow(0), QStringLiteral("1"));
+        QCOMPARE(rig.sim.Model().JobsStarted(), 1);
+        QCOMPARE(rig.sim.Model().JobsFinished(), 1);
+        QVERIFY(rig.MachineIn(kStateReady));
+        QVERIFY(rig.sim.Model().HeadPosition() != held);
+        const std::vector<uint8_t> codes = CodesFromBegin(rig.sim.Model());
+        QCOMPARE(Count(codes, CMD_PAUSE), size_t{1});
+        QCOMPARE(Count(codes, CMD_RESUME), size_t{1});
+        QCOMPARE(Count(codes, CMD_CANCEL), size_t{0});
+        QVERIFY(NothingBetweenBeginAndStart(rig.sim.Model()));
+        QVERIFY(rig.frame.Progress()->isHidden());
+        QCOMPARE(Settings().PollEnabled.load(), 1);
+        QVERIFY(rig.messages.requests.empty());
+    }
+
+    // Cancel while the machine works: confirmed, the machine stops at once and is told twice,
+    // and the job list is cleared as after every cancel.
+    void cancelWhileTheMachineWorks() {
+        Rig rig(8000);
+        uitest::AddLinePage(rig.frame.Doc(), 3, 4000);
+        uitest::AddLinePage(rig.frame.Doc(), 1, 400);
+        QVERIFY(rig.ListAndConnect());
+
+        QVERIFY(rig.Click(kIdStartWork));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.MachineIn(kStateWorking), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.StateText(), QStringLiteral("工作中..."), 2000);
+        QVERIFY(rig.Click(kIdCancelJob));
+        QCOMPARE(rig.messages.Texts(), QStringList{QStringLiteral("是否取消？")});
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.JobRunning(), 3000);
+
+        QVERIFY(rig.MachineIn(kStateReady));
+        QVERIFY(rig.frame.Doc().pages.empty());
+        QCOMPARE(rig.frame.JobList()->model()->rowCount(), 0);
+        QVERIFY(rig.frame.Runner().LastCancelConfirmed());
+        QCOMPARE(rig.frame.Runner().LastOutcome().doneCode, kJobDoneCancelled);
+        QCOMPARE(rig.sim.Model().JobsStarted(), 1);
+        QCOMPARE(rig.sim.Model().JobsFinished(), 0);
+        const std::vector<uint8_t> codes = CodesFromBegin(rig.sim.Model());
+        QCOMPARE(Count(codes, CMD_CANCEL), size_t{2});
+        QVERIFY(NothingBetweenBeginAndStart(rig.sim.Model()));
+        QTRY_VERIFY(!rig.Enabled(kIdCancelJob) && !rig.Enabled(kIdPauseWork));
+        QVERIFY(rig.frame.Progress()->isHidden());
+        QCOMPARE(rig.messages.requests.size(), size_t{1});
+    }
+
+    // A pause asked for while the stream goes out (the panel's pause button is off then; the
+    // command is not) takes effect as soon as the job has started; nothing falls between the
+    // begin command, the stream and the start.
+    void pauseAskedWhileSendingHoldsTheJobOnceStarted() {
+        Rig rig(400000, 30);
+        AddZigzagPage(rig.frame.Doc());
+        QVERIFY(rig.ListAndConnect());
+
+        QVERIFY(rig.Click(kIdStartWork));
+        // The status bar's text and bar tell the same from the start on.
+        QCOMPARE(rig.ProgressText(), QStringLiteral("正在发送数据 0%"));
+        QCOMPARE(rig.frame.Progress()->Bar()->value(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.sim.Model().Receiving(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.frame.Progress()->Bar()->value() > 0, 3000);
+        QCOMPARE(rig.ProgressText(),
+                 QStringLiteral("正在发送数据 %1%").arg(rig.frame.Progress()->Bar()->value()));
+        QTRY_VERIFY(!rig.Enabled(kIdPauseWork) && rig.Enabled(kIdCancelJob));
+        QVERIFY(!rig.Enabled(kIdPenDown) && !rig.Enabled(kIdJogLeft));
+        uitest::SaveScreenshot(rig.frame, QStringLiteral("panel_job_sending.png"));
+        rig.frame.RunCommand(kCmdPauseWork);
+        QVERIFY(rig.sim.Model().Receiving());  // the request was made while sending
+
+        QTRY_VERIFY_WITH_TIMEOUT(rig.MachineIn(kStatePaused), 5000);
+        QCOMPARE(rig.sim.Model().JobsStarted(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.StateText(), QStringLiteral("暂停中.."), 2000);
+        QVERIFY(rig.Click(kIdStartWork));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.JobRunning(), 10000);
+
+        QVERIFY(rig.frame.Doc().pages.empty());
+        QCOMPARE(rig.sim.Model().JobsStarted(), 1);
+        QCOMPARE(rig.sim.Model().JobsFinished(), 1);
+        QVERIFY(rig.MachineIn(kStateReady));
+        QVERIFY(rig.sim.Model().BulkSizes().size() > 20);
+        const std::vector<uint8_t> codes = CodesFromBegin(rig.sim.Model());
+        QVERIFY(codes.size() > 2);
+        QCOMPARE(codes[1], uint8_t{CMD_START_NOW});
+        QCOMPARE(Count(codes, CMD_PAUSE), size_t{1});
+        QCOMPARE(Count(codes, CMD_RESUME), size_t{1});
+        QVERIFY(NothingBetweenBeginAndStart(rig.sim.Model()));
+        QVERIFY(rig.messages.requests.empty());
+    }
+
+    // Cancel pressed while the stream goes out: the machine gets the whole stream and its start,
+    // then the cancel at the first state query; the job is not worked to its end.
+    void cancelWhileSendingStopsTheJobAtItsStart() {
+        Rig rig(400000, 30);
+        AddZigzagPage(rig.frame.Doc());
+        rig.frame.Doc().pages[0]->Copies = 2;
+        QVERIFY(rig.ListAndConnect());
+
+        QVERIFY(rig.Click(kIdStartWork));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.sim.Model().Receiving(), 3000);
+        QVERIFY(rig.Click(kIdCancelJob));
+        QVERIFY(rig.sim.Model().Receiving());
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.JobRunning(), 5000);
+
+        QCOMPARE(rig.messages.Texts(), QStringList{QStringLiteral("是否取消？")});
+        QVERIFY(rig.frame.Doc().pages.empty());
+        QVERIFY(rig.MachineIn(kStateReady));
+        QCOMPARE(rig.sim.Model().JobsStarted(), 1);
+        QCOMPARE(rig.sim.Model().JobsFinished(), 0);
+        const std::vector<uint8_t> codes = CodesFromBegin(rig.sim.Model());
+        QVERIFY(codes.size() > 2);
+        QCOMPARE(codes[1], uint8_t{CMD_START_NOW});
+        QCOMPARE(Count(codes, CMD_CANCEL), size_t{2});
+        QVERIFY(NothingBetweenBeginAndStart(rig.sim.Model()));
+        QVERIFY(rig.frame.Runner().LastCancelConfirmed());
+    }
+
+    // The panel's enabling follows the machine on a timer, so right after a start a tool box can
+    // still look enabled: a click on it then sends nothing into the job's stream.
+    void toolClickedRightAfterTheStartSendsNothingIntoTheJob() {
+        Rig rig(400000, 30);
+        AddZigzagPage(rig.frame.Doc());
+        QVERIFY(rig.ListAndConnect());
+        auto* pen = qobject_cast<QCheckBox*>(rig.Panel().Control(kIdPenDown));
+        QTRY_VERIFY(pen->isEnabled());
+
+        QVERIFY(rig.Click(kIdStartWork));
+        // No events are handled meanwhile, so the panel still shows what it showed before.
+        QElapsedTimer waited;
+        waited.start();
+        while (!rig.sim.Model().Receiving() && waited.elapsed() < 3000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        QVERIFY(rig.sim.Model().Receiving());
+        QVERIFY(pen->isEnabled());
+        QTest::mouseClick(pen, Qt::LeftButton);
+        QVERIFY(!pen->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.JobRunning(), 10000);
+
+        QVERIFY(NothingBetweenBeginAndStart(rig.sim.Model()));
+        QCOMPARE(Count(rig.sim.Model().Codes(), CMD_PEN_DOWN), size_t{0});
+        QCOMPARE(rig.sim.Model().JobsFinished(), 1);
+        QVERIFY(rig.messages.requests.empty());
+    }
+
+    // The machine goes away in the middle of a job: the panel shows the loss, and a cancel ends
+    // the wait within seconds, reported as not delivered.
+    void cancelWhileTheMachineIsUnreachableEndsWithinSeconds() {
+        Rig rig(4000);  // a job of some seconds
+        uitest::AddLinePage(rig.frame.Doc(), 2, 4000);
+        QVERIFY(rig.ListAndConnect());
+        QVERIFY(rig.Click(kIdStartWork));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.MachineIn(kStateWorking), 5000);
+
+        rig.sim.Kill();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.StateText(), QStringLiteral("未连接..."), 3000);
+        QCOMPARE(LinkUp.load(), 0);
+        QVERIFY(rig.JobRunning());
+        QVERIFY(rig.Enabled(kIdCancelJob));
+        QVERIFY(!rig.Enabled(kIdStartWork) && !rig.Enabled(kIdPauseWork));
+        uitest::SaveScreenshot(rig.frame, QStringLiteral("panel_job_link_lost.png"));
+
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY(rig.Click(kIdCancelJob));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.JobRunning(), 6000);
+        QVERIFY2(waited.elapsed() < 5000, qPrintable(QString::number(waited.elapsed())));
+
+        QCOMPARE(rig.messages.Texts(),
+                 (QStringList{QStringLiteral("是否取消？"), QString::fromUtf8(kCancelNotToldZh)}));
+        QVERIFY(!rig.frame.Runner().LastCancelConfirmed());
+        QCOMPARE(rig.frame.Runner().LastOutcome().doneCode, kJobDoneCancelled);
+        QVERIFY(rig.frame.Doc().pages.empty());
+        QVERIFY(rig.frame.Progress()->isHidden());
+        QTRY_VERIFY(!rig.Enabled(kIdCancelJob));
+    }
+};
+
+QTEST_MAIN(FramePanelJobTest)
+#include "frame_panel_job_test.moc"
