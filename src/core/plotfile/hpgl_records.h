@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include <sys/mman.h>
@@ -49,6 +50,16 @@ struct LargeListAllocator {
         } else {
             std::allocator<T>().deallocate(p, n);
         }
+    }
+    // Values appended in bulk are written by the caller right away: growing the list leaves
+    // them uninitialised instead of clearing them first.
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
     friend bool operator==(const LargeListAllocator&, const LargeListAllocator&) { return true; }
 };
@@ -115,7 +126,7 @@ class HpglRecordList {
         Append(type);
         AddPair(x, y);
     }
-    // Starts a new record of count values and returns them to be filled in.
+    // Starts a new record of count values and returns them, uninitialised, to be filled in.
     int32_t* AppendValues(int32_t type, uint32_t count) {
         heads_.push_back(Head{type, count});
         const size_t first = values_.size();
