@@ -14,8 +14,12 @@ namespace quorlax {
 // back. Sanitizer builds use the plain heap, so that their checks see every object.
 inline constexpr size_t kMaxCellBytes = 256;
 
+// Each thread carves its cells from a chunk of its own and keeps the cells it frees, without a
+// lock; what a thread holds when it ends goes to the next thread that needs cells.
 void* AllocateCell(size_t bytes);
 void FreeCell(void* p, size_t bytes) noexcept;
+// False in sanitizer builds, where every cell comes from the heap.
+bool CellsArePooled();
 
 // A standard allocator over the cells; all instances share the one pool.
 template <typename T>
