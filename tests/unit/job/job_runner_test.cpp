@@ -120,7 +120,7 @@ TEST_F(RunnerTest, PointsOffTheMachineRefuseTheJob) {
     struct Case {
         const char* name;
         std::function<void()> settings;  // after the parameters were read from the machine
-        PointList points;   // one curve of the tool below
+        PointList points;                // one curve of the tool below
         int32_t tool;
         int32_t originX;
         StartRefusal expected;
