@@ -49,7 +49,6 @@ class CArchive {
     uint8_t* AppendBytes(size_t n);
     // Room for this many bytes in all, when the caller can tell.
     void ReserveBytes(size_t n) { out_.reserve(n); }
-    const std::string& Bytes() const { return out_; }
     // Hands the stored bytes over, leaving the archive empty.
     std::string TakeBytes() { return std::move(out_); }
 
