@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/settings.h"
-#include "document/quorlax_doc.h"
-#include "document/recovery.h"
+#include "core/app/settings.h"
+#include "core/document/quorlax_doc.h"
+#include "core/document/recovery.h"
 #include "generated_plot.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "app/settings.h"
-#include "document/quorlax_doc.h"
-#include "frame/command_ids.h"
-#include "frame/main_frame.h"
+#include "core/app/settings.h"
+#include "core/document/quorlax_doc.h"
+#include "core/frame/command_ids.h"
+#include "core/link/my_eth.h"
 #include "generated_plot.h"
-#include "link/my_eth.h"
+#include "ui/frame/main_frame.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <memory>
 
-#include "app/settings.h"
-#include "job/node_list.h"
-#include "job/point_stream.h"
-#include "model/page.h"
+#include "core/app/settings.h"
+#include "core/job/node_list.h"
+#include "core/job/point_stream.h"
+#include "core/model/page.h"
 
 namespace quorlax {
 namespace {

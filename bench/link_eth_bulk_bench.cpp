@@ -5,12 +5,12 @@
 
 #include <vector>
 
-#include "app/settings.h"
-#include "link/machine_commands.h"
-#include "link/my_commu.h"
-#include "link/my_eth.h"
-#include "machine_model.h"
-#include "tcp_server.h"
+#include "core/app/settings.h"
+#include "core/link/machine_commands.h"
+#include "core/link/my_commu.h"
+#include "core/link/my_eth.h"
+#include "sim/machine_model.h"
+#include "sim/tcp_server.h"
 
 namespace {
 

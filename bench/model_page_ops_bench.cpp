@@ -5,8 +5,8 @@
 #include <cmath>
 #include <random>
 
-#include "app/settings.h"
-#include "model/page_ops.h"
+#include "core/app/settings.h"
+#include "core/model/page_ops.h"
 
 namespace quorlax {
 namespace {

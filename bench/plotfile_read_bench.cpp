@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/plotfile/hpgl_file.h"
 #include "generated_plot.h"
-#include "plotfile/hpgl_file.h"
 
 namespace {
 

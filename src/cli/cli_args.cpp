@@ -1,4 +1,4 @@
-#include "cli_args.h"
+#include "cli/cli_args.h"
 
 #include <arpa/inet.h>
 
@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/settings.h"
-#include "link/my_eth.h"
+#include "core/app/settings.h"
+#include "core/link/my_eth.h"
 
 namespace quorlax::cli {
 

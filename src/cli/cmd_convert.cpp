@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "cli_args.h"
-#include "commands.h"
-#include "job_list_loader.h"
-#include "plotfile/plt_writer.h"
+#include "cli/cli_args.h"
+#include "cli/commands.h"
+#include "cli/job_list_loader.h"
+#include "core/plotfile/plt_writer.h"
 
 namespace quorlax::cli {
 

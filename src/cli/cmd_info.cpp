@@ -1,11 +1,11 @@
 #include <cstdio>
 #include <string>
 
-#include "cli_args.h"
-#include "commands.h"
-#include "document/job_list_text.h"
-#include "job_list_loader.h"
-#include "json_writer.h"
+#include "cli/cli_args.h"
+#include "cli/commands.h"
+#include "cli/job_list_loader.h"
+#include "cli/json_writer.h"
+#include "core/document/job_list_text.h"
 
 namespace quorlax::cli {
 

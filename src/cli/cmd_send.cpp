@@ -4,13 +4,13 @@
 #include <iostream>
 #include <string>
 
-#include "app/settings.h"
-#include "cli_args.h"
-#include "commands.h"
-#include "job/headless_send.h"
-#include "job_list_loader.h"
-#include "link/my_commu.h"
-#include "link/my_eth.h"
+#include "cli/cli_args.h"
+#include "cli/commands.h"
+#include "cli/job_list_loader.h"
+#include "core/app/settings.h"
+#include "core/job/headless_send.h"
+#include "core/link/my_commu.h"
+#include "core/link/my_eth.h"
 
 namespace quorlax::cli {
 

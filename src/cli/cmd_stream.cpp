@@ -3,18 +3,18 @@
 #include <iterator>
 #include <string>
 
-#include "app/settings.h"
-#include "cli_args.h"
-#include "commands.h"
-#include "job/job_runner.h"
-#include "job/node_list.h"
-#include "job/point_record.h"
-#include "job/point_stream.h"
-#include "job/work_page.h"
-#include "job_list_loader.h"
-#include "link/machine_params.h"
-#include "model/page_ops.h"
-#include "sha256.h"
+#include "cli/cli_args.h"
+#include "cli/commands.h"
+#include "cli/job_list_loader.h"
+#include "cli/sha256.h"
+#include "core/app/settings.h"
+#include "core/job/job_runner.h"
+#include "core/job/node_list.h"
+#include "core/job/point_record.h"
+#include "core/job/point_stream.h"
+#include "core/job/work_page.h"
+#include "core/link/machine_params.h"
+#include "core/model/page_ops.h"
 
 namespace quorlax::cli {
 

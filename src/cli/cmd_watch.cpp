@@ -5,15 +5,15 @@
 #include <cstdio>
 #include <string>
 
-#include "app/settings.h"
-#include "cli_args.h"
-#include "commands.h"
-#include "document/quorlax_doc.h"
-#include "frame/data_dir_scan.h"
-#include "job/headless_frame.h"
-#include "job/job_runner.h"
-#include "link/link_state.h"
-#include "link/status_thread.h"
+#include "cli/cli_args.h"
+#include "cli/commands.h"
+#include "core/app/settings.h"
+#include "core/document/quorlax_doc.h"
+#include "core/frame/data_dir_scan.h"
+#include "core/job/headless_frame.h"
+#include "core/job/job_runner.h"
+#include "core/link/link_state.h"
+#include "core/link/status_thread.h"
 
 namespace quorlax::cli {
 

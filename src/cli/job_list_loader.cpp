@@ -1,4 +1,4 @@
-#include "job_list_loader.h"
+#include "cli/job_list_loader.h"
 
 #include <cstdio>
 

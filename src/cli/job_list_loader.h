@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cli_args.h"
-#include "document/quorlax_doc.h"
+#include "cli/cli_args.h"
+#include "core/document/quorlax_doc.h"
 
 namespace quorlax::cli {
 

@@ -1,4 +1,4 @@
-#include "machine_model.h"
+#include "sim/machine_model.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,9 +7,9 @@
 #include <cstring>
 #include <fstream>
 
-#include "app/settings.h"
-#include "link/machine_commands.h"
-#include "platform/little_endian.h"
+#include "core/app/settings.h"
+#include "core/link/machine_commands.h"
+#include "core/platform/little_endian.h"
 
 namespace quorlax::sim {
 namespace {

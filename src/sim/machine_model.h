@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "link/machine_params.h"
+#include "core/link/machine_params.h"
 
 namespace quorlax::sim {
 

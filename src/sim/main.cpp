@@ -9,11 +9,11 @@
 #include <cstring>
 #include <string>
 
-#include "app/settings.h"
-#include "link/machine_params.h"
-#include "link/my_eth.h"
-#include "machine_model.h"
-#include "tcp_server.h"
+#include "core/app/settings.h"
+#include "core/link/machine_params.h"
+#include "core/link/my_eth.h"
+#include "sim/machine_model.h"
+#include "sim/tcp_server.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "sim_usb.h"
+#include "sim/sim_usb.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
-#include "link/my_commu.h"
-#include "link/my_usb.h"
+#include "core/link/my_commu.h"
+#include "core/link/my_usb.h"
 
 namespace quorlax::sim {
 

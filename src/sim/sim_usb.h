@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "link/usb_api.h"
-#include "machine_model.h"
+#include "core/link/usb_api.h"
+#include "sim/machine_model.h"
 
 namespace quorlax::sim {
 

@@ -1,4 +1,4 @@
-#include "tcp_server.h"
+#include "sim/tcp_server.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "link/my_eth.h"
+#include "core/link/my_eth.h"
 
 namespace quorlax::sim {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <thread>
 
-#include "machine_model.h"
+#include "sim/machine_model.h"
 
 namespace quorlax::sim {
 

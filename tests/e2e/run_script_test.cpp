@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/paths.h"
+#include "core/platform/paths.h"
 #include "process.h"
 #include "test_support.h"
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "background_process.h"
-#include "link/machine_params.h"
+#include "core/app/settings.h"
+#include "core/link/machine_params.h"
 #include "process.h"
 #include "sim_process.h"
 #include "test_support.h"

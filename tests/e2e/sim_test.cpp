@@ -4,14 +4,14 @@
 #include <cstring>
 #include <thread>
 
-#include "app/settings.h"
-#include "link/link_state.h"
-#include "link/machine_commands.h"
-#include "link/machine_params.h"
-#include "link/my_commu.h"
-#include "link/status_thread.h"
+#include "core/app/settings.h"
+#include "core/link/link_state.h"
+#include "core/link/machine_commands.h"
+#include "core/link/machine_params.h"
+#include "core/link/my_commu.h"
+#include "core/link/status_thread.h"
+#include "core/platform/events.h"
 #include "link_test.h"
-#include "platform/events.h"
 #include "sim_process.h"
 #include "test_support.h"
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "background_process.h"
+#include "core/platform/paths.h"
 #include "hot_folder.h"
-#include "platform/paths.h"
 #include "process.h"
 #include "sim_process.h"
 #include "test_support.h"

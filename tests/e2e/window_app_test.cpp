@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "background_process.h"
-#include "platform/paths.h"
+#include "core/platform/paths.h"
 #include "process.h"
 #include "test_support.h"
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "background_process.h"
-#include "document/recovery.h"
+#include "core/document/recovery.h"
+#include "core/platform/paths.h"
 #include "hot_folder.h"
-#include "platform/paths.h"
 #include "process.h"
 #include "test_support.h"
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "background_process.h"
-#include "document/quorlax_doc.h"
-#include "document/recovery.h"
-#include "model/page_archive.h"
-#include "platform/paths.h"
+#include "core/app/settings.h"
+#include "core/document/quorlax_doc.h"
+#include "core/document/recovery.h"
+#include "core/model/page_archive.h"
+#include "core/platform/paths.h"
 #include "sim_process.h"
 #include "test_support.h"
 

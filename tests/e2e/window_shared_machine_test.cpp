@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "document/quorlax_doc.h"
-#include "document/recovery.h"
+#include "core/document/quorlax_doc.h"
+#include "core/document/recovery.h"
 #include "window_work.h"
 
 namespace quorlax {

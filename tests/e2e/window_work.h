@@ -11,14 +11,14 @@
 #include <string>
 #include <thread>
 
-#include "app/settings.h"
 #include "background_process.h"
+#include "core/app/settings.h"
+#include "core/link/link_state.h"
+#include "core/link/machine_commands.h"
+#include "core/link/my_commu.h"
+#include "core/link/my_eth.h"
+#include "core/platform/paths.h"
 #include "hot_folder.h"
-#include "link/link_state.h"
-#include "link/machine_commands.h"
-#include "link/my_commu.h"
-#include "link/my_eth.h"
-#include "platform/paths.h"
 #include "process.h"
 #include "test_support.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/message.h"
+#include "core/platform/message.h"
 
 namespace quorlax::fuzz {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "core/plotfile/hpgl_file.h"
+#include "core/plotfile/plt_writer.h"
 #include "fuzz_support.h"
-#include "plotfile/hpgl_file.h"
-#include "plotfile/plt_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     quorlax::fuzz::QuietMessages();

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/settings.h"
+#include "core/app/settings.h"
+#include "core/plotfile/hpgl_file.h"
 #include "fuzz_support.h"
-#include "plotfile/hpgl_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     quorlax::fuzz::QuietMessages();

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/settings.h"
-#include "link/link_state.h"
-#include "link/my_eth.h"
-#include "link/status_thread.h"
-#include "platform/events.h"
+#include "core/app/settings.h"
+#include "core/link/link_state.h"
+#include "core/link/my_eth.h"
+#include "core/link/status_thread.h"
+#include "core/platform/events.h"
 #include "test_support.h"
 
 namespace quorlax::test {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <thread>
 
-#include "app/settings.h"
+#include "core/app/settings.h"
 
 namespace quorlax::test {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/message.h"
+#include "core/platform/message.h"
 
 namespace quorlax::test {
 

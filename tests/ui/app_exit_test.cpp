@@ -16,14 +16,14 @@
 #include <mutex>
 #include <thread>
 
-#include "app/startup.h"
-#include "document/quorlax_doc.h"
-#include "document/recovery.h"
-#include "frame/main_frame.h"
-#include "link/status_thread.h"
+#include "core/document/quorlax_doc.h"
+#include "core/document/recovery.h"
+#include "core/link/status_thread.h"
 #include "sim_machine.h"
+#include "ui/app/startup.h"
+#include "ui/frame/main_frame.h"
+#include "ui/views/my_list_view.h"
 #include "ui_test_support.h"
-#include "views/my_list_view.h"
 
 using namespace quorlax;
 

@@ -1,7 +1,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "widgets/bitmap_button.h"
+#include "ui/widgets/bitmap_button.h"
 
 using quorlax::CBitmapButton;
 

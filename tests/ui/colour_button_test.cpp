@@ -4,7 +4,7 @@
 #include <QtTest>
 
 #include "dialog_test_util.h"
-#include "widgets/colour_button.h"
+#include "ui/widgets/colour_button.h"
 
 using quorlax::CColourButton;
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/message.h"
-#include "widgets/control_id.h"
+#include "core/platform/message.h"
+#include "ui/widgets/control_id.h"
 
 namespace quorlax::uitest {
 

@@ -4,8 +4,8 @@
 #include <QtTest>
 
 #include "dialog_test_util.h"
-#include "dialogs/dlg_get_input.h"
-#include "dialogs/ok_cancel_row.h"
+#include "ui/dialogs/dlg_get_input.h"
+#include "ui/dialogs/ok_cancel_row.h"
 
 using quorlax::CDlgGetInput;
 using quorlax::uitest::Control;

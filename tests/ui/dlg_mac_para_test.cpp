@@ -6,12 +6,12 @@
 #include <cstring>
 #include <fstream>
 
-#include "dialogs/dlg_mac_para.h"
-#include "frame/machine_param_fields.h"
-#include "link/machine_commands.h"
-#include "link/machine_params.h"
+#include "core/frame/machine_param_fields.h"
+#include "core/link/machine_commands.h"
+#include "core/link/machine_params.h"
 #include "sim_machine.h"
-#include "widgets/hyperlink.h"
+#include "ui/dialogs/dlg_mac_para.h"
+#include "ui/widgets/hyperlink.h"
 
 using namespace quorlax;
 using quorlax::uitest::MessageLog;

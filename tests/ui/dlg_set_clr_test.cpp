@@ -4,11 +4,11 @@
 #include <QtTest>
 #include <array>
 
-#include "app/settings.h"
+#include "core/app/settings.h"
 #include "dialog_test_util.h"
-#include "dialogs/dlg_set_clr.h"
-#include "dialogs/ok_cancel_row.h"
-#include "widgets/colour_button.h"
+#include "ui/dialogs/dlg_set_clr.h"
+#include "ui/dialogs/ok_cancel_row.h"
+#include "ui/widgets/colour_button.h"
 
 using quorlax::CColourButton;
 using quorlax::CDlgSetClr;

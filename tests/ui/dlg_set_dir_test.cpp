@@ -6,10 +6,10 @@
 #include <QtTest>
 #include <map>
 
-#include "app/settings.h"
+#include "core/app/settings.h"
 #include "dialog_test_util.h"
-#include "dialogs/dlg_set_dir.h"
-#include "dialogs/ok_cancel_row.h"
+#include "ui/dialogs/dlg_set_dir.h"
+#include "ui/dialogs/ok_cancel_row.h"
 
 using quorlax::CDlgSetDir;
 using quorlax::uitest::Control;

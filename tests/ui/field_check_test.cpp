@@ -5,11 +5,11 @@
 #include <QtTest>
 
 #include "dialog_test_util.h"
-#include "dialogs/dlg_get_input.h"
-#include "dialogs/dlg_set_clr.h"
-#include "dialogs/dlg_set_dir.h"
-#include "dialogs/field_check.h"
-#include "dialogs/ok_cancel_row.h"
+#include "ui/dialogs/dlg_get_input.h"
+#include "ui/dialogs/dlg_set_clr.h"
+#include "ui/dialogs/dlg_set_dir.h"
+#include "ui/dialogs/field_check.h"
+#include "ui/dialogs/ok_cancel_row.h"
 
 using quorlax::uitest::Control;
 using quorlax::uitest::MessageCapture;

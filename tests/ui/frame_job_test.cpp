@@ -7,18 +7,18 @@
 #include <chrono>
 #include <thread>
 
-#include "document/quorlax_doc.h"
-#include "frame/command_ids.h"
-#include "frame/main_frame.h"
-#include "frame/send_progress.h"
-#include "link/my_commu.h"
-#include "link/status_thread.h"
-#include "machine_model.h"
-#include "model/page.h"
-#include "platform/sleep.h"
-#include "sim_usb.h"
+#include "core/document/quorlax_doc.h"
+#include "core/frame/command_ids.h"
+#include "core/link/my_commu.h"
+#include "core/link/status_thread.h"
+#include "core/model/page.h"
+#include "core/platform/sleep.h"
+#include "sim/machine_model.h"
+#include "sim/sim_usb.h"
+#include "ui/frame/main_frame.h"
+#include "ui/frame/send_progress.h"
+#include "ui/views/my_list_view.h"
 #include "ui_test_support.h"
-#include "views/my_list_view.h"
 
 using namespace quorlax;
 

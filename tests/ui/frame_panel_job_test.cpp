@@ -12,18 +12,18 @@
 #include <chrono>
 #include <thread>
 
-#include "dialogs/my_dlg_bar.h"
-#include "document/quorlax_doc.h"
-#include "frame/command_ids.h"
-#include "frame/control_panel.h"
-#include "frame/main_frame.h"
-#include "frame/send_progress.h"
-#include "link/status_thread.h"
-#include "model/page.h"
+#include "core/document/quorlax_doc.h"
+#include "core/frame/command_ids.h"
+#include "core/frame/control_panel.h"
+#include "core/link/status_thread.h"
+#include "core/model/page.h"
 #include "sim_machine.h"
+#include "ui/dialogs/my_dlg_bar.h"
+#include "ui/frame/main_frame.h"
+#include "ui/frame/send_progress.h"
+#include "ui/views/my_list_view.h"
+#include "ui/widgets/bitmap_button.h"
 #include "ui_test_support.h"
-#include "views/my_list_view.h"
-#include "widgets/bitmap_button.h"
 
 using namespace quorlax;
 

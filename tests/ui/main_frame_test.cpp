@@ -11,18 +11,18 @@
 
 #include <QLabel>
 #include <QProgressBar>
-#include "dialogs/my_dlg_bar.h"
-#include "document/quorlax_doc.h"
-#include "frame/about_box.h"
-#include "frame/command_ids.h"
-#include "frame/main_frame.h"
-#include "frame/send_progress.h"
-#include "link/status_thread.h"
-#include "platform/events.h"
+#include "core/document/quorlax_doc.h"
+#include "core/frame/command_ids.h"
+#include "core/link/status_thread.h"
+#include "core/platform/events.h"
+#include "ui/dialogs/my_dlg_bar.h"
+#include "ui/frame/about_box.h"
+#include "ui/frame/main_frame.h"
+#include "ui/frame/send_progress.h"
+#include "ui/views/my_list_view.h"
+#include "ui/views/quorlax_view.h"
+#include "ui/widgets/hyperlink.h"
 #include "ui_test_support.h"
-#include "views/my_list_view.h"
-#include "views/quorlax_view.h"
-#include "widgets/hyperlink.h"
 
 using namespace quorlax;
 

@@ -4,15 +4,15 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "dialogs/my_dlg_bar.h"
-#include "document/quorlax_doc.h"
-#include "frame/control_panel.h"
-#include "frame/machine_param_fields.h"
-#include "job/job_runner.h"
-#include "link/machine_commands.h"
-#include "link/machine_params.h"
+#include "core/document/quorlax_doc.h"
+#include "core/frame/control_panel.h"
+#include "core/frame/machine_param_fields.h"
+#include "core/job/job_runner.h"
+#include "core/link/machine_commands.h"
+#include "core/link/machine_params.h"
 #include "sim_machine.h"
-#include "widgets/bitmap_button.h"
+#include "ui/dialogs/my_dlg_bar.h"
+#include "ui/widgets/bitmap_button.h"
 
 using namespace quorlax;
 using quorlax::uitest::MessageLog;

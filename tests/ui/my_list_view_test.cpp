@@ -3,12 +3,12 @@
 #include <QMenu>
 #include <QtTest>
 
-#include "document/quorlax_doc.h"
-#include "frame/command_ids.h"
-#include "model/page.h"
+#include "core/document/quorlax_doc.h"
+#include "core/frame/command_ids.h"
+#include "core/model/page.h"
+#include "ui/views/my_list_view.h"
+#include "ui/views/quorlax_view.h"
 #include "ui_test_support.h"
-#include "views/my_list_view.h"
-#include "views/quorlax_view.h"
 
 using namespace quorlax;
 

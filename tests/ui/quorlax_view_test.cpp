@@ -8,13 +8,13 @@
 #include <memory>
 #include <vector>
 
-#include "app/settings.h"
-#include "document/quorlax_doc.h"
-#include "view/view_geometry.h"
-#include "view/view_selection.h"
-#include "views/page_raster.h"
-#include "views/page_renderer.h"
-#include "views/quorlax_view.h"
+#include "core/app/settings.h"
+#include "core/document/quorlax_doc.h"
+#include "core/view/view_geometry.h"
+#include "core/view/view_selection.h"
+#include "ui/views/page_raster.h"
+#include "ui/views/page_renderer.h"
+#include "ui/views/quorlax_view.h"
 
 using namespace quorlax;
 

@@ -3,16 +3,16 @@
 
 #include <functional>
 
-#include "document/quorlax_doc.h"
-#include "document/recovery.h"
-#include "frame/command_ids.h"
-#include "frame/main_frame.h"
-#include "frame/recovery_keeper.h"
-#include "model/curve.h"
-#include "platform/paths.h"
+#include "core/document/quorlax_doc.h"
+#include "core/document/recovery.h"
+#include "core/frame/command_ids.h"
+#include "core/model/curve.h"
+#include "core/platform/paths.h"
+#include "ui/frame/main_frame.h"
+#include "ui/frame/recovery_keeper.h"
+#include "ui/views/my_list_view.h"
+#include "ui/views/quorlax_view.h"
 #include "ui_test_support.h"
-#include "views/my_list_view.h"
-#include "views/quorlax_view.h"
 
 using namespace quorlax;
 

@@ -6,11 +6,11 @@
 #include <QTranslator>
 #include <QtTest>
 
-#include "app/language.h"
-#include "frame/command_ids.h"
-#include "frame/main_frame.h"
+#include "core/frame/command_ids.h"
+#include "ui/app/language.h"
+#include "ui/frame/main_frame.h"
+#include "ui/views/my_list_view.h"
 #include "ui_test_support.h"
-#include "views/my_list_view.h"
 
 using namespace quorlax;
 

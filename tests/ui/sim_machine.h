@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "core/app/settings.h"
+#include "core/link/link_state.h"
+#include "core/link/machine_commands.h"
+#include "core/link/machine_params.h"
+#include "core/link/my_commu.h"
+#include "core/link/my_eth.h"
+#include "core/platform/message.h"
 #include "dialog_test_util.h"
-#include "link/link_state.h"
-#include "link/machine_commands.h"
-#include "link/machine_params.h"
-#include "link/my_commu.h"
-#include "link/my_eth.h"
-#include "machine_model.h"
-#include "platform/message.h"
-#include "tcp_server.h"
+#include "sim/machine_model.h"
+#include "sim/tcp_server.h"
 
 namespace quorlax::uitest {
 

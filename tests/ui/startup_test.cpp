@@ -8,10 +8,10 @@
 #include <atomic>
 #include <thread>
 
-#include "app/app_files.h"
-#include "app/language.h"
-#include "app/single_instance.h"
-#include "frame/frame_rules.h"
+#include "core/frame/frame_rules.h"
+#include "ui/app/app_files.h"
+#include "ui/app/language.h"
+#include "ui/app/single_instance.h"
 #include "ui_test_support.h"
 
 using namespace quorlax;

@@ -72,11 +72,10 @@ class TranslationsTest : public QObject {
         QTemporaryDir temp;
         const QString scanned = temp.filePath(QStringLiteral("scan.ts"));
         QProcess lupdate;
-        lupdate.start(
-            QStringLiteral(QUORLAX_LUPDATE),
-            {QStringLiteral("-silent"), QStringLiteral("-locations"), QStringLiteral("none"),
-             QStringLiteral("-I"), root + QStringLiteral("/src/ui"),
-             root + QStringLiteral("/src/ui"), QStringLiteral("-ts"), scanned});
+        lupdate.start(QStringLiteral(QUORLAX_LUPDATE),
+                      {QStringLiteral("-silent"), QStringLiteral("-locations"),
+                       QStringLiteral("none"), QStringLiteral("-I"), root + QStringLiteral("/src"),
+                       root + QStringLiteral("/src/ui"), QStringLiteral("-ts"), scanned});
         QVERIFY(lupdate.waitForFinished(60000));
         QCOMPARE(lupdate.exitCode(), 0);
         const QList<Entry> used = ReadTs(scanned);

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
-#include "document/quorlax_doc.h"
-#include "link/link_state.h"
-#include "link/my_eth.h"
-#include "model/page.h"
-#include "platform/message.h"
+#include "core/app/settings.h"
+#include "core/document/quorlax_doc.h"
+#include "core/link/link_state.h"
+#include "core/link/my_eth.h"
+#include "core/model/page.h"
+#include "core/platform/message.h"
 
 namespace quorlax::uitest {
 

@@ -1,4 +1,4 @@
-#include "app/font_files.h"
+#include "core/app/font_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <string>
 
-#include "app/settings.h"
+#include "core/app/settings.h"
 
 // The font files are pulled in by the assembler so that half a megabyte of glyphs costs nothing
 // at compile time; QUORLAX_FONT_DIR is set by src/core/resources.cmake.

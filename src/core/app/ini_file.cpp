@@ -1,6 +1,6 @@
-#include "app/ini_file.h"
+#include "core/app/ini_file.h"
 
-#include "platform/atomic_file.h"
+#include "core/platform/atomic_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

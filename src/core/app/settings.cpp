@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "core/app/settings.h"
 
 #include <sys/stat.h>
 
@@ -7,11 +7,11 @@
 #include <cstring>
 #include <new>
 
-#include "app/font_files.h"
-#include "app/ini_file.h"
-#include "platform/message.h"
-#include "platform/paths.h"
-#include "platform/sleep.h"
+#include "core/app/font_files.h"
+#include "core/app/ini_file.h"
+#include "core/platform/message.h"
+#include "core/platform/paths.h"
+#include "core/platform/sleep.h"
 
 namespace quorlax {
 namespace {

@@ -1,4 +1,4 @@
-#include "document/job_list_text.h"
+#include "core/document/job_list_text.h"
 
 #include <cstdio>
 

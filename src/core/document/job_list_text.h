@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "model/page.h"
+#include "core/model/page.h"
 
 namespace quorlax {
 

@@ -1,15 +1,15 @@
-#include "document/quorlax_doc.h"
+#include "core/document/quorlax_doc.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <iterator>
 
-#include "app/settings.h"
-#include "model/page_archive.h"
-#include "model/page_ops.h"
-#include "plotfile/hpgl_file.h"
-#include "plotfile/plt_writer.h"
+#include "core/app/settings.h"
+#include "core/model/page_archive.h"
+#include "core/model/page_ops.h"
+#include "core/plotfile/hpgl_file.h"
+#include "core/plotfile/plt_writer.h"
 
 namespace quorlax {
 namespace {

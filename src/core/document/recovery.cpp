@@ -1,16 +1,16 @@
-#include "document/recovery.h"
+#include "core/document/recovery.h"
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
 
-#include "document/quorlax_doc.h"
-#include "model/page_archive.h"
-#include "platform/atomic_file.h"
-#include "platform/little_endian.h"
-#include "platform/message.h"
-#include "platform/outside_file.h"
-#include "platform/paths.h"
+#include "core/document/quorlax_doc.h"
+#include "core/model/page_archive.h"
+#include "core/platform/atomic_file.h"
+#include "core/platform/little_endian.h"
+#include "core/platform/message.h"
+#include "core/platform/outside_file.h"
+#include "core/platform/paths.h"
 
 namespace quorlax {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/page.h"
+#include "core/model/page.h"
 
 namespace quorlax {
 

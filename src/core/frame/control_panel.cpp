@@ -1,9 +1,9 @@
-#include "frame/control_panel.h"
+#include "core/frame/control_panel.h"
 
 #include <cstdio>
 
-#include "link/machine_commands.h"
-#include "platform/message.h"
+#include "core/link/machine_commands.h"
+#include "core/platform/message.h"
 
 namespace quorlax {
 

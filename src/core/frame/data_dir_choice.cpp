@@ -1,4 +1,4 @@
-#include "frame/data_dir_choice.h"
+#include "core/frame/data_dir_choice.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "frame/data_dir_scan.h"
+#include "core/frame/data_dir_scan.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "document/quorlax_doc.h"
+#include "core/document/quorlax_doc.h"
 
 namespace quorlax {
 namespace {

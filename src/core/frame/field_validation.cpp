@@ -1,4 +1,4 @@
-#include "frame/field_validation.h"
+#include "core/frame/field_validation.h"
 
 #include <locale.h>
 

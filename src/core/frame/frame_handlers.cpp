@@ -1,18 +1,18 @@
-#include "frame/frame_handlers.h"
+#include "core/frame/frame_handlers.h"
 
 #include <cstdio>
 
-#include "app/settings.h"
-#include "document/quorlax_doc.h"
-#include "frame/command_ids.h"
-#include "frame/data_dir_scan.h"
-#include "frame/frame_rules.h"
-#include "frame/polling_pause.h"
-#include "job/job_runner.h"
-#include "link/link_state.h"
-#include "link/my_commu.h"
-#include "link/my_eth.h"
-#include "platform/message.h"
+#include "core/app/settings.h"
+#include "core/document/quorlax_doc.h"
+#include "core/frame/command_ids.h"
+#include "core/frame/data_dir_scan.h"
+#include "core/frame/frame_rules.h"
+#include "core/frame/polling_pause.h"
+#include "core/job/job_runner.h"
+#include "core/link/link_state.h"
+#include "core/link/my_commu.h"
+#include "core/link/my_eth.h"
+#include "core/platform/message.h"
 
 namespace quorlax {
 

@@ -1,11 +1,11 @@
-#include "frame/frame_rules.h"
+#include "core/frame/frame_rules.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "frame/command_ids.h"
-#include "link/machine_commands.h"
-#include "platform/message.h"
+#include "core/frame/command_ids.h"
+#include "core/link/machine_commands.h"
+#include "core/platform/message.h"
 
 namespace quorlax {
 

@@ -1,13 +1,13 @@
-#include "frame/job_list_rules.h"
+#include "core/frame/job_list_rules.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
-#include "document/quorlax_doc.h"
-#include "model/page.h"
-#include "platform/message.h"
+#include "core/document/quorlax_doc.h"
+#include "core/model/page.h"
+#include "core/platform/message.h"
 
 namespace quorlax {
 namespace {

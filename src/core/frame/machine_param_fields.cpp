@@ -1,9 +1,9 @@
-#include "frame/machine_param_fields.h"
+#include "core/frame/machine_param_fields.h"
 
-#include "frame/polling_pause.h"
-#include "link/link_state.h"
-#include "link/machine_commands.h"
-#include "link/machine_params.h"
+#include "core/frame/polling_pause.h"
+#include "core/link/link_state.h"
+#include "core/link/machine_commands.h"
+#include "core/link/machine_params.h"
 
 namespace quorlax {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/settings.h"
+#include "core/app/settings.h"
 
 namespace quorlax {
 

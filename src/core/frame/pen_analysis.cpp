@@ -1,4 +1,4 @@
-#include "frame/pen_analysis.h"
+#include "core/frame/pen_analysis.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/message.h"
+#include "core/platform/message.h"
 
 namespace quorlax {
 

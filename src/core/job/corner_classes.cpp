@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "job/path_conditioning.h"
+#include "core/job/path_conditioning.h"
 
 namespace quorlax {
 

@@ -1,8 +1,8 @@
 #include <cmath>
 
-#include "app/settings.h"
-#include "job/path_conditioning.h"
-#include "job/pulse_math.h"
+#include "core/app/settings.h"
+#include "core/job/path_conditioning.h"
+#include "core/job/pulse_math.h"
 
 namespace quorlax {
 

@@ -1,9 +1,9 @@
-#include "job/headless_frame.h"
+#include "core/job/headless_frame.h"
 
 #include <chrono>
 
-#include "app/settings.h"
-#include "job/job_runner.h"
+#include "core/app/settings.h"
+#include "core/job/job_runner.h"
 
 namespace quorlax {
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <mutex>
 
-#include "link/status_thread.h"
-#include "platform/events.h"
+#include "core/link/status_thread.h"
+#include "core/platform/events.h"
 
 namespace quorlax {
 

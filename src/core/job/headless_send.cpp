@@ -1,15 +1,15 @@
-#include "job/headless_send.h"
+#include "core/job/headless_send.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 
-#include "app/settings.h"
-#include "document/quorlax_doc.h"
-#include "job/headless_frame.h"
-#include "job/job_runner.h"
-#include "link/link_state.h"
-#include "link/machine_commands.h"
+#include "core/app/settings.h"
+#include "core/document/quorlax_doc.h"
+#include "core/job/headless_frame.h"
+#include "core/job/job_runner.h"
+#include "core/link/link_state.h"
+#include "core/link/machine_commands.h"
 
 namespace quorlax {
 namespace {

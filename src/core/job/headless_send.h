@@ -4,8 +4,8 @@
 #include <ostream>
 #include <string>
 
-#include "job/job_runner.h"
-#include "link/status_thread.h"
+#include "core/job/job_runner.h"
+#include "core/link/status_thread.h"
 
 namespace quorlax {
 

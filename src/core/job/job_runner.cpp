@@ -1,24 +1,24 @@
-#include "job/job_runner.h"
+#include "core/job/job_runner.h"
 
 #include <cmath>
 #include <string>
 
-#include "app/settings.h"
-#include "document/quorlax_doc.h"
-#include "job/node_list.h"
-#include "job/point_record.h"
-#include "job/point_stream.h"
-#include "job/work_page.h"
-#include "link/link_state.h"
-#include "link/machine_commands.h"
-#include "link/my_commu.h"
-#include "link/my_eth.h"
-#include "link/status_thread.h"
-#include "model/page_ops.h"
-#include "platform/events.h"
-#include "platform/little_endian.h"
-#include "platform/message.h"
-#include "platform/sleep.h"
+#include "core/app/settings.h"
+#include "core/document/quorlax_doc.h"
+#include "core/job/node_list.h"
+#include "core/job/point_record.h"
+#include "core/job/point_stream.h"
+#include "core/job/work_page.h"
+#include "core/link/link_state.h"
+#include "core/link/machine_commands.h"
+#include "core/link/my_commu.h"
+#include "core/link/my_eth.h"
+#include "core/link/status_thread.h"
+#include "core/model/page_ops.h"
+#include "core/platform/events.h"
+#include "core/platform/little_endian.h"
+#include "core/platform/message.h"
+#include "core/platform/sleep.h"
 
 namespace quorlax {
 namespace {

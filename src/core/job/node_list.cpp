@@ -1,4 +1,4 @@
-#include "job/node_list.h"
+#include "core/job/node_list.h"
 
 #include <algorithm>
 

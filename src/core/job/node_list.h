@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "job/node.h"
+#include "core/job/node.h"
 
 namespace quorlax {
 

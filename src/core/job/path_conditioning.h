@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "job/node.h"
+#include "core/job/node.h"
 
 namespace quorlax {
 

@@ -1,11 +1,11 @@
-#include "job/point_record.h"
+#include "core/job/point_record.h"
 
 #include <vector>
 
-#include "job/node_list.h"
-#include "link/my_commu.h"
-#include "platform/little_endian.h"
-#include "platform/message.h"
+#include "core/job/node_list.h"
+#include "core/link/my_commu.h"
+#include "core/platform/little_endian.h"
+#include "core/platform/message.h"
 
 namespace quorlax {
 

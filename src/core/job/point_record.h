@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "job/node.h"
+#include "core/job/node.h"
 
 namespace quorlax {
 

@@ -1,11 +1,11 @@
-#include "job/point_stream.h"
+#include "core/job/point_stream.h"
 
 #include <cmath>
 #include <new>
 
-#include "app/settings.h"
-#include "job/path_conditioning.h"
-#include "job/pulse_math.h"
+#include "core/app/settings.h"
+#include "core/job/path_conditioning.h"
+#include "core/job/pulse_math.h"
 
 namespace quorlax {
 

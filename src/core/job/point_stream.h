@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "job/node_list.h"
-#include "model/page.h"
+#include "core/job/node_list.h"
+#include "core/model/page.h"
 
 namespace quorlax {
 

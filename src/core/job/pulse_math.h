@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "model/curve.h"
+#include "core/model/curve.h"
 
 namespace quorlax {
 

@@ -1,7 +1,7 @@
 #include <cstddef>
 
-#include "job/path_conditioning.h"
-#include "job/pulse_math.h"
+#include "core/job/path_conditioning.h"
+#include "core/job/pulse_math.h"
 
 namespace quorlax {
 

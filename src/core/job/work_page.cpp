@@ -1,6 +1,6 @@
-#include "job/work_page.h"
+#include "core/job/work_page.h"
 
-#include "job/node_list.h"
+#include "core/job/node_list.h"
 
 namespace quorlax {
 namespace {

@@ -1,4 +1,4 @@
-#include "link/link_state.h"
+#include "core/link/link_state.h"
 
 namespace quorlax {
 

@@ -1,8 +1,8 @@
-#include "link/machine_commands.h"
+#include "core/link/machine_commands.h"
 
 #include <cstring>
 
-#include "link/link_state.h"
+#include "core/link/link_state.h"
 
 namespace quorlax {
 

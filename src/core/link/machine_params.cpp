@@ -1,16 +1,16 @@
-#include "link/machine_params.h"
+#include "core/link/machine_params.h"
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 
-#include "app/settings.h"
-#include "link/link_state.h"
-#include "link/machine_commands.h"
-#include "link/my_commu.h"
-#include "platform/message.h"
-#include "platform/outside_file.h"
-#include "platform/sleep.h"
+#include "core/app/settings.h"
+#include "core/link/link_state.h"
+#include "core/link/machine_commands.h"
+#include "core/link/my_commu.h"
+#include "core/platform/message.h"
+#include "core/platform/outside_file.h"
+#include "core/platform/sleep.h"
 
 namespace quorlax {
 namespace {

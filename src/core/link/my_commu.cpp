@@ -1,11 +1,11 @@
-#include "link/my_commu.h"
+#include "core/link/my_commu.h"
 
 #include <atomic>
 #include <memory>
 #include <mutex>
 
-#include "app/settings.h"
-#include "link/usb_api.h"
+#include "core/app/settings.h"
+#include "core/link/usb_api.h"
 
 namespace quorlax {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "link/machine_commands.h"
-#include "link/my_eth.h"
-#include "link/my_usb.h"
+#include "core/link/machine_commands.h"
+#include "core/link/my_eth.h"
+#include "core/link/my_usb.h"
 
 namespace quorlax {
 

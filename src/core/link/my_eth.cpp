@@ -1,4 +1,4 @@
-#include "link/my_eth.h"
+#include "core/link/my_eth.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/settings.h"
-#include "platform/message.h"
+#include "core/app/settings.h"
+#include "core/platform/message.h"
 
 namespace quorlax {
 namespace {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <mutex>
 
-#include "link/machine_commands.h"
+#include "core/link/machine_commands.h"
 
 namespace quorlax {
 

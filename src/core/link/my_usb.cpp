@@ -1,6 +1,6 @@
-#include "link/my_usb.h"
+#include "core/link/my_usb.h"
 
-#include "link/usb_api.h"
+#include "core/link/usb_api.h"
 
 namespace quorlax {
 

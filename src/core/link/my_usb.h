@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "link/machine_commands.h"
+#include "core/link/machine_commands.h"
 
 struct usb_dev_handle;
 

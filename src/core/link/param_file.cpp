@@ -1,9 +1,9 @@
-#include "link/param_file.h"
+#include "core/link/param_file.h"
 
 #include <cstring>
 
-#include "app/settings.h"
-#include "platform/atomic_file.h"
+#include "core/app/settings.h"
+#include "core/platform/atomic_file.h"
 
 namespace quorlax {
 namespace {

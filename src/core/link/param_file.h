@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "link/machine_params.h"
+#include "core/link/machine_params.h"
 
 namespace quorlax {
 

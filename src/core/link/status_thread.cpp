@@ -1,4 +1,4 @@
-#include "link/status_thread.h"
+#include "core/link/status_thread.h"
 
 #include <atomic>
 #include <chrono>
@@ -7,12 +7,12 @@
 #include <mutex>
 #include <thread>
 
-#include "app/settings.h"
-#include "link/link_state.h"
-#include "link/machine_commands.h"
-#include "link/machine_params.h"
-#include "link/my_commu.h"
-#include "platform/events.h"
+#include "core/app/settings.h"
+#include "core/link/link_state.h"
+#include "core/link/machine_commands.h"
+#include "core/link/machine_params.h"
+#include "core/link/my_commu.h"
+#include "core/platform/events.h"
 
 namespace quorlax {
 namespace {

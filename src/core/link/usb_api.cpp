@@ -1,4 +1,4 @@
-#include "link/usb_api.h"
+#include "core/link/usb_api.h"
 
 #include <atomic>
 

@@ -1,9 +1,9 @@
-#include "model/archive.h"
+#include "core/model/archive.h"
 
 #include <cstring>
 
-#include "model/page.h"
-#include "platform/little_endian.h"
+#include "core/model/page.h"
+#include "core/platform/little_endian.h"
 
 namespace quorlax {
 

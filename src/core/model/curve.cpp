@@ -1,6 +1,6 @@
-#include "model/curve.h"
+#include "core/model/curve.h"
 
-#include "model/cell_pool.h"
+#include "core/model/cell_pool.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/archive.h"
-#include "model/cell_pool.h"
+#include "core/model/archive.h"
+#include "core/model/cell_pool.h"
 
 namespace quorlax {
 

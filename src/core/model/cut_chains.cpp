@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "model/page_ops.h"
+#include "core/model/page_ops.h"
 
 namespace quorlax {
 

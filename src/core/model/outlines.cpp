@@ -1,10 +1,10 @@
-#include "model/outlines.h"
+#include "core/model/outlines.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "model/page_ops.h"
+#include "core/model/page_ops.h"
 
 namespace quorlax {
 

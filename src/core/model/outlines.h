@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/page.h"
+#include "core/model/page.h"
 
 namespace quorlax {
 

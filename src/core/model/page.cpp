@@ -1,6 +1,6 @@
-#include "model/page.h"
+#include "core/model/page.h"
 
-#include "model/page_steps.h"
+#include "core/model/page_steps.h"
 
 #include <algorithm>
 

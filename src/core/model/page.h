@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/curve.h"
+#include "core/model/curve.h"
 
 namespace quorlax {
 

@@ -1,8 +1,8 @@
-#include "model/page_archive.h"
+#include "core/model/page_archive.h"
 
-#include "model/archive.h"
-#include "platform/little_endian.h"
-#include "platform/outside_file.h"
+#include "core/model/archive.h"
+#include "core/platform/little_endian.h"
+#include "core/platform/outside_file.h"
 
 namespace quorlax {
 

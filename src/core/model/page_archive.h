@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/page.h"
+#include "core/model/page.h"
 
 namespace quorlax {
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "model/page_ops.h"
-#include "model/page_steps.h"
+#include "core/model/page_ops.h"
+#include "core/model/page_steps.h"
 
 namespace quorlax {
 

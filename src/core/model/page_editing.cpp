@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "model/page_ops.h"
+#include "core/model/page_ops.h"
 
 namespace quorlax {
 

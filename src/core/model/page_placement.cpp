@@ -1,7 +1,7 @@
-#include "model/page_ops.h"
+#include "core/model/page_ops.h"
 
-#include "app/settings.h"
-#include "model/page_steps.h"
+#include "core/app/settings.h"
+#include "core/model/page_steps.h"
 
 namespace quorlax {
 

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/settings.h"
-#include "model/page_ops.h"
-#include "model/page_steps.h"
+#include "core/app/settings.h"
+#include "core/model/page_ops.h"
+#include "core/model/page_steps.h"
 
 namespace quorlax {
 

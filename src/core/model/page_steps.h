@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/page.h"
+#include "core/model/page.h"
 
 namespace quorlax {
 

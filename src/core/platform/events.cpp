@@ -1,4 +1,4 @@
-#include "platform/events.h"
+#include "core/platform/events.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "platform/message.h"
+#include "core/platform/message.h"
 
 #include <cstdio>
 #include <mutex>

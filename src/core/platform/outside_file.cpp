@@ -1,4 +1,4 @@
-#include "platform/outside_file.h"
+#include "core/platform/outside_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/sleep.h"
+#include "core/platform/sleep.h"
 
 #include <chrono>
 #include <mutex>

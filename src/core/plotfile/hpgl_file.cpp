@@ -1,12 +1,12 @@
-#include "plotfile/hpgl_file.h"
+#include "core/plotfile/hpgl_file.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/settings.h"
-#include "platform/message.h"
-#include "plotfile/hpgl_scanner.h"
-#include "plotfile/settled_file.h"
+#include "core/app/settings.h"
+#include "core/platform/message.h"
+#include "core/plotfile/hpgl_scanner.h"
+#include "core/plotfile/settled_file.h"
 
 namespace quorlax {
 

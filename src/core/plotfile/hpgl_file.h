@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "model/page.h"
-#include "plotfile/hpgl_records.h"
-#include "plotfile/stroke_font.h"
+#include "core/model/page.h"
+#include "core/plotfile/hpgl_records.h"
+#include "core/plotfile/stroke_font.h"
 
 namespace quorlax {
 

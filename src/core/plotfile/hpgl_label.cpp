@@ -2,10 +2,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/font_files.h"
-#include "app/settings.h"
-#include "platform/message.h"
-#include "plotfile/hpgl_file.h"
+#include "core/app/font_files.h"
+#include "core/app/settings.h"
+#include "core/platform/message.h"
+#include "core/plotfile/hpgl_file.h"
 
 // Label text: lines placed by origin and direction, glyphs drawn from the stroke fonts.
 

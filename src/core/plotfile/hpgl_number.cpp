@@ -1,4 +1,4 @@
-#include "plotfile/hpgl_number.h"
+#include "core/plotfile/hpgl_number.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,5 +1,5 @@
-#include "app/settings.h"
-#include "plotfile/hpgl_file.h"
+#include "core/app/settings.h"
+#include "core/plotfile/hpgl_file.h"
 
 // Pages of typed curves from the drawing records.
 

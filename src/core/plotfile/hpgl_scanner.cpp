@@ -1,6 +1,6 @@
-#include "plotfile/hpgl_scanner.h"
+#include "core/plotfile/hpgl_scanner.h"
 
-#include "plotfile/hpgl_file.h"
+#include "core/plotfile/hpgl_file.h"
 
 namespace quorlax {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "plotfile/hpgl_number.h"
+#include "core/plotfile/hpgl_number.h"
 
 namespace quorlax {
 

@@ -1,10 +1,10 @@
-#include "plotfile/plt_writer.h"
+#include "core/plotfile/plt_writer.h"
 
 #include <cinttypes>
 #include <cstdio>
 
-#include "app/settings.h"
-#include "platform/message.h"
+#include "core/app/settings.h"
+#include "core/platform/message.h"
 
 namespace quorlax {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "model/page.h"
+#include "core/model/page.h"
 
 namespace quorlax {
 

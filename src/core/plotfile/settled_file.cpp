@@ -1,4 +1,4 @@
-#include "plotfile/settled_file.h"
+#include "core/plotfile/settled_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>

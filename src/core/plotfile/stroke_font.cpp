@@ -1,12 +1,12 @@
-#include "plotfile/stroke_font.h"
+#include "core/plotfile/stroke_font.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "app/font_files.h"
-#include "platform/little_endian.h"
+#include "core/app/font_files.h"
+#include "core/platform/little_endian.h"
 
 namespace quorlax {
 

@@ -1,4 +1,4 @@
-#include "view/view_geometry.h"
+#include "core/view/view_geometry.h"
 
 #include <algorithm>
 #if defined(__SSE2__)

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/settings.h"
-#include "model/curve.h"
+#include "core/app/settings.h"
+#include "core/model/curve.h"
 
 namespace quorlax {
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "model/page.h"
-#include "view/view_geometry.h"
+#include "core/model/page.h"
+#include "core/view/view_geometry.h"
 
 namespace quorlax {
 

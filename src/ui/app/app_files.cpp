@@ -1,9 +1,9 @@
-#include "app/app_files.h"
+#include "ui/app/app_files.h"
 
 #include <QDir>
 #include <QFile>
 
-#include "frame/frame_rules.h"
+#include "core/frame/frame_rules.h"
 
 namespace quorlax {
 namespace {

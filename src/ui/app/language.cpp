@@ -1,4 +1,4 @@
-#include "app/language.h"
+#include "ui/app/language.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "app/settings.h"
-#include "platform/message.h"
+#include "core/app/settings.h"
+#include "core/platform/message.h"
 
 namespace quorlax {
 

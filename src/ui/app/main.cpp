@@ -1,7 +1,7 @@
 #include <QApplication>
 
-#include "app/startup.h"
-#include "app/unix_signals.h"
+#include "ui/app/startup.h"
+#include "ui/app/unix_signals.h"
 
 int main(int argc, char* argv[]) {
     quorlax::CatchTerminationSignals();

@@ -1,4 +1,4 @@
-#include "app/stall_probe.h"
+#include "ui/app/stall_probe.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "ui/app/startup.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -6,18 +6,18 @@
 
 #include <memory>
 
-#include "app/app_files.h"
-#include "app/language.h"
-#include "app/qt_platform.h"
-#include "app/settings.h"
-#include "app/single_instance.h"
-#include "app/stall_probe.h"
-#include "app/unix_signals.h"
-#include "document/recovery.h"
-#include "frame/main_frame.h"
-#include "frame/recovery_keeper.h"
-#include "platform/message.h"
-#include "platform/paths.h"
+#include "core/app/settings.h"
+#include "core/document/recovery.h"
+#include "core/platform/message.h"
+#include "core/platform/paths.h"
+#include "ui/app/app_files.h"
+#include "ui/app/language.h"
+#include "ui/app/single_instance.h"
+#include "ui/app/stall_probe.h"
+#include "ui/app/unix_signals.h"
+#include "ui/frame/main_frame.h"
+#include "ui/frame/recovery_keeper.h"
+#include "ui/platform/qt_platform.h"
 
 namespace quorlax {
 

@@ -1,4 +1,4 @@
-#include "dialogs/dlg_get_input.h"
+#include "ui/dialogs/dlg_get_input.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "dialogs/field_check.h"
-#include "dialogs/ok_cancel_row.h"
-#include "widgets/control_id.h"
+#include "ui/dialogs/field_check.h"
+#include "ui/dialogs/ok_cancel_row.h"
+#include "ui/widgets/control_id.h"
 
 namespace quorlax {
 

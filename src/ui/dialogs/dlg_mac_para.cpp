@@ -1,4 +1,4 @@
-#include "dialogs/dlg_mac_para.h"
+#include "ui/dialogs/dlg_mac_para.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,17 +14,17 @@
 #include <QVBoxLayout>
 #include <vector>
 
-#include "app/settings.h"
-#include "dialogs/field_check.h"
-#include "frame/data_dir_choice.h"
-#include "frame/machine_param_fields.h"
-#include "frame/polling_pause.h"
-#include "link/link_state.h"
-#include "link/machine_params.h"
-#include "link/param_file.h"
-#include "platform/message.h"
-#include "widgets/control_id.h"
-#include "widgets/hyperlink.h"
+#include "core/app/settings.h"
+#include "core/frame/data_dir_choice.h"
+#include "core/frame/machine_param_fields.h"
+#include "core/frame/polling_pause.h"
+#include "core/link/link_state.h"
+#include "core/link/machine_params.h"
+#include "core/link/param_file.h"
+#include "core/platform/message.h"
+#include "ui/dialogs/field_check.h"
+#include "ui/widgets/control_id.h"
+#include "ui/widgets/hyperlink.h"
 
 namespace quorlax {
 namespace {

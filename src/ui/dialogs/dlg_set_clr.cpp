@@ -1,4 +1,4 @@
-#include "dialogs/dlg_set_clr.h"
+#include "ui/dialogs/dlg_set_clr.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -9,12 +9,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/settings.h"
-#include "dialogs/field_check.h"
-#include "dialogs/ok_cancel_row.h"
-#include "dialogs/tab_order.h"
-#include "widgets/colour_button.h"
-#include "widgets/control_id.h"
+#include "core/app/settings.h"
+#include "ui/dialogs/field_check.h"
+#include "ui/dialogs/ok_cancel_row.h"
+#include "ui/dialogs/tab_order.h"
+#include "ui/widgets/colour_button.h"
+#include "ui/widgets/control_id.h"
 
 namespace quorlax {
 namespace {

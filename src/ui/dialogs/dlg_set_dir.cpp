@@ -1,4 +1,4 @@
-#include "dialogs/dlg_set_dir.h"
+#include "ui/dialogs/dlg_set_dir.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -11,12 +11,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/settings.h"
-#include "dialogs/field_check.h"
-#include "dialogs/ok_cancel_row.h"
-#include "dialogs/tab_order.h"
-#include "frame/pen_analysis.h"
-#include "widgets/control_id.h"
+#include "core/app/settings.h"
+#include "core/frame/pen_analysis.h"
+#include "ui/dialogs/field_check.h"
+#include "ui/dialogs/ok_cancel_row.h"
+#include "ui/dialogs/tab_order.h"
+#include "ui/widgets/control_id.h"
 
 namespace quorlax {
 namespace {

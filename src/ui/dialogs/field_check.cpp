@@ -1,10 +1,10 @@
-#include "dialogs/field_check.h"
+#include "ui/dialogs/field_check.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
 
-#include "frame/field_validation.h"
-#include "platform/message.h"
+#include "core/frame/field_validation.h"
+#include "core/platform/message.h"
 
 namespace quorlax {
 namespace {

@@ -1,4 +1,4 @@
-#include "dialogs/my_dlg_bar.h"
+#include "ui/dialogs/my_dlg_bar.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -8,17 +8,17 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/settings.h"
-#include "frame/control_panel.h"
-#include "frame/machine_param_fields.h"
-#include "frame/polling_pause.h"
-#include "job/job_runner.h"
-#include "link/link_state.h"
-#include "link/machine_commands.h"
-#include "link/my_commu.h"
-#include "platform/message.h"
-#include "widgets/bitmap_button.h"
-#include "widgets/control_id.h"
+#include "core/app/settings.h"
+#include "core/frame/control_panel.h"
+#include "core/frame/machine_param_fields.h"
+#include "core/frame/polling_pause.h"
+#include "core/job/job_runner.h"
+#include "core/link/link_state.h"
+#include "core/link/machine_commands.h"
+#include "core/link/my_commu.h"
+#include "core/platform/message.h"
+#include "ui/widgets/bitmap_button.h"
+#include "ui/widgets/control_id.h"
 
 // The icons live in the static UI library, whose resources must be registered by hand.
 static void InitPanelIcons() {

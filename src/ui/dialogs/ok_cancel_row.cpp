@@ -1,11 +1,11 @@
-#include "dialogs/ok_cancel_row.h"
+#include "ui/dialogs/ok_cancel_row.h"
 
 #include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
 
-#include "widgets/control_id.h"
+#include "ui/widgets/control_id.h"
 
 namespace quorlax {
 

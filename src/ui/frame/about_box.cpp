@@ -1,14 +1,14 @@
-#include "frame/about_box.h"
+#include "ui/frame/about_box.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QUrl>
 
-#include "app/settings.h"
-#include "frame/frame_icons.h"
-#include "frame/frame_rules.h"
-#include "widgets/hyperlink.h"
+#include "core/app/settings.h"
+#include "core/frame/frame_rules.h"
+#include "ui/frame/frame_icons.h"
+#include "ui/widgets/hyperlink.h"
 
 #ifndef QUORLAX_VERSION
 #define QUORLAX_VERSION "0.0.0"

@@ -6,15 +6,15 @@
 #include <QMenuBar>
 #include <QToolBar>
 
-#include "app/settings.h"
-#include "dialogs/dlg_set_clr.h"
-#include "dialogs/dlg_set_dir.h"
-#include "frame/command_ids.h"
-#include "frame/frame_handlers.h"
-#include "frame/frame_icons.h"
-#include "frame/frame_rules.h"
-#include "frame/main_frame.h"
-#include "views/quorlax_view.h"
+#include "core/app/settings.h"
+#include "core/frame/command_ids.h"
+#include "core/frame/frame_handlers.h"
+#include "core/frame/frame_rules.h"
+#include "ui/dialogs/dlg_set_clr.h"
+#include "ui/dialogs/dlg_set_dir.h"
+#include "ui/frame/frame_icons.h"
+#include "ui/frame/main_frame.h"
+#include "ui/views/quorlax_view.h"
 
 namespace quorlax {
 

@@ -1,4 +1,4 @@
-#include "frame/frame_icons.h"
+#include "ui/frame/frame_icons.h"
 
 #include <QPainter>
 #include <QPixmap>

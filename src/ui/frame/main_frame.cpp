@@ -1,4 +1,4 @@
-#include "frame/main_frame.h"
+#include "ui/frame/main_frame.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,24 +14,24 @@
 
 #include <thread>
 
-#include "app/qt_platform.h"
-#include "app/settings.h"
-#include "dialogs/dlg_mac_para.h"
-#include "dialogs/dlg_set_clr.h"
-#include "dialogs/dlg_set_dir.h"
-#include "dialogs/my_dlg_bar.h"
-#include "document/quorlax_doc.h"
-#include "frame/about_box.h"
-#include "frame/command_ids.h"
-#include "frame/frame_icons.h"
-#include "frame/frame_rules.h"
-#include "frame/recovery_keeper.h"
-#include "frame/send_progress.h"
-#include "link/link_state.h"
-#include "link/status_thread.h"
-#include "platform/message.h"
-#include "views/my_list_view.h"
-#include "views/quorlax_view.h"
+#include "core/app/settings.h"
+#include "core/document/quorlax_doc.h"
+#include "core/frame/command_ids.h"
+#include "core/frame/frame_rules.h"
+#include "core/link/link_state.h"
+#include "core/link/status_thread.h"
+#include "core/platform/message.h"
+#include "ui/dialogs/dlg_mac_para.h"
+#include "ui/dialogs/dlg_set_clr.h"
+#include "ui/dialogs/dlg_set_dir.h"
+#include "ui/dialogs/my_dlg_bar.h"
+#include "ui/frame/about_box.h"
+#include "ui/frame/frame_icons.h"
+#include "ui/frame/recovery_keeper.h"
+#include "ui/frame/send_progress.h"
+#include "ui/platform/qt_platform.h"
+#include "ui/views/my_list_view.h"
+#include "ui/views/quorlax_view.h"
 
 namespace quorlax {
 

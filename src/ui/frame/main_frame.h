@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "document/recovery.h"
-#include "frame/frame_handlers.h"
-#include "job/job_runner.h"
+#include "core/document/recovery.h"
+#include "core/frame/frame_handlers.h"
+#include "core/job/job_runner.h"
 
 class QAction;
 class QDockWidget;

@@ -1,9 +1,9 @@
-#include "frame/recovery_keeper.h"
+#include "ui/frame/recovery_keeper.h"
 
 #include <chrono>
 
-#include "document/quorlax_doc.h"
-#include "platform/message.h"
+#include "core/document/quorlax_doc.h"
+#include "core/platform/message.h"
 
 namespace quorlax {
 

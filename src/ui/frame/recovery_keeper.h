@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "document/recovery.h"
+#include "core/document/recovery.h"
 
 namespace quorlax {
 

@@ -1,4 +1,4 @@
-#include "frame/send_progress.h"
+#include "ui/frame/send_progress.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -6,8 +6,8 @@
 #include <QProgressBar>
 #include <QTimer>
 
-#include "frame/frame_rules.h"
-#include "link/link_state.h"
+#include "core/frame/frame_rules.h"
+#include "core/link/link_state.h"
 
 namespace quorlax {
 namespace {

@@ -1,9 +1,9 @@
-#include "views/job_list_model.h"
+#include "ui/views/job_list_model.h"
 
 #include <QBrush>
 
-#include "document/quorlax_doc.h"
-#include "frame/job_list_rules.h"
+#include "core/document/quorlax_doc.h"
+#include "core/frame/job_list_rules.h"
 
 namespace quorlax {
 

@@ -1,4 +1,4 @@
-#include "views/my_list_view.h"
+#include "ui/views/my_list_view.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -6,14 +6,14 @@
 #include <QKeyEvent>
 #include <QMenu>
 
-#include "dialogs/dlg_get_input.h"
-#include "document/quorlax_doc.h"
-#include "frame/command_ids.h"
-#include "frame/job_list_rules.h"
-#include "link/link_state.h"
-#include "platform/message.h"
-#include "views/job_list_model.h"
-#include "views/quorlax_view.h"
+#include "core/document/quorlax_doc.h"
+#include "core/frame/command_ids.h"
+#include "core/frame/job_list_rules.h"
+#include "core/link/link_state.h"
+#include "core/platform/message.h"
+#include "ui/dialogs/dlg_get_input.h"
+#include "ui/views/job_list_model.h"
+#include "ui/views/quorlax_view.h"
 
 namespace quorlax {
 namespace {

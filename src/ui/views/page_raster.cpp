@@ -1,6 +1,6 @@
-#include "views/page_raster.h"
+#include "ui/views/page_raster.h"
 
-#include "view/view_selection.h"
+#include "core/view/view_selection.h"
 
 #include <algorithm>
 #include <cstdlib>

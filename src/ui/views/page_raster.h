@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "view/view_geometry.h"
+#include "core/view/view_geometry.h"
 
 namespace quorlax {
 

@@ -1,4 +1,4 @@
-#include "views/page_renderer.h"
+#include "ui/views/page_renderer.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "view/view_geometry.h"
+#include "core/view/view_geometry.h"
 
 namespace quorlax {
 

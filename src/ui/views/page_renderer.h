@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/settings.h"
-#include "model/page.h"
-#include "views/page_raster.h"
+#include "core/app/settings.h"
+#include "core/model/page.h"
+#include "ui/views/page_raster.h"
 
 namespace quorlax {
 

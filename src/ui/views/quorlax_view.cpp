@@ -1,4 +1,4 @@
-#include "views/quorlax_view.h"
+#include "ui/views/quorlax_view.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "document/quorlax_doc.h"
-#include "model/page_ops.h"
-#include "view/view_geometry.h"
-#include "view/view_selection.h"
+#include "core/document/quorlax_doc.h"
+#include "core/model/page_ops.h"
+#include "core/view/view_geometry.h"
+#include "core/view/view_selection.h"
 
 namespace quorlax {
 

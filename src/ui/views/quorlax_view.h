@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <map>
 
-#include "views/page_renderer.h"
+#include "ui/views/page_renderer.h"
 
 class QAction;
 class QMenu;

@@ -1,10 +1,10 @@
-#include "widgets/bitmap_button.h"
+#include "ui/widgets/bitmap_button.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "widgets/control_id.h"
+#include "ui/widgets/control_id.h"
 
 namespace quorlax {
 namespace {

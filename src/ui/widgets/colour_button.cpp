@@ -1,4 +1,4 @@
-#include "widgets/colour_button.h"
+#include "ui/widgets/colour_button.h"
 
 #include <QColorDialog>
 #include <QPainter>

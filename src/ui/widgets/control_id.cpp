@@ -1,4 +1,4 @@
-#include "widgets/control_id.h"
+#include "ui/widgets/control_id.h"
 
 #include <QVariant>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "widgets/hyperlink.h"
+#include "ui/widgets/hyperlink.h"
 
 #include <QDesktopServices>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
-#include "app/font_files.h"
+#include "core/app/font_files.h"
 
-#include "app/settings.h"
-#include "platform/paths.h"
+#include "core/app/settings.h"
+#include "core/platform/paths.h"
 #include "test_support.h"
 
 namespace quorlax::test {

@@ -1,11 +1,11 @@
-#include "document/quorlax_doc.h"
+#include "core/document/quorlax_doc.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "app/settings.h"
-#include "document/job_list_text.h"
+#include "core/app/settings.h"
+#include "core/document/job_list_text.h"
 #include "test_support.h"
 
 namespace quorlax {

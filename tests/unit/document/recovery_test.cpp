@@ -1,11 +1,11 @@
-#include "document/recovery.h"
+#include "core/document/recovery.h"
 
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
-#include "document/quorlax_doc.h"
-#include "model/page_archive.h"
-#include "platform/paths.h"
+#include "core/app/settings.h"
+#include "core/document/quorlax_doc.h"
+#include "core/model/page_archive.h"
+#include "core/platform/paths.h"
 #include "test_support.h"
 
 namespace quorlax {

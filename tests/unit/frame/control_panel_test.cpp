@@ -1,9 +1,9 @@
-#include "frame/control_panel.h"
+#include "core/frame/control_panel.h"
 
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
-#include "link/machine_commands.h"
+#include "core/app/settings.h"
+#include "core/link/machine_commands.h"
 #include "test_support.h"
 
 namespace quorlax {

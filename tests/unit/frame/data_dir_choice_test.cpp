@@ -1,4 +1,4 @@
-#include "frame/data_dir_choice.h"
+#include "core/frame/data_dir_choice.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

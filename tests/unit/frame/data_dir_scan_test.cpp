@@ -1,4 +1,4 @@
-#include "frame/data_dir_scan.h"
+#include "core/frame/data_dir_scan.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
-#include "document/quorlax_doc.h"
-#include "platform/paths.h"
+#include "core/app/settings.h"
+#include "core/document/quorlax_doc.h"
+#include "core/platform/paths.h"
 #include "test_support.h"
 
 namespace quorlax {

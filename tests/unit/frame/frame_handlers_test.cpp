@@ -2,15 +2,15 @@
 #include <sys/stat.h>
 
 #include "../link/link_fixture.h"
-#include "app/settings.h"
-#include "document/quorlax_doc.h"
-#include "frame/frame_handlers.h"
-#include "job/job_runner.h"
-#include "link/link_state.h"
-#include "link/machine_commands.h"
-#include "link/my_commu.h"
-#include "link/my_eth.h"
-#include "platform/paths.h"
+#include "core/app/settings.h"
+#include "core/document/quorlax_doc.h"
+#include "core/frame/frame_handlers.h"
+#include "core/job/job_runner.h"
+#include "core/link/link_state.h"
+#include "core/link/machine_commands.h"
+#include "core/link/my_commu.h"
+#include "core/link/my_eth.h"
+#include "core/platform/paths.h"
 #include "test_support.h"
 
 namespace quorlax {

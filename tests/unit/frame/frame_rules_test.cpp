@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "frame/command_ids.h"
-#include "frame/frame_rules.h"
+#include "core/frame/command_ids.h"
+#include "core/frame/frame_rules.h"
 
 namespace quorlax {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <limits>
 
-#include "app/settings.h"
-#include "document/quorlax_doc.h"
-#include "frame/job_list_rules.h"
-#include "model/page.h"
+#include "core/app/settings.h"
+#include "core/document/quorlax_doc.h"
+#include "core/frame/job_list_rules.h"
+#include "core/model/page.h"
 #include "test_support.h"
 
 namespace quorlax {

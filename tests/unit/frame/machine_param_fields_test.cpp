@@ -1,4 +1,4 @@
-#include "frame/machine_param_fields.h"
+#include "core/frame/machine_param_fields.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "../link/link_fixture.h"
-#include "frame/field_validation.h"
-#include "link/link_state.h"
-#include "link/machine_commands.h"
-#include "link/machine_params.h"
+#include "core/frame/field_validation.h"
+#include "core/link/link_state.h"
+#include "core/link/machine_commands.h"
+#include "core/link/machine_params.h"
 
 namespace quorlax {
 namespace {

@@ -1,4 +1,4 @@
-#include "frame/pen_analysis.h"
+#include "core/frame/pen_analysis.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

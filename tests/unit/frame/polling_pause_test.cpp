@@ -1,4 +1,4 @@
-#include "frame/polling_pause.h"
+#include "core/frame/polling_pause.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <random>
 
-#include "job/path_conditioning.h"
+#include "core/job/path_conditioning.h"
 #include "job_test_support.h"
 
 namespace quorlax {

@@ -3,11 +3,11 @@
 #include <sstream>
 #include <string>
 
-#include "job/headless_send.h"
-#include "job/point_record.h"
-#include "job/point_stream.h"
-#include "link/machine_commands.h"
-#include "model/page_ops.h"
+#include "core/job/headless_send.h"
+#include "core/job/point_record.h"
+#include "core/job/point_stream.h"
+#include "core/link/machine_commands.h"
+#include "core/model/page_ops.h"
 #include "runner_fixture.h"
 
 namespace quorlax {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <functional>
 
-#include "job/point_record.h"
-#include "link/machine_commands.h"
+#include "core/job/point_record.h"
+#include "core/link/machine_commands.h"
 #include "runner_fixture.h"
 
 namespace quorlax {

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/settings.h"
-#include "job/node.h"
-#include "job/node_list.h"
-#include "job/pulse_math.h"
+#include "core/app/settings.h"
+#include "core/job/node.h"
+#include "core/job/node_list.h"
+#include "core/job/pulse_math.h"
 #include "test_support.h"
 
 namespace quorlax::test {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "../link/link_fixture.h"
-#include "job/node_list.h"
-#include "job/point_record.h"
+#include "core/job/node_list.h"
+#include "core/job/point_record.h"
 
 namespace quorlax {
 namespace {

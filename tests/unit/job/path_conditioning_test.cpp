@@ -1,4 +1,4 @@
-#include "job/path_conditioning.h"
+#include "core/job/path_conditioning.h"
 
 #include <gtest/gtest.h>
 

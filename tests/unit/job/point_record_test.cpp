@@ -1,4 +1,4 @@
-#include "job/point_record.h"
+#include "core/job/point_record.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "job/point_stream.h"
+#include "core/job/point_stream.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "link/machine_commands.h"
+#include "core/link/machine_commands.h"
 
 namespace quorlax {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <numeric>
 
-#include "link/machine_commands.h"
-#include "link/machine_params.h"
-#include "link/my_eth.h"
+#include "core/link/machine_commands.h"
+#include "core/link/machine_params.h"
+#include "core/link/my_eth.h"
 #include "link_fixture.h"
 
 namespace quorlax {

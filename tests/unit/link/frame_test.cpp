@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "link/machine_commands.h"
+#include "core/link/machine_commands.h"
 #include "link_fixture.h"
 
 namespace quorlax {

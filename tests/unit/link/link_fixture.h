@@ -4,12 +4,12 @@
 
 #include <atomic>
 
-#include "app/settings.h"
-#include "link/my_commu.h"
+#include "core/app/settings.h"
+#include "core/link/my_commu.h"
 #include "link_test.h"
-#include "machine_model.h"
-#include "sim_usb.h"
-#include "tcp_server.h"
+#include "sim/machine_model.h"
+#include "sim/sim_usb.h"
+#include "sim/tcp_server.h"
 #include "test_support.h"
 
 namespace quorlax::test {

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "link/machine_commands.h"
-#include "link/machine_params.h"
+#include "core/link/machine_commands.h"
+#include "core/link/machine_params.h"
+#include "core/platform/sleep.h"
 #include "link_fixture.h"
-#include "platform/sleep.h"
 
 namespace quorlax {
 namespace {

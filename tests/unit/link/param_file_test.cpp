@@ -1,4 +1,4 @@
-#include "link/param_file.h"
+#include "core/link/param_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "app/settings.h"
-#include "link/machine_params.h"
+#include "core/app/settings.h"
+#include "core/link/machine_params.h"
 #include "test_support.h"
 
 namespace quorlax {

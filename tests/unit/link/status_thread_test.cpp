@@ -4,12 +4,12 @@
 #include <chrono>
 #include <thread>
 
-#include "link/machine_commands.h"
-#include "link/machine_params.h"
-#include "link/status_thread.h"
-#include "link/usb_api.h"
+#include "core/link/machine_commands.h"
+#include "core/link/machine_params.h"
+#include "core/link/status_thread.h"
+#include "core/link/usb_api.h"
+#include "core/platform/sleep.h"
 #include "link_fixture.h"
-#include "platform/sleep.h"
 
 namespace quorlax {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "link/machine_commands.h"
-#include "link/my_usb.h"
+#include "core/link/machine_commands.h"
+#include "core/link/my_usb.h"
 #include "link_fixture.h"
 
 namespace quorlax {

@@ -1,4 +1,4 @@
-#include "model/cell_pool.h"
+#include "core/model/cell_pool.h"
 
 #include <gtest/gtest.h>
 

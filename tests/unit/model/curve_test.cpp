@@ -1,4 +1,4 @@
-#include "model/curve.h"
+#include "core/model/curve.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <vector>
 
-#include "model/page.h"
+#include "core/model/page.h"
 
 namespace quorlax {
 

@@ -1,4 +1,4 @@
-#include "model/page_archive.h"
+#include "core/model/page_archive.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <random>
 
-#include "app/settings.h"
-#include "model/outlines.h"
-#include "model/page_ops.h"
+#include "core/app/settings.h"
+#include "core/model/outlines.h"
+#include "core/model/page_ops.h"
 #include "model_builders.h"
 #include "test_support.h"
 

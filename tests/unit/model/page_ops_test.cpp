@@ -1,8 +1,8 @@
-#include "model/page_ops.h"
+#include "core/model/page_ops.h"
 
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
+#include "core/app/settings.h"
 #include "model_builders.h"
 #include "test_support.h"
 

@@ -1,4 +1,4 @@
-#include "model/page.h"
+#include "core/model/page.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/outside_file.h"
+#include "core/platform/outside_file.h"
 
 #include <gtest/gtest.h>
 

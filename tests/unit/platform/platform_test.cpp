@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/settings.h"
-#include "platform/events.h"
-#include "platform/message.h"
-#include "platform/paths.h"
+#include "core/app/settings.h"
+#include "core/platform/events.h"
+#include "core/platform/message.h"
+#include "core/platform/paths.h"
 #include "test_support.h"
 
 namespace quorlax {

@@ -2,9 +2,9 @@
 #include <climits>
 #include <filesystem>
 
-#include "app/settings.h"
+#include "core/app/settings.h"
+#include "core/plotfile/hpgl_file.h"
 #include "plot_test_util.h"
-#include "plotfile/hpgl_file.h"
 #include "png_image.h"
 
 namespace quorlax::test {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <fstream>
 
-#include "app/settings.h"
+#include "core/app/settings.h"
+#include "core/plotfile/hpgl_file.h"
 #include "plot_test_util.h"
-#include "plotfile/hpgl_file.h"
 
 namespace quorlax::test {
 namespace {

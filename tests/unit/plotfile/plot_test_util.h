@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "model/page.h"
-#include "plotfile/hpgl_file.h"
+#include "core/model/page.h"
+#include "core/plotfile/hpgl_file.h"
 #include "test_support.h"
 
 namespace quorlax::test {

@@ -1,8 +1,8 @@
-#include "plotfile/plt_writer.h"
+#include "core/plotfile/plt_writer.h"
 
-#include "app/settings.h"
+#include "core/app/settings.h"
+#include "core/plotfile/hpgl_file.h"
 #include "plot_test_util.h"
-#include "plotfile/hpgl_file.h"
 
 namespace quorlax::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "plotfile/settled_file.h"
+#include "core/plotfile/settled_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
 #include <cstring>
 
-#include "app/font_files.h"
-#include "app/settings.h"
-#include "plotfile/stroke_font.h"
+#include "core/app/font_files.h"
+#include "core/app/settings.h"
+#include "core/plotfile/stroke_font.h"
 #include "test_support.h"
 
 namespace quorlax::test {

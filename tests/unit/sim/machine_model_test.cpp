@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/settings.h"
-#include "link/machine_commands.h"
-#include "machine_model.h"
+#include "core/app/settings.h"
+#include "core/link/machine_commands.h"
+#include "sim/machine_model.h"
 #include "test_support.h"
 
 namespace quorlax::sim {

@@ -1,4 +1,4 @@
-#include "view/view_selection.h"
+#include "core/view/view_selection.h"
 
 #include <gtest/gtest.h>
 

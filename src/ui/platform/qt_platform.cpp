@@ -1,4 +1,4 @@
-#include "app/qt_platform.h"
+#include "ui/platform/qt_platform.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -4,8 +4,8 @@
 
 #include <atomic>
 
-#include "platform/events.h"
-#include "platform/message.h"
+#include "core/platform/events.h"
+#include "core/platform/message.h"
 
 namespace quorlax {
 
