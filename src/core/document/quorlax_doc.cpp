@@ -19,10 +19,13 @@ constexpr int32_t kMinSplitPageLenMm = 100;
 
 }  // namespace
 
-int CQuorlaxDoc::AddPlotFile(const std::string& path, AfterRead after) {
+int CQuorlaxDoc::AddPlotFile(const std::string& path, AfterRead after, std::string* why) {
     CHpglFile file;
     const int status = file.Read(path);
     if (status != 0) {
+        if (why != nullptr) {
+            *why = file.failure;
+        }
         return status;
     }
     file.BuildPages(pages);

@@ -24,8 +24,10 @@ class CQuorlaxDoc {
     // Reads a plot file and appends its pages: read, build pages, normalise every page, split
     // the last page by PLTFilePageLen when above 100 mm, then the delete-after rule. Returns the
     // reader's status (0 read, 1 cannot be opened now, -2 bad size, -3 bad format); on a
-    // non-zero status the list is unchanged and the file is left alone.
-    int AddPlotFile(const std::string& path, AfterRead after = AfterRead::DeleteWhenAutoDelPlt);
+    // non-zero status the list is unchanged, the file is left alone and why, when given, says
+    // what was wrong in one line.
+    int AddPlotFile(const std::string& path, AfterRead after = AfterRead::DeleteWhenAutoDelPlt,
+                    std::string* why = nullptr);
 
     // Cleans every page, drops pages left without curves, then finds outlines when enabled.
     void NormaliseAllPages();

@@ -6,6 +6,7 @@
 #include "core/app/settings.h"
 #include "core/platform/message.h"
 #include "core/plotfile/hpgl_scanner.h"
+#include "core/plotfile/read_failure.h"
 #include "core/plotfile/settled_file.h"
 
 namespace quorlax {
@@ -31,6 +32,21 @@ inline int32_t RoundCoordinate(double v) {
     return RoundHalfUp(v);
 }
 
+std::string FileTooSmallText(int64_t size) {
+    return PickText("文件只有 ", "The file has only ") + std::to_string(size) +
+           PickText(" 字节，不是绘图文件", " bytes: not a plot file");
+}
+
+std::string FileTooLargeText(int64_t size) {
+    return PickText("文件有 ", "The file has ") + std::to_string(size) +
+           PickText(" 字节，超过绘图文件的上限 ", " bytes, over the plot file limit of ") +
+           std::to_string(kMaxPlotFileSize) + PickText(" 字节", " bytes");
+}
+
+std::string TooMuchDrawingText() {
+    return PickText("图形数据超过一个文件的上限", "More drawing data than one file may hold");
+}
+
 std::string BaseName(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -40,12 +56,18 @@ std::string BaseName(const std::string& path) {
 
 int CHpglFile::Read(const std::string& filePath) {
     path = filePath;
+    failure = ReadFailureText(ReadOpenFailed);
     SettledFile file;
     if (!file.Open(path)) {
         return ReadOpenFailed;
     }
     fileName = BaseName(path);
-    if (file.Size() < kMinPlotFileSize || file.Size() > kMaxPlotFileSize) {
+    if (file.Size() < kMinPlotFileSize) {
+        failure = FileTooSmallText(file.Size());
+        return ReadBadSize;
+    }
+    if (file.Size() > kMaxPlotFileSize) {
+        failure = FileTooLargeText(file.Size());
         return ReadBadSize;
     }
     ResetState();
@@ -78,12 +100,14 @@ int CHpglFile::Read(const std::string& filePath) {
             const size_t chunk = std::min<size_t>(kChunkSize, static_cast<size_t>(n - at));
             HpglScanner::Result r = scanner.Feed(buffer.data() + at, chunk);
             if (r == HpglScanner::Result::BadFormat) {
+                failure = ReadFailureText(ReadBadFormat);
                 return ReadBadFormat;
             }
             if (r == HpglScanner::Result::FontFailed) {
                 return ReadOpenFailed;
             }
             if (records.size() > recordLimit || records.ValueCount() > valueLimit) {
+                failure = TooMuchDrawingText();
                 return ReadBadSize;
             }
         }
@@ -92,12 +116,14 @@ int CHpglFile::Read(const std::string& filePath) {
         return ReadOpenFailed;
     }
     if (records.size() > recordLimit || records.ValueCount() > valueLimit) {
+        failure = TooMuchDrawingText();
         return ReadBadSize;
     }
     // A file written while it was read is taken again at the next attempt, never half.
     if (total != file.Size() || !file.Unchanged()) {
         return ReadOpenFailed;
     }
+    failure.clear();
     return ReadOk;
 }
 
@@ -123,8 +149,8 @@ bool CHpglFile::LoadFonts() {
     if (fonts.Load(Settings().EnFontPath, Settings().HzFontPath, &failed)) {
         return true;
     }
-    ShowMessage(std::string(PickText("无法打开字体文件 ", "Cannot open the font file ")) + failed,
-                "Quorlax", MsgIcon::Error);
+    failure = std::string(PickText("无法打开字体文件 ", "Cannot open the font file ")) + failed;
+    ShowMessage(failure, "Quorlax", MsgIcon::Error);
     return false;
 }
 

@@ -51,6 +51,9 @@ class CHpglFile {
 
     std::string path;
     std::string fileName;
+    // Why the last Read did not return ReadOk, one line in the display language for the
+    // operator and the logs; empty after ReadOk.
+    std::string failure;
 
     // Plotter state, public for the label renderer's callers and tests.
     int32_t curX = 0;

@@ -114,6 +114,34 @@ INSTANTIATE_TEST_SUITE_P(Sizes, HpglSizeTest,
                                            SizeCase{10, ReadOk}, SizeCase{8000000, ReadOk},
                                            SizeCase{8000001, ReadBadSize}));
 
+// The reason given with a refusal names what was wrong, with the figures the operator needs,
+// in the display language; a read that succeeds leaves none.
+TEST_F(HpglReaderTest, RefusalSaysWhy) {
+    struct Case {
+        std::string bytes;
+        int language;
+        const char* says;
+    };
+    const Case cases[] = {
+        {std::string(9, ';'), 1, "The file has only 9 bytes: not a plot file"},
+        {std::string(8000001, ';'), 1,
+         "The file has 8000001 bytes, over the plot file limit of 8000000 bytes"},
+        {std::string(8000001, ';'), 0, "文件有 8000001 字节，超过绘图文件的上限 8000000 字节"},
+        {"DF1;PU0,0;", 1, "Bad format"},
+        {"PU0,0;PD10,10;", 1, ""},
+    };
+    for (const Case& c : cases) {
+        SetDisp().Language = c.language;
+        CHpglFile file;
+        ReadBytes(dir, c.bytes, file);
+        EXPECT_EQ(file.failure, c.says) << c.bytes.substr(0, 20);
+    }
+    CHpglFile missing;
+    SetDisp().Language = 1;
+    EXPECT_EQ(missing.Read(dir.File("no-such.plt")), ReadOpenFailed);
+    EXPECT_NE(missing.failure.find("Cannot open the file"), std::string::npos);
+}
+
 // Label text can multiply a file's size many times over in strokes; past the limits the file
 // is refused instead of exhausting memory.
 TEST_F(HpglReaderTest, TooManyRecordsIsBadSize) {
