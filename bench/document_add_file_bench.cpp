@@ -72,12 +72,12 @@ void BM_RecoveryCopy(benchmark::State& state) {
     size_t bytes = 0;
     for (auto _ : state) {
         if (toDisk) {
-            if (!quorlax::WriteRecoveryFile(path, doc.pages)) {
+            if (!quorlax::WriteRecoveryFile(path, doc.pages.List())) {
                 state.SkipWithError("write failed");
                 break;
             }
         } else {
-            bytes = quorlax::StoreRecovery(doc.pages).size();
+            bytes = quorlax::StoreRecovery(doc.pages.List()).size();
             benchmark::DoNotOptimize(bytes);
         }
     }
@@ -103,7 +103,7 @@ void BM_SplitLastPage(benchmark::State& state) {
                 curve.AddPoint(x0 + k * 37, (c % 500) * 40 + k);
             }
         }
-        doc.pages.push_back(std::move(page));
+        doc.AppendPage(std::move(page));
         state.ResumeTiming();
         doc.SplitLastPage(width / slices);
         benchmark::DoNotOptimize(doc.pages.size());

@@ -176,7 +176,7 @@ struct ViewFixture {
         FitDisplay();
         auto page = std::make_unique<COnePage>();
         page->CopyFrom(SharedPage());
-        doc.pages.push_back(std::move(page));
+        doc.AppendPage(std::move(page));
         view = std::make_unique<CQuorlaxView>(doc);
         view->resize(kWidth, kHeight);
         view->ShowPage(0);
@@ -221,7 +221,7 @@ BENCHMARK(BM_WheelStep)->Unit(benchmark::kMillisecond);
 
 void BM_RectSelectWholePage(benchmark::State& state) {
     ViewFixture f;
-    COnePage& page = *f.doc.pages[0];
+    const COnePage& page = *f.doc.pages[0];
     RunAgainstReference(state, [&] {
         ClearSelection(page);
         RectSelect(SetDisp(), page, 0, 0, kWidth, kHeight, false);

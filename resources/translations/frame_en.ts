@@ -22,6 +22,18 @@
 <context>
     <name>quorlax::CMainFrame</name>
     <message>
+        <source>保留的作业...</source>
+        <translation>Held jobs...</translation>
+    </message>
+    <message>
+        <source>保留的作业</source>
+        <translation>Held jobs</translation>
+    </message>
+    <message>
+        <source>工作日志</source>
+        <translation>Work log</translation>
+    </message>
+    <message>
         <source>添加</source>
         <translation>Add</translation>
     </message>

@@ -14,6 +14,7 @@
 #include "core/job/job_runner.h"
 #include "core/link/link_state.h"
 #include "core/link/status_thread.h"
+#include "core/platform/work_log.h"
 
 namespace quorlax::cli {
 
@@ -21,12 +22,14 @@ const char* const kWatchHelp =
     "Usage: quorlax-cli watch [OPTIONS] DIR (--net HOST[:PORT] | --usb)\n"
     "\n"
     "Works the folder DIR as the program's window does with automatic work on: while the link\n"
-    "to the machine is up, every plain file dropped into DIR is read as a plot file, its pages\n"
-    "are added to the job list and the file is deleted (a file the reader rejects is deleted\n"
-    "too; a file another program still writes stays until it is closed; folders inside DIR are\n"
-    "left alone). Whenever the machine reports ready, the next page starts: the first page of a\n"
-    "run at once, the later ones after the operator's confirmation on the machine's panel.\n"
-    "Events go to standard error. Runs until Ctrl+C: a running job is then cancelled and the\n"
+    "to the machine is up, every plain file dropped into DIR is read as a plot file once it has\n"
+    "stayed unchanged from one look at the folder to the next, its pages are added to the job\n"
+    "list and the file is deleted (a file the reader rejects is moved into DIR/rejected/ with\n"
+    "its reason beside it; a file another program still writes stays until it is closed;\n"
+    "folders inside DIR are left alone). Whenever the machine reports ready, the next page\n"
+    "starts: the first page of a run at once, the later ones after the operator's confirmation\n"
+    "on the machine's panel. Events go to standard error and to the work log (log/work.log in\n"
+    "the application directory). Runs until Ctrl+C: a running job is then cancelled and the\n"
     "command ends once the machine has confirmed; a second Ctrl+C ends at once. Pages taken\n"
     "from DIR but not yet worked are named on exit.\n"
     "\n"
@@ -76,6 +79,7 @@ class WatchRun {
     CQuorlaxDoc doc_;
     CJobRunner runner_;
     CHeadlessFrame frame_;
+    CDataDirScanner scanner_;
     bool cancelSent_ = false;
     bool interruptSeen_ = false;
     bool stoppedHard_ = false;
@@ -143,11 +147,20 @@ void WatchRun::OnTick() {
     if (gWatchInterrupts.load() > 0) {
         return;
     }
-    DataDirScanResult r = ScanDataDir(doc_, dir_, [](const std::string& name, int status) {
-        if (status == 0) {
-            Say("taken " + name);
-        } else if (status < 0) {
-            Say("rejected " + name + " (" + ReadStatusText(status) + "), deleted");
+    DataDirScanResult r = scanner_.Scan(doc_, dir_, [](const ScanEvent& e) {
+        const std::string name = EscapedName(e.name);
+        switch (e.kind) {
+            case ScanEvent::Kind::Taken:
+                Say("taken " + name);
+                break;
+            case ScanEvent::Kind::SetAside:
+                Say("rejected " + name + " (" + e.reason + "), moved to " + EscapedName(e.where));
+                break;
+            case ScanEvent::Kind::NotMoved:
+            case ScanEvent::Kind::NotDeleted:
+            case ScanEvent::Kind::Replaced:
+                Say(ScanEventText(e));
+                break;
         }
     });
     if (r.dirMissing != dirMissing_) {
@@ -198,6 +211,7 @@ int RunWatch(const std::vector<std::string>& argv) {
     }
     Settings().DataDir = dir;
     ApplyLinkChoice(link);
+    WorkLog().Open(Settings().AppDir + "log/");
     std::signal(SIGINT, OnWatchInterrupt);
     std::signal(SIGTERM, OnWatchInterrupt);
     {

@@ -4,7 +4,9 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "background_process.h"
@@ -87,7 +89,7 @@ class RecoveryAppTest : public test::SettingsTest {
             test::WriteFile(copy, test::ReadFile(kPlots + name));
             EXPECT_EQ(doc.AddPlotFile(copy, AfterRead::Keep), 0) << name;
         }
-        return Content(doc.pages);
+        return Content(doc.pages.List());
     }
 
     test::TempDir app, hot, staging, expected, records;
@@ -115,21 +117,25 @@ TEST_F(RecoveryAppTest, PagesTakenFromTheHotFolderSurviveSigkill) {
         first.Wait(5000);
     }
 
-    // The second run restores the list and writes it as its own copy. Automatic work goes on,
-    // but the first page may have been on the machine already: the operator confirms its start.
+    // The second run restores the list and writes it as its own copy. Automatic work is on,
+    // but nothing starts while the restore's note is open: the operator may want to change
+    // what happens to the pages first.
     WriteSettings("AutoStartWork=1\n");
     test::BackgroundProcess second({test::BinPath("quorlax")}, Env());
     ASSERT_TRUE(test::WaitUntil([&] { return Inode(recovery) != firstCopy; }, 20000))
         << second.Output();
     EXPECT_EQ(RecoveryContent(recovery), want);
-    ASSERT_TRUE(test::WaitUntil([&] { return FileExists(records.File("job-0001.txt")); }, 20000))
-        << second.Output();
-    EXPECT_EQ(test::ReadFile(records.File("job-0001.txt")).rfind("start 51\n", 0), 0u);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_FALSE(FileExists(records.File("job-0001.txt")));
 
-    // A clean exit (ending the restore note's box too) leaves no copy behind.
+    // A clean exit (ending the restore note's box too) leaves no copy behind, and keeps the
+    // pages in a held file.
     second.Signal(SIGTERM);
     EXPECT_EQ(second.Wait(15000), 0) << second.Output();
     EXPECT_FALSE(FileExists(recovery));
+    const std::vector<std::string> held = test::FilesIn(app.File("held"));
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(RecoveryContent(held[0]), want);
 }
 
 TEST_F(RecoveryAppTest, DamagedCopyIsSetAsideAndStartUpGoesOn) {

@@ -172,7 +172,7 @@ TEST_F(WindowSharedMachine, AlmostEightMegabytesDuringAJob) {
     std::vector<std::unique_ptr<COnePage>> taken(std::make_move_iterator(listed.begin() + 1),
                                                  std::make_move_iterator(listed.end()));
     EXPECT_EQ(taken.size(), expected.pages.size());
-    EXPECT_EQ(CurveCount(taken), CurveCount(expected.pages));
+    EXPECT_EQ(CurveCount(taken), CurveCount(expected.pages.List()));
     EXPECT_EQ(taken.front()->Name, "big.plt");
 
     ASSERT_TRUE(AskUntilFinished(machine, 1)) << machine.Output();

@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -31,10 +32,15 @@ MessageRecorder::MessageRecorder(MsgResult answer) : answer_(answer) {
         messages_.push_back(r);
         return answer_;
     });
+    previousNotices_ = SetNoticeHandler([this](const std::string& text, NoticeLevel) {
+        std::lock_guard lock(m);
+        notices_.push_back(text);
+    });
 }
 
 MessageRecorder::~MessageRecorder() {
     SetMessageHandler(previous_);
+    SetNoticeHandler(previousNotices_);
 }
 
 std::vector<std::string> MessageRecorder::Texts() const {
@@ -43,6 +49,18 @@ std::vector<std::string> MessageRecorder::Texts() const {
         out.push_back(m.text);
     }
     return out;
+}
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        if (entry.is_regular_file(ec)) {
+            files.push_back(entry.path().string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 std::string ReadFile(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "change_counter.h"
 #include "core/platform/message.h"
 
 namespace quorlax::test {
@@ -35,15 +36,21 @@ class MessageRecorder {
     const std::vector<MessageRequest>& Messages() const { return messages_; }
     std::vector<std::string> Texts() const;
     void SetAnswer(MsgResult answer) { answer_ = answer; }
+    // The notices shown meanwhile (they wait for no answer).
+    const std::vector<std::string>& Notices() const { return notices_; }
 
   private:
     std::vector<MessageRequest> messages_;
+    std::vector<std::string> notices_;
     MsgResult answer_;
     MessageHandler previous_;
+    NoticeHandler previousNotices_;
 };
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
+// The plain files of a directory, full paths sorted by name; empty when it cannot be listed.
+std::vector<std::string> FilesIn(const std::string& dir);
 // Path of a fixture under tests/data.
 std::string DataPath(const std::string& name);
 

@@ -275,9 +275,10 @@ class AppExitTest : public QObject {
             QCOMPARE(saved.AddPlotFile(TestPlot(plot).toStdString(), AfterRead::Keep), 0);
         }
         const std::string recovery = RecoveryPath(dir.toStdString() + "/");
-        QVERIFY(WriteRecoveryFile(recovery, saved.pages));
+        QVERIFY(WriteRecoveryFile(recovery, saved.pages.List()));
 
         QString note;
+        QString held;
         int rows = -1;
         const auto step = [&] {
             CMainFrame* frame = Frame();
@@ -287,6 +288,11 @@ class AppExitTest : public QObject {
             if (QMessageBox* box = OpenMessageBox(); box != nullptr && note.isEmpty()) {
                 note = box->text();
                 QVERIFY(uitest::SaveScreenshot(*box, QStringLiteral("recovery_note.png")));
+                box->button(QMessageBox::Ok)->click();
+            } else if (box != nullptr && rows >= 0 && held.isEmpty()) {
+                // Closed with pages left: they are kept, and the operator is told where.
+                held = box->text();
+                QVERIFY(uitest::SaveScreenshot(*box, QStringLiteral("held_at_exit.png")));
                 box->button(QMessageBox::Ok)->click();
             } else if (!note.isEmpty() && OpenMessageBox() == nullptr && rows < 0) {
                 rows = frame->JobList()->model()->rowCount();
@@ -302,6 +308,7 @@ class AppExitTest : public QObject {
         QCOMPARE(note, QStringLiteral("上次运行异常结束，已恢复作业列表：3"));
         QCOMPARE(rows, 3);
         QVERIFY(!QFile::exists(QString::fromStdString(recovery)));  // a clean exit removes it
+        QVERIFY2(held.contains(dir + QStringLiteral("/held/")), qPrintable(held));
     }
 };
 

@@ -43,7 +43,7 @@ void AddZigzagPage(CQuorlaxDoc& doc) {
         }
     }
     page->ComputeBounds();
-    doc.pages.push_back(std::move(page));
+    doc.AppendPage(std::move(page));
 }
 
 // The main window with its status thread, beside a simulated machine it has connected to.
@@ -241,7 +241,7 @@ class FramePanelJobTest : public QObject {
     void cancelWhileSendingStopsTheJobAtItsStart() {
         Rig rig(400000, 30);
         AddZigzagPage(rig.frame.Doc());
-        rig.frame.Doc().pages[0]->Copies = 2;
+        rig.frame.Doc().SetCopies(0, 2);
         QVERIFY(rig.ListAndConnect());
 
         QVERIFY(rig.Click(kIdStartWork));

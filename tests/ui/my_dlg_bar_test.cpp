@@ -133,6 +133,7 @@ class MyDlgBarTest : public QObject {
         CMyDlgBar& panel = rig.panel;
         SimMachine& sim = rig.sim;
         MachineState = kStateWorking;
+        SetJobThreadExists(true);  // pause acts through a job thread
         panel.RefreshEnabling();
         QSignalSpy requested(&panel, &CMyDlgBar::CommandRequested);
         const size_t before = sim.Model().Codes().size();
@@ -142,6 +143,7 @@ class MyDlgBarTest : public QObject {
         QCOMPARE(requested.at(0).at(0).toInt(), kIdCancelJob);
         QCOMPARE(requested.at(1).at(0).toInt(), kIdPauseWork);
         QVERIFY(CodesAfter(sim.Model(), before).empty());
+        SetJobThreadExists(false);
     }
 
     void jogButtonDisabledWhileHeldStopsTheHead() {

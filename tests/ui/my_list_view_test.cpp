@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QtTest>
 
+#include "change_counter.h"
 #include "core/document/quorlax_doc.h"
 #include "core/frame/command_ids.h"
 #include "core/model/page.h"
@@ -22,7 +23,7 @@ struct ListFixture {
             page->Name = "p" + std::to_string(i);
             page->PageNumber = i;
             page->MaxX = i * 40 * 40;
-            doc.pages.push_back(std::move(page));
+            doc.AppendPage(std::move(page));
         }
         list.SetGraphicView(&view);
         list.RefreshList();
@@ -60,10 +61,14 @@ class MyListViewTest : public QObject {
   private slots:
     void showsFourCentredColumnsInBlueOnWhite() {
         ListFixture f(1);
-        f.doc.pages[0]->Name = "a.plt";
-        f.doc.pages[0]->PageNumber = 7;
-        f.doc.pages[0]->MaxX = 250 * 40;
-        f.doc.pages[0]->MaxY = 100 * 40;
+        {
+            CQuorlaxDoc::PageEdit page = f.doc.EditPage(0);
+            page->Name = "a.plt";
+            page->PageNumber = 7;
+            page->MaxX = 250 * 40;
+            page->MaxY = 100 * 40;
+            page.Discard();  // bounds set by hand stay as set
+        }
         f.list.RefreshList();
         QCOMPARE(f.Cell(0, 0), QStringLiteral("001"));
         QCOMPARE(f.Cell(0, 1), QStringLiteral("1"));
@@ -167,6 +172,27 @@ class MyListViewTest : public QObject {
         f.list.SelectRow(1);
         f.Run(kCmdListCopies);  // cancelled
         QCOMPARE(f.Cell(1, 1), QStringLiteral("-3"));
+    }
+
+    // The list's own commands change the document through its operations: each is heard once.
+    void everyListEditReachesTheDocumentsChangeNotice() {
+        ListFixture f(4);
+        uitest::Messages messages(MsgResult::Ok);
+        f.list.SetCopiesAsker([](QWidget*, double) { return 5.0; });
+        const std::pair<int, JobListChange::Kind> commands[] = {
+            {kCmdListCopies, JobListChange::Kind::CopiesChanged},
+            {kCmdListMoveToFront, JobListChange::Kind::Moved},
+            {kCmdListDelete, JobListChange::Kind::Removed},
+            {kCmdListClear, JobListChange::Kind::Removed},
+        };
+        for (const auto& [id, kind] : commands) {
+            test::ChangeCounter notices(f.doc);
+            f.list.SelectRow(2);
+            f.Run(id);
+            QCOMPARE(notices.count, 1);
+            QCOMPARE(notices.last.kind, kind);
+            QCOMPARE(f.list.model()->rowCount(), static_cast<int>(f.doc.pages.size()));
+        }
     }
 
     void contextMenuHoldsTheFourCommandsInOrder() {

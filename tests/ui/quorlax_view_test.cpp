@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "change_counter.h"
 #include "core/app/settings.h"
 #include "core/document/quorlax_doc.h"
 #include "core/view/view_geometry.h"
@@ -121,11 +122,11 @@ class QuorlaxViewTest : public QObject {
   private slots:
     void init() {
         ResetSettings();
-        doc_.pages.clear();
+        doc_.DeleteAllPages();
     }
     void cleanup() {
         view_.reset();
-        doc_.pages.clear();
+        doc_.DeleteAllPages();
         ResetSettings();
     }
 
@@ -318,7 +319,7 @@ class QuorlaxViewTest : public QObject {
             }
             curves.push_back(Curve(pts, 1 + next(4), i % 3 == 0));
         }
-        doc_.pages.push_back(Page(std::move(curves)));
+        doc_.AppendPage(Page(std::move(curves)));
         CQuorlaxView& view = ShowView();
         view.resize(700, 500);
         QTest::qWait(0);
@@ -334,16 +335,16 @@ class QuorlaxViewTest : public QObject {
             QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(view.mapToGlobal(p)),
                              Qt::NoButton, Qt::RightButton, Qt::NoModifier);
             QApplication::sendEvent(&view, &move);
-            QCOMPARE(view.Buffer(), Render(SetDisp(), doc_.pages[0].get()));
+            QCOMPARE(view.Buffer(), Render(SetDisp(), doc_.pages[0]));
         }
         QTest::mouseRelease(&view, Qt::RightButton, Qt::NoModifier, steps[5]);
         // Drawing in pieces on one thread gives the pixels of the whole drawn on two.
-        const QImage whole = Render(SetDisp(), doc_.pages[0].get());
+        const QImage whole = Render(SetDisp(), doc_.pages[0]);
         QImage pieces(whole.size(), QImage::Format_RGB32);
         PageRenderer renderer;
         for (const QRect& r :
              {QRect(0, 0, 700, 137), QRect(0, 137, 311, 363), QRect(311, 137, 389, 363)}) {
-            renderer.Render(pieces, r, SetDisp(), doc_.pages[0].get(), DrawOptions{});
+            renderer.Render(pieces, r, SetDisp(), doc_.pages[0], DrawOptions{});
         }
         QCOMPARE(pieces, whole);
         SaveArtefact(whole, QStringLiteral("quorlax_view_panned.png"));
@@ -351,7 +352,7 @@ class QuorlaxViewTest : public QObject {
 
     void clickVersusRectangleAtTenPixels() {
         // A vertical pen curve; drags go to the left so that only whole curves count.
-        doc_.pages.push_back(Page({Curve({{20000, 10000}, {20000, 30000}}, 1)}));
+        doc_.AppendPage(Page({Curve({{20000, 10000}, {20000, 30000}}, 1)}));
         CQuorlaxView& view = ShowView();
         const QPoint on = Px({20000, 20000});
         struct Case {
@@ -374,9 +375,9 @@ class QuorlaxViewTest : public QObject {
     }
 
     void clickSelectionWithAndWithoutModifiers() {
-        doc_.pages.push_back(Page({Curve({{4000, 4000}, {12000, 4000}}, 1),
-                                   Curve({{4000, 20000}, {12000, 20000}}, 4),
-                                   Curve({{20000, 20000}, {30000, 20000}}, 2)}));
+        doc_.AppendPage(Page({Curve({{4000, 4000}, {12000, 4000}}, 1),
+                              Curve({{4000, 20000}, {12000, 20000}}, 4),
+                              Curve({{20000, 20000}, {30000, 20000}}, 2)}));
         CQuorlaxView& view = ShowView();
         const QPoint first = Px({8000, 4000});
         const QPoint second = Px({8000, 20000});
@@ -394,8 +395,8 @@ class QuorlaxViewTest : public QObject {
     }
 
     void rectangleSelectionByDirection() {
-        doc_.pages.push_back(Page({Curve({{10000, 10000}, {14000, 12000}}, 1),
-                                   Curve({{12000, 11000}, {30000, 11000}}, 4)}));
+        doc_.AppendPage(Page({Curve({{10000, 10000}, {14000, 12000}}, 1),
+                              Curve({{12000, 11000}, {30000, 11000}}, 4)}));
         CQuorlaxView& view = ShowView();
         const QPoint a = Px({8000, 14000});
         const QPoint b = Px({16000, 8000});
@@ -412,7 +413,7 @@ class QuorlaxViewTest : public QObject {
     }
 
     void rubberBandIsVisibleOverTheBuffer() {
-        doc_.pages.push_back(Page({Curve({{10000, 10000}, {14000, 12000}}, 1)}));
+        doc_.AppendPage(Page({Curve({{10000, 10000}, {14000, 12000}}, 1)}));
         CQuorlaxView& view = ShowView();
         QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(600, 100));
         QTest::mouseMove(&view, QPoint(800, 300));
@@ -430,7 +431,7 @@ class QuorlaxViewTest : public QObject {
     }
 
     void rightClickOpensTheMenuAndRightDragPans() {
-        doc_.pages.push_back(Page({Curve({{10000, 10000}, {14000, 12000}}, 1)}));
+        doc_.AppendPage(Page({Curve({{10000, 10000}, {14000, 12000}}, 1)}));
         CQuorlaxView& view = ShowView();
         const int expected[] = {1123, 1110, 1106, 1107, 1108, 1109, 1111, 1112, 1114, 1122};
         const QList<QAction*> items = view.ContextMenu()->actions();
@@ -465,7 +466,7 @@ class QuorlaxViewTest : public QObject {
     }
 
     void wheelStepsZoomAroundTheCursor() {
-        doc_.pages.push_back(Page({Curve({{10000, 10000}, {14000, 12000}}, 1)}));
+        doc_.AppendPage(Page({Curve({{10000, 10000}, {14000, 12000}}, 1)}));
         CQuorlaxView& view = ShowView();
         const QPoint cursor(612, 217);
         const PlotPoint under = MapToPlot(SetDisp(), cursor.x(), cursor.y());
@@ -484,18 +485,17 @@ class QuorlaxViewTest : public QObject {
     }
 
     void deleteKeyAndEditingCommands() {
-        doc_.pages.push_back(Page({Curve({{1000, 1000}, {5000, 1000}}, 4, 1),
-                                   Curve({{1000, 3000}, {5000, 3000}}, 1, 0),
-                                   Curve({{1000, 5000}, {5000, 5000}}, 2, 1),
-                                   Curve({{1000, 7000}, {5000, 7000}}, 4, 0)}));
+        doc_.AppendPage(Page({Curve({{1000, 1000}, {5000, 1000}}, 4, 1),
+                              Curve({{1000, 3000}, {5000, 3000}}, 1, 0),
+                              Curve({{1000, 5000}, {5000, 5000}}, 2, 1),
+                              Curve({{1000, 7000}, {5000, 7000}}, 4, 0)}));
         CQuorlaxView& view = ShowView();
-        int edited = 0;
-        connect(&view, &CQuorlaxView::PageEdited, this, [&edited] { ++edited; });
+        test::ChangeCounter edited(doc_);
         // 1106 on the selection: pens first.
         view.CommandAction(1106)->trigger();
         QCOMPARE(Tools(), (std::vector<int32_t>{1, 1, 1, 4}));
         QCOMPARE(doc_.pages[0]->CurveAt(3).Points[0].y, 7000);
-        QCOMPARE(edited, 1);
+        QCOMPARE(edited.count, 1);
         // 1107 turns the selection into full cuts, cuts first.
         view.CommandAction(1107)->trigger();
         QCOMPARE(Tools()[0], 4);
@@ -520,14 +520,42 @@ class QuorlaxViewTest : public QObject {
 
     void splitAtCornersWorksOnTheFirstPage() {
         auto corner = [] { return Curve({{0, 0}, {10000, 0}, {10000, 10000}}, 4, 1); };
-        doc_.pages.push_back(Page({corner()}));
-        doc_.pages.push_back(Page({corner()}));
+        doc_.AppendPage(Page({corner()}));
+        doc_.AppendPage(Page({corner()}));
         CQuorlaxView& view = ShowView();
         view.ShowPage(1);
         QCOMPARE(view.CurrentPage(), 1);
         view.CommandAction(1119)->trigger();
         QCOMPARE(doc_.pages[0]->GetCount(), size_t{2});
         QCOMPARE(doc_.pages[1]->GetCount(), size_t{1});
+    }
+
+    // Every command of menu 152 and 1119 changes the page through the document: the list and
+    // the recovery copy hear of it once, after the change.
+    void everyEditReachesTheDocumentsChangeNotice() {
+        CQuorlaxView& view = ShowView();
+        for (int id : {1123, 1110, 1106, 1107, 1108, 1109, 1111, 1112, 1114, 1122, 1119}) {
+            doc_.DeleteAllPages();
+            doc_.AppendPage(Page({Curve({{1000, 1000}, {5000, 1000}, {5000, 4000}}, 4, 1),
+                                  Curve({{1000, 3000}, {5000, 3000}}, 1, 1),
+                                  Curve({{5000, 5000}, {1000, 5000}}, 2, 0)}));
+            view.ShowPage(0);
+            std::vector<std::pair<int32_t, PointList>> before;
+            for (const auto& c : doc_.pages[0]->Curves) {
+                before.emplace_back(c->ToolType, c->Points);
+            }
+            test::ChangeCounter notices(doc_);
+            view.CommandAction(id)->trigger();
+            std::vector<std::pair<int32_t, PointList>> after;
+            for (const auto& c : doc_.pages[0]->Curves) {
+                after.emplace_back(c->ToolType, c->Points);
+            }
+            QVERIFY2(notices.count <= 1, qPrintable(QString::number(id)));
+            if (after != before) {
+                QVERIFY2(notices.count == 1, qPrintable(QString::number(id)));
+                QCOMPARE(notices.last.kind, JobListChange::Kind::Edited);
+            }
+        }
     }
 
     void emptyListAndOutOfRangePages() {
@@ -538,14 +566,14 @@ class QuorlaxViewTest : public QObject {
         QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
         view.ShowPage(5);
         QCOMPARE(view.CurrentPage(), 0);
-        doc_.pages.push_back(Page({Curve({{1000, 1000}, {5000, 1000}}, 4)}));
+        doc_.AppendPage(Page({Curve({{1000, 1000}, {5000, 1000}}, 4)}));
         view.ShowPage(-3);
         QCOMPARE(view.CurrentPage(), 0);
         view.ShowPage(1);
         QCOMPARE(view.CurrentPage(), 0);
         // Once the list is empty again, the removed page no longer shows.
         QVERIFY(view.Buffer().pixel(300, 200) != 0xFF000000u);
-        doc_.pages.clear();
+        doc_.DeleteAllPages();
         view.ShowPage(0);
         QCOMPARE(view.Buffer().pixel(300, 200), 0xFF000000u);
         QCOMPARE(view.Buffer().pixel(36, 574), 0xFF000000u);

@@ -87,8 +87,7 @@ class RecoveryKeeperTest : public QObject {
              }},
             {"view edit",
              [&] {
-                 frame.Doc().pages[0]->Curves[0]->Points[0] = PlotPoint{-123, 456};
-                 emit frame.GraphicView()->PageEdited();
+                 frame.Doc().EditPage(0)->Curves[0]->Points[0] = PlotPoint{-123, 456};
              }},
             {"delete",
              [&] {

@@ -24,8 +24,9 @@ namespace quorlax::uitest {
 // tests. Loopback only is switched on and MachineIP aimed at 127.0.0.1 before anything talks.
 class SimMachine {
   public:
-    explicit SimMachine(double jobPulsesPerSecond = 1e6)
-        : model_(FastOptions(jobPulsesPerSecond)), server_(model_) {
+    // confirmMs: how long the operator takes to confirm a job on the machine's panel (-1: never).
+    explicit SimMachine(double jobPulsesPerSecond = 1e6, int confirmMs = 1500)
+        : model_(FastOptions(jobPulsesPerSecond, confirmMs)), server_(model_) {
         ResetSettings();
         ResetLinkState();
         SetLoopbackOnly(true);
@@ -61,10 +62,11 @@ class SimMachine {
     }
 
   private:
-    static sim::SimOptions FastOptions(double jobPulsesPerSecond) {
+    static sim::SimOptions FastOptions(double jobPulsesPerSecond, int confirmMs) {
         sim::SimOptions options;
         options.timing.startupMs = 0;
         options.timing.jobPulsesPerSecond = jobPulsesPerSecond;
+        options.timing.confirmMs = confirmMs;
         return options;
     }
 

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -46,12 +47,27 @@ struct Messages {
             captions.push_back(r.caption);
             return this->answer;
         });
+        previousNotices = SetNoticeHandler([this](const std::string& text, NoticeLevel) {
+            std::lock_guard lock(noticeMutex);
+            notices.push_back(text);
+        });
     }
-    ~Messages() { SetMessageHandler(previous); }
+    ~Messages() {
+        SetMessageHandler(previous);
+        SetNoticeHandler(previousNotices);
+    }
+    // Notices may come from worker threads.
+    std::vector<std::string> Notices() {
+        std::lock_guard lock(noticeMutex);
+        return notices;
+    }
     std::vector<std::string> texts;
     std::vector<std::string> captions;
     MsgResult answer;
     MessageHandler previous;
+    NoticeHandler previousNotices;
+    std::mutex noticeMutex;
+    std::vector<std::string> notices;
 };
 
 // Appends a page with one pen line from (0, 0) to (length, length) plot units.
@@ -64,7 +80,7 @@ inline void AddLinePage(CQuorlaxDoc& doc, int copies, int length) {
     curve.Points = {{0, 0}, {length, length}};
     curve.ToolType = ToolPen;
     page->ComputeBounds();
-    doc.pages.push_back(std::move(page));
+    doc.AppendPage(std::move(page));
 }
 
 }  // namespace quorlax::uitest

@@ -4,6 +4,8 @@
 
 #include <strings.h>
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -199,6 +201,25 @@ bool SaveSettings() {
 
 namespace {
 std::atomic<PollFence> gPollFence{nullptr};
+std::atomic<bool> gSaveFailureShown{false};
+}  // namespace
+
+bool SaveSettingsReporting() {
+    errno = 0;
+    if (SaveSettings()) {
+        gSaveFailureShown = false;
+        return true;
+    }
+    const int error = errno;
+    if (!gSaveFailureShown.exchange(true)) {
+        std::string text =
+            PickText("无法保存设置到 ", "Cannot save the settings to ") + SettingsPath();
+        if (error != 0) {
+            text += std::string(": ") + std::strerror(error);
+        }
+        ShowMessage(text, "Quorlax", MsgIcon::Warning);
+    }
+    return false;
 }
 
 void SetPollFence(PollFence fence) {

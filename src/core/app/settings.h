@@ -128,6 +128,10 @@ void LoadSettings(const std::string& appDir);
 // file holds. Returns false when the file could not be written (the program does not report it).
 bool SaveSettings();
 
+// SaveSettings for a change the operator just made: the first failure of a run is shown to the
+// operator (naming the file and why), later ones are not until a save succeeds again.
+bool SaveSettingsReporting();
+
 // Sets one setting from its setting.ini key and text, with the same parsing and clamping as
 // loading. Returns false for an unknown key.
 bool ApplySetting(const std::string& key, const std::string& value);

@@ -4,10 +4,13 @@
 #include <climits>
 #include <cstdio>
 #include <iterator>
+#include <utility>
 
 #include "core/app/settings.h"
+#include "core/document/recovery.h"
 #include "core/model/page_archive.h"
 #include "core/model/page_ops.h"
+#include "core/platform/outside_file.h"
 #include "core/plotfile/hpgl_file.h"
 #include "core/plotfile/plt_writer.h"
 
@@ -20,15 +23,31 @@ constexpr int32_t kMinSplitPageLenMm = 100;
 }  // namespace
 
 int CQuorlaxDoc::AddPlotFile(const std::string& path, AfterRead after, std::string* why) {
+    AddFileReport report;
+    const int status = AddPlotFile(path, after, report);
+    if (why != nullptr) {
+        *why = report.why;
+    }
+    return status;
+}
+
+int CQuorlaxDoc::AddPlotFile(const std::string& path, AfterRead after, AddFileReport& report) {
     CHpglFile file;
     const int status = file.Read(path);
+    report.read = file.identity;
+    report.unreadable = file.unreadable;
+    report.why = file.failure;
+    report.pagesAdded = 0;
     if (status != 0) {
-        if (why != nullptr) {
-            *why = file.failure;
-        }
         return status;
     }
-    file.BuildPages(pages);
+    const size_t pagesBefore = pages_.size();
+    Batch batch(*this);
+    const size_t before = pages_.size();
+    file.BuildPages(pages_);
+    if (pages_.size() != before) {
+        Changed(JobListChange::Kind::Added, static_cast<int>(before));
+    }
     NormaliseAllPages();
     if (const int len = Settings().PLTFilePageLen.load(); len > kMinSplitPageLenMm) {
         // Millimetres to plot units in 64 bits: a slice wider than any coordinate splits
@@ -39,30 +58,37 @@ int CQuorlaxDoc::AddPlotFile(const std::string& path, AfterRead after, std::stri
     if (after == AfterRead::DeleteWhenAutoDelPlt && Settings().AutoDelPlt.load() != 0) {
         std::remove(path.c_str());
     }
+    // Cleaning drops pages of no curves, also earlier ones, so the count may not grow.
+    report.pagesAdded = pages_.size() > pagesBefore ? pages_.size() - pagesBefore : 0;
     return 0;
 }
 
 void CQuorlaxDoc::NormaliseAllPages() {
+    if (pages_.empty()) {
+        return;
+    }
     // Pages left without curves are dropped as the loop goes, in one compaction pass.
     size_t kept = 0;
-    for (size_t i = 0; i < pages.size(); ++i) {
-        if (!NormaliseAfterRead(*pages[i])) {
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        if (!NormaliseAfterRead(*pages_[i])) {
             continue;
         }
         if (kept != i) {
-            pages[kept] = std::move(pages[i]);
+            pages_[kept] = std::move(pages_[i]);
         }
         ++kept;
     }
-    pages.resize(kept);
+    pages_.resize(kept);
+    // Every page may have moved or been re-typed.
+    Changed(JobListChange::Kind::Several);
 }
 
 void CQuorlaxDoc::SplitLastPage(int32_t length) {
     // Slices of no width would never shrink the page.
-    if (pages.empty() || length <= 0) {
+    if (pages_.empty() || length <= 0) {
         return;
     }
-    COnePage& p = *pages.back();
+    COnePage& p = *pages_.back();
     // Slice by slice, a curve leaves the page in the first pass in which its largest X, shifted
     // left by one slice width per earlier pass, is no longer beyond the width; the passes go on
     // while any curve is beyond it. So each curve's slice follows from its largest X alone, and
@@ -112,29 +138,141 @@ void CQuorlaxDoc::SplitLastPage(int32_t length) {
     }
     p.ComputeBounds();
     p.PageNumber = static_cast<int32_t>(passes + 1);
-    pages.insert(pages.end() - 1, std::make_move_iterator(slices.begin()),
-                 std::make_move_iterator(slices.end()));
+    pages_.insert(pages_.end() - 1, std::make_move_iterator(slices.begin()),
+                  std::make_move_iterator(slices.end()));
+    Changed(slices.empty() ? JobListChange::Kind::Edited : JobListChange::Kind::Several,
+            slices.empty() ? static_cast<int>(pages_.size() - 1) : -1);
 }
 
 void CQuorlaxDoc::DeletePage(int32_t index) {
-    if (index < 0 || static_cast<size_t>(index) >= pages.size()) {
+    if (index < 0 || static_cast<size_t>(index) >= pages_.size()) {
         return;
     }
-    pages.erase(pages.begin() + index);
+    pages_.erase(pages_.begin() + index);
+    Changed(JobListChange::Kind::Removed, index);
 }
 
 void CQuorlaxDoc::DeleteAllPages() {
-    pages.clear();
+    if (pages_.empty()) {
+        return;
+    }
+    pages_.clear();
+    Changed(JobListChange::Kind::Removed);
 }
 
 int CQuorlaxDoc::SavePlt(const std::string& path) const {
-    return quorlax::SavePlt(pages, path);
+    return quorlax::SavePlt(pages_, path);
 }
 
 int CQuorlaxDoc::LoadArchive(const std::string& path, std::string* error) {
-    // The loader replaces the list only when the whole archive was read.
-    const int rc = LoadPageArchiveFile(path, pages, error);
-    return rc < 0 ? rc : 0;
+    // The list is replaced only when the whole file was read.
+    PageList loaded;
+    const int rc = ReadJobListFile(path, loaded, error);
+    if (rc < 0) {
+        return rc;
+    }
+    ReplacePages(std::move(loaded));
+    return 0;
+}
+
+int ReadJobListFile(const std::string& path, PageList& out, std::string* error) {
+    std::string bytes;
+    if (!ReadOutsideFile(path, kMaxArchiveFileBytes, OverLimit::Refuse, bytes, error)) {
+        return -1;
+    }
+    if (HasRecoveryTrailer(bytes)) {
+        return LoadRecovery(bytes, out, error) ? 0 : -1;
+    }
+    return LoadPageArchive(bytes, out, error) < 0 ? -1 : 0;
+}
+
+void CQuorlaxDoc::AppendPages(PageList added) {
+    if (added.empty()) {
+        return;
+    }
+    const size_t before = pages_.size();
+    pages_.insert(pages_.end(), std::make_move_iterator(added.begin()),
+                  std::make_move_iterator(added.end()));
+    Changed(JobListChange::Kind::Added, static_cast<int>(before));
+}
+
+void CQuorlaxDoc::AppendPage(std::unique_ptr<COnePage> page) {
+    PageList one;
+    one.push_back(std::move(page));
+    AppendPages(std::move(one));
+}
+
+void CQuorlaxDoc::ReplacePages(PageList replacement) {
+    pages_ = std::move(replacement);
+    Changed(JobListChange::Kind::Replaced);
+}
+
+void CQuorlaxDoc::MovePage(size_t from, size_t to) {
+    if (from >= pages_.size() || to >= pages_.size() || from == to) {
+        return;
+    }
+    auto page = std::move(pages_[from]);
+    pages_.erase(pages_.begin() + static_cast<std::ptrdiff_t>(from));
+    pages_.insert(pages_.begin() + static_cast<std::ptrdiff_t>(to), std::move(page));
+    Changed(JobListChange::Kind::Moved, static_cast<int>(to));
+}
+
+void CQuorlaxDoc::SetCopies(size_t index, int32_t copies) {
+    if (index >= pages_.size() || pages_[index]->Copies == copies) {
+        return;
+    }
+    pages_[index]->Copies = copies;
+    Changed(JobListChange::Kind::CopiesChanged, static_cast<int>(index));
+}
+
+CQuorlaxDoc::PageEdit CQuorlaxDoc::EditPage(size_t index) {
+    return PageEdit(this, index);
+}
+
+void CQuorlaxDoc::PageEdit::End() {
+    CQuorlaxDoc* doc = std::exchange(doc_, nullptr);
+    if (doc == nullptr || index_ >= doc->pages_.size()) {
+        return;
+    }
+    COnePage& page = *doc->pages_[index_];
+    if (page.Curves.empty()) {
+        // Whatever it covered before, an emptied page covers nothing now.
+        page.MinX = page.MaxX = page.MinY = page.MaxY = 0;
+    } else {
+        page.ComputeBounds();
+    }
+    doc->Changed(JobListChange::Kind::Edited, static_cast<int>(index_));
+}
+
+CQuorlaxDoc::Batch::~Batch() {
+    if (--doc_.batchDepth_ > 0 || doc_.batchChanges_ == 0) {
+        return;
+    }
+    const JobListChange change = doc_.batchChange_;
+    doc_.batchChanges_ = 0;
+    for (JobListListener* l : std::vector<JobListListener*>(doc_.listeners_)) {
+        l->JobListChanged(change);
+    }
+}
+
+void CQuorlaxDoc::AddListener(JobListListener* listener) {
+    listeners_.push_back(listener);
+}
+
+void CQuorlaxDoc::RemoveListener(JobListListener* listener) {
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
+void CQuorlaxDoc::Changed(JobListChange::Kind kind, int index) {
+    if (batchDepth_ > 0) {
+        batchChange_ = ++batchChanges_ == 1 ? JobListChange{kind, index} : JobListChange{};
+        return;
+    }
+    const JobListChange change{kind, index};
+    // A listener may add or remove listeners while it hears.
+    for (JobListListener* l : std::vector<JobListListener*>(listeners_)) {
+        l->JobListChanged(change);
+    }
 }
 
 const char* ReadStatusText(int status) {

@@ -1,25 +1,115 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/model/page.h"
+#include "core/platform/file_identity.h"
 
 namespace quorlax {
 
 // What the add-file sequence does with the source file once it has been read.
 enum class AfterRead { Keep, DeleteWhenAutoDelPlt };
 
+using PageList = std::vector<std::unique_ptr<COnePage>>;
+
+// What adding one file did, beyond the reader's status.
+struct AddFileReport {
+    // Why the file was not added, one line in the display language; empty when it was.
+    std::string why;
+    // The file the reader opened, as it was then (unknown when it could not be opened).
+    FileIdentity read;
+    // Status 1 for a file the system will not let the program read: trying again won't help.
+    bool unreadable = false;
+    // Pages appended (after cleaning and splitting).
+    size_t pagesAdded = 0;
+};
+
+// The job list as its readers see it: pages by position, read-only. Changes go through the
+// document's operations, so that everything following the list hears of each one.
+class JobPages {
+  public:
+    class const_iterator {
+      public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = const COnePage*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const COnePage* const*;
+        using reference = const COnePage*;
+
+        const_iterator() = default;
+        explicit const_iterator(PageList::const_iterator it) : it_(it) {}
+        const COnePage* operator*() const { return it_->get(); }
+        const_iterator& operator++() {
+            ++it_;
+            return *this;
+        }
+        const_iterator operator++(int) { return const_iterator(it_++); }
+        difference_type operator-(const const_iterator& other) const { return it_ - other.it_; }
+        bool operator==(const const_iterator&) const = default;
+
+      private:
+        PageList::const_iterator it_;
+    };
+
+    explicit JobPages(const PageList& list) : list_(&list) {}
+    JobPages(const JobPages&) = delete;
+    JobPages& operator=(const JobPages&) = delete;
+
+    size_t size() const { return list_->size(); }
+    bool empty() const { return list_->empty(); }
+    const COnePage* operator[](size_t index) const { return (*list_)[index].get(); }
+    const COnePage* front() const { return list_->front().get(); }
+    const COnePage* back() const { return list_->back().get(); }
+    const_iterator begin() const { return const_iterator(list_->begin()); }
+    const_iterator end() const { return const_iterator(list_->end()); }
+    // The whole list, for the writers that store it (archive, recovery copy, plot file).
+    const PageList& List() const { return *list_; }
+
+  private:
+    const PageList* list_;
+};
+
+// What changed in the job list. Notices of one batch arrive as one, of kind Several.
+struct JobListChange {
+    enum class Kind {
+        Added,          // pages appended or inserted
+        Removed,        // pages deleted
+        Edited,         // the curves of one page changed
+        Moved,          // a page changed its position
+        CopiesChanged,  // a page's copies
+        Replaced,       // the whole list replaced (archive, restore)
+        Several,        // more than one change in one batch
+    };
+    Kind kind = Kind::Several;
+    // The page concerned, -1 when several or none.
+    int index = -1;
+};
+
+// Hears of every change of the job list, on the thread that made it, after the change.
+class JobListListener {
+  public:
+    virtual ~JobListListener() = default;
+    virtual void JobListChanged(const JobListChange& change) = 0;
+};
+
 // The job list: the ordered pages still to be worked. Position 0 is the page the job runner
 // works next. All operations run on the user-interface thread (or the single thread of a
-// headless program).
+// headless program). Every operation that changes the pages, their order, their copies or their
+// curves ends in one change notice to the listeners.
 class CQuorlaxDoc {
   public:
+    CQuorlaxDoc() = default;
+    CQuorlaxDoc(const CQuorlaxDoc&) = delete;
+    CQuorlaxDoc& operator=(const CQuorlaxDoc&) = delete;
     virtual ~CQuorlaxDoc() = default;
 
-    std::vector<std::unique_ptr<COnePage>> pages;
+    // The pages, read-only.
+    const JobPages pages{pages_};
 
     // Reads a plot file and appends its pages: read, build pages, normalise every page, split
     // the last page by PLTFilePageLen when above 100 mm, then the delete-after rule. Returns the
@@ -28,6 +118,8 @@ class CQuorlaxDoc {
     // what was wrong in one line.
     int AddPlotFile(const std::string& path, AfterRead after = AfterRead::DeleteWhenAutoDelPlt,
                     std::string* why = nullptr);
+    // The same, telling what was read and added.
+    int AddPlotFile(const std::string& path, AfterRead after, AddFileReport& report);
 
     // Cleans every page, drops pages left without curves, then finds outlines when enabled.
     void NormaliseAllPages();
@@ -41,7 +133,73 @@ class CQuorlaxDoc {
     // Replaces the list with the pages of a document archive. On failure the list is unchanged,
     // the result is negative and error says why.
     int LoadArchive(const std::string& path, std::string* error);
+
+    // Appends pages at the end of the list, in order.
+    void AppendPages(PageList added);
+    void AppendPage(std::unique_ptr<COnePage> page);
+    // Replaces the whole list.
+    void ReplacePages(PageList pages);
+    // Moves the page at from to position to; the pages between shift by one.
+    void MovePage(size_t from, size_t to);
+    void SetCopies(size_t index, int32_t copies);
+
+    // Hands out one page for an edit of its curves; when the edit ends the page's bounds are
+    // computed again (the list shows them) and the listeners hear of it.
+    class PageEdit {
+      public:
+        PageEdit(PageEdit&& other) noexcept : doc_(other.doc_), index_(other.index_) {
+            other.doc_ = nullptr;
+        }
+        PageEdit(const PageEdit&) = delete;
+        PageEdit& operator=(const PageEdit&) = delete;
+        PageEdit& operator=(PageEdit&&) = delete;
+        ~PageEdit() { End(); }
+        COnePage& operator*() const { return *doc_->pages_[index_]; }
+        COnePage* operator->() const { return doc_->pages_[index_].get(); }
+        // Ends the edit now: bounds, then the notice.
+        void End();
+        // Ends the edit without a notice: nothing was changed after all.
+        void Discard() { doc_ = nullptr; }
+
+      private:
+        friend class CQuorlaxDoc;
+        PageEdit(CQuorlaxDoc* doc, size_t index) : doc_(doc), index_(index) {}
+        CQuorlaxDoc* doc_;
+        size_t index_;
+    };
+    // index must name a page of the list.
+    PageEdit EditPage(size_t index);
+
+    // Changes made while a batch lives reach the listeners as one notice when the outermost
+    // batch ends.
+    class Batch {
+      public:
+        explicit Batch(CQuorlaxDoc& doc) : doc_(doc) { ++doc_.batchDepth_; }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        ~Batch();
+
+      private:
+        CQuorlaxDoc& doc_;
+    };
+
+    void AddListener(JobListListener* listener);
+    void RemoveListener(JobListListener* listener);
+
+  private:
+    void Changed(JobListChange::Kind kind, int index = -1);
+
+    PageList pages_;
+    std::vector<JobListListener*> listeners_;
+    int batchDepth_ = 0;
+    int batchChanges_ = 0;
+    JobListChange batchChange_;
 };
+
+// Reads a job list from a file: a job-list archive, or one with the recovery copy's trailer (the
+// recovery copy, a held file), whose pages then keep their copies. 0, or negative with error
+// saying why (out unchanged).
+int ReadJobListFile(const std::string& path, PageList& out, std::string* error);
 
 // The reader's status as a short reason for the operator ("cannot open", "bad size", ...).
 const char* ReadStatusText(int status);

@@ -35,13 +35,32 @@ std::string RecoveryPath(const std::string& appDir) {
 }
 
 std::string StoreRecovery(const std::vector<std::unique_ptr<COnePage>>& pages) {
-    std::string out = StorePageArchive(pages);
+    std::vector<const COnePage*> list;
+    std::vector<int32_t> copies;
+    list.reserve(pages.size());
+    copies.reserve(pages.size());
     for (const auto& page : pages) {
-        AppendInt32(out, page->Copies);
+        list.push_back(page.get());
+        copies.push_back(page->Copies);
     }
-    AppendInt32(out, static_cast<int32_t>(pages.size()));
+    return StoreRecovery(list, copies);
+}
+
+std::string StoreRecovery(const std::vector<const COnePage*>& pages,
+                          const std::vector<int32_t>& copies) {
+    std::string out = StorePageArchive(pages);
+    for (const int32_t n : copies) {
+        AppendInt32(out, n);
+    }
+    AppendInt32(out, static_cast<int32_t>(copies.size()));
     out.append(kCopiesMark, sizeof(kCopiesMark));
     return out;
+}
+
+bool HasRecoveryTrailer(std::string_view bytes) {
+    return bytes.size() >= kTrailerFixedBytes &&
+           std::memcmp(bytes.data() + bytes.size() - sizeof(kCopiesMark), kCopiesMark,
+                       sizeof(kCopiesMark)) == 0;
 }
 
 bool LoadRecovery(std::string_view bytes, std::vector<std::unique_ptr<COnePage>>& out,
@@ -52,9 +71,7 @@ bool LoadRecovery(std::string_view bytes, std::vector<std::unique_ptr<COnePage>>
         }
         return false;
     };
-    if (bytes.size() < kTrailerFixedBytes ||
-        std::memcmp(bytes.data() + bytes.size() - sizeof(kCopiesMark), kCopiesMark,
-                    sizeof(kCopiesMark)) != 0) {
+    if (!HasRecoveryTrailer(bytes)) {
         return fail("truncated (no end mark)");
     }
     const int32_t count = Int32At(bytes, bytes.size() - kTrailerFixedBytes);
@@ -109,9 +126,7 @@ RecoveryRestore RestoreRecoveryFile(const std::string& path, CQuorlaxDoc& doc) {
     if (loaded) {
         r.outcome = RecoveryRestore::Outcome::Restored;
         r.pages = pages.size();
-        for (auto& page : pages) {
-            doc.pages.push_back(std::move(page));
-        }
+        doc.AppendPages(std::move(pages));
         return r;
     }
     r.outcome = RecoveryRestore::Outcome::Damaged;

@@ -23,6 +23,11 @@ std::string RecoveryPath(const std::string& appDir);
 // itself does not keep them): the copies in list order, their count and a four-byte mark. An
 // archive reader ignores the trailer, so the file also opens as a job-list archive.
 std::string StoreRecovery(const std::vector<std::unique_ptr<COnePage>>& pages);
+// The same for chosen pages, each with the copies given beside it.
+std::string StoreRecovery(const std::vector<const COnePage*>& pages,
+                          const std::vector<int32_t>& copies);
+// Whether bytes end in the copies trailer StoreRecovery writes.
+bool HasRecoveryTrailer(std::string_view bytes);
 // Reads what StoreRecovery wrote. On any fault returns false, leaves out as it was and says why.
 bool LoadRecovery(std::string_view bytes, std::vector<std::unique_ptr<COnePage>>& out,
                   std::string* error);

@@ -29,6 +29,9 @@ inline constexpr int kCmdLanguageEnglish = 1118;
 inline constexpr int kCmdConnectUsb = 1120;
 inline constexpr int kCmdConnectNet = 1121;
 inline constexpr int kCmdOptimiseDirection = 1123;
+// Added commands: the held jobs (opened like a job-list archive) and the work log.
+inline constexpr int kCmdHeldJobs = 1130;
+inline constexpr int kCmdWorkLog = 1131;
 inline constexpr int kCmdTestPlot30 = 32700;
 inline constexpr int kCmdTestPlot10 = 32701;
 inline constexpr int kCmdTestPlot20 = 32702;

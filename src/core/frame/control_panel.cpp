@@ -7,9 +7,12 @@
 
 namespace quorlax {
 
-std::string PanelStateText(int linkUp, uint8_t state) {
+std::string PanelStateText(int linkUp, uint8_t state, bool awaitingPanelConfirm) {
     if (linkUp == 0) {
         return PickText("未连接...", "Disconnected...");
+    }
+    if (awaitingPanelConfirm && state == kStatePaused) {
+        return PickText("请在机器面板上确认", "Confirm on the machine's panel");
     }
     switch (state) {
         case kStateInitialising:
@@ -52,7 +55,7 @@ bool PanelControlEnabled(int id, uint8_t state, bool jobThread) {
     const bool jobQuiet = !jobThread || low == kStatePaused;
     switch (id) {
         case kIdStartWork:
-            return readyOrPaused;
+            return state == kStateReady || (state == kStatePaused && jobThread);
         case kIdJogUp:
         case kIdJogDown:
         case kIdJogLeft:
@@ -67,7 +70,7 @@ bool PanelControlEnabled(int id, uint8_t state, bool jobThread) {
         case kIdGoOrigin:
             return state == kStateReady && !jobThread;
         case kIdPauseWork:
-            return state == kStateWorking;
+            return state == kStateWorking && jobThread;
         case kIdCancelJob:
             return jobThread || state == kStateWorking || state == kStatePaused;
         default:

@@ -29,14 +29,18 @@ inline constexpr int kPanelTimerMs = 300;
 
 // The state text for the control panel: "未连接..." / "Disconnected..." while the link is down
 // or for a code the machine does not use, else the text of the state code. Picked by Language
-// at the moment of the call.
-std::string PanelStateText(int linkUp, uint8_t state);
+// at the moment of the call. A job started to wait for the confirmation on the machine's panel
+// shows, while the machine holds it, what the operator has to do instead of the pause.
+std::string PanelStateText(int linkUp, uint8_t state, bool awaitingPanelConfirm = false);
 
 // "X %.1fmm  Y %.1fmm" of the head position in millimetres; 0 and 0 while the link is down.
 std::string PanelPositionText(int linkUp, int32_t headPosX, int32_t headPosY, double xPulsePerMm,
                               double yPulsePerMm);
 
 // Whether a panel control is enabled, by the machine state and whether a job thread exists.
+// Start (as resume) and pause act through the job thread, so without one they stay off even
+// while the machine works a job (one this program started before a restart): cancel, which
+// reaches the machine directly, stays on.
 bool PanelControlEnabled(int id, uint8_t state, bool jobThread);
 
 // The command a jog button sends when pressed (pressed true) or released; -1 for a control that

@@ -1,29 +1,81 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+
+#include "core/platform/file_identity.h"
 
 namespace quorlax {
 
 class CQuorlaxDoc;
 
+// Where a scan puts the files the reader refuses, inside the data directory (the scan never
+// enters a folder), each with NAME.reason.txt beside it.
+inline constexpr const char* kRejectedDirName = "rejected";
+inline constexpr const char* kReasonSuffix = ".reason.txt";
+
 // What one scan of the data directory did.
 struct DataDirScanResult {
     int filesAdded = 0;       // read, pages appended, file deleted
-    int filesRejected = 0;    // refused by the reader, deleted, nothing added
-    int filesLeft = 0;        // could not be opened now (still being written, ...): next scan
+    int filesRejected = 0;    // refused by the reader, set aside, nothing added
+    int filesLeft = 0;        // not taken now (settling, still being written, ...): next scan
     bool dirMissing = false;  // the directory could not be listed
 };
 
-// Takes every plain file of dataDir into the job list (automatic work), in the order of the
-// names: each is read with the add-file sequence and deleted; a file the reader rejects is
-// deleted without adding anything; a file that cannot be opened now (another program still has
-// it open for writing, ...) stays for the next scan. A symbolic link is read through and only
-// the link is deleted. Directories and other entries that are no plain files are never
-// entered, read or deleted.
-// report, when given, hears of every file read: its name and the reader's status.
-using ScanFileReport = std::function<void(const std::string& name, int status)>;
-DataDirScanResult ScanDataDir(CQuorlaxDoc& doc, const std::string& dataDir,
-                              const ScanFileReport& report = {});
+// One file a scan dealt with, for the program to tell the operator.
+struct ScanEvent {
+    enum class Kind {
+        Taken,       // pages added; the file deleted unless deleted is false
+        SetAside,    // refused, moved into the rejected folder
+        NotMoved,    // refused, but it could not be moved (it stays, and is not read again)
+        NotDeleted,  // taken, but it could not be deleted (it stays, and is not taken again)
+        Replaced,    // taken, but the name now holds another file, which waits for its turn
+    };
+    Kind kind = Kind::Taken;
+    std::string name;    // as in the directory (not escaped)
+    int status = 0;      // the reader's
+    std::string reason;  // why it was refused or stays, one line in the display language
+    std::string where;   // SetAside: the file's new path
+    int64_t bytes = 0;
+    size_t pages = 0;
+};
+using ScanReport = std::function<void(const ScanEvent& event)>;
+
+// What the operator is told of an event, in the display language; empty for a file taken
+// without trouble.
+std::string ScanEventText(const ScanEvent& event);
+
+// Takes the plain files of the data directory into the job list (automatic work), in the order
+// of their names: each is read with the add-file sequence and deleted. The rules that keep a
+// file from being lost or worked twice:
+// - A file is taken only once its identity (device, inode, size, modification time) has been
+//   seen unchanged at the previous scan, and only when no program holds it open for writing:
+//   a writer that appends in separate steps has at least one scan's time between them.
+// - A file the reader refuses is not deleted but moved into the rejected folder, with the
+//   reason in NAME.reason.txt beside it. A file that cannot be opened now stays for later.
+// - Only the file that was read is deleted: when the name holds another file by then, that
+//   file stays and is taken in its turn.
+// - A taken or refused file that cannot be deleted or moved is remembered by its identity and
+//   not read again until it changes or goes; the event is reported once.
+// A symbolic link is read through and only the link is deleted or moved. Directories and other
+// entries that are no plain files are never entered, read or deleted. Each event is written to
+// the work log and reported to report, when given.
+class CDataDirScanner {
+  public:
+    DataDirScanResult Scan(CQuorlaxDoc& doc, const std::string& dataDir,
+                           const ScanReport& report = {});
+    // Forgets what earlier scans saw (another directory, a new run).
+    void Forget();
+
+  private:
+    std::string settlingDir_;
+    // Files seen at the last scan and not taken yet, by name.
+    std::map<std::string, FileIdentity> settling_;
+    // Files that were read but could be neither deleted nor moved, by name.
+    std::map<std::string, FileIdentity> stuck_;
+};
 
 }  // namespace quorlax

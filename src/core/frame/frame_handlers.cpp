@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/app/settings.h"
+#include "core/document/held_jobs.h"
 #include "core/document/quorlax_doc.h"
 #include "core/frame/command_ids.h"
 #include "core/frame/data_dir_scan.h"
@@ -13,6 +14,7 @@
 #include "core/link/my_commu.h"
 #include "core/link/my_eth.h"
 #include "core/platform/message.h"
+#include "core/platform/work_log.h"
 
 namespace quorlax {
 
@@ -63,6 +65,8 @@ void CFrameHandlers::PauseCommand() {
 }
 
 void CFrameHandlers::CancelCommand() {
+    // While the operator decides, the machine's ready reports start no page.
+    CJobRunner::StartHold hold(runner_);
     if (ShowMessage("是否取消？", "注意", MsgIcon::Stop, MsgButtons::OkCancel) == MsgResult::Ok) {
         runner_.OnCancelCommand();
     }
@@ -101,6 +105,7 @@ void CFrameHandlers::TestPlotCommand(int commandId) {
     if (path.empty()) {
         return;
     }
+    HoldReplacedPages();
     doc_.DeleteAllPages();
     if (OpenPlotFile(path, false) != 0) {
         views_.ShowJobList();  // the list was cleared either way
@@ -109,12 +114,26 @@ void CFrameHandlers::TestPlotCommand(int commandId) {
 
 bool CFrameHandlers::OpenArchiveCommand(const std::string& path) {
     std::string error;
-    if (doc_.LoadArchive(path, &error) != 0) {
+    PageList opened;
+    if (ReadJobListFile(path, opened, &error) != 0) {
         ShowMessage(error, "Quorlax", MsgIcon::Error);
         return false;
     }
+    HoldReplacedPages();
+    doc_.ReplacePages(std::move(opened));
     views_.ShowJobList();
     return true;
+}
+
+void CFrameHandlers::HoldReplacedPages() {
+    if (doc_.pages.empty()) {
+        return;
+    }
+    std::string error;
+    const std::string path = HoldAllPages(doc_, HoldReason::Replaced, &error);
+    const std::string note = HeldNote(doc_.pages.size(), path, error);
+    worklog::PagesHeld(note);
+    ShowNotice(note);
 }
 
 int CFrameHandlers::OnJobDone(int doneCode) {
@@ -122,7 +141,11 @@ int CFrameHandlers::OnJobDone(int doneCode) {
 }
 
 int CFrameHandlers::OnScanDataDir() {
-    const DataDirScanResult r = ScanDataDir(doc_, Settings().DataDir);
+    const DataDirScanResult r = scanner_.Scan(doc_, Settings().DataDir, [](const ScanEvent& e) {
+        if (const std::string text = ScanEventText(e); !text.empty()) {
+            ShowNotice(text, NoticeLevel::Warning);
+        }
+    });
     dataDirMissing_ = r.dirMissing;
     if (r.filesAdded > 0) {
         views_.ShowJobList();

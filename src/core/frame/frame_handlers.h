@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "core/frame/data_dir_scan.h"
+
 namespace quorlax {
 
 class CJobRunner;
@@ -42,7 +44,9 @@ class CFrameHandlers {
     void ConnectionCommand(int viaNet);
     // 32700..32704.
     void TestPlotCommand(int commandId);
-    // 57601 with the chosen file. False (list unchanged, reason shown) when it cannot be read.
+    // 57601 with the chosen file: a job-list archive, or a recovery copy or held file with its
+    // copies. The pages it replaces are kept in a held file. False (list unchanged, reason
+    // shown) when it cannot be read.
     bool OpenArchiveCommand(const std::string& path);
 
     // Events of the worker threads.
@@ -60,9 +64,13 @@ class CFrameHandlers {
     void Close();
 
   private:
+    // The list is about to be replaced by the operator's choice: what it held is kept.
+    void HoldReplacedPages();
+
     CQuorlaxDoc& doc_;
     CJobRunner& runner_;
     FrameViews& views_;
+    CDataDirScanner scanner_;
     bool dataDirMissing_ = false;
 };
 

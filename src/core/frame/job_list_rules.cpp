@@ -83,9 +83,7 @@ bool MoveRowToFront(CQuorlaxDoc& doc, int selected, bool jobRuns) {
     if (selected <= target) {
         return false;
     }
-    auto page = std::move(doc.pages[selected]);
-    doc.pages.erase(doc.pages.begin() + selected);
-    doc.pages.insert(doc.pages.begin() + target, std::move(page));
+    doc.MovePage(static_cast<size_t>(selected), static_cast<size_t>(target));
     return true;
 }
 
@@ -103,7 +101,7 @@ bool SetRowCopies(CQuorlaxDoc& doc, int selected, double entered) {
     if (!ValidRow(doc, selected)) {
         return false;
     }
-    doc.pages[selected]->Copies = CopiesFromInput(entered);
+    doc.SetCopies(static_cast<size_t>(selected), CopiesFromInput(entered));
     return true;
 }
 

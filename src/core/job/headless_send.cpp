@@ -75,8 +75,8 @@ class SendRun {
 };
 
 HeadlessSendResult SendRun::Run() {
-    for (auto& page : doc_.pages) {
-        page->Copies = options_.copies;
+    for (size_t i = 0; i < doc_.pages.size(); ++i) {
+        doc_.SetCopies(i, options_.copies);
     }
     frame_.onJobDone = [this](int doneCode) { OnJobDone(doneCode); };
     frame_.onTick = [this] { OnTick(); };

@@ -1,9 +1,12 @@
 #include "core/job/job_runner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "core/app/settings.h"
+#include "core/document/held_jobs.h"
+#include "core/document/job_list_text.h"
 #include "core/document/quorlax_doc.h"
 #include "core/job/node_list.h"
 #include "core/job/point_record.h"
@@ -19,6 +22,7 @@
 #include "core/platform/little_endian.h"
 #include "core/platform/message.h"
 #include "core/platform/sleep.h"
+#include "core/platform/work_log.h"
 
 namespace quorlax {
 namespace {
@@ -83,9 +87,9 @@ void CJobRunner::WaitForJobThread() {
     }
 }
 
-void CJobRunner::NotifyListChanged() {
+void CJobRunner::ShowFirstPage() {
     if (listener_ != nullptr) {
-        listener_->JobListChanged();
+        listener_->ShowFirstPage();
     }
 }
 
@@ -113,7 +117,7 @@ int CJobRunner::StartWork() {
     COnePage& work = WorkPage();
     if (!LoadWorkPage(*doc_.pages[0])) {
         doc_.DeletePage(0);
-        NotifyListChanged();
+        ShowFirstPage();
         return Refuse(StartRefusal::EmptyPage);
     }
     PrepareForOutput(work);
@@ -139,6 +143,10 @@ int CJobRunner::StartWork() {
     if (JobThreadExists()) {
         return Refuse(StartRefusal::JobRunning);
     }
+    jobPage_ = JobListNameText(*doc_.pages[0]);
+    jobStart_ = Clock::now();
+    awaitingPanelConfirm_ = false;
+    worklog::JobStarted(jobPage_, doc_.pages[0]->Copies, Settings().ConnectViaNet.load() != 0);
     SetJobThreadExists(true);
     thread_ = std::thread(&CJobRunner::JobThreadBody, this);
     return 0;
@@ -157,11 +165,24 @@ void CJobRunner::ReadJobOrigin() {
 }
 
 int CJobRunner::FailureCleanUp(const char* message, StartRefusal why) {
-    ShowMessage(message);
+    // The list is emptied, but what it held is kept: the message says where.
+    const std::string page = JobListNameText(*doc_.pages[0]);
+    const std::string held = HoldList(HoldReason::StartRefused);
+    worklog::JobFailed(page, message, held);
+    ShowMessage(std::string(message) + "\n" + held);
     WorkPage().Clear();
     doc_.DeleteAllPages();
-    NotifyListChanged();
+    ShowFirstPage();
     return Refuse(why);
+}
+
+std::string CJobRunner::HoldList(HoldReason why) {
+    if (doc_.pages.empty()) {
+        return {};
+    }
+    std::string error;
+    const std::string path = HoldAllPages(doc_, why, &error);
+    return HeldNote(doc_.pages.size(), path, error);
 }
 
 Clock::time_point CJobRunner::LastAnswer() const {
@@ -252,7 +273,9 @@ int CJobRunner::SendJob() {
     StoreLEInt32(params, count);
     StoreLEInt32(params + 4, maxX);
     ReplyBuffer reply{};
-    int result = MyCommu().SendRequest(NextStartCode(), 8, params, 1, reply);
+    const uint8_t code = NextStartCode();
+    int result = MyCommu().SendRequest(code, 8, params, 1, reply);
+    awaitingPanelConfirm_ = result == 0 && code == CMD_START_AFTER_CONFIRM;
     Settings().NextStartConfirm = 0;
     return result == 0 ? 0 : -3;
 }
@@ -273,9 +296,16 @@ int CJobRunner::AwaitStateReply() {
             return kStopped;
         }
         if (++failures == kLinkLossFailures) {
-            LinkUp = 0;
+            SetLinkUp(0);
             MachineState = kStateLinkLost;
             lostSinceJobSeen_ = true;
+            ShowNotice(PickText("与机器的连接中断，正在加工：",
+                                "Link to the machine lost while working ") +
+                           jobPage_ +
+                           PickText("。连接恢复后继续监视；若机器已重启，页面保留在列表中。",
+                                    ". The job is watched again when the machine answers; if it "
+                                    "restarted, the page stays in the list."),
+                       NoticeLevel::Warning);
         }
         if (s.JobRequest.load() == kJobRequestCancel) {
             if (!cancelPending) {
@@ -300,6 +330,9 @@ int CJobRunner::AwaitStateReply() {
             continue;
         }
         SleepMs(10);
+    }
+    if (failures >= kLinkLossFailures) {
+        ShowNotice(PickText("与机器的连接已恢复：", "Link to the machine back: ") + jobPage_);
     }
     NoteAnswer();
     return 0;
@@ -329,6 +362,9 @@ int CJobRunner::WaitJob() {
             MyCommu().SendCommand(CMD_PAUSE);
         }
         int state = MachineState.load();
+        if (state == kStateWorking) {
+            awaitingPanelConfirm_ = false;
+        }
         if (state != kStateWorking && state != kStatePaused) {
             // Back from a lost link without the job, the machine cannot say whether it worked
             // the job to its end or lost it (a restart): the page is not counted as worked.
@@ -349,12 +385,14 @@ int CJobRunner::WaitJob() {
 
 int CJobRunner::OnJobDone(int doneCode) {
     inJobDone_ = true;
+    awaitingPanelConfirm_ = false;
     // outcome_ was stored by the job thread before it sent this event.
     const bool endSeen = outcome_.endSeen || doneCode != kJobDoneEnded;
+    ReportJobEnd(doneCode, endSeen);
     if (!doc_.pages.empty() && endSeen) {
-        COnePage& first = *doc_.pages[0];
-        if (first.Copies >= 2) {
-            --first.Copies;
+        const int32_t copies = doc_.pages[0]->Copies;
+        if (copies >= 2) {
+            doc_.SetCopies(0, copies - 1);
         } else {
             doc_.DeletePage(0);
         }
@@ -362,7 +400,7 @@ int CJobRunner::OnJobDone(int doneCode) {
     if (doneCode == kJobDoneCancelled) {
         doc_.DeleteAllPages();
     }
-    NotifyListChanged();
+    ShowFirstPage();
     Settings().SetPolling(1);
     // A page whose end was not seen may have been worked already: the machine asks before
     // working it again, whoever starts it.
@@ -372,6 +410,51 @@ int CJobRunner::OnJobDone(int doneCode) {
     SetJobThreadExists(false);
     inJobDone_ = false;
     return 1;
+}
+
+// Says how the job ended, in the work log and, where pages leave the list unworked, to the
+// operator; keeps what a cancel or a failed send takes off the list before the list is changed.
+void CJobRunner::ReportJobEnd(int doneCode, bool endSeen) {
+    const std::string page = doc_.pages.empty() ? jobPage_ : JobListNameText(*doc_.pages[0]);
+    if (doneCode == kJobDoneCancelled) {
+        // Every page goes, the cancelled one with the copy it was working.
+        const std::string held = HoldList(HoldReason::Cancel);
+        worklog::JobCancelled(page, held);
+        if (!held.empty()) {
+            ShowNotice(held, NoticeLevel::Warning);
+        }
+        return;
+    }
+    if (outcome_.sendResult != 0) {
+        // The copy the failed send consumes was never worked: it is kept as one copy.
+        std::string held;
+        if (!doc_.pages.empty()) {
+            std::string error;
+            const std::string path =
+                HoldPages(Settings().AppDir, {{doc_.pages[0], 1}}, HoldReason::SendFailed, &error);
+            held = HeldNote(1, path, error);
+            ShowNotice(held, NoticeLevel::Warning);
+        }
+        worklog::JobFailed(page,
+                           PickText("发送命令失败,错误码 ", "Send Command failed ") +
+                               std::to_string(outcome_.sendResult),
+                           held);
+        return;
+    }
+    if (!endSeen) {
+        worklog::JobEndNotSeen(page);
+        ShowNotice(
+            PickText(
+                "连接中断期间未看到加工结束，页面保留在列表中，再次加工前机器会要求在面板上确认：",
+                "The job's end was not seen while the link was lost; the page stays "
+                "in the list and the machine asks for confirmation on its panel "
+                "before working it again: ") +
+                page,
+            NoticeLevel::Warning);
+        return;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - jobStart_).count();
+    worklog::JobFinished(page, seconds);
 }
 
 void CJobRunner::OnStartCommand() {
@@ -399,18 +482,45 @@ void CJobRunner::OnCancelCommand() {
     }
     Settings().SetPolling(0);
     cancelConfirmed_ = MyCommu().SendCommand(CMD_CANCEL) == 0;
+    if (!doc_.pages.empty()) {
+        const std::string page = JobListNameText(*doc_.pages[0]);
+        const std::string held = HoldList(HoldReason::Cancel);
+        worklog::JobCancelled(page, held);
+        ShowNotice(held, NoticeLevel::Warning);
+    }
     doc_.DeleteAllPages();
-    NotifyListChanged();
+    ShowFirstPage();
     Settings().SetPolling(1);
 }
 
 void CJobRunner::OnMachineReady() {
-    if (JobThreadExists() || Settings().AutoStartWork == 0) {
+    if (JobThreadExists() || Settings().AutoStartWork == 0 || startHolds_ > 0) {
         return;
     }
     if (StartWork() != 0) {
         Settings().SetPolling(1);
     }
+}
+
+std::string CJobRunner::HoldAtExit() {
+    std::vector<HeldPage> held;
+    const bool working = JobThreadExists();
+    for (size_t i = 0; i < doc_.pages.size(); ++i) {
+        const COnePage* page = doc_.pages[i];
+        // The machine goes on working the first page's current copy after the program ends.
+        const int32_t copies = working && i == 0 ? page->Copies - 1 : page->Copies;
+        if (!working || i != 0 || copies >= 1) {
+            held.push_back({page, std::max<int32_t>(copies, 1)});
+        }
+    }
+    if (held.empty()) {
+        return {};
+    }
+    std::string error;
+    const std::string path = HoldPages(Settings().AppDir, held, HoldReason::Exit, &error);
+    const std::string note = HeldNote(held.size(), path, error);
+    worklog::PagesHeld(note);
+    return note;
 }
 
 void CJobRunner::Close() {

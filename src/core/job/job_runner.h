@@ -4,7 +4,10 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
+
+#include "core/document/held_jobs.h"
 
 namespace quorlax {
 
@@ -71,9 +74,9 @@ inline constexpr const char* kCancelNotToldEn =
 class JobRunnerListener {
   public:
     virtual ~JobRunnerListener() = default;
-    // Window thread: the job list or the work page changed; rebuild the job list view, show
-    // page 0 in the graphic view and repaint it.
-    virtual void JobListChanged() {}
+    // Window thread: the runner changed the job list or the work page; the views show the list
+    // from its first page (the list itself hears of every change from the document).
+    virtual void ShowFirstPage() {}
     // Job thread: the machine has acknowledged `sent` bytes of the `total` bytes of the point
     // stream. Only the Ethernet link reports chunk by chunk.
     virtual void SendProgress(int64_t sent, int64_t total) {
@@ -106,8 +109,28 @@ class CJobRunner {
     void OnStartCommand();
     void OnPauseCommand();
     void OnCancelCommand();
-    // Automatic start when the machine reports ready and idle.
+    // Automatic start when the machine reports ready and idle; nothing while a start hold lives.
     void OnMachineReady();
+
+    // While one lives, the machine's ready reports start nothing: the operator is being asked
+    // something that may decide about the work (a cancel, a restored job list).
+    void HoldStarts() { ++startHolds_; }
+    void ReleaseStarts() { --startHolds_; }
+    class StartHold {
+      public:
+        explicit StartHold(CJobRunner& runner) : runner_(runner) { runner_.HoldStarts(); }
+        StartHold(const StartHold&) = delete;
+        StartHold& operator=(const StartHold&) = delete;
+        ~StartHold() { runner_.ReleaseStarts(); }
+
+      private:
+        CJobRunner& runner_;
+    };
+
+    // At a clean exit: keeps the pages of the list in a held file, less the copy the machine is
+    // working when a job thread exists. The operator's line about it; empty when nothing was
+    // left.
+    std::string HoldAtExit();
 
     // Whether a job thread exists (from its start until its job-done event was handled).
     bool JobThreadExists() const;
@@ -129,6 +152,10 @@ class CJobRunner {
     // that ended the last job thread (valid from its job-done handler on).
     bool LastCancelConfirmed() const { return cancelConfirmed_; }
 
+    // Whether the running job was started to wait for the operator's confirmation on the
+    // machine's panel and the machine has not begun it yet. Read from any thread.
+    bool AwaitingPanelConfirm() const { return awaitingPanelConfirm_.load(); }
+
     const JobOrigin& Origin() const { return origin_; }
     StartRefusal LastRefusal() const { return refusal_; }
     // Valid from the job-done handler on.
@@ -143,7 +170,11 @@ class CJobRunner {
     void ReadJobOrigin();
     int Refuse(StartRefusal why);
     int FailureCleanUp(const char* message, StartRefusal why);
-    void NotifyListChanged();
+    // Writes every page of the list to a held file; the operator's line about it (empty for an
+    // empty list).
+    std::string HoldList(HoldReason why);
+    void ReportJobEnd(int doneCode, bool endSeen);
+    void ShowFirstPage();
 
     CQuorlaxDoc& doc_;
     JobRunnerListener* listener_;
@@ -152,6 +183,12 @@ class CJobRunner {
     JobOutcome outcome_;
 
     std::thread thread_;
+    // The page the job thread works, as the list names it, and when it started.
+    std::string jobPage_;
+    std::chrono::steady_clock::time_point jobStart_{};
+    // Set when the job was started with the panel confirmation and the machine has not begun it.
+    std::atomic<bool> awaitingPanelConfirm_{false};
+    int startHolds_ = 0;
     // Set while the job-done handler runs: the job thread waits for it and cannot be joined.
     bool inJobDone_ = false;
     std::atomic<bool> closing_{false};

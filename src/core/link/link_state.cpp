@@ -1,5 +1,7 @@
 #include "core/link/link_state.h"
 
+#include "core/platform/work_log.h"
+
 namespace quorlax {
 
 std::atomic<uint8_t> MachineState{0};
@@ -9,6 +11,18 @@ std::atomic<int32_t> HeadPosY{0};
 
 namespace {
 std::atomic<bool> gJobThreadExists{false};
+}
+
+void SetLinkUp(int up) {
+    const int before = LinkUp.exchange(up);
+    if (before == up) {
+        return;
+    }
+    if (up != 0) {
+        worklog::LinkBack();
+    } else {
+        worklog::LinkLost();
+    }
 }
 
 void SetJobThreadExists(bool exists) {

@@ -16,6 +16,9 @@ extern std::atomic<int> LinkUp;
 extern std::atomic<int32_t> HeadPosX;
 extern std::atomic<int32_t> HeadPosY;
 
+// Raises or lowers LinkUp; a change is written to the work log.
+void SetLinkUp(int up);
+
 // Whether a job thread exists. The job runner sets it when it starts its thread and the job-done
 // handler clears it; the status thread sends no ready event while it is set.
 void SetJobThreadExists(bool exists);

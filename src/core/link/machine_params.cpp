@@ -117,7 +117,7 @@ int ReadMachineParams() {
     }
     UnpackParams();
     // Raised last, so that whoever sees the link up also sees the machine's parameters.
-    LinkUp.store(1);
+    SetLinkUp(1);
     return 0;
 }
 

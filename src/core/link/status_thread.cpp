@@ -157,7 +157,7 @@ class StatusThread {
     static void QueryState(int& failCount) {
         if (MyCommu().SendCommand(CMD_STATUS) != 0) {
             if (++failCount >= kLinkLossFailures) {
-                LinkUp.store(0);
+                SetLinkUp(0);
                 MachineState.store(kStateLinkLost);
                 failCount = 0;
             }

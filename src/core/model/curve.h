@@ -76,7 +76,9 @@ class CCurve : public CSerializable {
     int Serialize(CArchive& ar) override;
 
     PointList Points;
-    int32_t Selected = 0;
+    // The graphic view's marking, not part of what the page is: it may change on a page that is
+    // otherwise only read.
+    mutable int32_t Selected = 0;
     int32_t ToolType = ToolPen;
     int32_t MinX = 0;
     int32_t MaxX = 0;

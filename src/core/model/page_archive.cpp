@@ -88,6 +88,15 @@ int COnePage::Serialize(CArchive& ar) {
 }
 
 std::string StorePageArchive(const std::vector<std::unique_ptr<COnePage>>& pages) {
+    std::vector<const COnePage*> list;
+    list.reserve(pages.size());
+    for (const auto& page : pages) {
+        list.push_back(page.get());
+    }
+    return StorePageArchive(list);
+}
+
+std::string StorePageArchive(const std::vector<const COnePage*>& pages) {
     CArchive ar;
     // A curve record is its reference, tag, tool, bounds and count, then its points.
     size_t bytes = 6;
@@ -101,7 +110,8 @@ std::string StorePageArchive(const std::vector<std::unique_ptr<COnePage>>& pages
     ar.ReserveBytes(bytes + 4 * pages.size() + 16);
     ar.WriteCount(static_cast<uint32_t>(pages.size()));
     for (const auto& page : pages) {
-        ar.WriteOwnedObject(*page);  // each page belongs to the list alone
+        // Storing only reads the page; each page belongs to the list alone.
+        ar.WriteOwnedObject(const_cast<COnePage&>(*page));
     }
     return ar.TakeBytes();
 }

@@ -19,6 +19,7 @@ void ResetArchiveTag();
 
 // The job list's archive form: the page count, then each page as an object.
 std::string StorePageArchive(const std::vector<std::unique_ptr<COnePage>>& pages);
+std::string StorePageArchive(const std::vector<const COnePage*>& pages);
 
 // Replaces out with the pages read from bytes and returns 0. On any fault returns a negative
 // value, leaves out (and ArchiveTag) as they were and, when error is given, says what was wrong.

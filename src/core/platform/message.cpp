@@ -19,6 +19,11 @@ MessageHandler& Handler() {
     return h;
 }
 
+NoticeHandler& Notices() {
+    static NoticeHandler h = StderrNoticeHandler;
+    return h;
+}
+
 }  // namespace
 
 MsgResult DefaultButton(MsgButtons buttons) {
@@ -54,6 +59,26 @@ MsgResult ShowMessage(const std::string& text, const std::string& caption, MsgIc
         handler = Handler();
     }
     return handler(MessageRequest{text, caption, icon, buttons});
+}
+
+void StderrNoticeHandler(const std::string& text, NoticeLevel) {
+    std::fprintf(stderr, "Quorlax: %s\n", text.c_str());
+}
+
+NoticeHandler SetNoticeHandler(NoticeHandler handler) {
+    std::lock_guard lock(HandlerMutex());
+    NoticeHandler previous = std::move(Notices());
+    Notices() = handler ? std::move(handler) : NoticeHandler(StderrNoticeHandler);
+    return previous;
+}
+
+void ShowNotice(const std::string& text, NoticeLevel level) {
+    NoticeHandler handler;
+    {
+        std::lock_guard lock(HandlerMutex());
+        handler = Notices();
+    }
+    handler(text, level);
 }
 
 void SetLanguageSource(const std::atomic<int>* language) {

@@ -38,6 +38,16 @@ MessageHandler SetMessageHandler(MessageHandler handler);
 // The standard-error handler used by headless programs.
 MsgResult StderrMessageHandler(const MessageRequest& request);
 
+// Notices tell the operator what happened without waiting for an answer: the window shows them
+// in its status bar (warnings in red) and, where it sits in the notification area, as the tray
+// icon's message; headless programs print them to standard error. Callable from any thread.
+enum class NoticeLevel { Info, Warning };
+using NoticeHandler = std::function<void(const std::string& text, NoticeLevel level)>;
+void ShowNotice(const std::string& text, NoticeLevel level = NoticeLevel::Info);
+// Installs a handler and returns the previous one; an empty handler restores standard error.
+NoticeHandler SetNoticeHandler(NoticeHandler handler);
+void StderrNoticeHandler(const std::string& text, NoticeLevel level);
+
 // Picks the Chinese or the English text by the display language at the moment of showing:
 // Language 0 gives the Chinese text, any other value the English one.
 const char* PickText(const char* chinese, const char* english);

@@ -1,7 +1,9 @@
 #include "core/plotfile/hpgl_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "core/app/settings.h"
 #include "core/platform/message.h"
@@ -57,10 +59,19 @@ std::string BaseName(const std::string& path) {
 int CHpglFile::Read(const std::string& filePath) {
     path = filePath;
     failure = ReadFailureText(ReadOpenFailed);
+    identity = FileIdentity{};
+    unreadable = false;
     SettledFile file;
     if (!file.Open(path)) {
+        const int error = file.OpenError();
+        if (error == EACCES || error == EPERM || error == EIO) {
+            unreadable = true;
+            failure = PickText("无法读取文件：", "The file cannot be read: ") +
+                      std::string(std::strerror(error));
+        }
         return ReadOpenFailed;
     }
+    identity = file.Identity();
     fileName = BaseName(path);
     if (file.Size() < kMinPlotFileSize) {
         failure = FileTooSmallText(file.Size());
@@ -86,6 +97,11 @@ int CHpglFile::Read(const std::string& filePath) {
     for (;;) {
         ssize_t n = file.Read(buffer.data(), buffer.size());
         if (n < 0) {
+            if (errno == EIO) {
+                unreadable = true;
+                failure = PickText("无法读取文件：", "The file cannot be read: ") +
+                          std::string(std::strerror(EIO));
+            }
             return ReadOpenFailed;
         }
         if (n == 0) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/model/page.h"
+#include "core/platform/file_identity.h"
 #include "core/plotfile/hpgl_records.h"
 #include "core/plotfile/stroke_font.h"
 
@@ -54,6 +55,11 @@ class CHpglFile {
     // Why the last Read did not return ReadOk, one line in the display language for the
     // operator and the logs; empty after ReadOk.
     std::string failure;
+    // The file the last Read opened, as it was then (unknown when it could not be opened).
+    FileIdentity identity;
+    // The last Read returned ReadOpenFailed for a file that is there but that the system will
+    // not let this program read (permissions, an I/O error): trying again will not help.
+    bool unreadable = false;
 
     // Plotter state, public for the label renderer's callers and tests.
     int32_t curX = 0;

@@ -61,12 +61,14 @@ bool SettledFile::Open(const std::string& path) {
     // O_NONBLOCK keeps a FIFO in the data directory from blocking the open.
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd_ < 0) {
+        openError_ = errno;
         return false;
     }
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
         return false;
     }
+    identity_ = IdentityOf(st);
     size_ = st.st_size;
     mtimeNs_ = MtimeNs(st);
     // A read lease is granted only while nobody has the file open for writing. Without the

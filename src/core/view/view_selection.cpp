@@ -124,13 +124,13 @@ bool HitTest(const CSetDisp& disp, const CCurve& curve, int x, int y) {
     return false;
 }
 
-void ClearSelection(COnePage& page) {
+void ClearSelection(const COnePage& page) {
     for (auto& curve : page.Curves) {
         curve->Selected = 0;
     }
 }
 
-bool ClickSelect(const CSetDisp& disp, COnePage& page, int x, int y) {
+bool ClickSelect(const CSetDisp& disp, const COnePage& page, int x, int y) {
     for (int32_t tool = 1; tool <= 4; ++tool) {
         for (auto& curve : page.Curves) {
             if (curve->ToolType == tool && HitTest(disp, *curve, x, y)) {
@@ -142,8 +142,8 @@ bool ClickSelect(const CSetDisp& disp, COnePage& page, int x, int y) {
     return false;
 }
 
-void RectSelect(const CSetDisp& disp, COnePage& page, int left, int top, int right, int bottom,
-                bool crossing) {
+void RectSelect(const CSetDisp& disp, const COnePage& page, int left, int top, int right,
+                int bottom, bool crossing) {
     const PlotPoint c0 = MapToPlot(disp, left, top);
     const PlotPoint c1 = MapToPlot(disp, right, bottom);
     const PointD x0y1{static_cast<double>(c0.x), static_cast<double>(c1.y)};

@@ -10,6 +10,7 @@
 #include "core/document/recovery.h"
 #include "core/platform/message.h"
 #include "core/platform/paths.h"
+#include "core/platform/work_log.h"
 #include "ui/app/app_files.h"
 #include "ui/app/language.h"
 #include "ui/app/single_instance.h"
@@ -45,6 +46,7 @@ int RunQuorlax(const QStringList& arguments) {
     }
 
     LoadSettings();
+    WorkLog().Open(Settings().AppDir + "log/");
     RestoreAppFiles(Settings().AppDir);
     CQuorlaxTranslator english;
     QTranslator chineseQt;
@@ -75,9 +77,15 @@ int RunQuorlax(const QStringList& arguments) {
     frame.showMaximized();
     frame.repaint();
     if (const std::string note = RecoveryNote(restored); !note.empty()) {
-        // After the window is up, so that the box has its parent and automatic work goes on.
-        QTimer::singleShot(0, &frame, [note, damaged = restored.pages == 0] {
+        if (restored.pages > 0) {
+            worklog::RecoveryRestored(restored.pages);
+        }
+        // After the window is up, so that the box has its parent. While it is open no page
+        // starts: the operator may still want to change what automatic work does with them.
+        frame.Runner().HoldStarts();
+        QTimer::singleShot(0, &frame, [&frame, note, damaged = restored.pages == 0] {
             ShowMessage(note, "Quorlax", damaged ? MsgIcon::Warning : MsgIcon::Information);
+            frame.Runner().ReleaseStarts();
         });
     }
 

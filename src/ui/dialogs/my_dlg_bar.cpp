@@ -149,7 +149,8 @@ QWidget* CMyDlgBar::Control(int id) const {
 void CMyDlgBar::RefreshStatus() {
     const CSettings& s = Settings();
     const int linkUp = LinkUp.load();
-    stateText_->setText(QString::fromStdString(PanelStateText(linkUp, MachineState.load())));
+    stateText_->setText(QString::fromStdString(
+        PanelStateText(linkUp, MachineState.load(), runner_.AwaitingPanelConfirm())));
     positionText_->setText(QString::fromStdString(PanelPositionText(
         linkUp, HeadPosX.load(), HeadPosY.load(), s.XPulsePerMm.load(), s.YPulsePerMm.load())));
 }

@@ -77,14 +77,18 @@ void CMainFrame::CreateActions() {
 
     connect(AddCommand(kCmdDisplaySettings, tr("显示设置(&D)")), &QAction::triggered, this, [this] {
         CDlgSetClr dialog(this);
-        dialog.exec();
+        if (dialog.exec() == QDialog::Accepted) {
+            SettingsChanged();
+        }
         GraphicView()->Redraw();
         update();
     });
     connect(AddCommand(kCmdSoftwareSettings, tr("软件设置(&S)")), &QAction::triggered, this,
             [this] {
                 CDlgSetDir dialog(this);
-                dialog.exec();
+                if (dialog.exec() == QDialog::Accepted) {
+                    SettingsChanged();
+                }
             });
 
     auto* languages = new QActionGroup(this);
@@ -98,6 +102,7 @@ void CMainFrame::CreateActions() {
         languages->addAction(a);
         connect(a, &QAction::triggered, this, [this, lang = language] {
             Handlers().LanguageCommand(lang);
+            SettingsChanged();
             UpdateCommandStates();
         });
     }
@@ -107,6 +112,7 @@ void CMainFrame::CreateActions() {
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, [this, net = viaNet] {
             Handlers().ConnectionCommand(net);
+            SettingsChanged();
             UpdateCommandStates();
         });
     }
@@ -118,6 +124,8 @@ void CMainFrame::CreateActions() {
     a = AddCommand(kCmdOpenArchive, tr("打开任务列表..."));
     a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     on(a, &CMainFrame::OnOpenArchive);
+    on(AddCommand(kCmdHeldJobs, tr("保留的作业...")), &CMainFrame::OnHeldJobs);
+    on(AddCommand(kCmdWorkLog, tr("工作日志")), &CMainFrame::OnWorkLog);
     a = AddCommand(kCmdAbout, tr("关于 Quorlax(&A)..."), "about");
     a->setToolTip(tr("关于 Quorlax"));
     on(a, &CMainFrame::OnAbout);
@@ -149,6 +157,8 @@ void CMainFrame::CreateMenus() {
     for (const TestPlotEntry& e : kTestPlots) {
         testPlotMenu_->addAction(CommandAction(e.commandId));
     }
+    file->addAction(CommandAction(kCmdHeldJobs));
+    file->addAction(CommandAction(kCmdWorkLog));
     file->addSeparator();
     file->addAction(CommandAction(kCmdExit));
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QSplitter>
@@ -15,12 +16,15 @@
 #include <thread>
 
 #include "core/app/settings.h"
+#include "core/document/held_jobs.h"
 #include "core/document/quorlax_doc.h"
 #include "core/frame/command_ids.h"
 #include "core/frame/frame_rules.h"
 #include "core/link/link_state.h"
 #include "core/link/status_thread.h"
 #include "core/platform/message.h"
+#include "core/platform/paths.h"
+#include "core/platform/work_log.h"
 #include "ui/dialogs/dlg_mac_para.h"
 #include "ui/dialogs/dlg_set_clr.h"
 #include "ui/dialogs/dlg_set_dir.h"
@@ -66,6 +70,20 @@ CMainFrame::CMainFrame(Options options, QWidget* parent)
         }
     });
 
+    // Notices may come from any thread; they are shown on this one, and still reach whoever
+    // heard them before (standard error, a test).
+    previousNotices_ = SetNoticeHandler([this](const std::string& text, NoticeLevel level) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, t = QString::fromStdString(text), warning = level == NoticeLevel::Warning] {
+                ShowNoticeNow(t, warning);
+            },
+            Qt::QueuedConnection);
+        if (previousNotices_) {
+            previousNotices_(text, level);
+        }
+    });
+
     CreateDockAndViews();
     CreateActions();
     CreateMenus();
@@ -100,9 +118,6 @@ void CMainFrame::CreateDockAndViews() {
     splitter_->setStretchFactor(1, 1);
     setCentralWidget(splitter_);
     listView_->SetGraphicView(view_);
-    connect(view_, &CQuorlaxView::PageEdited, listView_, &CMyListView::RefreshList);
-    connect(view_, &CQuorlaxView::PageEdited, this, &CMainFrame::NoteListChanged);
-    connect(listView_, &CMyListView::ListEdited, this, &CMainFrame::NoteListChanged);
 
     panelDock_ = new QDockWidget(this);
     panelDock_->setObjectName(QStringLiteral("controlPanelDock"));
@@ -138,6 +153,14 @@ QString CMainFrame::ChooseFile(int commandId) {
     switch (commandId) {
         case kCmdAddPlotFile:
             return QFileDialog::getOpenFileName(this, QString(), QString(), filters);
+        case kCmdHeldJobs: {
+            const QString dir = QString::fromStdString(HeldDir(Settings().AppDir));
+            QDir().mkpath(dir);
+            return QFileDialog::getOpenFileName(
+                this, tr("保留的作业"), dir,
+                tr("保留的作业") + QStringLiteral(" (*") + QString::fromLatin1(kHeldFileSuffix) +
+                    QStringLiteral(");;") + tr("All file(*.*)") + QStringLiteral(" (*)"));
+        }
         case kCmdSaveList:
             return QFileDialog::getSaveFileName(this, QString(), QString(), filters);
         default:
@@ -147,22 +170,16 @@ QString CMainFrame::ChooseFile(int commandId) {
 
 RecoveryRestore CMainFrame::KeepRecoveryCopy(const std::string& path) {
     delete recovery_;
-    recovery_ = nullptr;
-    const RecoveryRestore restored = RestoreRecoveryFile(path, *doc_);
+    // Kept from before the restore, so that the restored pages are written as this run's copy.
     recovery_ = new CRecoveryKeeper(*doc_, path, this);
+    const RecoveryRestore restored = RestoreRecoveryFile(path, *doc_);
     if (restored.pages > 0) {
         // The first restored page may be the one the machine was working when the run ended:
         // automatic work starts it only after the operator confirms on the machine.
         Settings().NextStartConfirm = 1;
-        ShowJobList();  // and the restored list is written as this run's copy
+        ShowJobList();
     }
     return restored;
-}
-
-void CMainFrame::NoteListChanged() {
-    if (recovery_ != nullptr) {
-        recovery_->Changed();
-    }
 }
 
 void CMainFrame::ShowDataDirState() {
@@ -183,14 +200,12 @@ void CMainFrame::ShowDataDirState() {
 }
 
 void CMainFrame::ShowJobList() {
-    // Every change made through the handlers and the job runner ends here.
-    NoteListChanged();
     listView_->RefreshList();
     view_->ShowPage(0);
     view_->Redraw();
 }
 
-void CMainFrame::JobListChanged() {
+void CMainFrame::ShowFirstPage() {
     ShowJobList();
 }
 
@@ -213,9 +228,49 @@ void CMainFrame::OnSaveList() {
 void CMainFrame::OnMachineParams() {
     handlers_->MachineParamsCommand([this] {
         CDlgMacPara dialog(this);
-        dialog.exec();
+        if (dialog.exec() == QDialog::Accepted) {
+            SettingsChanged();
+        }
     });
     update();
+}
+
+void CMainFrame::SettingsChanged() {
+    // Written at once, so that a crash loses no setting the operator chose.
+    SaveSettingsReporting();
+}
+
+void CMainFrame::OnHeldJobs() {
+    const QString path = ChooseFile(kCmdHeldJobs);
+    if (!path.isEmpty()) {
+        handlers_->OpenArchiveCommand(path.toStdString());
+    }
+}
+
+void CMainFrame::OnWorkLog() {
+    std::string path = WorkLog().Path();
+    if (path.empty()) {
+        path = Settings().AppDir + "log/" + CWorkLog::kFileName;
+    }
+    if (!FileExists(path)) {
+        ShowMessage(PickText("工作日志还不存在：", "There is no work log yet: ") + path);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)))) {
+        ShowMessage(PickText("没有可以打开工作日志的程序：", "No program can open the work log: ") +
+                    path);
+    }
+}
+
+void CMainFrame::ShowNoticeNow(const QString& text, bool warning) {
+    // Red for what went wrong; the next notice takes the colour of its own kind.
+    statusBar()->setStyleSheet(warning ? QStringLiteral("QStatusBar { color: #c00000; }")
+                                       : QString());
+    statusBar()->showMessage(text);
+    if (tray_ != nullptr && tray_->isVisible()) {
+        tray_->showMessage(QStringLiteral("Quorlax"), text,
+                           warning ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
+    }
 }
 
 void CMainFrame::OnStartWork() {
@@ -318,6 +373,15 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // The pages still in the list are kept for the next run; the operator closing the window
+    // is told where, a program ended by a signal writes it to the log and standard error.
+    if (const std::string held = runner_->HoldAtExit(); !held.empty()) {
+        if (closeWithoutAsking_) {
+            ShowNotice(held);
+        } else {
+            ShowMessage(held, "Quorlax", MsgIcon::Information);
+        }
+    }
     handlers_->Close();
     if (tray_ != nullptr) {
         tray_->hide();
@@ -330,6 +394,7 @@ void CMainFrame::Shutdown() {
         return;
     }
     shutDown_ = true;
+    SetNoticeHandler(previousNotices_);
     events_->Detach();
     runner_->Close();
     // A worker thread may be blocked delivering an event or a message box to this thread, so

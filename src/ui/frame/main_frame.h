@@ -9,6 +9,7 @@
 #include "core/document/recovery.h"
 #include "core/frame/frame_handlers.h"
 #include "core/job/job_runner.h"
+#include "core/platform/message.h"
 
 class QAction;
 class QDockWidget;
@@ -87,7 +88,7 @@ class CMainFrame : public QMainWindow, private FrameViews, private JobRunnerList
     // FrameViews
     void ShowJobList() override;
     // JobRunnerListener
-    void JobListChanged() override;
+    void ShowFirstPage() override;
     void SendProgress(int64_t sent, int64_t total) override;
 
     void CreateActions();
@@ -106,9 +107,13 @@ class CMainFrame : public QMainWindow, private FrameViews, private JobRunnerList
     void OnTogglePanel();
     void OnParamManual();
     void OnOpenArchive();
+    void OnHeldJobs();
+    void OnWorkLog();
+    // A setting was changed in a dialog or a menu.
+    void SettingsChanged();
+    void ShowNoticeNow(const QString& text, bool warning);
     void OnAbout();
     void ForwardToView(int id);
-    void NoteListChanged();
     // Tells in the status bar while the data directory is missing.
     void ShowDataDirState();
 
@@ -127,6 +132,7 @@ class CMainFrame : public QMainWindow, private FrameViews, private JobRunnerList
     CRecoveryKeeper* recovery_ = nullptr;
     QMenu* testPlotMenu_ = nullptr;
     FileChooser chooseFile_;
+    NoticeHandler previousNotices_;
     int panelShown_ = 1;
     bool closeWithoutAsking_ = false;
     bool shutDown_ = false;

@@ -11,6 +11,11 @@ CRecoveryKeeper::CRecoveryKeeper(CQuorlaxDoc& doc, std::string path, QObject* pa
     : QObject(parent), doc_(doc), path_(std::move(path)) {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &CRecoveryKeeper::Write);
+    doc_.AddListener(this);
+}
+
+CRecoveryKeeper::~CRecoveryKeeper() {
+    doc_.RemoveListener(this);
 }
 
 void CRecoveryKeeper::Changed() {
@@ -42,7 +47,7 @@ void CRecoveryKeeper::Write() {
         return;
     }
     throttle_.Written(CRecoveryThrottle::Clock::now());
-    const bool ok = WriteRecoveryFile(path_, doc_.pages);
+    const bool ok = WriteRecoveryFile(path_, doc_.pages.List());
     if (!ok && !failureReported_) {
         // Once per run: an unattended program must not stack up boxes for a full disk.
         failureReported_ = true;

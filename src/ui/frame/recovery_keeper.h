@@ -5,19 +5,19 @@
 
 #include <string>
 
+#include "core/document/quorlax_doc.h"
 #include "core/document/recovery.h"
 
 namespace quorlax {
 
-class CQuorlaxDoc;
-
-// Keeps the recovery copy of the job list up to date: every change is noted, and the list is
-// written when the throttle allows (the last change always). Finish removes the copy at a
-// clean exit.
-class CRecoveryKeeper : public QObject {
+// Keeps the recovery copy of the job list up to date: it hears of every change of the document,
+// and the list is written when the throttle allows (the last change always). Finish removes the
+// copy at a clean exit.
+class CRecoveryKeeper : public QObject, private JobListListener {
     Q_OBJECT
   public:
     CRecoveryKeeper(CQuorlaxDoc& doc, std::string path, QObject* parent = nullptr);
+    ~CRecoveryKeeper() override;
 
     const std::string& Path() const { return path_; }
     // The job list changed.
@@ -28,6 +28,7 @@ class CRecoveryKeeper : public QObject {
     void Finish();
 
   private:
+    void JobListChanged(const JobListChange&) override { Changed(); }
     void Schedule();
     void Write();
 

@@ -69,9 +69,16 @@ CMyListView::CMyListView(CQuorlaxDoc& doc, QWidget* parent)
     connect(CommandAction(kCmdListMoveToFront), &QAction::triggered, this,
             &CMyListView::OnMoveToFront);
     connect(this, &QTableView::clicked, this, [this] { ShowSelectedPage(); });
+    doc_.AddListener(this);
 }
 
-CMyListView::~CMyListView() = default;
+CMyListView::~CMyListView() {
+    doc_.RemoveListener(this);
+}
+
+void CMyListView::JobListChanged(const JobListChange&) {
+    RefreshList();
+}
 
 QAction* CMyListView::CommandAction(int id) const {
     for (QAction* action : contextMenu_->actions()) {
@@ -139,32 +146,24 @@ void CMyListView::OnDelete() {
     if (!r.deleted) {
         return;
     }
-    RefreshList();
     if (r.select >= 0) {
         SelectRow(r.select);
         ShowPage(r.select);
         setFocus();
     }
     RedrawView();
-    emit ListEdited();
 }
 
 void CMyListView::OnClear() {
     if (!ClearJobList(doc_, JobThreadExists())) {
         return;
     }
-    RefreshList();
     ShowPage(0);
     RedrawView();
-    emit ListEdited();
 }
 
 void CMyListView::OnMoveToFront() {
-    if (!MoveRowToFront(doc_, SelectedRow(), JobThreadExists())) {
-        return;
-    }
-    RefreshList();
-    emit ListEdited();
+    MoveRowToFront(doc_, SelectedRow(), JobThreadExists());
 }
 
 void CMyListView::OnChangeCopies() {
@@ -177,10 +176,8 @@ void CMyListView::OnChangeCopies() {
     if (!entered || !SetRowCopies(doc_, row, *entered)) {
         return;
     }
-    RefreshList();
     setFocus();
     RedrawView();
-    emit ListEdited();
 }
 
 }  // namespace quorlax

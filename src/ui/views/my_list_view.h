@@ -5,19 +5,20 @@
 #include <functional>
 #include <optional>
 
+#include "core/document/quorlax_doc.h"
+
 class QAction;
 class QMenu;
 
 namespace quorlax {
 
-class CQuorlaxDoc;
 class CQuorlaxView;
 class JobListModel;
 
-// The job list: one row per page of the document, in working order. Picks the page the graphic
-// view shows and edits the list (delete, clear, move to front, copies), refusing what would
-// disturb a running job.
-class CMyListView : public QTableView {
+// The job list: one row per page of the document, in working order, rebuilt whenever the
+// document changes. Picks the page the graphic view shows and edits the list (delete, clear,
+// move to front, copies), refusing what would disturb a running job.
+class CMyListView : public QTableView, private JobListListener {
     Q_OBJECT
   public:
     explicit CMyListView(CQuorlaxDoc& doc, QWidget* parent = nullptr);
@@ -39,15 +40,12 @@ class CMyListView : public QTableView {
     int SelectedRow() const;
     void SelectRow(int row);
 
-  signals:
-    // The list was changed by one of the view's own commands.
-    void ListEdited();
-
   protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
+    void JobListChanged(const JobListChange& change) override;
     void OnDelete();
     void OnClear();
     void OnMoveToFront();

@@ -89,12 +89,12 @@ QAction* CQuorlaxView::CommandAction(int id) const {
     return it == actions_.end() ? nullptr : it->second;
 }
 
-COnePage* CQuorlaxView::ResolvePage() {
+const COnePage* CQuorlaxView::ResolvePage() {
     const int count = static_cast<int>(doc_.pages.size());
     if (currentPage_ >= count || currentPage_ < 0) {
         currentPage_ = 0;
     }
-    return count == 0 ? nullptr : doc_.pages[currentPage_].get();
+    return count == 0 ? nullptr : doc_.pages[static_cast<size_t>(currentPage_)];
 }
 
 void CQuorlaxView::ShowPage(int index) {
@@ -297,7 +297,7 @@ void CQuorlaxView::mouseReleaseEvent(QMouseEvent* event) {
         const int right = std::max(PressX, x);
         const int top = std::min(PressY, y);
         const int bottom = std::max(PressY, y);
-        if (COnePage* page = ResolvePage()) {
+        if (const COnePage* page = ResolvePage()) {
             if (!(event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
                 ClearSelection(*page);
             }
@@ -343,19 +343,20 @@ void CQuorlaxView::RunCommand(int id) {
     if (id == kCmdSplitAtCorners) {
         // Works on the first page of the list, whatever page is shown.
         if (!doc_.pages.empty()) {
-            SplitAtCorners(*doc_.pages.front(), kSplitCornerTurn);
-            emit PageEdited();
+            SplitAtCorners(*doc_.EditPage(0), kSplitCornerTurn);
             update();
         }
         return;
     }
-    COnePage* page = ResolvePage();
-    if (page == nullptr) {
+    if (ResolvePage() == nullptr) {
         return;
     }
+    CQuorlaxDoc::PageEdit edit = doc_.EditPage(static_cast<size_t>(currentPage_));
+    COnePage* page = &*edit;
     switch (id) {
         case kCmdAlignDirections:
             if (!AlignDirections(*page)) {
+                edit.Discard();
                 return;
             }
             break;
@@ -396,9 +397,10 @@ void CQuorlaxView::RunCommand(int id) {
             SmoothCutCurves(*page);
             break;
         default:
+            edit.Discard();
             return;
     }
-    emit PageEdited();
+    edit.End();
     Redraw();
 }
 

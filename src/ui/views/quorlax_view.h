@@ -59,10 +59,6 @@ class CQuorlaxView : public QWidget {
     // The drawing of the current state, as the last redraw left it (tests, screenshots).
     const QImage& Buffer() const { return buffer_; }
 
-  signals:
-    // A view command changed the pages of the job list (curves, tools, order, deletions).
-    void PageEdited();
-
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -83,7 +79,7 @@ class CQuorlaxView : public QWidget {
 
     void CreateActions();
     // The shown page after resetting CurrentPage into range; nullptr with no pages.
-    COnePage* ResolvePage();
+    const COnePage* ResolvePage();
     // Draws the whole buffer anew.
     void RenderAll();
     // After a change of the pan offsets only: reuses the buffer shifted and draws the strips

@@ -202,6 +202,41 @@ TEST_F(SettingsFileTest, InterruptedSaveLeavesTheOldFileIntact) {
     EXPECT_NE(::stat(tempSeen.c_str(), &st), 0) << "temporary file left behind";
 }
 
+// A setting.ini that is a symbolic link (to a shared file, say) stays a link: its target gets
+// the settings.
+TEST_F(SettingsFileTest, ALinkedSettingsFileIsWrittenThrough) {
+    TempDir shared;
+    WriteFile(shared.File("machine-a.ini"), "[Para]\nLanguage=1\n");
+    ASSERT_EQ(::symlink(shared.File("machine-a.ini").c_str(), Ini().c_str()), 0);
+    LoadSettings(dir.Path());
+    Settings().AutoStartWork = 1;
+    ASSERT_TRUE(SaveSettings());
+    struct stat st {};
+    ASSERT_EQ(::lstat(Ini().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_NE(ReadFile(shared.File("machine-a.ini")).find("AutoStartWork=1"), std::string::npos);
+}
+
+// A change the operator made that cannot be saved is said once, naming the file and why, and
+// again only after a save has worked in between.
+TEST_F(SettingsFileTest, AFailedSaveIsSaidOnce) {
+    LoadSettings(dir.Path());
+    ASSERT_EQ(::mkdir(Ini().c_str(), 0755), 0);  // setting.ini is a folder
+    SetDisp().Language = 1;
+    test::MessageRecorder messages;
+    EXPECT_FALSE(SaveSettingsReporting());
+    EXPECT_FALSE(SaveSettingsReporting());
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_NE(messages.Texts()[0].find("Cannot save the settings to " + Ini()), std::string::npos)
+        << messages.Texts()[0];
+    ASSERT_EQ(::rmdir(Ini().c_str()), 0);
+    EXPECT_TRUE(SaveSettingsReporting());
+    ASSERT_EQ(::unlink(Ini().c_str()), 0);
+    ASSERT_EQ(::mkdir(Ini().c_str(), 0755), 0);
+    EXPECT_FALSE(SaveSettingsReporting());
+    EXPECT_EQ(messages.Texts().size(), 2u);
+}
+
 TEST_F(SettingsFileTest, ApplySettingParsesLikeLoading) {
     EXPECT_TRUE(ApplySetting("curvecutspeed", "60"));
     EXPECT_EQ(Settings().CurveCutSpeed, 8);

@@ -50,8 +50,7 @@ TEST_F(AddPlotFileTest, SecondFileRenormalisesEarlierPages) {
     ASSERT_EQ(doc.AddPlotFile(DataPath("plt/square.plt"), AfterRead::Keep), 0);
     ASSERT_EQ(doc.pages.size(), 1u);
     // Drop the pen square, so the page's smallest X is the full cut's 1000.
-    doc.pages[0]->RemoveCurve(0);
-    doc.pages[0]->ComputeBounds();
+    doc.EditPage(0)->RemoveCurve(0);
     ASSERT_EQ(doc.pages[0]->MinX, 1000);
 
     ASSERT_EQ(doc.AddPlotFile(DataPath("plt/two_slices.plt"), AfterRead::Keep), 0);
@@ -96,7 +95,7 @@ TEST_F(AddPlotFileTest, ArchiveReplacesTheListOnlyWhenItLoads) {
     CQuorlaxDoc source;
     ASSERT_EQ(source.AddPlotFile(DataPath("plt/square.plt"), AfterRead::Keep), 0);
     ASSERT_EQ(source.AddPlotFile(DataPath("plt/square.plt"), AfterRead::Keep), 0);
-    const std::string bytes = StorePageArchive(source.pages);
+    const std::string bytes = StorePageArchive(source.pages.List());
 
     WriteFile(dir.File("broken.arc"), bytes.substr(0, bytes.size() - 3));
     std::string error;

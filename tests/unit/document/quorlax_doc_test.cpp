@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "core/app/settings.h"
 #include "core/document/job_list_text.h"
+#include "core/model/page_archive.h"
 #include "test_support.h"
 
 namespace quorlax {
@@ -81,7 +83,7 @@ TEST_F(DocumentTest, PageOf250MmSplitsIntoThreeNumberedSlices) {
     p->Curves.push_back(Line(0, 0, 50 * kMm, 10 * kMm));
     p->Curves.push_back(Line(120 * kMm, 0, 130 * kMm, 100 * kMm, ToolFullCut));
     p->Curves.push_back(Line(210 * kMm, 5, 250 * kMm, 5, ToolHalfCut));
-    doc.pages.push_back(std::move(p));
+    doc.AppendPage(std::move(p));
 
     doc.SplitLastPage(100 * kMm);
 
@@ -103,7 +105,7 @@ TEST_F(DocumentTest, PageOf250MmSplitsIntoThreeNumberedSlices) {
 TEST_F(DocumentTest, CrossingCurveMovesToTheNextSliceAtNegativeX) {
     auto p = Page("b.plt", 1);
     p->Curves.push_back(Line(90 * kMm, 0, 110 * kMm, 0));
-    doc.pages.push_back(std::move(p));
+    doc.AppendPage(std::move(p));
     doc.SplitLastPage(100 * kMm);
     ASSERT_EQ(doc.pages.size(), 2u);
     // The curve lies beyond the first slice, so the first slice stays as an empty page.
@@ -116,10 +118,10 @@ TEST_F(DocumentTest, CrossingCurveMovesToTheNextSliceAtNegativeX) {
 }
 
 TEST_F(DocumentTest, FittingLastPageIsRenumberedOne) {
-    doc.pages.push_back(Page("x", 4));
-    doc.pages.back()->Curves.push_back(Line(0, 0, 100 * kMm, 0));
-    doc.pages.push_back(Page("x", 5));
-    doc.pages.back()->Curves.push_back(Line(0, 0, 100 * kMm, 0));
+    doc.AppendPage(Page("x", 4));
+    doc.EditPage(doc.pages.size() - 1)->Curves.push_back(Line(0, 0, 100 * kMm, 0));
+    doc.AppendPage(Page("x", 5));
+    doc.EditPage(doc.pages.size() - 1)->Curves.push_back(Line(0, 0, 100 * kMm, 0));
     doc.SplitLastPage(100 * kMm);
     ASSERT_EQ(doc.pages.size(), 2u);
     EXPECT_EQ(doc.pages[0]->PageNumber, 4);  // only the last page is touched
@@ -147,7 +149,7 @@ TEST_F(DocumentTest, SplitMatchesTheOneShiftPerSliceDefinition) {
         const int32_t length = 1000 + static_cast<int32_t>(rng() % 9000);
         auto expectedSlices = ReferenceSplit(*b, length);
         doc.DeleteAllPages();
-        doc.pages.push_back(std::move(a));
+        doc.AppendPage(std::move(a));
         doc.SplitLastPage(length);
         ASSERT_EQ(doc.pages.size(), expectedSlices.size() + 1) << round;
         for (size_t i = 0; i < expectedSlices.size(); ++i) {
@@ -173,8 +175,8 @@ TEST_F(DocumentTest, SplitMatchesTheOneShiftPerSliceDefinition) {
 TEST_F(DocumentTest, SplitOfAnEmptyListOrZeroLengthChangesNothing) {
     doc.SplitLastPage(4000);
     EXPECT_TRUE(doc.pages.empty());
-    doc.pages.push_back(Page("z", 3));
-    doc.pages.back()->Curves.push_back(Line(0, 0, 9000, 0));
+    doc.AppendPage(Page("z", 3));
+    doc.EditPage(doc.pages.size() - 1)->Curves.push_back(Line(0, 0, 9000, 0));
     doc.SplitLastPage(0);
     ASSERT_EQ(doc.pages.size(), 1u);
     EXPECT_EQ(doc.pages[0]->PageNumber, 3);
@@ -182,7 +184,7 @@ TEST_F(DocumentTest, SplitOfAnEmptyListOrZeroLengthChangesNothing) {
 
 TEST_F(DocumentTest, DeletePageIgnoresIndicesPastTheEnd) {
     for (int i = 1; i <= 3; ++i) {
-        doc.pages.push_back(Page("p", i));
+        doc.AppendPage(Page("p", i));
     }
     doc.DeletePage(3);
     doc.DeletePage(-1);
@@ -195,14 +197,14 @@ TEST_F(DocumentTest, DeletePageIgnoresIndicesPastTheEnd) {
 }
 
 TEST_F(DocumentTest, NormaliseDropsEmptyPagesAndMovesPagesToTheOrigin) {
-    doc.pages.push_back(Page("empty", 1));
-    doc.pages.push_back(Page("single points", 2));
+    doc.AppendPage(Page("empty", 1));
+    doc.AppendPage(Page("single points", 2));
     auto dot = std::make_unique<CCurve>();
     dot->AddPoint(5, 5);
-    doc.pages.back()->Curves.push_back(std::move(dot));
-    doc.pages.push_back(Page("kept", 3));
-    doc.pages.back()->Curves.push_back(Line(400, 800, 4400, 800));
-    doc.pages.back()->Curves.push_back(Line(400, 900, 400, 1600));
+    doc.EditPage(doc.pages.size() - 1)->Curves.push_back(std::move(dot));
+    doc.AppendPage(Page("kept", 3));
+    doc.EditPage(doc.pages.size() - 1)->Curves.push_back(Line(400, 800, 4400, 800));
+    doc.EditPage(doc.pages.size() - 1)->Curves.push_back(Line(400, 900, 400, 1600));
 
     doc.NormaliseAllPages();
 
@@ -219,8 +221,8 @@ TEST_F(DocumentTest, NormaliseDropsEmptyPagesAndMovesPagesToTheOrigin) {
 TEST_F(DocumentTest, NormaliseKeepsFileCoordinatesWithBothAutoMovesOff) {
     Settings().AutoMoveToLeft = 0;
     Settings().AutoMoveToBottom = 0;
-    doc.pages.push_back(Page("kept", 1));
-    doc.pages.back()->Curves.push_back(Line(400, 800, 4400, 1200));
+    doc.AppendPage(Page("kept", 1));
+    doc.EditPage(doc.pages.size() - 1)->Curves.push_back(Line(400, 800, 4400, 1200));
     doc.NormaliseAllPages();
     ASSERT_EQ(doc.pages.size(), 1u);
     EXPECT_EQ(doc.pages[0]->MinX, 400);
@@ -240,6 +242,105 @@ TEST(JobListTextTest, SizeTruncatesAndNameCarriesThePageNumber) {
     EXPECT_EQ(JobListNameText(p), "图.plt---第007页");
     EXPECT_EQ(JobListNumberText(0), "001");
     EXPECT_EQ(JobListNumberText(1233), "1234");
+}
+
+}  // namespace
+}  // namespace quorlax
+
+namespace quorlax {
+namespace {
+
+// Every operation that changes the list tells the listeners exactly once, after the change, and
+// one that changes nothing tells nothing; the pages are readable only through the document.
+class ChangePathTest : public test::SettingsTest {
+  protected:
+    void SetUp() override {
+        test::SettingsTest::SetUp();
+        for (int i = 1; i <= 3; ++i) {
+            auto p = Page("p", i);
+            p->Curves.push_back(Line(0, 0, i * 10 * kMm, 0));
+            p->ComputeBounds();
+            doc.AppendPage(std::move(p));
+        }
+    }
+    CQuorlaxDoc doc;
+};
+
+struct ChangeCase {
+    const char* name;
+    std::function<void(CQuorlaxDoc&)> change;
+    int notices;
+    JobListChange::Kind kind;
+};
+
+TEST_F(ChangePathTest, EachOperationNotifiesOnce) {
+    using Kind = JobListChange::Kind;
+    test::TempDir dir;
+    const std::string archive = dir.File("list.bin");
+    const ChangeCase cases[] = {
+        {"add file",
+         [](CQuorlaxDoc& d) { d.AddPlotFile(test::DataPath("plt/square.plt"), AfterRead::Keep); },
+         1, Kind::Several},
+        {"unreadable file adds nothing",
+         [](CQuorlaxDoc& d) { d.AddPlotFile(test::DataPath("plt/df1.plt"), AfterRead::Keep); }, 0,
+         Kind::Several},
+        {"normalise", [](CQuorlaxDoc& d) { d.NormaliseAllPages(); }, 1, Kind::Several},
+        {"split", [](CQuorlaxDoc& d) { d.SplitLastPage(10 * kMm); }, 1, Kind::Several},
+        {"delete page", [](CQuorlaxDoc& d) { d.DeletePage(1); }, 1, Kind::Removed},
+        {"delete past the end", [](CQuorlaxDoc& d) { d.DeletePage(7); }, 0, Kind::Several},
+        {"delete all", [](CQuorlaxDoc& d) { d.DeleteAllPages(); }, 1, Kind::Removed},
+        {"append", [](CQuorlaxDoc& d) { d.AppendPage(Page("q", 1)); }, 1, Kind::Added},
+        {"replace", [](CQuorlaxDoc& d) { d.ReplacePages({}); }, 1, Kind::Replaced},
+        {"load archive", [&](CQuorlaxDoc& d) { d.LoadArchive(archive, nullptr); }, 1,
+         Kind::Replaced},
+        {"broken archive",
+         [](CQuorlaxDoc& d) {
+             std::string error;
+             d.LoadArchive(test::DataPath("archive/broken_empty.bin"), &error);
+         },
+         0, Kind::Several},
+        {"move", [](CQuorlaxDoc& d) { d.MovePage(2, 0); }, 1, Kind::Moved},
+        {"move nowhere", [](CQuorlaxDoc& d) { d.MovePage(1, 1); }, 0, Kind::Several},
+        {"copies", [](CQuorlaxDoc& d) { d.SetCopies(1, 5); }, 1, Kind::CopiesChanged},
+        {"same copies", [](CQuorlaxDoc& d) { d.SetCopies(1, 1); }, 0, Kind::Several},
+        {"edit", [](CQuorlaxDoc& d) { d.EditPage(2)->RemoveCurve(0); }, 1, Kind::Edited},
+        {"edit discarded", [](CQuorlaxDoc& d) { d.EditPage(2).Discard(); }, 0, Kind::Several},
+        {"batch",
+         [](CQuorlaxDoc& d) {
+             CQuorlaxDoc::Batch batch(d);
+             d.SetCopies(0, 3);
+             d.DeletePage(2);
+         },
+         1, Kind::Several},
+    };
+    {
+        CQuorlaxDoc saved;
+        ASSERT_EQ(saved.AddPlotFile(test::DataPath("plt/square.plt"), AfterRead::Keep), 0);
+        test::WriteFile(archive, StorePageArchive(saved.pages.List()));
+    }
+    for (const ChangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.ReplacePages({});
+        SetUp();
+        test::ChangeCounter counter(doc);
+        c.change(doc);
+        EXPECT_EQ(counter.count, c.notices);
+        if (c.notices == 1) {
+            EXPECT_EQ(counter.last.kind, c.kind);
+        }
+    }
+}
+
+// The list column shows what an edit left: the bounds of the remaining curves, nothing for a
+// page whose curves were all deleted.
+TEST_F(ChangePathTest, AnEditMeasuresThePageAgain) {
+    {
+        CQuorlaxDoc::PageEdit edit = doc.EditPage(2);
+        edit->Curves.push_back(Line(0, 0, 80 * kMm, 5 * kMm));
+    }
+    EXPECT_EQ(JobListSizeText(*doc.pages[2]), "80*5");
+    doc.EditPage(2)->Curves.clear();
+    EXPECT_EQ(JobListSizeText(*doc.pages[2]), "0*0");
 }
 
 }  // namespace

@@ -108,16 +108,14 @@ TEST_F(RecoveryTest, RefusesDamagedBytesAndLeavesTheListAlone) {
 TEST_F(RecoveryTest, RestoreAppendsTheSavedPages) {
     ASSERT_TRUE(WriteRecoveryFile(path, TwoPages()));
     CQuorlaxDoc doc;
-    doc.pages.push_back(PageWith("opened.plt", 1, {{1, 1}, {2, 2}}));
+    doc.AppendPage(PageWith("opened.plt", 1, {{1, 1}, {2, 2}}));
 
     const RecoveryRestore r = RestoreRecoveryFile(path, doc);
     EXPECT_EQ(r.outcome, RecoveryRestore::Outcome::Restored);
     EXPECT_EQ(r.pages, 2u);
     ASSERT_EQ(doc.pages.size(), 3u);
-    Pages restored;
-    restored.push_back(std::move(doc.pages[1]));
-    restored.push_back(std::move(doc.pages[2]));
-    EXPECT_EQ(Content(restored), Content(TwoPages()));
+    doc.DeletePage(0);
+    EXPECT_EQ(Content(doc.pages.List()), Content(TwoPages()));
 
     SetDisp().Language = 1;
     EXPECT_NE(RecoveryNote(r).find("restored to the job list: 2"), std::string::npos);

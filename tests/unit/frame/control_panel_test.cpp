@@ -44,6 +44,19 @@ INSTANTIATE_TEST_SUITE_P(States, PanelStateTextTest,
                                            StateTextCase{1, 0x14, "未连接...", "Disconnected..."},
                                            StateTextCase{1, 255, "未连接...", "Disconnected..."}));
 
+class PanelConfirmTest : public SettingsTest {};
+
+TEST_F(PanelConfirmTest, SaysToConfirmOnTheMachineWhileAJobWaitsForIt) {
+    SetDisp().Language = 0;
+    EXPECT_EQ(PanelStateText(1, 13, true), "请在机器面板上确认");
+    SetDisp().Language = 1;
+    EXPECT_EQ(PanelStateText(1, 13, true), "Confirm on the machine's panel");
+    // Once the machine works the job, or the link is gone, the state speaks for itself.
+    EXPECT_EQ(PanelStateText(1, 12, true), "Working...");
+    EXPECT_EQ(PanelStateText(0, 13, true), "Disconnected...");
+    EXPECT_EQ(PanelStateText(1, 13, false), "Paused..");
+}
+
 TEST(PanelPositionText, ShowsMillimetresWithOneDecimalAndTwoSpaces) {
     EXPECT_EQ(PanelPositionText(1, 10416, 0, 104.16, 104.16), "X 100.0mm  Y 0.0mm");
     EXPECT_EQ(PanelPositionText(1, -5208, 20832, 104.16, 208.32), "X -50.0mm  Y 100.0mm");
@@ -84,12 +97,14 @@ INSTANTIATE_TEST_SUITE_P(
     Table, PanelEnablingTest,
     ::testing::Values(
         //            state job    spcSOpfhaudlr
-        EnablingCase{4, false, "1001111111111"}, EnablingCase{13, false, "1010011111111"},
-        EnablingCase{12, false, "0110000000000"}, EnablingCase{0x14, false, "0000000010000"},
-        EnablingCase{0x1D, false, "0000000010000"}, EnablingCase{1, false, "0000000000000"},
-        EnablingCase{11, false, "0000000000000"}, EnablingCase{255, false, "0000000000000"},
-        EnablingCase{255, true, "0010000000000"}, EnablingCase{12, true, "0110000000000"},
-        EnablingCase{13, true, "1010011111111"},
+        EnablingCase{4, false, "1001111111111"},
+        // A machine working or paused without a job thread of this program (a job started
+        // before the window was restarted): start and pause would do nothing, cancel acts.
+        EnablingCase{13, false, "0010011111111"}, EnablingCase{12, false, "0010000000000"},
+        EnablingCase{0x14, false, "0000000010000"}, EnablingCase{0x1D, false, "0000000010000"},
+        EnablingCase{1, false, "0000000000000"}, EnablingCase{11, false, "0000000000000"},
+        EnablingCase{255, false, "0000000000000"}, EnablingCase{255, true, "0010000000000"},
+        EnablingCase{12, true, "0110000000000"}, EnablingCase{13, true, "1010011111111"},
         // A job thread that is starting its job while the machine still reports ready: only
         // start (which then does nothing) and cancel may act.
         EnablingCase{4, true, "1010000000000"}, EnablingCase{0x14, true, "0010000000000"}));

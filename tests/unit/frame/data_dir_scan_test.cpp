@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -37,7 +39,19 @@ class DataDirScanTest : public test::SettingsTest {
         return names;
     }
 
+    // Two looks at the folder: a file is taken once it was seen unchanged at the previous one.
+    DataDirScanResult Scan(const std::string& path) {
+        scanner.Scan(doc, path, Record());
+        return scanner.Scan(doc, path, Record());
+    }
+    DataDirScanResult Scan() { return Scan(dir.Path()); }
+    ScanReport Record() {
+        return [this](const ScanEvent& e) { events.push_back(e); };
+    }
+
     CQuorlaxDoc doc;
+    CDataDirScanner scanner;
+    std::vector<ScanEvent> events;
     TempDir dir;
     TempDir elsewhere;
 };
@@ -47,7 +61,7 @@ TEST_F(DataDirScanTest, TakesEveryPlainFileWhateverItsNameAndDeletesIt) {
     Drop("plt/two_slices.plt", "b-job");
     Drop("plt/square.plt", "a.PLT");
     Drop("plt/no_curves.plt", "c.plt");
-    DataDirScanResult r = ScanDataDir(doc, dir.Path());
+    DataDirScanResult r = Scan();
     EXPECT_EQ(r.filesAdded, 3);
     EXPECT_EQ(r.filesRejected, 0);
     EXPECT_EQ(r.filesLeft, 0);
@@ -57,31 +71,53 @@ TEST_F(DataDirScanTest, TakesEveryPlainFileWhateverItsNameAndDeletesIt) {
         EXPECT_FALSE(FileExists(dir.File(name))) << name;
     }
     // Nothing left: the next scan adds nothing.
-    r = ScanDataDir(doc, dir.Path());
+    r = Scan();
     EXPECT_EQ(r.filesAdded + r.filesRejected + r.filesLeft, 0);
     EXPECT_EQ(doc.pages.size(), 2u);
 }
 
-TEST_F(DataDirScanTest, RejectedFilesAreDeletedWithoutAddingAnything) {
+TEST_F(DataDirScanTest, RefusedFilesAreSetAsideWithTheirReasonNotDeleted) {
+    SetDisp().Language = 1;
     struct Case {
         const char* name;
         std::string bytes;
+        const char* reason;
     };
     const Case cases[] = {
-        {"notes.txt", "to do\n"},  // shorter than 10 bytes
-        {"nine.plt", ReadFile(DataPath("plt/nine_bytes.plt"))},
-        {"df.plt", ReadFile(DataPath("plt/df1.plt"))},  // a number after DF
+        {"notes.txt", "to do\n", "The file has only 6 bytes: not a plot file"},
+        {"nine.plt", ReadFile(DataPath("plt/nine_bytes.plt")), "only 9 bytes"},
+        {"df.plt", ReadFile(DataPath("plt/df1.plt")), "Bad format"},  // a number after DF
+        {"big.plt", std::string(8000001, ';'), "over the plot file limit of 8000000 bytes"},
     };
     for (const Case& c : cases) {
         WriteFile(dir.File(c.name), c.bytes);
     }
-    DataDirScanResult r = ScanDataDir(doc, dir.Path());
-    EXPECT_EQ(r.filesRejected, 3);
+    // A file of the same name set aside earlier is not overwritten.
+    ASSERT_EQ(::mkdir(dir.File("rejected").c_str(), 0755), 0);
+    WriteFile(dir.File("rejected/df.plt"), "earlier");
+
+    DataDirScanResult r = Scan();
+    EXPECT_EQ(r.filesRejected, 4);
     EXPECT_EQ(r.filesAdded, 0);
     EXPECT_TRUE(doc.pages.empty());
     for (const Case& c : cases) {
-        EXPECT_FALSE(FileExists(dir.File(c.name))) << c.name;
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(FileExists(dir.File(c.name)));
+        const std::string aside = dir.File(std::string("rejected/") + c.name +
+                                           (c.name == std::string("df.plt") ? ".1" : ""));
+        EXPECT_EQ(ReadFile(aside), c.bytes);
+        EXPECT_NE(ReadFile(aside + ".reason.txt").find(c.reason), std::string::npos)
+            << ReadFile(aside + ".reason.txt");
     }
+    EXPECT_EQ(ReadFile(dir.File("rejected/df.plt")), "earlier");
+    ASSERT_EQ(events.size(), 4u);
+    for (const ScanEvent& e : events) {
+        EXPECT_EQ(e.kind, ScanEvent::Kind::SetAside) << e.name;
+        EXPECT_NE(ScanEventText(e).find(e.name), std::string::npos);
+    }
+    // The rejected folder is never entered: the next scans take nothing from it.
+    r = Scan();
+    EXPECT_EQ(r.filesAdded + r.filesRejected, 0);
 }
 
 TEST_F(DataDirScanTest, DirectoriesPipesAndLinksToThemStayUntouched) {
@@ -93,7 +129,7 @@ TEST_F(DataDirScanTest, DirectoriesPipesAndLinksToThemStayUntouched) {
     ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0644), 0);
     Drop("plt/square.plt", "job.plt");
 
-    DataDirScanResult r = ScanDataDir(doc, dir.Path());
+    DataDirScanResult r = Scan();
     EXPECT_EQ(r.filesAdded, 1);
     EXPECT_EQ(PageNames(), (std::vector<std::string>{"job.plt"}));
     EXPECT_TRUE(DirectoryExists(sub));
@@ -110,7 +146,7 @@ TEST_F(DataDirScanTest, LinkIsReadThroughAndOnlyTheLinkIsDeleted) {
     // A link whose target is missing cannot be read now and stays.
     ASSERT_EQ(::symlink(elsewhere.File("missing.plt").c_str(), dir.File("dangling").c_str()), 0);
 
-    DataDirScanResult r = ScanDataDir(doc, dir.Path());
+    DataDirScanResult r = Scan();
     EXPECT_EQ(r.filesAdded, 1);
     EXPECT_EQ(r.filesLeft, 1);
     ASSERT_EQ(doc.pages.size(), 1u);
@@ -130,7 +166,7 @@ TEST_F(DataDirScanTest, FileOpenForWritingStaysUntilItIsClosed) {
     const size_t half = whole.size() / 2;
     ASSERT_EQ(::write(writer, whole.data(), half), static_cast<ssize_t>(half));
 
-    DataDirScanResult r = ScanDataDir(doc, dir.Path());
+    DataDirScanResult r = Scan();
     EXPECT_EQ(r.filesLeft, 1);
     EXPECT_EQ(r.filesAdded + r.filesRejected, 0);
     EXPECT_TRUE(doc.pages.empty());
@@ -139,7 +175,8 @@ TEST_F(DataDirScanTest, FileOpenForWritingStaysUntilItIsClosed) {
     ASSERT_EQ(::write(writer, whole.data() + half, whole.size() - half),
               static_cast<ssize_t>(whole.size() - half));
     ::close(writer);
-    r = ScanDataDir(doc, dir.Path());
+    events.clear();
+    r = Scan();
     EXPECT_EQ(r.filesAdded, 1);
     EXPECT_FALSE(FileExists(path));
 
@@ -159,7 +196,7 @@ TEST_F(DataDirScanTest, MissingDirectoryIsReportedAndNothingChanges) {
     ASSERT_EQ(doc.AddPlotFile(dir.File("a.plt"), AfterRead::Keep), 0);
     const std::string notADir = dir.File("a.plt");
     for (const std::string& path : {dir.File("no-such-dir/"), std::string(), notADir}) {
-        DataDirScanResult r = ScanDataDir(doc, path);
+        DataDirScanResult r = Scan(path);
         EXPECT_TRUE(r.dirMissing) << path;
         EXPECT_EQ(r.filesAdded + r.filesRejected + r.filesLeft, 0) << path;
     }
@@ -168,7 +205,137 @@ TEST_F(DataDirScanTest, MissingDirectoryIsReportedAndNothingChanges) {
     // Without the trailing slash the directory is found all the same.
     std::string noSlash = dir.Path();
     noSlash.pop_back();
-    EXPECT_EQ(ScanDataDir(doc, noSlash).filesAdded, 1);
+    EXPECT_EQ(Scan(noSlash).filesAdded, 1);
+}
+
+// A writer that appends in separate open and close steps leaves the file closed between them:
+// the file is taken only once it stayed the same from one scan to the next.
+TEST_F(DataDirScanTest, AFileAppendedInStepsIsTakenOnlyWhenItStoppedChanging) {
+    const std::string whole = ReadFile(DataPath("plt/two_slices.plt"));
+    const std::string path = dir.File("steps.plt");
+    const size_t half = whole.size() / 2;
+    WriteFile(path, whole.substr(0, half));
+    DataDirScanResult r = scanner.Scan(doc, dir.Path());
+    EXPECT_EQ(r.filesLeft, 1);
+    {
+        std::FILE* f = std::fopen(path.c_str(), "ab");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(whole.data() + half, 1, whole.size() - half, f);
+        std::fclose(f);
+    }
+    r = scanner.Scan(doc, dir.Path());
+    EXPECT_EQ(r.filesAdded + r.filesRejected, 0);
+    EXPECT_TRUE(FileExists(path));
+    r = scanner.Scan(doc, dir.Path());
+    EXPECT_EQ(r.filesAdded, 1);
+    CQuorlaxDoc complete;
+    ASSERT_EQ(complete.AddPlotFile(DataPath("plt/two_slices.plt"), AfterRead::Keep), 0);
+    ASSERT_EQ(doc.pages.size(), complete.pages.size());
+    for (size_t i = 0; i < doc.pages.size(); ++i) {
+        EXPECT_EQ(doc.pages[i]->Curves.size(), complete.pages[i]->Curves.size());
+    }
+}
+
+// Replaces the file under the name as soon as the pages of the first one are in the list,
+// that is after it was read and before the scan deletes it.
+class ReplaceOnAdd : public JobListListener {
+  public:
+    ReplaceOnAdd(CQuorlaxDoc& doc, std::string path, std::string bytes, TempDir& staging)
+        : doc_(doc), path_(std::move(path)), bytes_(std::move(bytes)), staging_(staging) {
+        doc_.AddListener(this);
+    }
+    ~ReplaceOnAdd() override { doc_.RemoveListener(this); }
+    void JobListChanged(const JobListChange&) override {
+        if (done_) {
+            return;
+        }
+        done_ = true;
+        WriteFile(staging_.File("next"), bytes_);
+        EXPECT_EQ(::rename(staging_.File("next").c_str(), path_.c_str()), 0);
+    }
+
+  private:
+    CQuorlaxDoc& doc_;
+    std::string path_;
+    std::string bytes_;
+    TempDir& staging_;
+    bool done_ = false;
+};
+
+TEST_F(DataDirScanTest, OnlyTheFileThatWasReadIsDeleted) {
+    Drop("plt/square.plt", "job.plt");
+    const std::string second = ReadFile(DataPath("plt/two_slices.plt"));
+    {
+        ReplaceOnAdd replace(doc, dir.File("job.plt"), second, elsewhere);
+        DataDirScanResult r = Scan();
+        EXPECT_EQ(r.filesAdded, 1);
+    }
+    ASSERT_EQ(doc.pages.size(), 1u);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, ScanEvent::Kind::Replaced);
+    // The file put in its place was not deleted unread: it is taken in its turn.
+    EXPECT_EQ(ReadFile(dir.File("job.plt")), second);
+    DataDirScanResult r = Scan();
+    EXPECT_EQ(r.filesAdded, 1);
+    EXPECT_FALSE(FileExists(dir.File("job.plt")));
+    CQuorlaxDoc both;
+    ASSERT_EQ(both.AddPlotFile(DataPath("plt/square.plt"), AfterRead::Keep), 0);
+    ASSERT_EQ(both.AddPlotFile(DataPath("plt/two_slices.plt"), AfterRead::Keep), 0);
+    EXPECT_EQ(doc.pages.size(), both.pages.size());
+}
+
+// Makes a folder one whose entries cannot be removed or renamed: immutable for root (who may
+// write anywhere), read-only for anyone else. Undone at the end of the scope.
+class LockedFolder {
+  public:
+    explicit LockedFolder(const std::string& path) : path_(path) {
+        if (::geteuid() == 0) {
+            locked_ = std::system(("chattr +i '" + path_ + "' 2>/dev/null").c_str()) == 0;
+            immutable_ = locked_;
+        } else {
+            locked_ = ::chmod(path_.c_str(), 0555) == 0;
+        }
+    }
+    ~LockedFolder() {
+        if (immutable_) {
+            std::system(("chattr -i '" + path_ + "'").c_str());
+        } else if (locked_) {
+            ::chmod(path_.c_str(), 0755);
+        }
+    }
+    bool Locked() const { return locked_; }
+
+  private:
+    std::string path_;
+    bool locked_ = false;
+    bool immutable_ = false;
+};
+
+TEST_F(DataDirScanTest, AFileThatCannotBeDeletedOrMovedIsReadOnceAndToldOnce) {
+    Drop("plt/square.plt", "job.plt");
+    WriteFile(dir.File("notes.txt"), "to do\n");
+    ASSERT_EQ(::mkdir(dir.File("rejected").c_str(), 0755), 0);
+    std::string folder = dir.Path();
+    folder.pop_back();
+    LockedFolder lock(folder);
+    if (!lock.Locked()) {
+        GTEST_SKIP() << "the folder cannot be locked here";
+    }
+    DataDirScanResult r = Scan();
+    EXPECT_EQ(r.filesAdded, 1);
+    EXPECT_EQ(r.filesRejected, 1);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, ScanEvent::Kind::NotDeleted);
+    EXPECT_EQ(events[1].kind, ScanEvent::Kind::NotMoved);
+    // Unchanged, neither is read again, nor reported again, however often the folder is looked at.
+    for (int i = 0; i < 5; ++i) {
+        r = scanner.Scan(doc, dir.Path(), Record());
+        EXPECT_EQ(r.filesAdded + r.filesRejected, 0);
+    }
+    EXPECT_EQ(doc.pages.size(), 1u);
+    EXPECT_EQ(events.size(), 2u);
+    EXPECT_TRUE(FileExists(dir.File("job.plt")));
+    EXPECT_TRUE(FileExists(dir.File("notes.txt")));
 }
 
 }  // namespace

@@ -185,7 +185,7 @@ TEST_F(FrameHandlersTest, CloseAsksOnlyWhileAJobThreadExists) {
 
 TEST_F(FrameHandlersTest, JobDoneConsumesACopyAndRefreshes) {
     handlers.AddPlotFileCommand(Copy("plt/square.plt", "a.plt"));
-    doc.pages[0]->Copies = 2;
+    doc.SetCopies(0, 2);
     SetJobThreadExists(true);
     views.shown = 0;
     EXPECT_EQ(handlers.OnJobDone(1), 1);

@@ -18,7 +18,7 @@ class JobListRulesTest : public test::SettingsTest {
         for (int i = 1; i <= count; ++i) {
             auto page = std::make_unique<COnePage>();
             page->Name = "p" + std::to_string(i);
-            doc.pages.push_back(std::move(page));
+            doc.AppendPage(std::move(page));
         }
     }
     std::string Order() const {

@@ -266,7 +266,9 @@ TEST_F(HeadlessSendTest, RefusedStartEndsTheRunWithItsReason) {
     HeadlessSendResult result = Send(1);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.reason, "OutofSize X");
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"OutofSize X"});
+    // The message names the refusal first; its second line says where the pages were kept.
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(messages.Texts()[0].substr(0, messages.Texts()[0].find('\n')), "OutofSize X");
     EXPECT_TRUE(doc.pages.empty());
     EXPECT_TRUE(StartCodes(model).empty());
 }

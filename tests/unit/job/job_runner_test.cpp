@@ -105,7 +105,10 @@ TEST_F(RunnerTest, SizeCheckAcceptsTheMachineLengthAndRefusesOnePulseMore) {
         } else {
             EXPECT_EQ(result, -1);
             EXPECT_EQ(runner->LastRefusal(), c.expected);
-            EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.message});
+            // The refusal first; the second line says where the pages were kept.
+            ASSERT_EQ(messages.Texts().size(), 1u);
+            const std::string text = messages.Texts()[0];
+            EXPECT_EQ(text.substr(0, text.find('\n')), c.message);
             EXPECT_TRUE(doc.pages.empty());
             EXPECT_TRUE(WorkPage().Curves.empty());
             EXPECT_FALSE(runner->JobThreadExists());

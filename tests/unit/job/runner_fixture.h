@@ -84,7 +84,7 @@ struct RecordingListener : JobRunnerListener {
     std::atomic<int> listChanges{0};
     std::mutex mutex;
     std::vector<std::pair<int64_t, int64_t>> progress;
-    void JobListChanged() override { ++listChanges; }
+    void ShowFirstPage() override { ++listChanges; }
     void SendProgress(int64_t sent, int64_t total) override {
         std::lock_guard lock(mutex);
         progress.emplace_back(sent, total);
@@ -148,8 +148,8 @@ class SimMachineTest : public LinkTest {
             curve.ToolType = ToolPen;
         }
         page->ComputeBounds();
-        doc.pages.push_back(std::move(page));
-        return *doc.pages.back();
+        doc.AppendPage(std::move(page));
+        return *doc.EditPage(doc.pages.size() - 1);
     }
     COnePage& AddLinePage(int copies = 1) { return AddPage(copies, {{{0, 0}, {4000, 4000}}}); }
 

@@ -79,7 +79,9 @@ TEST_F(StatusThreadTest, ConnectsByReadingParametersThenPollsStateAndPosition) {
     usbModel.SetParams(machine);
     StartStatusThread(kFast);
     ASSERT_TRUE(test::WaitUntil([] { return LinkUp.load() == 1; }));
-    ASSERT_TRUE(RunCycles(3));
+    // The link rises inside the connecting cycle, which may end only after the wait: one cycle
+    // more, so that three polling cycles are counted whichever way it went.
+    ASSERT_TRUE(RunCycles(4));
     StopStatusThread();
 
     EXPECT_EQ(Settings().MachineLenX.load(), 2000);

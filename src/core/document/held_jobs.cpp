@@ -1,0 +1,100 @@
+#include "core/document/held_jobs.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/app/settings.h"
+#include "core/document/quorlax_doc.h"
+#include "core/document/recovery.h"
+#include "core/platform/atomic_file.h"
+#include "core/platform/message.h"
+#include "core/platform/paths.h"
+
+namespace quorlax {
+namespace {
+
+const char* ReasonWord(HoldReason why) {
+    switch (why) {
+        case HoldReason::Cancel:
+            return "cancel";
+        case HoldReason::StartRefused:
+            return "refused";
+        case HoldReason::SendFailed:
+            return "send-failed";
+        case HoldReason::Exit:
+            return "exit";
+        case HoldReason::Replaced:
+            return "replaced";
+    }
+    return "held";
+}
+
+}  // namespace
+
+std::string HeldDir(const std::string& appDir) {
+    return appDir + kHeldDirName + "/";
+}
+
+std::string HoldPages(const std::string& appDir, const std::vector<HeldPage>& pages, HoldReason why,
+                      std::string* error) {
+    if (pages.empty()) {
+        return {};
+    }
+    if (appDir.empty()) {
+        // Never relative to wherever the program was started.
+        if (error != nullptr) {
+            *error = PickText("没有应用程序目录", "no application directory");
+        }
+        return {};
+    }
+    const std::string dir = HeldDir(appDir);
+    if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
+        if (error != nullptr) {
+            *error = dir + ": " + std::strerror(errno);
+        }
+        return {};
+    }
+    std::vector<const COnePage*> list;
+    std::vector<int32_t> copies;
+    for (const HeldPage& held : pages) {
+        list.push_back(held.page);
+        copies.push_back(held.copies);
+    }
+    const std::string bytes = StoreRecovery(list, copies);
+    const std::string base = dir + LocalTimeText("%Y%m%d-%H%M%S") + "-" + ReasonWord(why);
+    std::string path = base + kHeldFileSuffix;
+    for (int n = 2; FileExists(path); ++n) {
+        path = base + "-" + std::to_string(n) + kHeldFileSuffix;
+    }
+    if (!WriteFileAtomically(path, bytes.data(), bytes.size())) {
+        if (error != nullptr) {
+            *error = path + ": " + std::strerror(errno);
+        }
+        return {};
+    }
+    return path;
+}
+
+std::string HoldAllPages(const CQuorlaxDoc& doc, HoldReason why, std::string* error) {
+    std::vector<HeldPage> pages;
+    for (const COnePage* page : doc.pages) {
+        pages.push_back({page, page->Copies});
+    }
+    return HoldPages(Settings().AppDir, pages, why, error);
+}
+
+std::string HeldNote(size_t pages, const std::string& path, const std::string& error) {
+    if (path.empty()) {
+        return PickText("无法保存移出列表的页面：",
+                        "The pages taken off the list could not be kept: ") +
+               error;
+    }
+    return std::to_string(pages) +
+           PickText(" 页未加工完的页面已保存到 ", " page(s) not worked to the end were kept in ") +
+           path +
+           PickText("（文件 → 保留的作业… 可重新打开）", " (File > Held jobs... opens them again)");
+}
+
+}  // namespace quorlax

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quorlax {
+
+class COnePage;
+class CQuorlaxDoc;
+
+// Pages that leave the job list without being worked to their end (a cancel, a start the
+// machine cannot take, a failed send, a list replaced by an opened one, pages left at exit) are
+// kept in a held file in AppDir + "held/", in the recovery copy's form: they open again with the
+// open-document command, copies included. Pages worked to their end are never held.
+inline constexpr const char* kHeldDirName = "held";
+inline constexpr const char* kHeldFileSuffix = ".joblist";
+std::string HeldDir(const std::string& appDir);
+
+enum class HoldReason { Cancel, StartRefused, SendFailed, Exit, Replaced };
+
+struct HeldPage {
+    const COnePage* page = nullptr;
+    int32_t copies = 1;
+};
+
+// Writes the pages atomically into a new file of the held folder named after the local time and
+// the reason ("20261215-160437-cancel.joblist", numbered when that exists). Returns its path;
+// empty when there were no pages, or when it could not be written (error then says why).
+std::string HoldPages(const std::string& appDir, const std::vector<HeldPage>& pages, HoldReason why,
+                      std::string* error = nullptr);
+
+// Every page of the list as it stands, with its copies, into the held folder of AppDir.
+std::string HoldAllPages(const CQuorlaxDoc& doc, HoldReason why, std::string* error = nullptr);
+
+// The operator's line about held pages, in the display language: how many, where, and how to
+// open them again; a line saying they could not be kept when path is empty.
+std::string HeldNote(size_t pages, const std::string& path, const std::string& error = {});
+
+}  // namespace quorlax

@@ -1,0 +1,219 @@
+#include "core/platform/work_log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "core/platform/atomic_file.h"
+#include "core/platform/message.h"
+
+namespace quorlax {
+namespace {
+
+std::string Seconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", seconds);
+    return text;
+}
+
+void Log(const std::string& text) {
+    WorkLog().Write(text);
+}
+
+}  // namespace
+
+std::string EscapedName(const std::string& name) {
+    std::string out;
+    out.reserve(name.size());
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (u < 0x20 || u == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+CWorkLog::~CWorkLog() {
+    Close();
+}
+
+bool CWorkLog::Open(const std::string& dir, int64_t rotateBytes, int keepOld) {
+    std::lock_guard lock(mutex_);
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    path_.clear();
+    std::string folder = dir;
+    if (!folder.empty() && folder.back() != '/') {
+        folder += '/';
+    }
+    ::mkdir(folder.c_str(), 0755);
+    const std::string path = folder + kFileName;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st {};
+    size_ = ::fstat(fd, &st) == 0 ? st.st_size : 0;
+    fd_ = fd;
+    path_ = path;
+    rotateBytes_ = rotateBytes;
+    keepOld_ = keepOld;
+    return true;
+}
+
+void CWorkLog::Close() {
+    std::lock_guard lock(mutex_);
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+    fd_ = -1;
+    path_.clear();
+}
+
+bool CWorkLog::IsOpen() const {
+    std::lock_guard lock(mutex_);
+    return fd_ >= 0;
+}
+
+std::string CWorkLog::Path() const {
+    std::lock_guard lock(mutex_);
+    return path_;
+}
+
+void CWorkLog::Write(const std::string& text) {
+    std::string line = LocalTimeText("%Y-%m-%d %H:%M:%S") + "  ";
+    // Texts are built from names the log already escaped; a line break left in them would
+    // still split the event, so it goes too.
+    for (const char c : text) {
+        line += (c == '\n' || c == '\r') ? ' ' : c;
+    }
+    line += '\n';
+    std::lock_guard lock(mutex_);
+    if (fd_ < 0) {
+        return;
+    }
+    if (size_ > 0 && size_ + static_cast<int64_t>(line.size()) > rotateBytes_) {
+        RotateLocked();
+        if (fd_ < 0) {
+            return;
+        }
+    }
+    // One write call per line: lines of several programs logging into one file stay whole.
+    if (WriteAll(fd_, line.data(), line.size())) {
+        size_ += static_cast<int64_t>(line.size());
+    }
+}
+
+void CWorkLog::RotateLocked() {
+    ::close(fd_);
+    fd_ = -1;
+    if (keepOld_ <= 0) {
+        std::remove(path_.c_str());
+    } else {
+        std::remove((path_ + "." + std::to_string(keepOld_)).c_str());
+        for (int n = keepOld_ - 1; n >= 1; --n) {
+            std::rename((path_ + "." + std::to_string(n)).c_str(),
+                        (path_ + "." + std::to_string(n + 1)).c_str());
+        }
+        std::rename(path_.c_str(), (path_ + ".1").c_str());
+    }
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    struct stat st {};
+    size_ = fd_ >= 0 && ::fstat(fd_, &st) == 0 ? st.st_size : 0;
+}
+
+CWorkLog& WorkLog() {
+    static CWorkLog log;
+    return log;
+}
+
+namespace worklog {
+
+void FileTaken(const std::string& name, int64_t bytes, size_t pages) {
+    Log(PickText("接收文件 ", "File taken: ") + EscapedName(name) + PickText("，", ", ") +
+        std::to_string(bytes) + PickText(" 字节，", " bytes, ") + std::to_string(pages) +
+        PickText(" 页", " page(s)"));
+}
+
+void FileSetAside(const std::string& name, const std::string& reason, const std::string& where) {
+    Log(PickText("文件已移开 ", "File set aside: ") + EscapedName(name) + " (" + reason + ")" +
+        PickText("，现在位于 ", ", now at ") + EscapedName(where));
+}
+
+void FileNotDeleted(const std::string& name, const std::string& reason) {
+    Log(PickText("文件无法删除，不会再次接收：",
+                 "File cannot be deleted and is not taken again: ") +
+        EscapedName(name) + " (" + reason + ")");
+}
+
+void FileNotMoved(const std::string& name, const std::string& reason) {
+    Log(PickText("文件被拒绝且无法移开，不会再次读取：",
+                 "File refused and it cannot be set aside; it is not read again: ") +
+        EscapedName(name) + " (" + reason + ")");
+}
+
+void JobStarted(const std::string& page, int copies, bool viaNet) {
+    Log(PickText("开始加工 ", "Job started: ") + EscapedName(page) +
+        PickText("，份数 ", ", copies ") + std::to_string(copies) + PickText("，连接 ", ", link ") +
+        (viaNet ? "TCP" : "USB"));
+}
+
+void JobFinished(const std::string& page, double seconds) {
+    Log(PickText("加工完成 ", "Job finished: ") + EscapedName(page) + PickText("，用时 ", " in ") +
+        Seconds(seconds) + PickText(" 秒", " s"));
+}
+
+void JobFailed(const std::string& page, const std::string& reason, const std::string& pagesNow) {
+    Log(PickText("加工失败 ", "Job failed: ") + EscapedName(page) + " (" + reason + ")" +
+        (pagesNow.empty() ? std::string() : PickText("；", "; ") + pagesNow));
+}
+
+void JobCancelled(const std::string& page, const std::string& pagesNow) {
+    Log(PickText("加工已取消 ", "Job cancelled: ") + EscapedName(page) +
+        (pagesNow.empty() ? std::string() : PickText("；", "; ") + pagesNow));
+}
+
+void JobEndNotSeen(const std::string& page) {
+    Log(PickText("连接中断期间未看到加工结束，页面保留在列表中：",
+                 "The job's end was not seen while the link was lost; the page stays in the "
+                 "list: ") +
+        EscapedName(page));
+}
+
+void LinkLost() {
+    Log(PickText("与机器的连接中断", "Link to the machine lost"));
+}
+
+void LinkBack() {
+    Log(PickText("与机器已连接", "Link to the machine up"));
+}
+
+void PagesHeld(const std::string& note) {
+    Log(note);
+}
+
+void RecoveryRestored(size_t pages) {
+    Log(PickText("上次运行异常结束，已恢复的页数：",
+                 "The previous run ended abnormally; pages restored: ") +
+        std::to_string(pages));
+}
+
+}  // namespace worklog
+
+}  // namespace quorlax

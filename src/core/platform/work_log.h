@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace quorlax {
+
+// The work log: one line per event of the work (files taken or set aside, jobs started, ended,
+// failed or cancelled and where their pages went, the link lost and back, a restored job list),
+// each appended and handed to the system at once, so that an unattended shop can answer "what
+// happened to file X" after any end of the program. Lines are in the display language. When the
+// file passes rotateBytes it becomes work.log.1 (the older ones move up, keepOld are kept).
+// Thread-safe; logs nothing until opened.
+class CWorkLog {
+  public:
+    static constexpr const char* kFileName = "work.log";
+    static constexpr int64_t kDefaultRotateBytes = 1 << 20;
+    static constexpr int kDefaultKeepOld = 4;
+
+    CWorkLog() = default;
+    CWorkLog(const CWorkLog&) = delete;
+    CWorkLog& operator=(const CWorkLog&) = delete;
+    ~CWorkLog();
+
+    // Logs into dir (created when missing) from now on; false, and nothing logged, when the file
+    // cannot be opened.
+    bool Open(const std::string& dir, int64_t rotateBytes = kDefaultRotateBytes,
+              int keepOld = kDefaultKeepOld);
+    void Close();
+    bool IsOpen() const;
+    // The log file's path; empty while closed.
+    std::string Path() const;
+    // Appends one line: the local date and time, then text (line breaks and control bytes
+    // escaped).
+    void Write(const std::string& text);
+
+  private:
+    void RotateLocked();
+
+    mutable std::mutex mutex_;
+    int fd_ = -1;
+    std::string path_;
+    int64_t size_ = 0;
+    int64_t rotateBytes_ = kDefaultRotateBytes;
+    int keepOld_ = kDefaultKeepOld;
+};
+
+// The process's work log: the window and `quorlax-cli watch` open it in AppDir + "log/".
+CWorkLog& WorkLog();
+
+// A name as the log and the event lines show it: control bytes and backslashes escaped (\n,
+// \t, \xHH, \\), so that one event stays one line whatever the file was called.
+std::string EscapedName(const std::string& name);
+
+// The events, worded once for every program that logs them.
+namespace worklog {
+void FileTaken(const std::string& name, int64_t bytes, size_t pages);
+void FileSetAside(const std::string& name, const std::string& reason, const std::string& where);
+void FileNotDeleted(const std::string& name, const std::string& reason);
+void FileNotMoved(const std::string& name, const std::string& reason);
+void JobStarted(const std::string& page, int copies, bool viaNet);
+void JobFinished(const std::string& page, double seconds);
+void JobFailed(const std::string& page, const std::string& reason, const std::string& pagesNow);
+void JobCancelled(const std::string& page, const std::string& pagesNow);
+void JobEndNotSeen(const std::string& page);
+void LinkLost();
+void LinkBack();
+void RecoveryRestored(size_t pages);
+void PagesHeld(const std::string& note);
+}  // namespace worklog
+
+}  // namespace quorlax
