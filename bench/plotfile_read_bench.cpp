@@ -1,8 +1,8 @@
-// Read + BuildPages on generated plot files of two shapes: long polylines with pen changes, page
-// breaks and a few labels (nearly 8,000,000 bytes), and 200,000 short polylines of 5 points
-// (about 6.5 MB), the shape of text, hatching and CAD exports. The reference in the same run
-// reads the file's bytes and nothing more. QUORLAX_BENCH_PLT_OUT=<prefix> keeps the files (see
-// generated_plot.h).
+// Read + BuildPages on generated plot files of three shapes: long polylines with pen changes, page
+// breaks and a few labels (nearly 8,000,000 bytes), 200,000 short polylines of 5 points (about
+// 6.5 MB), the shape of text, hatching and CAD exports, and 20,000 labels (about 700 KB). The
+// reference in the same run reads the file's bytes and nothing more. QUORLAX_BENCH_PLT_OUT=<prefix>
+// keeps the files (see generated_plot.h).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -58,6 +58,12 @@ BENCHMARK_CAPTURE(BM_ReadFileBytes, short, PlotShape::ShortPolylines)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_ReadAndBuildPages, short, PlotShape::ShortPolylines)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReadFileBytes, labels, PlotShape::Labels)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReadAndBuildPages, labels, PlotShape::Labels)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
