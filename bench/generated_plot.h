@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/app/settings.h"
+
 namespace quorlax::bench {
 
 // A plot file of about target bytes: polylines of short random steps with pen changes (pen,
@@ -188,6 +190,12 @@ inline const std::string& PlotFilePath(PlotShape shape) {
         }
     }
     return f.path;
+}
+
+// Labels are drawn from the font files, as the program reads them from its directory.
+inline void UseFontFiles() {
+    Settings().EnFontPath = std::string(QUORLAX_SOURCE_DIR) + "/resources/fonts/fon_en.bin";
+    Settings().HzFontPath = std::string(QUORLAX_SOURCE_DIR) + "/resources/fonts/fon_hz.bin";
 }
 
 inline int64_t FileSize(const std::string& path) {

@@ -18,6 +18,7 @@ using quorlax::bench::BM_ReadFileBytes;
 using quorlax::bench::PlotShape;
 
 void BM_ReadAndBuildPages(benchmark::State& state, PlotShape shape) {
+    quorlax::bench::UseFontFiles();
     const std::string& path = quorlax::bench::PlotFilePath(shape);
     const int64_t size = quorlax::bench::FileSize(path);
     size_t curves = 0;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 
 #include "core/app/settings.h"
@@ -228,6 +229,21 @@ TEST_F(HpglLabelTest, MissingFontFailsReadWithMessage) {
     EXPECT_EQ(ReadBytes(dir, "PU1,1;PD2,2;", file), ReadOpenFailed);
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_NE(messages.Texts()[0].find("nowhere/fon_en.bin"), std::string::npos);
+}
+
+// Fonts read before do not stand in for a file that has gone since: every read looks.
+TEST_F(HpglLabelTest, FontRemovedAfterAReadFailsTheNextRead) {
+    MessageRecorder messages;
+    const std::string fonts = std::string(QUORLAX_SOURCE_DIR) + "/resources/fonts/";
+    WriteFile(dir.File("fon_hz.bin"), ReadFile(fonts + "fon_hz.bin"));
+    Settings().EnFontPath = fonts + "fon_en.bin";
+    Settings().HzFontPath = dir.File("fon_hz.bin");
+    EXPECT_EQ(ReadBytes(dir, "PU1,1;LB\xD6\xD0\x03", file), ReadOk);
+    std::remove(dir.File("fon_hz.bin").c_str());
+    EXPECT_EQ(ReadBytes(dir, "PU1,1;LB\xD6\xD0\x03", file), ReadOpenFailed);
+    EXPECT_NE(file.failure.find(dir.File("fon_hz.bin")), std::string::npos);
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(messages.Texts()[0], file.failure);
 }
 
 // One record a line, to show where a change in the drawing lies.
