@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <ctime>
 #include <mutex>
 
 #include "core/app/font_files.h"
-#include "core/platform/outside_file.h"
 
 namespace quorlax {
 
@@ -32,6 +32,10 @@ struct FileIdentity {
 // this close to the moment it was read is read again at the next call.
 constexpr int64_t kTimeStepNs = int64_t{2} * 1000000000;
 
+// Read when the fonts are made: more than the header and directory of the fonts in use (the
+// double-byte one has 58 KB of them), and the whole of the single-byte font.
+constexpr size_t kFrontBytes = size_t{64} << 10;
+
 int64_t Nanoseconds(const struct timespec& t) {
     return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
@@ -42,66 +46,133 @@ int64_t NowNs() {
     return Nanoseconds(t);
 }
 
-// Opens the file as the reading would (so that a file that cannot be opened fails the same
-// way every time, cached or not) and tells what it is. False when it cannot be opened or is no
-// regular file.
-bool IdentifyFile(const std::string& path, FileIdentity* id) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        return false;
+// Reads up to count bytes from offset; returns how many it read, or -1 on an error.
+ssize_t ReadAt(int fd, char* out, size_t count, off_t offset) {
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd, out + done, count - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return -1;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<size_t>(n);
     }
-    struct stat st {};
-    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    if (ok) {
+    return static_cast<ssize_t>(done);
+}
+
+// A font file kept open: its front read when it is opened, the rest read once, by the first
+// thread that needs it, from the same open file. Opened without blocking (a FIFO at the path
+// never holds the reader).
+class FontFileOnDisk : public StrokeFontFile {
+  public:
+    explicit FontFileOnDisk(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {}
+    ~FontFileOnDisk() override {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    FontFileOnDisk(const FontFileOnDisk&) = delete;
+    FontFileOnDisk& operator=(const FontFileOnDisk&) = delete;
+
+    // What the file is; false when it could not be opened or is no regular file.
+    bool Identify(FileIdentity* id) const {
+        struct stat st {};
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+            return false;
+        }
         *id = FileIdentity{st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim),
                            Nanoseconds(st.st_ctim)};
+        return true;
     }
-    return ok;
-}
+
+    // Reads the front of a file of size bytes (as identified); false when it cannot be read or
+    // is over the limit.
+    bool ReadFront(off_t size) {
+        if (size < 0 || static_cast<uint64_t>(size) > kMaxFontFileSize) {
+            return false;
+        }
+        size_ = static_cast<size_t>(size);
+        front_.resize(std::min(size_, kFrontBytes));
+        const ssize_t n = ReadAt(fd_, front_.data(), front_.size(), 0);
+        if (n < 0) {
+            return false;
+        }
+        front_.resize(static_cast<size_t>(n));
+        return true;
+    }
+
+    std::string_view Front(size_t count) const override {
+        return count <= front_.size() ? std::string_view(front_).substr(0, count)
+                                      : Whole().substr(0, count);
+    }
+
+    // A file cut short meanwhile gives what it still holds, a file that cannot be read any more
+    // its front.
+    std::string_view Whole() const override {
+        if (front_.size() == size_) {
+            return front_;
+        }
+        std::call_once(wholeRead_, [this] {
+            std::string bytes(front_);
+            bytes.resize(size_);
+            const ssize_t n = ReadAt(fd_, bytes.data() + front_.size(), size_ - front_.size(),
+                                     static_cast<off_t>(front_.size()));
+            bytes.resize(front_.size() + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+            whole_ = std::move(bytes);
+        });
+        return whole_;
+    }
+
+  private:
+    int fd_;
+    size_t size_ = 0;
+    std::string front_;
+    mutable std::once_flag wholeRead_;
+    mutable std::string whole_;
+};
 
 struct CachedFile {
     std::string path;  // empty for the built-in bytes
     FileIdentity id;
     bool recent = false;  // written too shortly before it was read to be told apart by its times
-    FontFileBytes bytes;
-    bool held = false;
+    std::shared_ptr<const StrokeFontFile> file;
 };
 
-// Brings file up to date with the file at path (or the built-in bytes for an empty path).
-// Returns false when it cannot be opened or read; sets changed when the bytes differ from what
-// it held.
-bool Refresh(CachedFile& file, const std::string& path, std::string_view builtIn, bool* changed) {
+// Brings cached up to date with the file at path (or the built-in bytes for an empty path).
+// Returns false when it cannot be opened or read; sets changed when the file was taken again.
+// The file is opened every time, so that one that cannot be opened fails the same way whether
+// it was taken before or not.
+bool Refresh(CachedFile& cached, const std::string& path, std::string_view builtIn, bool* changed) {
     if (path.empty()) {
-        if (!file.held || !file.path.empty()) {
-            file = CachedFile{path, FileIdentity{}, false, FontFileBytes{builtIn, nullptr}, true};
+        if (cached.file == nullptr || !cached.path.empty()) {
+            cached = CachedFile{path, FileIdentity{}, false, StrokeFontBytes::View(builtIn)};
             *changed = true;
         }
         return true;
     }
+    auto opened = std::make_shared<FontFileOnDisk>(path);
     FileIdentity id;
-    if (!IdentifyFile(path, &id)) {
+    if (!opened->Identify(&id)) {
         return false;
     }
-    const bool samePath = file.held && file.path == path;
-    if (samePath && file.id == id && !file.recent) {
+    if (cached.file != nullptr && cached.path == path && cached.id == id && !cached.recent) {
         return true;
     }
-    // Identified before it is read: a file replaced in between is newer than its identity and
-    // is read again at the next call, never kept stale.
+    // Identified before it is read: bytes written after that make a newer identity, so they
+    // are taken at the next call, never mistaken for the bytes held.
     const int64_t readNs = NowNs();
-    auto bytes = std::make_shared<std::string>();
-    if (!ReadOutsideFile(path, kMaxFontFileSize, OverLimit::Refuse, *bytes)) {
-        file.held = false;
+    if (!opened->ReadFront(id.size)) {
+        cached.file = nullptr;
         return false;
     }
     const bool recent = std::max(id.modifiedNs, id.changedNs) > readNs - kTimeStepNs;
-    if (samePath && file.bytes.bytes == *bytes) {
-        file.id = id;
-        file.recent = recent;
-        return true;
-    }
-    file = CachedFile{path, id, recent, FontFileBytes{*bytes, bytes}, true};
+    cached = CachedFile{path, id, recent, std::move(opened)};
     *changed = true;
     return true;
 }
@@ -133,7 +204,7 @@ std::shared_ptr<const CStrokeFonts> SharedStrokeFonts(const std::string& enPath,
         failed = &hzPath;
     } else if (changed) {
         auto fonts = std::make_shared<CStrokeFonts>();
-        const CStrokeFonts::ParseResult parsed = fonts->Parse(cache.en.bytes, cache.hz.bytes);
+        const CStrokeFonts::ParseResult parsed = fonts->Parse(cache.en.file, cache.hz.file);
         if (parsed == CStrokeFonts::ParseResult::Ok) {
             cache.fonts = std::move(fonts);
         } else {

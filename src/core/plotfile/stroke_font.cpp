@@ -1,6 +1,7 @@
 #include "core/plotfile/stroke_font.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/platform/little_endian.h"
 
@@ -12,16 +13,20 @@ const uint8_t* BytesOf(std::string_view file) {
     return reinterpret_cast<const uint8_t*>(file.data());
 }
 
-// The whole records of a directory whose header gives its count at countOffset; false when the
-// file is shorter than its header.
-bool Directory(std::string_view file, size_t headerSize, size_t recordSize, size_t countOffset,
-               std::span<const uint8_t>* records) {
-    if (file.size() < headerSize) {
+// The whole records of a directory whose header gives its count at countOffset (no more than
+// the file holds), with the header in front; false when the file is shorter than its header.
+bool Directory(const StrokeFontFile& file, size_t headerSize, size_t recordSize, size_t countOffset,
+               std::string_view* header, std::span<const uint8_t>* records) {
+    *header = file.Front(headerSize);
+    if (header->size() < headerSize) {
         return false;
     }
-    const uint64_t count = std::min<uint64_t>(LoadLE32(BytesOf(file) + countOffset),
-                                              (file.size() - headerSize) / recordSize);
-    *records = {BytesOf(file) + headerSize, static_cast<size_t>(count * recordSize)};
+    const uint64_t count = LoadLE32(BytesOf(*header) + countOffset);
+    const std::string_view front = file.Front(static_cast<size_t>(
+        std::min<uint64_t>(headerSize + count * recordSize, std::numeric_limits<size_t>::max())));
+    const size_t whole = (front.size() - headerSize) / recordSize * recordSize;
+    *header = front.substr(0, headerSize);
+    *records = {BytesOf(front) + headerSize, whole};
     return true;
 }
 
@@ -41,15 +46,26 @@ std::span<const uint8_t> Strokes(std::string_view file, const CCharactor& glyph)
 
 }  // namespace
 
-CStrokeFonts::ParseResult CStrokeFonts::Parse(FontFileBytes en, FontFileBytes hz) {
-    *this = CStrokeFonts();
+std::shared_ptr<const StrokeFontFile> StrokeFontBytes::View(std::string_view bytes) {
+    return std::shared_ptr<const StrokeFontFile>(new StrokeFontBytes(std::string(), bytes));
+}
 
+std::shared_ptr<const StrokeFontFile> StrokeFontBytes::Copy(std::string_view bytes) {
+    auto* file = new StrokeFontBytes(std::string(bytes), {});
+    file->bytes_ = file->copy_;
+    return std::shared_ptr<const StrokeFontFile>(file);
+}
+
+CStrokeFonts::ParseResult CStrokeFonts::Parse(std::shared_ptr<const StrokeFontFile> en,
+                                              std::shared_ptr<const StrokeFontFile> hz) {
+    *this = CStrokeFonts();
+    std::string_view header;
     std::span<const uint8_t> records;
-    if (!Directory(en.bytes, 10, 10, 6, &records)) {
+    if (!Directory(*en, 10, 10, 6, &header, &records)) {
         return ParseResult::EnTooShort;
     }
-    sbCellA = LoadLE16(BytesOf(en.bytes));
-    sbCellB = LoadLE16(BytesOf(en.bytes) + 2);
+    sbCellA = LoadLE16(BytesOf(header));
+    sbCellB = LoadLE16(BytesOf(header) + 2);
     singleByteGlyphs.resize(records.size() / 10);
     for (size_t i = 0; i < singleByteGlyphs.size(); ++i) {
         const uint8_t* r = &records[i * 10];
@@ -65,12 +81,12 @@ CStrokeFonts::ParseResult CStrokeFonts::Parse(FontFileBytes en, FontFileBytes hz
             g == nullptr ? 0 : static_cast<uint32_t>(g - singleByteGlyphs.data()) + 1;
     }
 
-    if (!Directory(hz.bytes, 8, 8, 4, &records)) {
+    if (!Directory(*hz, 8, 8, 4, &header, &records)) {
         *this = CStrokeFonts();
         return ParseResult::HzTooShort;
     }
-    dbCellWidth = LoadLE16(BytesOf(hz.bytes));
-    dbCellHeight = LoadLE16(BytesOf(hz.bytes) + 2);
+    dbCellWidth = LoadLE16(BytesOf(header));
+    dbCellHeight = LoadLE16(BytesOf(header) + 2);
     doubleByteGlyphs.resize(records.size() / 8);
     for (size_t i = 0; i < doubleByteGlyphs.size(); ++i) {
         const uint8_t* r = &records[i * 8];
@@ -97,11 +113,11 @@ const CCharactor* CStrokeFonts::FindDouble(uint16_t code) const {
 }
 
 std::span<const uint8_t> CStrokeFonts::SingleStrokes(const CCharactor& glyph) const {
-    return Strokes(en_.bytes, glyph);
+    return en_ == nullptr ? std::span<const uint8_t>() : Strokes(en_->Whole(), glyph);
 }
 
 std::span<const uint8_t> CStrokeFonts::DoubleStrokes(const CCharactor& glyph) const {
-    return Strokes(hz_.bytes, glyph);
+    return hz_ == nullptr ? std::span<const uint8_t>() : Strokes(hz_->Whole(), glyph);
 }
 
 }  // namespace quorlax

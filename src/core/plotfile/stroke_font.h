@@ -22,15 +22,35 @@ class CCharactor {
     uint32_t offset = 0;
 };
 
-// The bytes of one font file: the built-in copy (no owner), or a file read whole and kept alive
-// by owner for as long as fonts made from it are in use.
-struct FontFileBytes {
-    FontFileBytes() = default;
-    FontFileBytes(std::string_view fileBytes, std::shared_ptr<const std::string> keeper = nullptr)
-        : bytes(fileBytes), owner(std::move(keeper)) {}
+// The bytes of one stroke font file as the fonts take them: the front (header and directory)
+// when the fonts are made, the glyph strokes when a glyph is drawn. A file on disk may read its
+// strokes only then, so that plot files without such glyphs never read them. Safe to use from
+// any number of threads.
+class StrokeFontFile {
+  public:
+    virtual ~StrokeFontFile() = default;
+    // The first count bytes, or all there are when the file holds fewer.
+    virtual std::string_view Front(size_t count) const = 0;
+    // All of the file's bytes.
+    virtual std::string_view Whole() const = 0;
+};
 
-    std::string_view bytes;
-    std::shared_ptr<const std::string> owner;
+// A font file already in memory.
+class StrokeFontBytes : public StrokeFontFile {
+  public:
+    // Bytes that live as long as the program, such as the built-in copies.
+    static std::shared_ptr<const StrokeFontFile> View(std::string_view bytes);
+    // A copy of the bytes.
+    static std::shared_ptr<const StrokeFontFile> Copy(std::string_view bytes);
+
+    std::string_view Front(size_t count) const override { return bytes_.substr(0, count); }
+    std::string_view Whole() const override { return bytes_; }
+
+  private:
+    StrokeFontBytes(std::string copy, std::string_view view)
+        : copy_(std::move(copy)), bytes_(view) {}
+    std::string copy_;
+    std::string_view bytes_;
 };
 
 // The glyph directories and header values of "fon_en.bin" and "fon_hz.bin", with both files'
@@ -47,10 +67,11 @@ class CStrokeFonts {
 
     enum class ParseResult { Ok, EnTooShort, HzTooShort };
 
-    // Takes both headers and directories from the files' bytes and keeps the bytes. A file
-    // shorter than its own header is refused and leaves the fonts empty; a directory count
+    // Takes both headers and directories from the files and keeps the files for the strokes. A
+    // file shorter than its own header is refused and leaves the fonts empty; a directory count
     // larger than the file can hold is cut to what it holds.
-    ParseResult Parse(FontFileBytes en, FontFileBytes hz);
+    ParseResult Parse(std::shared_ptr<const StrokeFontFile> en,
+                      std::shared_ptr<const StrokeFontFile> hz);
 
     // Binary search by code; nullptr when the font has no record for it.
     const CCharactor* FindSingle(uint16_t code) const;
@@ -64,8 +85,8 @@ class CStrokeFonts {
     int64_t DesignHeight() const { return static_cast<int64_t>(sbCellA + sbCellB) * dbCellHeight; }
 
   private:
-    FontFileBytes en_;
-    FontFileBytes hz_;
+    std::shared_ptr<const StrokeFontFile> en_;
+    std::shared_ptr<const StrokeFontFile> hz_;
     // What the binary search finds for each byte, looked up once, as a position in
     // singleByteGlyphs plus one (0: none): labels are mostly single bytes, each a search
     // otherwise.

@@ -69,10 +69,40 @@ TEST_F(FontCacheTest, UnchangedFilesAreNotMadeAgain) {
     const auto a = SharedStrokeFonts(fonts + "fon_en.bin", fonts + "fon_hz.bin", &failed);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(SharedStrokeFonts(fonts + "fon_en.bin", fonts + "fon_hz.bin", &failed), a);
-    // Freshly written files are read again, but fonts of the same bytes are kept.
-    const auto b = Take();
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(Take(), b);
+}
+
+// The strokes of a file on disk are read when a glyph first needs them, from the file that was
+// opened: a file cut short by then gives the strokes it still holds and nothing past its end.
+TEST_F(FontCacheTest, StrokesReadLaterStopWhereTheFileEnds) {
+    const std::string builtIn(BuiltInHzFont());
+    WriteFile(hz, builtIn);
+    const auto fonts = Take();
+    ASSERT_NE(fonts, nullptr);
+    const CCharactor* first = fonts->FindDouble(0xB0A1);
+    const CCharactor* last = &fonts->doubleByteGlyphs.back();
+    ASSERT_NE(first, nullptr);
+    ASSERT_LT(first->offset + first->length, 200000u);
+    ASSERT_GT(last->offset, 200000u);
+    ASSERT_EQ(::truncate(hz.c_str(), 200000), 0);
+    const auto strokes = fonts->DoubleStrokes(*first);
+    EXPECT_EQ(std::string(strokes.begin(), strokes.end()),
+              builtIn.substr(first->offset, first->length));
+    EXPECT_TRUE(fonts->DoubleStrokes(*last).empty());
+}
+
+// A directory longer than what is read up front is read whole all the same.
+TEST_F(FontCacheTest, LongDirectoriesAreReadWhole) {
+    std::string font("\x01\x00\x00\x00\x01\x00\x40\x1F\x00\x00", 10);  // 8000 records
+    for (int code = 0; code < 8000; ++code) {
+        const char record[10] = {static_cast<char>(code & 0xFF), static_cast<char>(code >> 8), 0, 0,
+                                 1};
+        font.append(record, sizeof record);
+    }
+    WriteFile(en, font);
+    const auto fonts = Take();
+    ASSERT_NE(fonts, nullptr);
+    EXPECT_EQ(fonts->singleByteGlyphs.size(), 8000u);
+    EXPECT_EQ(fonts->singleByteGlyphs.back().code, 7999);
 }
 
 // Every way a font file is put back or replaced is seen at the next call, while a holder of the

@@ -46,7 +46,9 @@ class StrokeFontTest : public SettingsTest {};
 
 TEST_F(StrokeFontTest, BuiltInFontsHaveTheirLayout) {
     CStrokeFonts fonts;
-    ASSERT_EQ(fonts.Parse({BuiltInEnFont()}, {BuiltInHzFont()}), CStrokeFonts::ParseResult::Ok);
+    ASSERT_EQ(
+        fonts.Parse(StrokeFontBytes::View(BuiltInEnFont()), StrokeFontBytes::View(BuiltInHzFont())),
+        CStrokeFonts::ParseResult::Ok);
     // A character height is 30 font units in both fonts; cells are square.
     EXPECT_EQ(fonts.sbCellA + fonts.sbCellB, 30);
     EXPECT_EQ(fonts.dbCellWidth, 30);
@@ -94,13 +96,16 @@ TEST_F(StrokeFontTest, CountsBeyondTheFileAreCut) {
     en += std::string("\x41\x00\x02\x00\x0A\x00\x1F\x00\x00\x00", 10) + "12345";
     const std::string hz("\x10\x00\x10\x00\xFF\xFF\xFF\x7F", 8);
     CStrokeFonts fonts;
-    ASSERT_EQ(fonts.Parse({en}, {hz}), CStrokeFonts::ParseResult::Ok);
+    ASSERT_EQ(fonts.Parse(StrokeFontBytes::Copy(en), StrokeFontBytes::Copy(hz)),
+              CStrokeFonts::ParseResult::Ok);
     EXPECT_EQ(fonts.singleByteGlyphs.size(), 1u);
     EXPECT_TRUE(fonts.doubleByteGlyphs.empty());
     EXPECT_EQ(fonts.DesignHeight(), 26 * 16);
 
-    EXPECT_EQ(fonts.Parse({"abc"}, {hz}), CStrokeFonts::ParseResult::EnTooShort);
-    EXPECT_EQ(fonts.Parse({en}, {hz.substr(0, 7)}), CStrokeFonts::ParseResult::HzTooShort);
+    EXPECT_EQ(fonts.Parse(StrokeFontBytes::Copy("abc"), StrokeFontBytes::Copy(hz)),
+              CStrokeFonts::ParseResult::EnTooShort);
+    EXPECT_EQ(fonts.Parse(StrokeFontBytes::Copy(en), StrokeFontBytes::Copy(hz.substr(0, 7))),
+              CStrokeFonts::ParseResult::HzTooShort);
     EXPECT_TRUE(fonts.singleByteGlyphs.empty());
 }
 
@@ -119,7 +124,8 @@ TEST_F(StrokeFontTest, StrokesStopAtTheEndOfTheFile) {
     en += std::string(40 - en.size(), '\0') + "\x01\x02\x03\x04\x05";
     const std::string hz("\x10\x00\x10\x00\x01\x00\x00\x00\xA1\xA1\x09\x00\x00\x00\x01\x00", 16);
     CStrokeFonts fonts;
-    ASSERT_EQ(fonts.Parse({en}, {hz}), CStrokeFonts::ParseResult::Ok);
+    ASSERT_EQ(fonts.Parse(StrokeFontBytes::Copy(en), StrokeFontBytes::Copy(hz)),
+              CStrokeFonts::ParseResult::Ok);
     auto text = [](std::span<const uint8_t> s) { return std::string(s.begin(), s.end()); };
     EXPECT_EQ(text(fonts.SingleStrokes(*fonts.FindSingle('A'))), "\x01\x02\x03");
     EXPECT_EQ(text(fonts.SingleStrokes(*fonts.FindSingle('B'))), "\x02\x03\x04\x05");
