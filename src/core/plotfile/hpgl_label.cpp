@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/plotfile/hpgl_file.h"
+#include "core/plotfile/label_rounding.h"
 
 // Label text: lines placed by origin and direction, glyphs drawn from the stroke fonts.
 
@@ -36,20 +37,6 @@ int64_t StepOf(int8_t f, int64_t l) {
         default:
             return 0;
     }
-}
-
-// Nearest integer with halves away from zero, kept inside the 32-bit range. Every glyph point
-// takes two, so the rounding is done here rather than by a library call: after the clamp the
-// value converts exactly, and the fraction left after truncating it is exact too.
-int64_t RoundAway(double v) {
-    if (std::isnan(v)) {
-        return 0;
-    }
-    v = std::clamp(v, -2147483648.0, 2147483647.0);
-    const auto whole = static_cast<int64_t>(v);
-    const double fraction = v - static_cast<double>(whole);
-    // Without branches: which way a point rounds is as good as random.
-    return whole + static_cast<int64_t>(fraction >= 0.5) - static_cast<int64_t>(fraction <= -0.5);
 }
 
 int32_t Clamp32(int64_t v) {
