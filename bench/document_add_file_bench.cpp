@@ -1,6 +1,6 @@
 // The add-file sequence (read, build pages, normalise, split) on the generated plot files of
-// generated_plot.h (long polylines, and 200,000 short ones), and the page split alone on a page
-// of a million points.
+// generated_plot.h (long polylines, 200,000 short ones and 20,000 labels), and the page split
+// alone on a page of a million points.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -18,20 +18,13 @@ using quorlax::CQuorlaxDoc;
 using quorlax::bench::BM_ReadFileBytes;
 using quorlax::bench::PlotShape;
 
-void UseBuiltInFonts() {
-    quorlax::Settings().EnFontPath =
-        std::string(QUORLAX_SOURCE_DIR) + "/resources/fonts/fon_en.bin";
-    quorlax::Settings().HzFontPath =
-        std::string(QUORLAX_SOURCE_DIR) + "/resources/fonts/fon_hz.bin";
-}
-
 BENCHMARK_CAPTURE(BM_ReadFileBytes, long, PlotShape::LongPolylines)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadFileBytes, short, PlotShape::ShortPolylines)
     ->Unit(benchmark::kMillisecond);
 
 // Argument: the page length setting in mm (0: no split).
 void BM_AddPlotFile(benchmark::State& state, PlotShape shape) {
-    UseBuiltInFonts();
+    quorlax::bench::UseFontFiles();
     quorlax::Settings().PLTFilePageLen = static_cast<int>(state.range(0));
     const std::string& path = quorlax::bench::PlotFilePath(shape);
     size_t pages = 0;
@@ -54,12 +47,13 @@ BENCHMARK_CAPTURE(BM_AddPlotFile, long, PlotShape::LongPolylines)
 BENCHMARK_CAPTURE(BM_AddPlotFile, short, PlotShape::ShortPolylines)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AddPlotFile, labels, PlotShape::Labels)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The recovery copy of the job list the short file gives (200,000 curves): its bytes alone, and
 // written to disk atomically (fsync included). The window writes it right after the hot folder
 // gave new pages.
 void BM_RecoveryCopy(benchmark::State& state) {
-    UseBuiltInFonts();
+    quorlax::bench::UseFontFiles();
     quorlax::Settings().PLTFilePageLen = 0;
     CQuorlaxDoc doc;
     if (doc.AddPlotFile(quorlax::bench::PlotFilePath(PlotShape::ShortPolylines),

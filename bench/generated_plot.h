@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/app/settings.h"
+
 namespace quorlax::bench {
 
 // A plot file of about target bytes: polylines of short random steps with pen changes (pen,
@@ -59,17 +61,27 @@ inline std::string MakeGeneratedPlot(size_t target) {
     return out;
 }
 
+// The same numbers from the same seed on every machine.
+class SeededRandom {
+  public:
+    explicit SeededRandom(uint32_t seed) : seed_(seed) {}
+    // A number in 0..n-1.
+    int operator()(uint32_t n) {
+        seed_ = seed_ * 1103515245u + 12345u;
+        return static_cast<int>((seed_ >> 8) % n);
+    }
+
+  private:
+    uint32_t seed_;
+};
+
 // The shape of real plot files (text, hatching, CAD exports): count polylines of 5 points each,
 // every one a pen-up move and a pen-down line of four short steps, in a 100 by 100 unit field.
 // 200,000 of them make a file of about 6.5 MB.
 inline std::string MakeShortPolylinePlot(int count) {
     std::string out = "IN;SP1;";
     out.reserve(static_cast<size_t>(count) * 34 + 16);
-    uint32_t seed = 54321;
-    auto next = [&seed](uint32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<int>((seed >> 8) % n);
-    };
+    SeededRandom next(54321);
     char buf[96];
     for (int curve = 0; curve < count; ++curve) {
         int x = next(100);
@@ -91,21 +103,67 @@ inline std::string MakeShortPolylinePlot(int count) {
     return out;
 }
 
+// The shape of text-heavy plot files (part labels, dimensions, sheet annotations): count labels
+// at scattered positions, mostly Latin with digits, every fourth one with Chinese words, in a
+// few sizes, directions and origins. 20,000 of them make a file of about 700 KB that draws
+// nearly 4 million points.
+inline std::string MakeLabelPlot(int count) {
+    std::string out = "IN;SP1;";
+    out.reserve(static_cast<size_t>(count) * 40 + 16);
+    SeededRandom next(24680);
+    static const char* const kWords[] = {
+        "\xC1\xE3\xBC\xFE", "\xB1\xE0\xBA\xC5", "\xB3\xDF\xB4\xE7", "\xB2\xC4\xC1\xCF",
+        "\xC7\xD0\xB8\xEE", "\xCA\xFD\xC1\xBF", "\xCD\xBC\xD6\xBD", "\xC5\xFA\xB4\xCE",
+    };
+    static const char* const kSizes[] = {"SI0.3,0.4;", "SI0.2,0.3;", "SI;", "SI0.5,0.7;"};
+    static const char* const kDirections[] = {"DI1,0;", "DI0,1;", "DI1,1;", "DI-1,0;"};
+    char buf[96];
+    for (int label = 0; label < count; ++label) {
+        if (label % 50 == 0) {
+            out += kSizes[next(4)];
+        }
+        if (label % 200 == 100) {
+            out += kDirections[next(4)];
+            out += next(2) == 0 ? "LO1;" : "LO5;";
+        }
+        int n = std::snprintf(buf, sizeof buf, "PU%d,%d;LB", next(40000), next(40000));
+        out.append(buf, static_cast<size_t>(n));
+        if (label % 4 == 3) {
+            out += kWords[next(8)];
+            out += kWords[next(8)];
+            n = std::snprintf(buf, sizeof buf, " %c-%04d", 'A' + next(26), next(10000));
+        } else {
+            n = std::snprintf(buf, sizeof buf, "P%05d L=%d.%d %c%d", next(100000), next(2000),
+                              next(10), 'A' + next(26), next(100));
+        }
+        out.append(buf, static_cast<size_t>(n));
+        out += '\x03';
+    }
+    return out;
+}
+
 // The benchmarked file shapes.
-enum class PlotShape { LongPolylines = 0, ShortPolylines = 1 };
+enum class PlotShape { LongPolylines = 0, ShortPolylines = 1, Labels = 2 };
 
 inline std::string MakePlot(PlotShape shape) {
-    return shape == PlotShape::ShortPolylines ? MakeShortPolylinePlot(200000)
-                                              : MakeGeneratedPlot(7990000);
+    switch (shape) {
+        case PlotShape::ShortPolylines:
+            return MakeShortPolylinePlot(200000);
+        case PlotShape::Labels:
+            return MakeLabelPlot(20000);
+        default:
+            return MakeGeneratedPlot(7990000);
+    }
 }
 
 inline const char* ShapeName(PlotShape shape) {
-    return shape == PlotShape::ShortPolylines ? "short" : "long";
+    static const char* const kNames[] = {"long", "short", "labels"};
+    return kNames[static_cast<int>(shape)];
 }
 
 // The file of a shape, written once per program into /tmp and removed at exit. With
-// QUORLAX_BENCH_PLT_OUT=<prefix> the files are kept as <prefix>long.plt and <prefix>short.plt,
-// to time other programs on the same input.
+// QUORLAX_BENCH_PLT_OUT=<prefix> the files are kept as <prefix>long.plt, <prefix>short.plt and
+// <prefix>labels.plt, to time other programs on the same input.
 inline const std::string& PlotFilePath(PlotShape shape) {
     struct File {
         std::string path;
@@ -116,7 +174,7 @@ inline const std::string& PlotFilePath(PlotShape shape) {
             }
         }
     };
-    static File files[2];
+    static File files[3];
     File& f = files[static_cast<int>(shape)];
     if (f.path.empty()) {
         const std::string text = MakePlot(shape);
@@ -132,6 +190,12 @@ inline const std::string& PlotFilePath(PlotShape shape) {
         }
     }
     return f.path;
+}
+
+// Labels are drawn from the font files, as the program reads them from its directory.
+inline void UseFontFiles() {
+    Settings().EnFontPath = std::string(QUORLAX_SOURCE_DIR) + "/resources/fonts/fon_en.bin";
+    Settings().HzFontPath = std::string(QUORLAX_SOURCE_DIR) + "/resources/fonts/fon_hz.bin";
 }
 
 inline int64_t FileSize(const std::string& path) {

@@ -1,14 +1,18 @@
-// Read + BuildPages on generated plot files of two shapes: long polylines with pen changes, page
-// breaks and a few labels (nearly 8,000,000 bytes), and 200,000 short polylines of 5 points
-// (about 6.5 MB), the shape of text, hatching and CAD exports. The reference in the same run
-// reads the file's bytes and nothing more. QUORLAX_BENCH_PLT_OUT=<prefix> keeps the files (see
-// generated_plot.h).
+// Read + BuildPages on generated plot files of three shapes: long polylines with pen changes, page
+// breaks and a few labels (nearly 8,000,000 bytes), 200,000 short polylines of 5 points (about
+// 6.5 MB), the shape of text, hatching and CAD exports, and 20,000 labels (about 700 KB). The
+// reference in the same run reads the file's bytes and nothing more. QUORLAX_BENCH_PLT_OUT=<prefix>
+// keeps the files (see generated_plot.h). Also what the stroke fonts cost each read.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/plotfile/font_cache.h"
 #include "core/plotfile/hpgl_file.h"
 #include "generated_plot.h"
 
@@ -18,6 +22,7 @@ using quorlax::bench::BM_ReadFileBytes;
 using quorlax::bench::PlotShape;
 
 void BM_ReadAndBuildPages(benchmark::State& state, PlotShape shape) {
+    quorlax::bench::UseFontFiles();
     const std::string& path = quorlax::bench::PlotFilePath(shape);
     const int64_t size = quorlax::bench::FileSize(path);
     size_t curves = 0;
@@ -48,6 +53,28 @@ void BM_ReadAndBuildPages(benchmark::State& state, PlotShape shape) {
         points == 0 ? 0.0 : static_cast<double>(capacity) / static_cast<double>(points);
 }
 
+// What each read of a plot file pays for its fonts: looking at both files when they are unchanged,
+// and reading and indexing them again when they changed (two copies of the files, taken in turn).
+void BM_SharedStrokeFonts(benchmark::State& state) {
+    const bool changed = state.range(0) != 0;
+    const std::string source = std::string(QUORLAX_SOURCE_DIR) + "/resources/fonts/";
+    const std::string copy = "/tmp/quorlax-bench-" + std::to_string(::getpid()) + "-";
+    for (const char* name : {"fon_en.bin", "fon_hz.bin"}) {
+        std::filesystem::copy_file(source + name, copy + name);
+    }
+    std::string failed;
+    int turn = 0;
+    for (auto _ : state) {
+        const std::string& dir = changed && ++turn % 2 == 0 ? copy : source;
+        benchmark::DoNotOptimize(
+            quorlax::SharedStrokeFonts(dir + "fon_en.bin", dir + "fon_hz.bin", &failed));
+    }
+    for (const char* name : {"fon_en.bin", "fon_hz.bin"}) {
+        std::filesystem::remove(copy + name);
+    }
+}
+BENCHMARK(BM_SharedStrokeFonts)->ArgName("changed")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK_CAPTURE(BM_ReadFileBytes, long, PlotShape::LongPolylines)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -58,6 +85,12 @@ BENCHMARK_CAPTURE(BM_ReadFileBytes, short, PlotShape::ShortPolylines)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_ReadAndBuildPages, short, PlotShape::ShortPolylines)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReadFileBytes, labels, PlotShape::Labels)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReadAndBuildPages, labels, PlotShape::Labels)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

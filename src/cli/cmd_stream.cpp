@@ -80,27 +80,29 @@ int RunStream(const std::vector<std::string>& argv) {
     }
     ComputeExtents();
 
-    std::string records;
-    int packed = PackPoints([&records](const uint8_t* data, int length) {
-        records.assign(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
+    // The records are taken straight from the send buffer, as the link would send them.
+    const std::string out = args.Value("--output", args.Value("-o"));
+    std::string sha;
+    bool written = true;
+    int packed = PackPoints([&](const uint8_t* data, int length) {
+        sha = Sha256Hex(data, static_cast<size_t>(length));
+        if (!out.empty()) {
+            std::ofstream file(out, std::ios::binary | std::ios::trunc);
+            file.write(reinterpret_cast<const char*>(data), length);
+            written = static_cast<bool>(file.flush());
+        }
         return length;
     });
     if (packed != 0) {
         return kExitFailed;
     }
-    std::string out = args.Value("--output", args.Value("-o"));
-    if (!out.empty()) {
-        std::ofstream file(out, std::ios::binary | std::ios::trunc);
-        file.write(records.data(), static_cast<std::streamsize>(records.size()));
-        if (!file.flush()) {
-            std::fprintf(stderr, "quorlax-cli stream: cannot write %s\n", out.c_str());
-            return kExitFailed;
-        }
+    if (!written) {
+        std::fprintf(stderr, "quorlax-cli stream: cannot write %s\n", out.c_str());
+        return kExitFailed;
     }
 
     const CNodeList& list = NodeList();
     int startCode = NextStartCode();
-    std::string sha = Sha256Hex(reinterpret_cast<const uint8_t*>(records.data()), records.size());
     if (args.Has("--json")) {
         std::printf(
             "{\"nodes\":%zu,\"maxNodeX\":%d,\"maxNodeY\":%d,\"startCode\":%d,\"sha256\":\"%s\"}\n",

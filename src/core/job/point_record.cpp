@@ -1,9 +1,11 @@
 #include "core/job/point_record.h"
 
-#include <vector>
+#include <cstring>
+#include <memory>
 
 #include "core/job/node_list.h"
 #include "core/link/my_commu.h"
+#include "core/link/my_eth.h"
 #include "core/platform/little_endian.h"
 #include "core/platform/message.h"
 
@@ -11,11 +13,16 @@ namespace quorlax {
 
 namespace {
 
+static_assert(kPointBufferSize % kEthChunkSize == 0 &&
+                  kPointBufferSize >= (kMaxPackedPoints - 1) * kPointRecordSize,
+              "the longest stream and its padding fit the send buffer");
+
 // Allocated on the first job and kept for the life of the process, as the machine's largest
-// stream needs it whole.
-std::vector<uint8_t>& SendBuffer() {
-    static std::vector<uint8_t> buffer(kPointBufferSize);
-    return buffer;
+// stream needs it whole. Not cleared: every byte sent is written first, and the system hands
+// out the pages a job never reaches without their being touched.
+uint8_t* SendBuffer() {
+    static const std::unique_ptr<uint8_t[]> buffer(new uint8_t[kPointBufferSize]);
+    return buffer.get();
 }
 
 }  // namespace
@@ -41,14 +48,19 @@ int PackPoints(const BulkSender& send) {
         ShowMessage("超出内存限制");
         return -1;
     }
-    std::vector<uint8_t>& buffer = SendBuffer();
-    uint8_t* out = buffer.data();
+    uint8_t* const buffer = SendBuffer();
+    uint8_t* out = buffer;
     for (const Node& node : nodes) {
         WritePointRecord(node, out);
         out += kPointRecordSize;
     }
-    const int length = static_cast<int>(nodes.size() * kPointRecordSize);
-    return send(buffer.data(), length) == length ? 0 : -2;
+    // The rest of the last Ethernet chunk goes out as padding: zeros, never an earlier job's
+    // records.
+    const size_t length = nodes.size() * kPointRecordSize;
+    const size_t chunk = static_cast<size_t>(kEthChunkSize);
+    std::memset(out, 0, (length + chunk - 1) / chunk * chunk - length);
+    const int sent = static_cast<int>(length);
+    return send(buffer, sent) == sent ? 0 : -2;
 }
 
 int PackPoints() {

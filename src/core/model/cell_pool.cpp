@@ -110,10 +110,16 @@ class CellPool {
         Unlock();
     }
 
-    // The end of a thread: its free cells and the rest of its chunk go to the shared pool.
+    // The end of a thread: its free cells and the rest of its chunk go to the shared pool. A
+    // list goes over whole where the pool has none of its size: walking the hundreds of
+    // thousands of cells a big page leaves would cost a cache miss each.
     void HandBack(ThreadCells& cells) noexcept {
         Lock();
         for (size_t cls = 0; cls < kClasses; ++cls) {
+            if (shared_[cls] == nullptr) {
+                shared_[cls] = cells.free[cls];
+                cells.free[cls] = nullptr;
+            }
             while (void* p = cells.free[cls]) {
                 cells.free[cls] = *static_cast<void**>(p);
                 Push(shared_[cls], p);

@@ -7,6 +7,7 @@
 
 #include "core/app/settings.h"
 #include "core/platform/message.h"
+#include "core/plotfile/font_cache.h"
 #include "core/plotfile/hpgl_scanner.h"
 #include "core/plotfile/read_failure.h"
 #include "core/plotfile/settled_file.h"
@@ -162,7 +163,8 @@ void CHpglFile::ResetLabelState() {
 bool CHpglFile::LoadFonts() {
     strokePos = StrokePoint{};
     std::string failed;
-    if (fonts.Load(Settings().EnFontPath, Settings().HzFontPath, &failed)) {
+    fonts = SharedStrokeFonts(Settings().EnFontPath, Settings().HzFontPath, &failed);
+    if (fonts != nullptr) {
         return true;
     }
     failure = std::string(PickText("无法打开字体文件 ", "Cannot open the font file ")) + failed;

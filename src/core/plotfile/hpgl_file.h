@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -72,15 +73,19 @@ class CHpglFile {
     int32_t labelOrigin = 1;
     bool penDown = false;
 
-    // Fills the glyph directories from EnFontPath and HzFontPath (the built-in fonts when the
-    // paths are not set). Returns false, after telling the operator, when a file cannot be
-    // opened.
+    // Takes the fonts of EnFontPath and HzFontPath (the built-in fonts when the paths are not
+    // set) from the process's font cache, which reads a file again only when it changed on disk.
+    // Returns false, after telling the operator and naming the file in failure, when a file
+    // cannot be opened.
     bool LoadFonts();
-    // Draws labelText at (curX, curY) as move and draw records. Returns false when a font file
-    // could not be opened.
+    // Draws labelText at (curX, curY) as move and draw records with the fonts taken at the
+    // start of the read (taken now when there are none). Returns false when a font file could
+    // not be opened.
     bool DrawLabel();
 
-    CStrokeFonts fonts;
+    // Shared with other readers and never changed: held for the whole read, so that fonts
+    // replaced on disk meanwhile change nothing in this file's labels.
+    std::shared_ptr<const CStrokeFonts> fonts;
     size_t recordLimit = kMaxRecords;
     size_t valueLimit = kMaxRecordValues;
 
@@ -92,6 +97,14 @@ class CHpglFile {
         int32_t y = 0;
         bool operator==(const StrokePoint&) const = default;
     };
+    // What maps a line's design units to plot units, the same for all its glyphs.
+    struct GlyphFrame {
+        StrokePoint corner;
+        double cos = 1.0;
+        double sin = 0.0;
+        double unitsPerPlotUnit = 1.0;  // design units per plot unit
+        int64_t designHeight = 0;
+    };
 
     void ResetState();
     // Executes a two-letter command with its numeric parameters.
@@ -102,7 +115,7 @@ class CHpglFile {
     // The reference point of a line of n bytes, moved to its top-left corner.
     StrokePoint PlaceLine(int32_t x0, int32_t y0, size_t n) const;
     bool DrawString(StrokePoint corner, const uint8_t* bytes, size_t count);
-    void DrawGlyph(StrokePoint corner, const std::vector<uint8_t>& strokes, int unit,
+    void DrawGlyph(const GlyphFrame& frame, std::span<const uint8_t> strokes, int unit,
                    int64_t advance);
     void MoveTo(StrokePoint p);
     void StrokeTo(StrokePoint p);
@@ -110,8 +123,6 @@ class CHpglFile {
     HpglRecordList records;
     StrokePoint strokePos;
     StrokePoint strokeEnd;
-    std::vector<uint8_t> glyphBytes;
-    bool fontFailed = false;
 };
 
 }  // namespace quorlax

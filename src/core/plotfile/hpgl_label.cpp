@@ -2,10 +2,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/app/font_files.h"
-#include "core/app/settings.h"
-#include "core/platform/message.h"
 #include "core/plotfile/hpgl_file.h"
+#include "core/plotfile/label_rounding.h"
 
 // Label text: lines placed by origin and direction, glyphs drawn from the stroke fonts.
 
@@ -41,15 +39,6 @@ int64_t StepOf(int8_t f, int64_t l) {
     }
 }
 
-// Nearest integer with halves away from zero, kept inside the 32-bit range.
-int64_t RoundAway(double v) {
-    if (std::isnan(v)) {
-        return 0;
-    }
-    v = std::round(v);
-    return static_cast<int64_t>(std::clamp(v, -2147483648.0, 2147483647.0));
-}
-
 int32_t Clamp32(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
@@ -57,6 +46,10 @@ int32_t Clamp32(int64_t v) {
 }  // namespace
 
 bool CHpglFile::DrawLabel() {
+    // A label byte can draw dozens of points, far more than the file's size let the read
+    // reserve; room up to the limits costs address space only and spares copying the lists
+    // each time they would grow.
+    records.Reserve(std::min(recordLimit, kMaxRecords), std::min(valueLimit, kMaxRecordValues));
     const auto* text = reinterpret_cast<const uint8_t*>(labelText.data());
     const size_t len = std::min(labelText.size(), kMaxLabelBytes);
     int32_t y = curY;
@@ -170,52 +163,47 @@ CHpglFile::StrokePoint CHpglFile::PlaceLine(int32_t x0, int32_t y0, size_t n) co
 }
 
 bool CHpglFile::DrawString(StrokePoint corner, const uint8_t* bytes, size_t count) {
-    FontFileReader en;
-    FontFileReader hz;
-    const std::string& enPath = Settings().EnFontPath;
-    const std::string& hzPath = Settings().HzFontPath;
-    if (!en.Open(enPath, BuiltInEnFont()) || !hz.Open(hzPath, BuiltInHzFont())) {
-        const std::string& failed = en.IsOpen() ? hzPath : enPath;
-        ShowMessage(
-            std::string(PickText("无法打开字体文件 ", "Cannot open the font file ")) + failed,
-            "Quorlax", MsgIcon::Error);
+    if (fonts == nullptr && !LoadFonts()) {
         return false;
     }
-    const int cellUnit = fonts.sbCellA + fonts.sbCellB;
+    const CStrokeFonts& f = *fonts;
+    const double theta = labelDirection * kPi / 180.0;
+    const GlyphFrame frame{corner, std::cos(theta), std::sin(theta),
+                           static_cast<double>(f.DesignHeight()) / (charHeight * kPlotUnitsPerCm),
+                           f.DesignHeight()};
+    const int cellUnit = f.sbCellA + f.sbCellB;
     const int64_t spaceAdvance =
-        fonts.singleByteGlyphs.empty() ? 0 : fonts.singleByteGlyphs.front().advance;
+        f.singleByteGlyphs.empty() ? 0 : f.singleByteGlyphs.front().advance;
     int64_t advance = 0;
     for (size_t i = 0; i < count; ++i) {
         if (bytes[i] >= 0x80 && i + 1 < count) {
             const uint16_t code = static_cast<uint16_t>(bytes[i] << 8 | bytes[i + 1]);
             ++i;
-            const CCharactor* g = fonts.FindDouble(code);
+            const CCharactor* g = f.FindDouble(code);
             if (g != nullptr && g->length > 0) {
-                hz.ReadGlyph(*g, &glyphBytes);
-                DrawGlyph(corner, glyphBytes, cellUnit, advance);
+                DrawGlyph(frame, f.DoubleStrokes(*g), cellUnit, advance);
             }
-            advance += static_cast<int64_t>(cellUnit) * fonts.dbCellWidth;
+            advance += static_cast<int64_t>(cellUnit) * f.dbCellWidth;
             continue;
         }
-        const CCharactor* g = fonts.FindSingle(bytes[i]);
+        const CCharactor* g = f.FindSingle(bytes[i]);
         if (g != nullptr && g->length > 0) {
-            en.ReadGlyph(*g, &glyphBytes);
-            DrawGlyph(corner, glyphBytes, fonts.dbCellHeight, advance);
-            advance += static_cast<int64_t>(g->advance) * fonts.dbCellHeight;
+            DrawGlyph(frame, f.SingleStrokes(*g), f.dbCellHeight, advance);
+            advance += static_cast<int64_t>(g->advance) * f.dbCellHeight;
         } else {
-            advance += spaceAdvance * fonts.dbCellHeight;
+            advance += spaceAdvance * f.dbCellHeight;
         }
     }
     return true;
 }
 
-void CHpglFile::DrawGlyph(StrokePoint corner, const std::vector<uint8_t>& strokes, int unit,
+void CHpglFile::DrawGlyph(const GlyphFrame& frame, std::span<const uint8_t> strokes, int unit,
                           int64_t advance) {
-    const int64_t e = fonts.DesignHeight();
-    const double s = static_cast<double>(e) / (charHeight * kPlotUnitsPerCm);
-    const double theta = labelDirection * kPi / 180.0;
-    const double c = std::cos(theta);
-    const double sn = std::sin(theta);
+    const int64_t e = frame.designHeight;
+    const double s = frame.unitsPerPlotUnit;
+    const double c = frame.cos;
+    const double sn = frame.sin;
+    const StrokePoint corner = frame.corner;
     auto map = [&](int64_t a, int64_t b) {
         const double da = static_cast<double>(a);
         const double db = static_cast<double>(b - e);

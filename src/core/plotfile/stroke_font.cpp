@@ -1,53 +1,33 @@
 #include "core/plotfile/stroke_font.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cstring>
+#include <limits>
 
-#include "core/app/font_files.h"
 #include "core/platform/little_endian.h"
 
 namespace quorlax {
 
 namespace {
 
-// Header plus directory of one font file, read whole: the directory is small next to the
-// stroke data that stays in the file.
-bool ReadFront(const std::string& path, std::string_view builtIn, size_t headerSize,
-               size_t recordSize, size_t countOffset, std::vector<uint8_t>* header,
-               std::vector<uint8_t>* directory) {
-    if (path.empty()) {
-        if (builtIn.size() < headerSize) {
-            return false;
-        }
-        const auto* p = reinterpret_cast<const uint8_t*>(builtIn.data());
-        header->assign(p, p + headerSize);
-        uint64_t count = LoadLE32(p + countOffset);
-        count = std::min<uint64_t>(count, (builtIn.size() - headerSize) / recordSize);
-        directory->assign(p + headerSize, p + headerSize + count * recordSize);
-        return true;
-    }
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
+const uint8_t* BytesOf(std::string_view file) {
+    return reinterpret_cast<const uint8_t*>(file.data());
+}
+
+// The whole records of a directory whose header gives its count at countOffset (no more than
+// the file holds), with the header in front; false when the file is shorter than its header.
+bool Directory(const StrokeFontFile& file, size_t headerSize, size_t recordSize, size_t countOffset,
+               std::string_view* header, std::span<const uint8_t>* records) {
+    *header = file.Front(headerSize);
+    if (header->size() < headerSize) {
         return false;
     }
-    struct stat st {};
-    bool ok = ::fstat(fileno(f), &st) == 0 && static_cast<uint64_t>(st.st_size) >= headerSize;
-    if (ok) {
-        header->resize(headerSize);
-        ok = std::fread(header->data(), 1, headerSize, f) == headerSize;
-    }
-    if (ok) {
-        uint64_t count = LoadLE32(header->data() + countOffset);
-        count = std::min<uint64_t>(count,
-                                   (static_cast<uint64_t>(st.st_size) - headerSize) / recordSize);
-        directory->resize(count * recordSize);
-        directory->resize(std::fread(directory->data(), 1, directory->size(), f) / recordSize *
-                          recordSize);
-    }
-    std::fclose(f);
-    return ok;
+    const uint64_t count = LoadLE32(BytesOf(*header) + countOffset);
+    const std::string_view front = file.Front(static_cast<size_t>(
+        std::min<uint64_t>(headerSize + count * recordSize, std::numeric_limits<size_t>::max())));
+    const size_t whole = (front.size() - headerSize) / recordSize * recordSize;
+    *header = front.substr(0, headerSize);
+    *records = {BytesOf(front) + headerSize, whole};
+    return true;
 }
 
 const CCharactor* Find(const std::vector<CCharactor>& glyphs, uint16_t code) {
@@ -56,91 +36,88 @@ const CCharactor* Find(const std::vector<CCharactor>& glyphs, uint16_t code) {
     return it != glyphs.end() && it->code == code ? &*it : nullptr;
 }
 
+std::span<const uint8_t> Strokes(std::string_view file, const CCharactor& glyph) {
+    if (glyph.offset >= file.size()) {
+        return {};
+    }
+    return {BytesOf(file) + glyph.offset,
+            std::min<size_t>(glyph.length, file.size() - glyph.offset)};
+}
+
 }  // namespace
 
-bool CStrokeFonts::Load(const std::string& enPath, const std::string& hzPath,
-                        std::string* failedPath) {
-    std::vector<uint8_t> header;
-    std::vector<uint8_t> directory;
-    singleByteGlyphs.clear();
-    doubleByteGlyphs.clear();
-    sbCellA = sbCellB = dbCellWidth = dbCellHeight = 0;
+std::shared_ptr<const StrokeFontFile> StrokeFontBytes::View(std::string_view bytes) {
+    return std::shared_ptr<const StrokeFontFile>(new StrokeFontBytes(std::string(), bytes));
+}
 
-    if (!ReadFront(enPath, BuiltInEnFont(), 10, 10, 6, &header, &directory)) {
-        *failedPath = enPath;
-        return false;
+std::shared_ptr<const StrokeFontFile> StrokeFontBytes::Copy(std::string_view bytes) {
+    auto* file = new StrokeFontBytes(std::string(bytes), {});
+    file->bytes_ = file->copy_;
+    return std::shared_ptr<const StrokeFontFile>(file);
+}
+
+CStrokeFonts::ParseResult CStrokeFonts::Parse(std::shared_ptr<const StrokeFontFile> en,
+                                              std::shared_ptr<const StrokeFontFile> hz) {
+    *this = CStrokeFonts();
+    std::string_view header;
+    std::span<const uint8_t> records;
+    if (!Directory(*en, 10, 10, 6, &header, &records)) {
+        return ParseResult::EnTooShort;
     }
-    sbCellA = LoadLE16(&header[0]);
-    sbCellB = LoadLE16(&header[2]);
-    singleByteGlyphs.resize(directory.size() / 10);
+    sbCellA = LoadLE16(BytesOf(header));
+    sbCellB = LoadLE16(BytesOf(header) + 2);
+    singleByteGlyphs.resize(records.size() / 10);
     for (size_t i = 0; i < singleByteGlyphs.size(); ++i) {
-        const uint8_t* r = &directory[i * 10];
+        const uint8_t* r = &records[i * 10];
         CCharactor& g = singleByteGlyphs[i];
         g.code = LoadLE16(r);
         g.length = LoadLE16(r + 2);
         g.advance = LoadLE16(r + 4);
         g.offset = LoadLE32(r + 6);
     }
-
-    if (!ReadFront(hzPath, BuiltInHzFont(), 8, 8, 4, &header, &directory)) {
-        *failedPath = hzPath;
-        return false;
+    for (size_t code = 0; code < singleByByte_.size(); ++code) {
+        const CCharactor* g = Find(singleByteGlyphs, static_cast<uint16_t>(code));
+        singleByByte_[code] =
+            g == nullptr ? 0 : static_cast<uint32_t>(g - singleByteGlyphs.data()) + 1;
     }
-    dbCellWidth = LoadLE16(&header[0]);
-    dbCellHeight = LoadLE16(&header[2]);
-    doubleByteGlyphs.resize(directory.size() / 8);
+
+    if (!Directory(*hz, 8, 8, 4, &header, &records)) {
+        *this = CStrokeFonts();
+        return ParseResult::HzTooShort;
+    }
+    dbCellWidth = LoadLE16(BytesOf(header));
+    dbCellHeight = LoadLE16(BytesOf(header) + 2);
+    doubleByteGlyphs.resize(records.size() / 8);
     for (size_t i = 0; i < doubleByteGlyphs.size(); ++i) {
-        const uint8_t* r = &directory[i * 8];
+        const uint8_t* r = &records[i * 8];
         CCharactor& g = doubleByteGlyphs[i];
         g.code = LoadLE16(r);
         g.length = LoadLE16(r + 2);
         g.offset = LoadLE32(r + 4);
     }
-    return true;
+    en_ = std::move(en);
+    hz_ = std::move(hz);
+    return ParseResult::Ok;
 }
 
 const CCharactor* CStrokeFonts::FindSingle(uint16_t code) const {
-    return Find(singleByteGlyphs, code);
+    if (code >= singleByByte_.size()) {
+        return Find(singleByteGlyphs, code);
+    }
+    const uint32_t at = singleByByte_[code];
+    return at == 0 ? nullptr : &singleByteGlyphs[at - 1];
 }
 
 const CCharactor* CStrokeFonts::FindDouble(uint16_t code) const {
     return Find(doubleByteGlyphs, code);
 }
 
-FontFileReader::~FontFileReader() {
-    Close();
+std::span<const uint8_t> CStrokeFonts::SingleStrokes(const CCharactor& glyph) const {
+    return en_ == nullptr ? std::span<const uint8_t>() : Strokes(en_->Whole(), glyph);
 }
 
-bool FontFileReader::Open(const std::string& path, std::string_view builtIn) {
-    Close();
-    if (path.empty()) {
-        memory_ = builtIn;
-        return true;
-    }
-    file_ = std::fopen(path.c_str(), "rb");
-    return file_ != nullptr;
-}
-
-void FontFileReader::Close() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-        file_ = nullptr;
-    }
-    memory_ = {};
-}
-
-void FontFileReader::ReadGlyph(const CCharactor& glyph, std::vector<uint8_t>* out) {
-    out->resize(glyph.length);
-    size_t got = 0;
-    if (file_ != nullptr) {
-        if (std::fseek(file_, static_cast<long>(glyph.offset), SEEK_SET) == 0) {
-            got = std::fread(out->data(), 1, out->size(), file_);
-        }
-    } else if (glyph.offset < memory_.size()) {
-        got = std::min<size_t>(glyph.length, memory_.size() - glyph.offset);
-        std::memcpy(out->data(), memory_.data() + glyph.offset, got);
-    }
-    out->resize(got);
+std::span<const uint8_t> CStrokeFonts::DoubleStrokes(const CCharactor& glyph) const {
+    return hz_ == nullptr ? std::span<const uint8_t>() : Strokes(hz_->Whole(), glyph);
 }
 
 }  // namespace quorlax

@@ -49,6 +49,28 @@ TEST_F(PackPointsTest, OneTransferOfAllRecordsInOrder) {
     }
 }
 
+// The last 1400-byte Ethernet chunk goes out whole: the bytes after the records are zeros, also
+// where a longer job wrote records before.
+TEST_F(PackPointsTest, PaddingOfTheLastChunkIsZero) {
+    NodeList().Nodes.assign(300, MakeNode('2', -1, -1));
+    std::string padding;
+    auto pack = [&padding] {
+        return PackPoints([&padding](const uint8_t* data, int length) {
+            const size_t end = (static_cast<size_t>(length) + 1399) / 1400 * 1400;
+            padding.assign(data + length, data + end);
+            return length;
+        });
+    };
+    ASSERT_EQ(pack(), 0);
+    EXPECT_EQ(padding, std::string(4200 - 3600, '\0'));
+    NodeList().Nodes.resize(5);
+    ASSERT_EQ(pack(), 0);
+    EXPECT_EQ(padding, std::string(1400 - 60, '\0'));
+    NodeList().Nodes.resize(350);  // 4200 bytes: three whole chunks, no padding
+    ASSERT_EQ(pack(), 0);
+    EXPECT_EQ(padding, "");
+}
+
 TEST_F(PackPointsTest, ShortTransferFails) {
     NodeList().Nodes = {MakeNode('M', 1, 2), MakeNode('2', 3, 4)};
     EXPECT_EQ(Pack(23), -2);

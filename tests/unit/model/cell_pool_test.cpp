@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -35,6 +36,50 @@ TEST(CellPool, AnEndingThreadHandsItsCellsAndChunkToTheNext) {
     }).join();
     EXPECT_EQ(again, freed);
     EXPECT_EQ(other, static_cast<char*>(freed) + kFirstSize);
+}
+
+// The cells two ending threads freed all reach the next thread: the first thread's list goes
+// over whole, the second one's joins it.
+TEST(CellPool, CellsOfSeveralEndingThreadsAreAllHandedOn) {
+    if (!CellsArePooled()) {
+        GTEST_SKIP() << "cells come from the heap in this build";
+    }
+    constexpr size_t kSize = 248;
+    // Both threads hold their cells until the other has taken its own, so that neither takes
+    // cells the other freed.
+    std::vector<void*> cells[2];
+    std::atomic<int> holding{0};
+    auto work = [&](int self) {
+        for (int i = 0; i < 50; ++i) {
+            cells[self].push_back(AllocateCell(kSize));
+        }
+        ++holding;
+        while (holding.load() < 2) {
+            std::this_thread::yield();
+        }
+        for (void* p : cells[self]) {
+            FreeCell(p, kSize);
+        }
+    };
+    std::thread first(work, 0);
+    std::thread second(work, 1);
+    first.join();
+    second.join();
+    std::vector<void*> freed = cells[0];
+    freed.insert(freed.end(), cells[1].begin(), cells[1].end());
+    std::vector<void*> again;
+    std::thread([&] {
+        for (size_t i = 0; i < freed.size(); ++i) {
+            again.push_back(AllocateCell(kSize));
+        }
+        for (void* p : again) {
+            FreeCell(p, kSize);
+        }
+    }).join();
+    std::sort(freed.begin(), freed.end());
+    std::sort(again.begin(), again.end());
+    EXPECT_EQ(std::unique(freed.begin(), freed.end()), freed.end());
+    EXPECT_EQ(again, freed);
 }
 
 // Cells made on one thread and freed on another while both run are never handed out twice.

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 
 #include "core/app/settings.h"
@@ -228,6 +229,52 @@ TEST_F(HpglLabelTest, MissingFontFailsReadWithMessage) {
     EXPECT_EQ(ReadBytes(dir, "PU1,1;PD2,2;", file), ReadOpenFailed);
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_NE(messages.Texts()[0].find("nowhere/fon_en.bin"), std::string::npos);
+}
+
+// Fonts read before do not stand in for a file that has gone since: every read looks.
+TEST_F(HpglLabelTest, FontRemovedAfterAReadFailsTheNextRead) {
+    MessageRecorder messages;
+    const std::string fonts = std::string(QUORLAX_SOURCE_DIR) + "/resources/fonts/";
+    WriteFile(dir.File("fon_hz.bin"), ReadFile(fonts + "fon_hz.bin"));
+    Settings().EnFontPath = fonts + "fon_en.bin";
+    Settings().HzFontPath = dir.File("fon_hz.bin");
+    EXPECT_EQ(ReadBytes(dir, "PU1,1;LB\xD6\xD0\x03", file), ReadOk);
+    std::remove(dir.File("fon_hz.bin").c_str());
+    EXPECT_EQ(ReadBytes(dir, "PU1,1;LB\xD6\xD0\x03", file), ReadOpenFailed);
+    EXPECT_NE(file.failure.find(dir.File("fon_hz.bin")), std::string::npos);
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(messages.Texts()[0], file.failure);
+}
+
+// One record a line, to show where a change in the drawing lies.
+std::string RecordLines(const CHpglFile& file) {
+    std::string text = RecordText(file);
+    for (size_t at = text.find(" M "); at != std::string::npos; at = text.find(" M ", at)) {
+        text[at] = '\n';
+    }
+    return text + "\n";
+}
+
+// Every printable glyph, Chinese text, all origins, directions, sizes and line ends
+// (labels.plt, written by make_labels.py): the points must stay the same to the bit, whether the
+// fonts come from the built-in copies or from the files of the same bytes.
+TEST_F(HpglLabelTest, FixtureRecordsStayPinned) {
+    const std::string expected = ReadFile(DataPath("plt/labels.records"));
+    ASSERT_FALSE(expected.empty());
+    const std::string fontDir = std::string(QUORLAX_SOURCE_DIR) + "/resources/fonts/";
+    const std::string artefacts = std::string(QUORLAX_BIN_DIR) + "/../test-artefacts";
+    for (const bool fromFiles : {false, true}) {
+        Settings().EnFontPath = fromFiles ? fontDir + "fon_en.bin" : "";
+        Settings().HzFontPath = fromFiles ? fontDir + "fon_hz.bin" : "";
+        ASSERT_EQ(file.Read(DataPath("plt/labels.plt")), ReadOk);
+        const std::string actual = RecordLines(file);
+        if (actual != expected) {
+            std::filesystem::create_directories(artefacts);
+            WriteFile(artefacts + "/labels.records", actual);
+        }
+        EXPECT_TRUE(actual == expected)
+            << "fonts from files: " << fromFiles << "; records written to " << artefacts;
+    }
 }
 
 // Renders a Latin and a Chinese label for a person to look at.

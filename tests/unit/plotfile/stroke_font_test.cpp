@@ -2,6 +2,7 @@
 
 #include "core/app/font_files.h"
 #include "core/app/settings.h"
+#include "core/platform/little_endian.h"
 #include "core/plotfile/stroke_font.h"
 #include "test_support.h"
 
@@ -45,8 +46,9 @@ class StrokeFontTest : public SettingsTest {};
 
 TEST_F(StrokeFontTest, BuiltInFontsHaveTheirLayout) {
     CStrokeFonts fonts;
-    std::string failed;
-    ASSERT_TRUE(fonts.Load("", "", &failed));
+    ASSERT_EQ(
+        fonts.Parse(StrokeFontBytes::View(BuiltInEnFont()), StrokeFontBytes::View(BuiltInHzFont())),
+        CStrokeFonts::ParseResult::Ok);
     // A character height is 30 font units in both fonts; cells are square.
     EXPECT_EQ(fonts.sbCellA + fonts.sbCellB, 30);
     EXPECT_EQ(fonts.dbCellWidth, 30);
@@ -89,25 +91,47 @@ TEST_F(StrokeFontTest, CommittedFilesAreTheBuiltInOnes) {
 }
 
 TEST_F(StrokeFontTest, CountsBeyondTheFileAreCut) {
-    TempDir dir;
     // Claims 0xFFFFFFFF records but holds one and a half.
     std::string en("\x04\x00\x16\x00\x07\x00\xFF\xFF\xFF\xFF", 10);
     en += std::string("\x41\x00\x02\x00\x0A\x00\x1F\x00\x00\x00", 10) + "12345";
-    std::string hz("\x10\x00\x10\x00\xFF\xFF\xFF\x7F", 8);
-    WriteFile(dir.File("en"), en);
-    WriteFile(dir.File("hz"), hz);
+    const std::string hz("\x10\x00\x10\x00\xFF\xFF\xFF\x7F", 8);
     CStrokeFonts fonts;
-    std::string failed;
-    ASSERT_TRUE(fonts.Load(dir.File("en"), dir.File("hz"), &failed));
+    ASSERT_EQ(fonts.Parse(StrokeFontBytes::Copy(en), StrokeFontBytes::Copy(hz)),
+              CStrokeFonts::ParseResult::Ok);
     EXPECT_EQ(fonts.singleByteGlyphs.size(), 1u);
     EXPECT_TRUE(fonts.doubleByteGlyphs.empty());
     EXPECT_EQ(fonts.DesignHeight(), 26 * 16);
 
-    WriteFile(dir.File("short"), "abc");
-    EXPECT_FALSE(fonts.Load(dir.File("short"), dir.File("hz"), &failed));
-    EXPECT_EQ(failed, dir.File("short"));
-    EXPECT_FALSE(fonts.Load(dir.File("en"), dir.File("missing"), &failed));
-    EXPECT_EQ(failed, dir.File("missing"));
+    EXPECT_EQ(fonts.Parse(StrokeFontBytes::Copy("abc"), StrokeFontBytes::Copy(hz)),
+              CStrokeFonts::ParseResult::EnTooShort);
+    EXPECT_EQ(fonts.Parse(StrokeFontBytes::Copy(en), StrokeFontBytes::Copy(hz.substr(0, 7))),
+              CStrokeFonts::ParseResult::HzTooShort);
+    EXPECT_TRUE(fonts.singleByteGlyphs.empty());
+}
+
+// Stroke bytes come from the file's bytes, cut where the file ends.
+TEST_F(StrokeFontTest, StrokesStopAtTheEndOfTheFile) {
+    std::string en("\x04\x00\x16\x00\x07\x00\x03\x00\x00\x00", 10);
+    auto record = [&en](char code, uint16_t length, uint32_t offset) {
+        uint8_t r[10] = {static_cast<uint8_t>(code), 0, 0, 0, 10, 0};
+        StoreLE16(r + 2, length);
+        StoreLE32(r + 6, offset);
+        en.append(reinterpret_cast<const char*>(r), sizeof r);
+    };
+    record('A', 3, 40);    // inside: bytes 40..42
+    record('B', 500, 41);  // runs past the end: 41..44
+    record('C', 2, 45);    // starts at the end
+    en += std::string(40 - en.size(), '\0') + "\x01\x02\x03\x04\x05";
+    const std::string hz("\x10\x00\x10\x00\x01\x00\x00\x00\xA1\xA1\x09\x00\x00\x00\x01\x00", 16);
+    CStrokeFonts fonts;
+    ASSERT_EQ(fonts.Parse(StrokeFontBytes::Copy(en), StrokeFontBytes::Copy(hz)),
+              CStrokeFonts::ParseResult::Ok);
+    auto text = [](std::span<const uint8_t> s) { return std::string(s.begin(), s.end()); };
+    EXPECT_EQ(text(fonts.SingleStrokes(*fonts.FindSingle('A'))), "\x01\x02\x03");
+    EXPECT_EQ(text(fonts.SingleStrokes(*fonts.FindSingle('B'))), "\x02\x03\x04\x05");
+    EXPECT_EQ(text(fonts.SingleStrokes(*fonts.FindSingle('C'))), "");
+    // Offset 0x10000: far past the 16 bytes of the file.
+    EXPECT_EQ(text(fonts.DoubleStrokes(*fonts.FindDouble(0xA1A1))), "");
 }
 
 }  // namespace
