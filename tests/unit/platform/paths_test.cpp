@@ -1,0 +1,60 @@
+#include "core/platform/paths.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace quorlax {
+namespace {
+
+struct AppDirCase {
+    const char* what;
+    AppDirInputs in;
+    const char* expected;
+};
+
+TEST(ChooseApplicationDirectoryTest, EnvironmentThenWritableExecutableDirThenUserDataDir) {
+    const AppDirCase cases[] = {
+        {"QUORLAX_APPDIR wins over everything",
+         {"/srv/q", "/usr/bin/", false, "/x", "/h"},
+         "/srv/q/"},
+        {"a build tree is used as it is", {"", "/b/bin/", true, "/x", "/h"}, "/b/bin/"},
+        {"installed: XDG_DATA_HOME", {"", "/usr/bin/", false, "/x/data", "/h"}, "/x/data/quorlax/"},
+        {"installed: trailing slash kept single",
+         {"", "/usr/bin/", false, "/x/", "/h"},
+         "/x/quorlax/"},
+        {"installed: default under the home",
+         {"", "/usr/bin/", false, "", "/home/op"},
+         "/home/op/.local/share/quorlax/"},
+        {"a relative XDG_DATA_HOME is ignored",
+         {"", "/usr/bin/", false, "rel", "/home/op"},
+         "/home/op/.local/share/quorlax/"},
+        {"no home at all: the executable's directory",
+         {"", "/usr/bin/", false, "", ""},
+         "/usr/bin/"},
+    };
+    for (const AppDirCase& c : cases) {
+        EXPECT_EQ(ChooseApplicationDirectory(c.in), c.expected) << c.what;
+    }
+}
+
+TEST(PathsTest, MakeDirectoriesCreatesParentsAndFailsUnderAFile) {
+    test::TempDir dir;
+    EXPECT_TRUE(MakeDirectories(dir.File("a/b/c/")));
+    EXPECT_TRUE(DirectoryExists(dir.File("a/b/c")));
+    EXPECT_TRUE(MakeDirectories(dir.File("a/b")));  // existing
+    test::WriteFile(dir.File("file"), "x");
+    EXPECT_FALSE(MakeDirectories(dir.File("file/sub/")));
+    EXPECT_FALSE(MakeDirectories(""));
+}
+
+TEST(PathsTest, ShippedFilesAreLookedForBesideTheExecutableThenInTheShareDirectory) {
+    const std::vector<std::string> dirs = ShippedFileDirectories();
+    ASSERT_EQ(dirs.size(), 2u);
+    EXPECT_EQ(dirs[0], ExecutableDirectory());
+    EXPECT_EQ(dirs[1], ExecutableDirectory() + "../share/quorlax/");
+    EXPECT_EQ(FindShippedFile("no-such-file.qm"), "");
+}
+
+}  // namespace
+}  // namespace quorlax
