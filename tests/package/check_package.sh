@@ -65,7 +65,14 @@ fi
 for glob in plt hpgl hgl hpg; do
   grep -q "^[0-9]*:application/vnd.hp-hpgl:\*\.$glob$" "$work/mime/globs2" || fail "no glob *.$glob"
 done
-grep -aq 'IN;' "$work/mime/magic" || fail "no content rule in the magic database"
+# What the desktop then makes of files: by name, and by content for a file without an ending.
+printf 'IN;SP1;PU0,0;PD400,400;' >"$work/plotfile"
+printf 'IN;SP1;PU0,0;PD400,400;' >"$work/drawing.hgl"
+for f in plotfile drawing.hgl; do
+  type=$(XDG_DATA_HOME=/nonexistent XDG_DATA_DIRS=$work gio info -a standard::content-type \
+    "$work/$f" | sed -n 's/.*content-type: //p')
+  [ "$type" = application/vnd.hp-hpgl ] || fail "$f is taken as '$type'"
+done
 
 rule=$root/usr/lib/udev/rules.d/70-quorlax.rules
 line=$(grep -v '^#' "$rule" | grep .)
