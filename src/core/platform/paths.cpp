@@ -9,6 +9,9 @@
 namespace quorlax {
 namespace {
 
+// Where the package puts the program's read-only files, seen from the executable's directory.
+constexpr const char* kInstalledShareDir = "../share/quorlax/";
+
 std::string WithSlash(std::string dir) {
     if (dir.empty() || dir.back() != '/') {
         dir += '/';
@@ -37,7 +40,7 @@ std::string ChooseApplicationDirectory(const AppDirInputs& in) {
     if (!in.envAppDir.empty()) {
         return WithSlash(in.envAppDir);
     }
-    if (in.exeDirWritable) {
+    if (in.exeDirWritable && !in.installed) {
         return WithSlash(in.exeDir);
     }
     // The base directory specification ignores a relative XDG_DATA_HOME.
@@ -67,6 +70,7 @@ std::string ApplicationDirectory() {
     in.envAppDir = Environment("QUORLAX_APPDIR");
     in.exeDir = ExecutableDirectory();
     in.exeDirWritable = ::access(in.exeDir.c_str(), W_OK) == 0;
+    in.installed = DirectoryExists(in.exeDir + kInstalledShareDir);
     in.xdgDataHome = Environment("XDG_DATA_HOME");
     in.home = HomeDirectory();
     return ChooseApplicationDirectory(in);
@@ -74,7 +78,7 @@ std::string ApplicationDirectory() {
 
 std::vector<std::string> ShippedFileDirectories() {
     const std::string exeDir = ExecutableDirectory();
-    return {exeDir, exeDir + "../share/quorlax/"};
+    return {exeDir, exeDir + kInstalledShareDir};
 }
 
 std::string FindShippedFile(const std::string& name) {

@@ -10,14 +10,16 @@ struct AppDirInputs {
     std::string envAppDir;       // QUORLAX_APPDIR
     std::string exeDir;          // directory of the running executable
     bool exeDirWritable = true;  // by this user
+    bool installed = false;      // the installed share directory lies beside (../share/quorlax/)
     std::string xdgDataHome;     // XDG_DATA_HOME
     std::string home;            // the user's home directory
 };
 
 // The application directory, ending in '/': the QUORLAX_APPDIR when set; else the executable's
-// directory when this user may write there (a build tree, a copy in a folder of one's own);
-// else the user's data directory for the program, $XDG_DATA_HOME/quorlax/ (by default
-// ~/.local/share/quorlax/), because an installed program's directory belongs to the system.
+// directory when this user may write there and the program is not an installed one (a build
+// tree, a copy in a folder of one's own); else the user's data directory for the program,
+// $XDG_DATA_HOME/quorlax/ (by default ~/.local/share/quorlax/), because an installed program's
+// directory belongs to the system, also when root could write there.
 std::string ChooseApplicationDirectory(const AppDirInputs& in);
 
 // ChooseApplicationDirectory for this process. The directory may not exist yet (LoadSettings

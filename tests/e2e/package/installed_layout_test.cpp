@@ -151,6 +151,12 @@ TEST_F(InstalledLayoutTest, TheInstalledToolsRunFromThePackage) {
     EXPECT_NE(info.out.find("10x10.plt"), std::string::npos) << info.out;
     EXPECT_TRUE(FileExists(appDir + "fon_en.bin"));  // the same application directory
 
+    // Whoever runs it, root included, an installed program never writes beside itself.
+    const test::ProcessResult direct = test::RunProcess(
+        {bin + "/quorlax-cli", "info", root.File("usr/share/quorlax/TestPlt/20x20.plt")}, Env());
+    EXPECT_EQ(direct.exitCode, 0) << direct.err;
+    EXPECT_FALSE(FileExists(bin + "/fon_en.bin"));
+
     const test::ProcessResult sim =
         test::RunProcess(runner.Command({bin + "/quorlax-sim", "--help"}), Env());
     EXPECT_EQ(sim.exitCode, 0) << sim.err;

@@ -13,24 +13,32 @@ struct AppDirCase {
     const char* expected;
 };
 
-TEST(ChooseApplicationDirectoryTest, EnvironmentThenWritableExecutableDirThenUserDataDir) {
+TEST(ChooseApplicationDirectoryTest, EnvironmentThenABuildTreeThenTheUserDataDir) {
     const AppDirCase cases[] = {
         {"QUORLAX_APPDIR wins over everything",
-         {"/srv/q", "/usr/bin/", false, "/x", "/h"},
+         {"/srv/q", "/usr/bin/", false, true, "/x", "/h"},
          "/srv/q/"},
-        {"a build tree is used as it is", {"", "/b/bin/", true, "/x", "/h"}, "/b/bin/"},
-        {"installed: XDG_DATA_HOME", {"", "/usr/bin/", false, "/x/data", "/h"}, "/x/data/quorlax/"},
+        {"a build tree is used as it is", {"", "/b/bin/", true, false, "/x", "/h"}, "/b/bin/"},
+        {"a read-only copy, not installed",
+         {"", "/mnt/ro/", false, false, "/x", "/h"},
+         "/x/quorlax/"},
+        {"installed, run by root who may write there",
+         {"", "/usr/bin/", true, true, "/x", "/h"},
+         "/x/quorlax/"},
+        {"installed: XDG_DATA_HOME",
+         {"", "/usr/bin/", false, true, "/x/data", "/h"},
+         "/x/data/quorlax/"},
         {"installed: trailing slash kept single",
-         {"", "/usr/bin/", false, "/x/", "/h"},
+         {"", "/usr/bin/", false, true, "/x/", "/h"},
          "/x/quorlax/"},
         {"installed: default under the home",
-         {"", "/usr/bin/", false, "", "/home/op"},
+         {"", "/usr/bin/", false, true, "", "/home/op"},
          "/home/op/.local/share/quorlax/"},
         {"a relative XDG_DATA_HOME is ignored",
-         {"", "/usr/bin/", false, "rel", "/home/op"},
+         {"", "/usr/bin/", false, true, "rel", "/home/op"},
          "/home/op/.local/share/quorlax/"},
         {"no home at all: the executable's directory",
-         {"", "/usr/bin/", false, "", ""},
+         {"", "/usr/bin/", false, false, "", ""},
          "/usr/bin/"},
     };
     for (const AppDirCase& c : cases) {
