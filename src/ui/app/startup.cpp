@@ -81,7 +81,8 @@ int RunQuorlax(const QStringList& arguments) {
                      });
     // Job-list archives replace the list, so they are opened before the recovery copy adds the
     // pages a broken run left; one that cannot be read ends the program. Plot files are added
-    // once the window is up, one after another, as the add-file command adds them.
+    // from the message loop once the window is up, one after another, as the add-file command
+    // adds them: a termination signal then also ends a message about one of them.
     QStringList plotFiles;
     QStringList archives;
     for (const QString& f : files) {
@@ -96,7 +97,7 @@ int RunQuorlax(const QStringList& arguments) {
     const RecoveryRestore restored = frame.KeepRecoveryCopy(RecoveryPath(Settings().AppDir));
     ShowRemembered(frame, frame.Splitter(), frame.Intake()->Memory());
     frame.repaint();
-    frame.Intake()->AddFiles(plotFiles);
+    QTimer::singleShot(0, &frame, [&frame, plotFiles] { frame.Intake()->AddFiles(plotFiles); });
     if (const std::string note = RecoveryNote(restored); !note.empty()) {
         // After the window is up, so that the box has its parent and automatic work goes on.
         QTimer::singleShot(0, &frame, [note, damaged = restored.pages == 0] {
