@@ -20,6 +20,13 @@
     </message>
 </context>
 <context>
+    <name>quorlax::CFileIntake</name>
+    <message>
+        <source>最近的文件</source>
+        <translation>Recent Files</translation>
+    </message>
+</context>
+<context>
     <name>quorlax::CMainFrame</name>
     <message>
         <source>保留的作业...</source>

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "core/plotfile/hpgl_file.h"
+#include "core/plotfile/read_failure.h"
+
 namespace quorlax::cli {
 
 int LoadJobList(const ParsedArgs& args, const char* help, CQuorlaxDoc& doc) {
@@ -21,9 +24,15 @@ int LoadJobList(const ParsedArgs& args, const char* help, CQuorlaxDoc& doc) {
         }
     }
     for (const std::string& path : args.positional) {
-        const int status = doc.AddPlotFile(path, AfterRead::Keep);
+        std::string why;
+        const int status = doc.AddPlotFile(path, AfterRead::Keep, &why);
         if (status != 0) {
-            std::fprintf(stderr, "quorlax-cli: %s: %s\n", path.c_str(), ReadStatusText(status));
+            // A file that exists may still be "not opened" because a font file failed: then
+            // the reason names the file that really failed.
+            const bool precise =
+                status == ReadOpenFailed && !why.empty() && why != ReadFailureText(status);
+            std::fprintf(stderr, "quorlax-cli: %s: %s\n", path.c_str(),
+                         precise ? why.c_str() : ReadStatusText(status));
             return kExitFailed;
         }
     }

@@ -114,6 +114,35 @@ TEST_F(CliTest, ExitStatusAndReasonOnStandardError) {
     EXPECT_NE(::stat(out.File("dir.plt").c_str(), &st), 0);
 }
 
+// A label needs the stroke fonts, which live in the application directory.
+TEST_F(CliTest, ApplicationDirectoryIsCreatedOrTheBuiltInFontsServe) {
+    const std::string label = appDir.File("label.plt");
+    test::WriteFile(label, "IN;SP1;PU100,100;LBQuorlax\x03;PU0,0;");
+    const std::string created = appDir.File("new/app/");
+    ProcessResult r = test::RunProcess({test::BinPath("quorlax-cli"), "info", label},
+                                       {{"QUORLAX_APPDIR", created}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(test::ReadFile(created + "fon_en.bin").empty());
+
+    // Under a regular file no directory can be made, whoever runs the test.
+    test::WriteFile(appDir.File("file"), "x");
+    r = test::RunProcess({test::BinPath("quorlax-cli"), "info", label},
+                         {{"QUORLAX_APPDIR", appDir.File("file/app")}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("label.plt"), std::string::npos);
+}
+
+TEST_F(CliTest, AFontFileThatCannotBeReadIsNamedAsTheReason) {
+    const std::string label = appDir.File("label.plt");
+    test::WriteFile(label, "IN;SP1;PU100,100;LBQuorlax\x03;PU0,0;");
+    ASSERT_EQ(::mkdir(appDir.File("fon_en.bin").c_str(), 0700), 0);
+    const ProcessResult r = Cli({"info", label});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(appDir.File("fon_en.bin")), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("cannot open the file"), std::string::npos) << r.err;
+}
+
 TEST_F(CliTest, InfoReadsAJobListArchive) {
     const ProcessResult good = Cli({"info", "--archive", DataPath("archive/good_two_pages.bin")});
     ASSERT_EQ(good.exitCode, 0) << good.err;

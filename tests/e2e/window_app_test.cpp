@@ -107,5 +107,15 @@ TEST_F(AppTest, SigintEndsThroughTheClosePathAndWritesTheSettings) {
     EXPECT_NE(ini.find("DispSizeX=2000\n"), std::string::npos) << ini;
 }
 
+// The message about a plot file named on the command line waits for the operator when SIGTERM
+// comes: the program still ends through its close path and saves.
+TEST_F(AppTest, SigtermWhileACommandLineFileIsReportedStillEndsTheProgram) {
+    BackgroundProcess app({test::BinPath("quorlax"), appDir.File("missing.plt")}, Env());
+    ASSERT_TRUE(WaitUntilStarted()) << app.Output();
+    app.Signal(SIGTERM);
+    ASSERT_EQ(app.Wait(15000), 0) << app.Output();
+    EXPECT_EQ(Keys(test::ReadFile(appDir.File("setting.ini"))).size(), std::size(kKeyOrder));
+}
+
 }  // namespace
 }  // namespace quorlax

@@ -19,6 +19,7 @@
 #include "core/document/quorlax_doc.h"
 #include "core/document/recovery.h"
 #include "core/link/status_thread.h"
+#include "program_run.h"
 #include "sim_machine.h"
 #include "ui/app/startup.h"
 #include "ui/frame/main_frame.h"
@@ -26,6 +27,10 @@
 #include "ui_test_support.h"
 
 using namespace quorlax;
+using uitest::Frame;
+using uitest::OpenMessageBox;
+using uitest::ProgramRun;
+using uitest::RunProgram;
 
 namespace {
 
@@ -50,52 +55,10 @@ QString SettingsText(const QString& appDir, const QString& more) {
            QStringLiteral("/plot/\n") + more;
 }
 
-CMainFrame* Frame() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* frame = qobject_cast<CMainFrame*>(w)) {
-            return frame;
-        }
-    }
-    return nullptr;
-}
-
-QMessageBox* OpenMessageBox() {
-    return qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-}
-
 // Closes the window from the event loop, as the operator's click would, not from inside the
 // caller (the close may ask and wait for an answer).
 void CloseLater(CMainFrame* frame) {
     QTimer::singleShot(0, frame, [frame] { frame->close(); });
-}
-
-struct ProgramRun {
-    int exitCode = -1;
-    bool timedOut = false;
-};
-
-// Runs the program with appDir as its application directory. step runs every 20 ms on the
-// window thread, also while a message box waits for its answer. A program still running after
-// timeoutMs is ended as a termination signal would end it, and the run counts as timed out.
-ProgramRun RunProgram(const QString& appDir, const std::function<void()>& step, int timeoutMs) {
-    qputenv("QUORLAX_APPDIR", appDir.toUtf8());
-    ProgramRun run;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, step);
-    ticker.start(20);
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, [&run] {
-        run.timedOut = true;
-        if (CMainFrame* frame = Frame()) {
-            frame->CloseWithoutAsking();
-        }
-        QCoreApplication::quit();
-    });
-    limit.start(timeoutMs);
-    run.exitCode = RunQuorlax({QStringLiteral("quorlax")});
-    qunsetenv("QUORLAX_APPDIR");
-    return run;
 }
 
 // Ends the test program when it is not disarmed in time, so that a deadlock fails the test

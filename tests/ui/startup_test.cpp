@@ -100,17 +100,17 @@ class StartupTest : public QObject {
         std::atomic<int> claim{-1};
         std::thread second([&] {
             CSingleInstance other(key);
-            claim = static_cast<int>(other.Acquire(3000));
+            claim = static_cast<int>(other.Acquire({}, 3000));
         });
         QTRY_VERIFY_WITH_TIMEOUT(claim != -1, 10000);
         second.join();
         QCOMPARE(claim.load(), static_cast<int>(CSingleInstance::Claim::Raised));
-        QCOMPARE(activations, 1);
+        QTRY_COMPARE(activations, 1);  // after the second copy has had its answer
 
         // The first copy holds the lock but does not answer (its loop is busy).
         std::thread third([&] {
             CSingleInstance other(key);
-            claim = static_cast<int>(other.Acquire(300));
+            claim = static_cast<int>(other.Acquire({}, 300));
         });
         third.join();
         QCOMPARE(claim.load(), static_cast<int>(CSingleInstance::Claim::Running));

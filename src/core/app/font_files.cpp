@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/app/settings.h"
+#include "core/platform/paths.h"
 
 // The font files are pulled in by the assembler so that half a megabyte of glyphs costs nothing
 // at compile time; QUORLAX_FONT_DIR is set by src/core/resources.cmake.
@@ -42,9 +43,6 @@ namespace {
 // Creates the file only when nothing exists at the path (O_EXCL), so a file that appears in the
 // meantime is never replaced. A partly written file is removed again.
 void WriteIfMissing(const std::string& path, std::string_view bytes) {
-    if (path.empty()) {
-        return;
-    }
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         return;
@@ -76,9 +74,22 @@ std::string_view BuiltInHzFont() {
     return {quorlax_fon_hz_begin, static_cast<size_t>(quorlax_fon_hz_end - quorlax_fon_hz_begin)};
 }
 
+// An empty path leaves the reader with the built-in bytes: a font that could not be written
+// (an application directory that cannot be created or written) must not make every plot file
+// unreadable.
+void RestoreFontFile(std::string& path, std::string_view bytes) {
+    if (path.empty()) {
+        return;
+    }
+    WriteIfMissing(path, bytes);
+    if (!FileExists(path)) {
+        path.clear();
+    }
+}
+
 void RestoreFontFiles() {
-    WriteIfMissing(Settings().EnFontPath, BuiltInEnFont());
-    WriteIfMissing(Settings().HzFontPath, BuiltInHzFont());
+    RestoreFontFile(Settings().EnFontPath, BuiltInEnFont());
+    RestoreFontFile(Settings().HzFontPath, BuiltInHzFont());
 }
 
 }  // namespace quorlax

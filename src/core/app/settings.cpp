@@ -175,6 +175,8 @@ void LoadSettings(const std::string& appDir) {
     if (gSettings.AppDir.empty() || gSettings.AppDir.back() != '/') {
         gSettings.AppDir += '/';
     }
+    // An installed program's directory under the user's data directory is new on first start.
+    MakeDirectories(gSettings.AppDir);
     gSettings.HzFontPath = gSettings.AppDir + "fon_hz.bin";
     gSettings.EnFontPath = gSettings.AppDir + "fon_en.bin";
     RestoreFontFiles();

@@ -118,8 +118,8 @@ CSetDisp& SetDisp();
 // Puts both records back to their initial values (tests).
 void ResetSettings();
 
-// Reads setting.ini from the application directory (QUORLAX_APPDIR or the executable's
-// directory): sets AppDir and the font paths, restores missing font files, reads every key.
+// Reads setting.ini from the application directory (see ApplicationDirectory): sets AppDir,
+// creates it when missing, sets the font paths, restores missing font files, reads every key.
 void LoadSettings();
 // The same with an explicit application directory (ending in '/').
 void LoadSettings(const std::string& appDir);

@@ -1,6 +1,7 @@
 #include "ui/app/language.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -8,6 +9,7 @@
 
 #include "core/app/settings.h"
 #include "core/platform/message.h"
+#include "core/platform/paths.h"
 
 namespace quorlax {
 
@@ -20,6 +22,14 @@ QString CQuorlaxTranslator::translate(const char* context, const char* sourceTex
         text = QTranslator::translate(context + sizeof kPrefix - 1, sourceText, disambiguation, n);
     }
     return text;
+}
+
+QString EnglishTranslationDirectory() {
+    const std::string found = FindShippedFile(kEnglishTranslationFile);
+    if (found.empty()) {
+        return QCoreApplication::applicationDirPath();
+    }
+    return QFileInfo(QString::fromStdString(found)).absolutePath();
 }
 
 bool SelectLanguage(QTranslator& translator, const QString& dir) {

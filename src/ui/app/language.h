@@ -5,8 +5,12 @@
 
 namespace quorlax {
 
-// File name of the English texts beside the executable.
+// File name of the English texts, beside the executable or in the installed share directory.
 inline constexpr const char* kEnglishTranslationFile = "quorlax_en.qm";
+
+// The directory holding the English texts (see FindShippedFile); the executable's directory when
+// none does, so that the operator hears about the missing file there.
+QString EnglishTranslationDirectory();
 
 // The English texts. A text is looked up under its class's full name and then under the name
 // without the namespace, which is how Qt Linguist files come out when lupdate was run without

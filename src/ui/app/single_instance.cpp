@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -9,10 +10,11 @@
 
 #include <unistd.h>
 
+#include "core/app/launch_files.h"
+
 namespace quorlax {
 namespace {
 
-const QByteArray kRaiseRequest = QByteArrayLiteral("raise\n");
 const QByteArray kRaisedReply = QByteArrayLiteral("ok\n");
 
 QString RuntimeDir() {
@@ -32,7 +34,7 @@ CSingleInstance::CSingleInstance(const QString& key, QObject* parent) : QObject(
 
 CSingleInstance::~CSingleInstance() = default;
 
-CSingleInstance::Claim CSingleInstance::Acquire(int answerTimeoutMs) {
+CSingleInstance::Claim CSingleInstance::Acquire(const QStringList& files, int answerTimeoutMs) {
     lock_ = std::make_unique<QLockFile>(lockPath_);
     // A lock left by a copy that died is taken over (the lock file knows its owner's process).
     lock_->setStaleLockTime(0);
@@ -44,7 +46,11 @@ CSingleInstance::Claim CSingleInstance::Acquire(int answerTimeoutMs) {
     QLocalSocket socket;
     socket.connectToServer(serverName_);
     if (socket.waitForConnected(answerTimeoutMs)) {
-        socket.write(kRaiseRequest);
+        std::vector<std::string> names;
+        for (const QString& f : files) {
+            names.push_back(QFile::encodeName(f).toStdString());
+        }
+        socket.write(QByteArray::fromStdString(FormatActivationRequest(names)));
         socket.waitForBytesWritten(answerTimeoutMs);
         while (socket.bytesAvailable() < kRaisedReply.size() &&
                socket.waitForReadyRead(answerTimeoutMs)) {
@@ -65,14 +71,28 @@ void CSingleInstance::Listen() {
         while (QLocalSocket* client = server_->nextPendingConnection()) {
             connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
             connect(client, &QLocalSocket::readyRead, this, [this, client] {
-                if (!client->readAll().startsWith(kRaiseRequest)) {
-                    client->disconnectFromServer();
+                // The request may come in parts; what came so far is kept on the socket.
+                QByteArray received = client->property("request").toByteArray() + client->readAll();
+                client->setProperty("request", received);
+                bool broken = false;
+                const auto files = ParseActivationRequest(
+                    std::string_view(received.constData(), size_t(received.size())), &broken);
+                if (!files) {
+                    if (broken) {
+                        client->disconnectFromServer();
+                    }
                     return;
                 }
-                emit ActivationRequested();
                 client->write(kRaisedReply);
                 client->flush();
                 client->disconnectFromServer();
+                QStringList names;
+                for (const std::string& f : *files) {
+                    names << QFile::decodeName(QByteArray::fromStdString(f));
+                }
+                // Adding files may ask the operator; the second start must not wait for that.
+                QMetaObject::invokeMethod(
+                    this, [this, names] { emit ActivationRequested(names); }, Qt::QueuedConnection);
             });
         }
     });

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -25,14 +26,16 @@ class CSingleInstance : public QObject {
     explicit CSingleInstance(const QString& key, QObject* parent = nullptr);
     ~CSingleInstance() override;
 
-    Claim Acquire(int answerTimeoutMs = 3000);
+    // A second start hands files (absolute paths) to the running copy with its request.
+    Claim Acquire(const QStringList& files = {}, int answerTimeoutMs = 3000);
 
     QString LockPath() const { return lockPath_; }
     QString ServerName() const { return serverName_; }
 
   signals:
-    // A second start asked this copy to restore its window and come to the front.
-    void ActivationRequested();
+    // A second start asked this copy to restore its window and come to the front, and to add
+    // the files it was given (emitted after the second start has had its answer).
+    void ActivationRequested(const QStringList& files);
 
   private:
     void Listen();

@@ -1,11 +1,14 @@
 #include "ui/app/startup.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <QTranslator>
 
 #include <memory>
 
+#include "core/app/launch_files.h"
 #include "core/app/settings.h"
 #include "core/document/recovery.h"
 #include "core/platform/message.h"
@@ -16,8 +19,10 @@
 #include "ui/app/single_instance.h"
 #include "ui/app/stall_probe.h"
 #include "ui/app/unix_signals.h"
+#include "ui/frame/file_intake.h"
 #include "ui/frame/main_frame.h"
 #include "ui/frame/recovery_keeper.h"
+#include "ui/frame/window_place.h"
 #include "ui/platform/qt_platform.h"
 
 namespace quorlax {
@@ -34,8 +39,14 @@ int RunQuorlax(const QStringList& arguments) {
             QCoreApplication::quit();  // ends a message box shown meanwhile
         });
 
+    // Files named on the command line (the desktop passes plot files so), as absolute paths
+    // because a running copy may be handed them.
+    QStringList files;
+    for (const QString& argument : arguments.mid(1)) {
+        files << QFileInfo(argument).absoluteFilePath();
+    }
     CSingleInstance instance(QString::fromStdString(ApplicationDirectory()));
-    switch (instance.Acquire()) {
+    switch (instance.Acquire(files)) {
         case CSingleInstance::Claim::First:
             break;
         case CSingleInstance::Claim::Raised:
@@ -50,7 +61,7 @@ int RunQuorlax(const QStringList& arguments) {
     RestoreAppFiles(Settings().AppDir);
     CQuorlaxTranslator english;
     QTranslator chineseQt;
-    if (!SelectLanguage(english, QCoreApplication::applicationDirPath())) {
+    if (!SelectLanguage(english, EnglishTranslationDirectory())) {
         InstallChineseQtTexts(chineseQt);
     }
     Settings().PrepareDataDir();
@@ -66,16 +77,29 @@ int RunQuorlax(const QStringList& arguments) {
         QCoreApplication::quit();
     });
     QObject::connect(&instance, &CSingleInstance::ActivationRequested, &frame,
-                     &CMainFrame::RestoreToFront);
-    // The first argument that is not one of Qt's own options names a job-list archive.
-    if (arguments.size() > 1 &&
-        !frame.Handlers().OpenArchiveCommand(arguments.at(1).toStdString())) {
+                     [&frame](const QStringList& handed) {
+                         frame.RestoreToFront();
+                         frame.Intake()->AddFiles(handed);
+                     });
+    // Job-list archives replace the list, so they are opened before the recovery copy adds the
+    // pages a broken run left; one that cannot be read ends the program. Plot files are added
+    // from the message loop once the window is up, one after another, as the add-file command
+    // adds them: a termination signal then also ends a message about one of them.
+    QStringList plotFiles;
+    QStringList archives;
+    for (const QString& f : files) {
+        const bool archive =
+            LaunchFileKindOf(QFile::encodeName(f).toStdString()) == LaunchFileKind::JobListArchive;
+        (archive ? archives : plotFiles) << f;
+    }
+    if (!frame.Intake()->AddFiles(archives)) {
         frame.Shutdown();
         return 2;
     }
     const RecoveryRestore restored = frame.KeepRecoveryCopy(RecoveryPath(Settings().AppDir));
-    frame.showMaximized();
+    ShowRemembered(frame, frame.Splitter(), frame.Intake()->Memory());
     frame.repaint();
+    QTimer::singleShot(0, &frame, [&frame, plotFiles] { frame.Intake()->AddFiles(plotFiles); });
     if (const std::string note = RecoveryNote(restored); !note.empty()) {
         if (restored.pages > 0) {
             worklog::RecoveryRestored(restored.pages);
@@ -95,6 +119,8 @@ int RunQuorlax(const QStringList& arguments) {
     }
     const int rc = QApplication::exec();
     probe.reset();
+    NoteWindowPlace(frame, frame.Splitter(), frame.Intake()->Memory());
+    frame.Intake()->Memory().Save();
     frame.Shutdown();
     frame.Recovery()->Finish();
     SaveSettings();

@@ -30,6 +30,7 @@
 #include "ui/dialogs/dlg_set_dir.h"
 #include "ui/dialogs/my_dlg_bar.h"
 #include "ui/frame/about_box.h"
+#include "ui/frame/file_intake.h"
 #include "ui/frame/frame_icons.h"
 #include "ui/frame/recovery_keeper.h"
 #include "ui/frame/send_progress.h"
@@ -88,6 +89,7 @@ CMainFrame::CMainFrame(Options options, QWidget* parent)
     CreateActions();
     CreateMenus();
     CreateToolBar();
+    intake_ = new CFileIntake(*this);
     progress_ = new CSendProgress(statusBar());
     statusBar()->addPermanentWidget(progress_);
     statusBar()->setObjectName(QStringLiteral("statusBar"));
@@ -214,7 +216,9 @@ void CMainFrame::SendProgress(int64_t sent, int64_t total) {
 }
 
 void CMainFrame::OnAddPlotFile() {
-    handlers_->AddPlotFileCommand(ChooseFile(kCmdAddPlotFile).toStdString());
+    const QString path = ChooseFile(kCmdAddPlotFile);
+    intake_->Remember(path);
+    handlers_->AddPlotFileCommand(path.toStdString());
 }
 
 void CMainFrame::OnSaveList() {

@@ -20,6 +20,7 @@ class QToolBar;
 
 namespace quorlax {
 
+class CFileIntake;
 class CMyDlgBar;
 class CMyListView;
 class CQuorlaxDoc;
@@ -51,6 +52,8 @@ class CMainFrame : public QMainWindow, private FrameViews, private JobRunnerList
     QDockWidget* PanelDock() const { return panelDock_; }
     QToolBar* ToolBar() const { return toolBar_; }
     CSendProgress* Progress() const { return progress_; }
+    // Files from the desktop: command line, second start, drops, recent files.
+    CFileIntake* Intake() const { return intake_; }
 
     // Every command of the window by its number (menus, toolbar, accelerators, list commands).
     QAction* CommandAction(int id) const;
@@ -130,6 +133,7 @@ class CMainFrame : public QMainWindow, private FrameViews, private JobRunnerList
     CSendProgress* progress_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     CRecoveryKeeper* recovery_ = nullptr;
+    CFileIntake* intake_ = nullptr;
     QMenu* testPlotMenu_ = nullptr;
     FileChooser chooseFile_;
     NoticeHandler previousNotices_;

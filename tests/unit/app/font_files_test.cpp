@@ -31,18 +31,38 @@ TEST_F(FontFilesTest, NeverReplacesAnExistingFile) {
     EXPECT_EQ(ReadFile(dir.File("fon_hz.bin")), BuiltInHzFont());
 }
 
-TEST_F(FontFilesTest, FailureToWriteIsSilent) {
-    Settings().EnFontPath = dir.File("no/such/dir/fon_en.bin");
+TEST_F(FontFilesTest, AFontThatCannotBeWrittenComesFromTheBuiltInData) {
+    MessageRecorder messages;
+    WriteFile(dir.File("file"), "x");
+    Settings().EnFontPath = dir.File("file/fon_en.bin");
     RestoreFontFiles();
-    EXPECT_FALSE(FileExists(Settings().EnFontPath));
+    // An empty path is the reader's built-in font; the other file was written as usual.
+    EXPECT_EQ(Settings().EnFontPath, "");
+    EXPECT_EQ(Settings().HzFontPath, dir.File("fon_hz.bin"));
     EXPECT_TRUE(FileExists(Settings().HzFontPath));
+    EXPECT_TRUE(messages.Texts().empty());
 }
 
-TEST_F(FontFilesTest, LoadSettingsRestoresIntoTheApplicationDirectory) {
-    LoadSettings(dir.Path());
+TEST_F(FontFilesTest, AnExistingFontThatCannotBeReadKeepsItsPath) {
+    ASSERT_TRUE(MakeDirectories(dir.File("fon_en.bin")));
+    RestoreFontFiles();
     EXPECT_EQ(Settings().EnFontPath, dir.File("fon_en.bin"));
-    EXPECT_EQ(ReadFile(dir.File("fon_en.bin")), BuiltInEnFont());
-    EXPECT_EQ(ReadFile(dir.File("fon_hz.bin")), BuiltInHzFont());
+}
+
+TEST_F(FontFilesTest, LoadSettingsCreatesTheApplicationDirectoryAndRestoresIntoIt) {
+    const std::string appDir = dir.File("not/yet/there/");
+    LoadSettings(appDir);
+    EXPECT_TRUE(DirectoryExists(appDir));
+    EXPECT_EQ(Settings().EnFontPath, appDir + "fon_en.bin");
+    EXPECT_EQ(ReadFile(appDir + "fon_en.bin"), BuiltInEnFont());
+    EXPECT_EQ(ReadFile(appDir + "fon_hz.bin"), BuiltInHzFont());
+}
+
+TEST_F(FontFilesTest, AnApplicationDirectoryThatCannotBeCreatedLeavesTheBuiltInFonts) {
+    WriteFile(dir.File("file"), "x");
+    LoadSettings(dir.File("file/app/"));
+    EXPECT_EQ(Settings().EnFontPath, "");
+    EXPECT_EQ(Settings().HzFontPath, "");
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorlax {
+
+// What a file handed to the program from outside (command line, second start, drop) is.
+enum class LaunchFileKind { PlotFile, JobListArchive };
+
+// Told by the content, not the name: a job-list archive starts with its page count (two bytes,
+// or FF FF and four bytes) followed, unless the count is 0, by the class record of the first
+// page (FF FF, schema, name length 8, "COnePage"); an empty list is the two bytes 00 00 alone.
+// Everything else, a file that cannot be read included, is a plot file for the HP-GL reader,
+// which reports what is wrong with it.
+bool StartsLikeJobListArchive(std::string_view head, bool wholeFile);
+LaunchFileKind LaunchFileKindOf(const std::string& path);
+
+// The request a second start sends to the running copy through the single-instance socket:
+// "raise", then one "open" line per file (its bytes percent-encoded where they would break the
+// line), then "end".
+std::string FormatActivationRequest(const std::vector<std::string>& files);
+// The files of a complete request; nothing while the request is not complete yet. A request
+// that can never be complete (no "raise" first, an unknown line) gives an empty optional and
+// sets *broken.
+std::optional<std::vector<std::string>> ParseActivationRequest(std::string_view bytes,
+                                                               bool* broken);
+
+// The longest request the running copy reads; more is dropped as broken.
+inline constexpr size_t kMaxActivationRequest = size_t{1} << 20;
+
+}  // namespace quorlax
