@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "core/app/settings.h"
+#include "core/import/drawing_file.h"
 #include "core/model/page_archive.h"
 #include "core/model/page_ops.h"
 #include "core/plotfile/hpgl_file.h"
@@ -21,11 +22,12 @@ constexpr int32_t kMinSplitPageLenMm = 100;
 
 int CQuorlaxDoc::AddPlotFile(const std::string& path, AfterRead after, std::string* why) {
     CHpglFile file;
-    const int status = file.Read(path);
+    std::string notice;
+    const int status = ReadDrawingFile(file, path, &notice);
+    if (why != nullptr) {
+        *why = status != 0 ? file.failure : notice;
+    }
     if (status != 0) {
-        if (why != nullptr) {
-            *why = file.failure;
-        }
         return status;
     }
     file.BuildPages(pages);

@@ -1,0 +1,854 @@
+#include "core/import/dxf_import.h"
+
+#include <dxflib/dl_creationadapter.h>
+#include <dxflib/dl_dxf.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <istream>
+#include <streambuf>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "core/import/drawing_sink.h"
+#include "core/import/dxf_text.h"
+#include "core/import/flatten.h"
+#include "core/import/import_limits.h"
+#include "core/platform/message.h"
+#include "core/plotfile/read_failure.h"
+
+namespace quorlax {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kPlotUnitsPerMm = 40.0;
+constexpr int kByBlock = 0;
+constexpr int kByLayer = 256;
+constexpr int kDefaultColour = 7;
+
+// A broken or over-large drawing stops the reading where it is found.
+struct DxfError {
+    int status;
+    std::string reason;
+};
+
+std::string AtLine(uint32_t line) {
+    return PickText("第 ", "line ") + std::to_string(line) + PickText(" 行：", ": ");
+}
+
+[[noreturn]] void Fail(uint32_t line, const std::string& what) {
+    throw DxfError{ReadBadFormat, AtLine(line) + what};
+}
+
+// Millimetres per drawing unit for $INSUNITS; unitless and unknown units count as millimetres.
+double MillimetresPerUnit(int insUnits) {
+    switch (insUnits) {
+        case 1: return 25.4;
+        case 2: return 304.8;
+        case 3: return 1609344.0;
+        case 5: return 10.0;
+        case 6: return 1000.0;
+        case 7: return 1000000.0;
+        case 8: return 25.4e-6;
+        case 9: return 0.0254;
+        case 10: return 914.4;
+        case 11: return 1.0e-7;
+        case 12: return 1.0e-6;
+        case 13: return 1.0e-3;
+        case 14: return 100.0;
+        case 15: return 10000.0;
+        case 16: return 100000.0;
+        default: return 1.0;
+    }
+}
+
+enum class Kind : uint8_t { Line, Polyline, Circle, Arc, Ellipse, Spline, Insert, Text, MText };
+
+// One entity as read: its numbers lie in the shared number list, its text or block name in the
+// string list.
+struct Entity {
+    Kind kind = Kind::Line;
+    bool mirrored = false;  // extrusion direction (0,0,-1): its object coordinates run mirrored
+    int32_t colour = kByLayer;
+    int32_t layer = 0;
+    uint32_t line = 0;
+    uint32_t first = 0;
+    uint32_t count = 0;
+    int32_t text = -1;
+};
+
+struct Layer {
+    int32_t colour = kDefaultColour;
+    bool hidden = false;  // off or frozen
+};
+
+struct Block {
+    Vec2 base;
+    std::vector<Entity> entities;
+    bool onStack = false;
+};
+
+// Receives dxflib's entities and keeps them until the whole file is read, since blocks may be
+// inserted before they are defined and layers may come late.
+class DxfCollector : public DL_CreationAdapter {
+  public:
+    explicit DxfCollector(const std::vector<uint32_t>& marks) : marks_(marks) {}
+
+    // dxflib reports a finished entity while it reads the next group 0, after telling the end
+    // of every earlier one: the entity began at the group 0 before.
+    void endSection() override { ++groupsEnded_; }
+    uint32_t EntityLine() const {
+        return groupsEnded_ == 0 || groupsEnded_ > marks_.size() ? 0 : marks_[groupsEnded_ - 1];
+    }
+
+    int insUnits = 0;
+    std::string acadVersion;
+    std::string codePage;
+    std::vector<double> numbers;
+    std::vector<std::string> strings;
+    std::vector<Layer> layers{Layer{}};
+    std::map<std::string, int32_t> layerIndex{{"0", 0}};
+    std::vector<Block> blocks;
+    std::map<std::string, int32_t> blockIndex;
+    std::vector<Entity> model;
+
+    void setVariableInt(const std::string& key, int value, int) override {
+        if (key == "$INSUNITS") {
+            insUnits = value;
+        }
+    }
+    void setVariableString(const std::string& key, const std::string& value, int) override {
+        if (key == "$ACADVER") {
+            acadVersion = value;
+        } else if (key == "$DWGCODEPAGE") {
+            codePage = value;
+        }
+    }
+
+    void addLayer(const DL_LayerData& data) override {
+        const int32_t colour = getAttributes().getColor();
+        Layer& l = layers[static_cast<size_t>(LayerOf(data.name))];
+        l.colour = colour == 0 || std::abs(colour) > 255 ? kDefaultColour : std::abs(colour);
+        l.hidden = colour < 0 || data.off || (data.flags & 1) != 0;
+    }
+
+    void addBlock(const DL_BlockData& data) override {
+        auto [it, added] = blockIndex.try_emplace(data.name, static_cast<int32_t>(blocks.size()));
+        if (added) {
+            blocks.emplace_back();
+        }
+        current_ = &blocks[static_cast<size_t>(it->second)];
+        current_->base = {data.bpx, data.bpy};
+        current_->entities.clear();
+    }
+    void endBlock() override { current_ = nullptr; }
+
+    void addLine(const DL_LineData& d) override {
+        Entity& e = Start(Kind::Line, false);
+        Push(e, {d.x1, d.y1, d.x2, d.y2});
+    }
+    void addCircle(const DL_CircleData& d) override {
+        Entity& e = Start(Kind::Circle, true);
+        Push(e, {d.cx, d.cy, d.radius});
+    }
+    void addArc(const DL_ArcData& d) override {
+        Entity& e = Start(Kind::Arc, true);
+        Push(e, {d.cx, d.cy, d.radius, d.angle1, d.angle2});
+    }
+    void addEllipse(const DL_EllipseData& d) override {
+        // Ellipses are given in world coordinates.
+        Entity& e = Start(Kind::Ellipse, false);
+        Push(e, {d.cx, d.cy, d.mx, d.my, d.ratio, d.angle1, d.angle2});
+    }
+
+    void addPolyline(const DL_PolylineData& d) override {
+        // Polygon meshes and polyface meshes are no outlines.
+        if ((d.flags & (16 | 64)) != 0) {
+            open_ = nullptr;
+            return;
+        }
+        open_ = &Start(Kind::Polyline, true);
+        Push(*open_, {static_cast<double>(d.flags & 1)});
+    }
+    void addVertex(const DL_VertexData& d) override {
+        if (open_ != nullptr) {
+            Push(*open_, {d.x, d.y, d.bulge});
+        }
+    }
+
+    void addSpline(const DL_SplineData& d) override {
+        open_ = nullptr;
+        splineDegree_ = static_cast<int>(d.degree);
+        splineFlags_ = d.flags;
+        knots_.clear();
+        control_.clear();
+        fit_.clear();
+        inSpline_ = true;
+    }
+    void addControlPoint(const DL_ControlPointData& d) override {
+        control_.insert(control_.end(), {d.x, d.y, d.w});
+    }
+    void addFitPoint(const DL_FitPointData& d) override { fit_.insert(fit_.end(), {d.x, d.y}); }
+    void addKnot(const DL_KnotData& d) override { knots_.push_back(d.k); }
+
+    void endEntity() override {
+        if (inSpline_) {
+            inSpline_ = false;
+            Entity& e = Start(Kind::Spline, false);
+            Push(e, {static_cast<double>(splineDegree_), static_cast<double>(splineFlags_),
+                     static_cast<double>(knots_.size()), static_cast<double>(control_.size() / 3),
+                     static_cast<double>(fit_.size() / 2)});
+            for (const std::vector<double>* v : {&knots_, &control_, &fit_}) {
+                numbers.insert(numbers.end(), v->begin(), v->end());
+                e.count += static_cast<uint32_t>(v->size());
+            }
+        }
+        open_ = nullptr;
+    }
+    void endSequence() override { open_ = nullptr; }
+
+    void addInsert(const DL_InsertData& d) override {
+        Entity& e = Start(Kind::Insert, true);
+        e.text = AddString(d.name);
+        Push(e, {d.ipx, d.ipy, d.sx, d.sy, d.angle, static_cast<double>(d.cols),
+                 static_cast<double>(d.rows), d.colSp, d.rowSp});
+    }
+
+    void addText(const DL_TextData& d) override {
+        Entity& e = Start(Kind::Text, true);
+        e.text = AddString(d.text);
+        // dxflib gives the angle in radians.
+        Push(e, {d.ipx, d.ipy, d.apx, d.apy, d.height, d.xScaleFactor,
+                 static_cast<double>(d.hJustification), static_cast<double>(d.vJustification),
+                 d.angle});
+    }
+    void addMTextChunk(const std::string& text) override { mtextChunks_ += text; }
+    void addMText(const DL_MTextData& d) override {
+        Entity& e = Start(Kind::MText, false);
+        e.text = AddString(mtextChunks_ + d.text);
+        mtextChunks_.clear();
+        const double angle = d.dirx != 0.0 || d.diry != 0.0 ? std::atan2(d.diry, d.dirx) : d.angle;
+        Push(e, {d.ipx, d.ipy, d.height, static_cast<double>(d.attachmentPoint), angle,
+                 d.lineSpacingFactor});
+    }
+
+  private:
+    int32_t LayerOf(const std::string& name) {
+        auto [it, added] = layerIndex.try_emplace(name, static_cast<int32_t>(layers.size()));
+        if (added) {
+            layers.emplace_back();
+        }
+        return it->second;
+    }
+
+    int32_t AddString(const std::string& s) {
+        strings.push_back(s);
+        return static_cast<int32_t>(strings.size() - 1);
+    }
+
+    // A new entity of the block being defined, or of the model; paper space is not drawn.
+    Entity& Start(Kind kind, bool objectCoordinates) {
+        if (++stored_ > kMaxDrawnEntities) {
+            throw DxfError{ReadBadSize, TooMuchDrawingText()};
+        }
+        const DL_Attributes attr = getAttributes();
+        std::vector<Entity>& list = current_ != nullptr ? current_->entities
+                                    : attr.isInPaperSpace() ? paperSpace_
+                                                            : model;
+        if (&list == &paperSpace_) {
+            paperSpace_.clear();
+        }
+        Entity e;
+        e.kind = kind;
+        e.colour = attr.getColor();
+        e.layer = LayerOf(attr.getLayer());
+        e.line = EntityLine();
+        e.first = static_cast<uint32_t>(numbers.size());
+        const double* dir = getExtrusion()->getDirection();
+        e.mirrored = objectCoordinates && dir != nullptr && dir[2] < 0.0;
+        list.push_back(e);
+        return list.back();
+    }
+
+    void Push(Entity& e, std::initializer_list<double> values) {
+        numbers.insert(numbers.end(), values.begin(), values.end());
+        e.count += static_cast<uint32_t>(values.size());
+    }
+
+    const std::vector<uint32_t>& marks_;
+    size_t groupsEnded_ = 0;
+    Block* current_ = nullptr;
+    Entity* open_ = nullptr;
+    std::vector<Entity> paperSpace_;
+    size_t stored_ = 0;
+    bool inSpline_ = false;
+    int splineDegree_ = 3;
+    int splineFlags_ = 0;
+    std::vector<double> knots_, control_, fit_;
+    std::string mtextChunks_;
+};
+
+// Kinds of DXF group values, by group code.
+enum class ValueKind { Text, Real, Integer };
+
+ValueKind KindOfGroup(int code) {
+    if ((code >= 10 && code <= 59) || (code >= 110 && code <= 149) ||
+        (code >= 210 && code <= 239) || (code >= 460 && code <= 469) ||
+        (code >= 1010 && code <= 1059)) {
+        return ValueKind::Real;
+    }
+    if ((code >= 60 && code <= 99) || (code >= 160 && code <= 179) ||
+        (code >= 270 && code <= 289) || (code >= 370 && code <= 389) ||
+        (code >= 400 && code <= 409) || (code >= 420 && code <= 429) ||
+        (code >= 440 && code <= 459) || (code >= 1060 && code <= 1071)) {
+        return ValueKind::Integer;
+    }
+    return ValueKind::Text;
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+bool IsInteger(std::string_view s, long long& value) {
+    const std::string t(Trim(s));
+    if (t.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(t.c_str(), &end, 10);
+    return errno == 0 && *end == '\0' && value >= INT32_MIN && value <= INT32_MAX;
+}
+
+bool IsReal(std::string_view s) {
+    std::string t(Trim(s));
+    for (char& ch : t) {
+        ch = ch == ',' ? '.' : ch;
+    }
+    if (t.empty() || t.find_first_of("xXnNiI") != std::string::npos) {
+        return false;
+    }
+    char* end = nullptr;
+    const double v = std::strtod(t.c_str(), &end);
+    return *end == '\0' && std::isfinite(v);
+}
+
+// Checks the file's groups before dxflib sees them, for what dxflib leaves unchecked: every
+// group code a number and every numeric value a number, a line number for each complaint,
+// vertex, knot and point counts no larger than the rest of the file can hold (dxflib sizes
+// arrays by them), the file ending with EOF. The groups that pass are written out again for
+// dxflib, which reads them from that text as from a file; entities the import has no use for
+// pass only as their type, so that their data is never interpreted.
+class DxfChecker {
+  public:
+    explicit DxfChecker(std::string_view bytes) : bytes_(bytes) { text_.reserve(bytes.size() + 64); }
+
+    void Run() {
+        bool ended = false;
+        std::string_view codeLine, value;
+        while (NextLine(codeLine)) {
+            const uint32_t codeLineNo = line_;
+            long long code = 0;
+            if (!IsInteger(codeLine, code) || code < 0 || code > 1071) {
+                Fail(codeLineNo, PickText("应为组码", "group code expected"));
+            }
+            if (!NextLine(value)) {
+                Fail(codeLineNo, PickText("文件在组值之前结束（文件不完整）",
+                                          "the file ends before the group value (truncated)"));
+            }
+            // dxflib reads lines of fewer characters than this.
+            if (value.size() + 2 >= DL_DXF_MAXLINE) {
+                Fail(line_, PickText("行太长", "line too long"));
+            }
+            if (code == 0 && Trim(value) == "EOF") {
+                ended = true;
+                Write(0, "EOF", codeLineNo);
+                break;
+            }
+            Group(static_cast<int>(code), value, codeLineNo);
+        }
+        if (!ended) {
+            Fail(line_, PickText("缺少文件结束标记 EOF（文件不完整）",
+                                 "no end-of-file marker EOF (truncated)"));
+        }
+    }
+
+    const std::string& Text() const { return text_; }
+    // The line of every group 0 and 9 passed on, in order: dxflib ends an entity at the next
+    // of them.
+    const std::vector<uint32_t>& Marks() const { return marks_; }
+
+  private:
+    bool NextLine(std::string_view& out) {
+        if (pos_ >= bytes_.size()) {
+            return false;
+        }
+        const size_t nl = bytes_.find('\n', pos_);
+        const size_t end = nl == std::string_view::npos ? bytes_.size() : nl;
+        out = bytes_.substr(pos_, end - pos_);
+        if (!out.empty() && out.back() == '\r') {
+            out.remove_suffix(1);
+        }
+        pos_ = nl == std::string_view::npos ? bytes_.size() : nl + 1;
+        ++line_;
+        return true;
+    }
+
+    size_t BytesLeft() const { return bytes_.size() - pos_; }
+
+    void Group(int code, std::string_view rawValue, uint32_t lineNo) {
+        const ValueKind kind = KindOfGroup(code);
+        long long number = 0;
+        if (kind == ValueKind::Integer && !IsInteger(rawValue, number)) {
+            Fail(lineNo + 1, PickText("应为整数", "integer expected"));
+        }
+        if (kind == ValueKind::Real && !IsReal(rawValue)) {
+            Fail(lineNo + 1, PickText("应为数字", "number expected"));
+        }
+        if (code == 0) {
+            type_ = std::string(Trim(rawValue));
+            wanted_ = Wanted(type_);
+            vertexSeen_ = false;
+            inHeaderVariable_ = false;
+            Write(0, type_, lineNo);
+            // dxflib keeps the counts of the previous entity of a kind until new ones come.
+            if (type_ == "LWPOLYLINE") {
+                Write(90, "0", lineNo);
+            } else if (type_ == "SPLINE") {
+                Write(72, "0", lineNo);
+                Write(73, "0", lineNo);
+                Write(74, "0", lineNo);
+            }
+            return;
+        }
+        if (code == 999 || (!wanted_ && code != 9 && !inHeaderVariable_)) {
+            return;
+        }
+        if (code == 9) {
+            inHeaderVariable_ = true;
+        }
+        CheckCounts(code, number, lineNo);
+        Write(code, kind == ValueKind::Text ? rawValue : Trim(rawValue), lineNo);
+    }
+
+    // Counts that dxflib allocates by must fit in what is left of the file.
+    void CheckCounts(int code, long long n, uint32_t lineNo) {
+        // Bytes of the smallest element: "10\n0\n20\n0\n" for a vertex or point, "40\n0\n"
+        // for a knot.
+        size_t least = 0;
+        if ((type_ == "LWPOLYLINE" && code == 90) ||
+            (type_ == "SPLINE" && (code == 73 || code == 74))) {
+            least = 10;
+        } else if (type_ == "SPLINE" && code == 72) {
+            least = 5;
+        }
+        if (least > 0 && (n < 0 || static_cast<unsigned long long>(n) > BytesLeft() / least)) {
+            Fail(lineNo + 1, PickText("点数超出文件所能容纳的范围",
+                                      "a count larger than the rest of the file can hold"));
+        }
+        if (type_ == "LWPOLYLINE" && code == 10) {
+            vertexSeen_ = true;
+        }
+        // dxflib would write a bulge that comes before the first vertex in front of its array.
+        if (type_ == "LWPOLYLINE" && code == 42 && !vertexSeen_) {
+            Fail(lineNo, PickText("凸度出现在第一个顶点之前", "a bulge before the first vertex"));
+        }
+    }
+
+    static bool Wanted(const std::string& type) {
+        static const char* const kWanted[] = {"LAYER", "BLOCK", "ENDBLK", "LINE", "LWPOLYLINE",
+                                              "POLYLINE", "VERTEX", "SEQEND", "SPLINE", "ARC",
+                                              "CIRCLE", "ELLIPSE", "INSERT", "TEXT", "MTEXT"};
+        for (const char* w : kWanted) {
+            if (type == w) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void Write(int code, std::string_view value, uint32_t lineNo) {
+        if (code == 0 || code == 9) {
+            marks_.push_back(lineNo);
+        }
+        char buf[16];
+        const int n = std::snprintf(buf, sizeof buf, "%d\n", code);
+        text_.append(buf, static_cast<size_t>(n));
+        text_.append(value);
+        text_ += '\n';
+    }
+
+    std::string_view bytes_;
+    std::string text_;
+    std::vector<uint32_t> marks_;
+    size_t pos_ = 0;
+    uint32_t line_ = 0;
+    std::string type_;
+    bool wanted_ = false;
+    bool inHeaderVariable_ = false;
+    bool vertexSeen_ = false;
+};
+
+// Lets dxflib read the checked text in place.
+class TextBuffer : public std::streambuf {
+  public:
+    explicit TextBuffer(const std::string& text) {
+        char* begin = const_cast<char*>(text.data());
+        setg(begin, begin, begin + text.size());
+    }
+};
+
+// Draws the collected entities into the records, expanding block inserts.
+class DxfRenderer {
+  public:
+    DxfRenderer(DxfCollector& c, DrawingSink& sink) : c_(c), sink_(sink) {
+        text_.SetEncoding(c.acadVersion, c.codePage);
+    }
+
+    void Draw() {
+        const double k = MillimetresPerUnit(c_.insUnits) * kPlotUnitsPerMm;
+        DrawList(c_.model, Affine::Scale(k, k), kDefaultColour, -1, 0);
+    }
+
+    size_t skippedTexts = 0;
+
+  private:
+    const double* Numbers(const Entity& e) const { return c_.numbers.data() + e.first; }
+
+    void DrawList(const std::vector<Entity>& list, const Affine& m, int32_t blockColour,
+                  int32_t blockLayer, int depth) {
+        for (const Entity& e : list) {
+            if (++drawn_ > kMaxDrawnEntities) {
+                throw DxfError{ReadBadSize, TooMuchDrawingText()};
+            }
+            // Entities on layer 0 inside a block belong to the layer of the insert.
+            const int32_t layer = e.layer == 0 && blockLayer >= 0 ? blockLayer : e.layer;
+            const Layer& l = c_.layers[static_cast<size_t>(layer)];
+            if (l.hidden) {
+                continue;
+            }
+            int32_t colour = e.colour == kByLayer   ? l.colour
+                             : e.colour == kByBlock ? blockColour
+                                                    : std::abs(e.colour);
+            if (colour < 1 || colour > 255) {
+                colour = kDefaultColour;
+            }
+            const Affine em = e.mirrored ? m.Then(Affine::Scale(-1, 1)) : m;
+            if (e.kind == Kind::Insert) {
+                DrawInsert(e, em, colour, layer, depth);
+                continue;
+            }
+            sink_.SelectPen(colour);
+            DrawEntity(e, em);
+        }
+    }
+
+    void DrawInsert(const Entity& e, const Affine& m, int32_t colour, int32_t layer, int depth) {
+        const auto found = c_.blockIndex.find(c_.strings[static_cast<size_t>(e.text)]);
+        if (found == c_.blockIndex.end()) {
+            return;
+        }
+        Block& block = c_.blocks[static_cast<size_t>(found->second)];
+        if (block.onStack) {
+            Fail(e.line, PickText("图块插入了自身：", "a block inserts itself: ") +
+                             c_.strings[static_cast<size_t>(e.text)]);
+        }
+        if (depth + 1 > kMaxNesting) {
+            Fail(e.line, PickText("图块嵌套过深", "blocks nested too deep"));
+        }
+        const double* v = Numbers(e);
+        const double cols = std::max(1.0, v[5]);
+        const double rows = std::max(1.0, v[6]);
+        if (cols * rows * static_cast<double>(std::max<size_t>(1, block.entities.size())) >
+            static_cast<double>(kMaxDrawnEntities - drawn_)) {
+            throw DxfError{ReadBadSize, TooMuchDrawingText()};
+        }
+        const double sx = v[2] == 0.0 ? 1.0 : v[2];
+        const double sy = v[3] == 0.0 ? 1.0 : v[3];
+        const Affine place = m.Then(Affine::Translate(v[0], v[1]))
+                                 .Then(Affine::Rotate(v[4] * kPi / 180.0));
+        block.onStack = true;
+        for (int r = 0; r < static_cast<int>(rows); ++r) {
+            for (int col = 0; col < static_cast<int>(cols); ++col) {
+                const Affine cell = place.Then(Affine::Translate(col * v[7], r * v[8]))
+                                        .Then(Affine::Scale(sx, sy))
+                                        .Then(Affine::Translate(-block.base.x, -block.base.y));
+                DrawList(block.entities, cell, colour, layer, depth + 1);
+            }
+        }
+        block.onStack = false;
+    }
+
+    void Emit(const Entity& e) {
+        if (!sink_.AddPolyline(points_)) {
+            if (sink_.FontFailed()) {
+                throw DxfError{ReadOpenFailed, {}};
+            }
+            throw DxfError{ReadBadSize, AtLine(e.line) + sink_.Failure()};
+        }
+        points_.clear();
+    }
+
+    void DrawArc(const Entity& e, const Affine& m, Vec2 c, double r, double a0, double sweep) {
+        points_.clear();
+        points_.push_back(EllipsePoint(m, c, r, r, 0.0, a0));
+        AppendEllipticArc(m, c, r, r, 0.0, a0, sweep, points_);
+        Emit(e);
+    }
+
+    void DrawEntity(const Entity& e, const Affine& m) {
+        const double* v = Numbers(e);
+        switch (e.kind) {
+            case Kind::Line:
+                points_ = {m.Apply({v[0], v[1]}), m.Apply({v[2], v[3]})};
+                Emit(e);
+                break;
+            case Kind::Circle:
+                DrawArc(e, m, {v[0], v[1]}, std::fabs(v[2]), 0.0, 2 * kPi);
+                break;
+            case Kind::Arc: {
+                // Arcs run counter-clockwise from the start to the end angle.
+                double sweep = std::fmod(v[4] - v[3], 360.0);
+                if (sweep <= 0.0) {
+                    sweep += 360.0;
+                }
+                DrawArc(e, m, {v[0], v[1]}, std::fabs(v[2]), v[3] * kPi / 180.0,
+                        sweep * kPi / 180.0);
+                break;
+            }
+            case Kind::Ellipse: {
+                const double rx = std::hypot(v[2], v[3]);
+                const double rotation = std::atan2(v[3], v[2]);
+                double sweep = std::fmod(v[6] - v[5], 2 * kPi);
+                if (sweep <= 0.0) {
+                    sweep += 2 * kPi;
+                }
+                points_.clear();
+                points_.push_back(EllipsePoint(m, {v[0], v[1]}, rx, rx * v[4], rotation, v[5]));
+                AppendEllipticArc(m, {v[0], v[1]}, rx, rx * v[4], rotation, v[5], sweep, points_);
+                Emit(e);
+                break;
+            }
+            case Kind::Polyline:
+                DrawPolyline(e, m, v);
+                break;
+            case Kind::Spline:
+                DrawSpline(e, m, v);
+                break;
+            case Kind::Text:
+                DrawText(e, m, v);
+                break;
+            case Kind::MText:
+                DrawMText(e, m, v);
+                break;
+            case Kind::Insert:
+                break;
+        }
+    }
+
+    void DrawPolyline(const Entity& e, const Affine& m, const double* v) {
+        const bool closed = v[0] != 0.0;
+        const size_t n = (e.count - 1) / 3;
+        if (n == 0) {
+            return;
+        }
+        const double* p = v + 1;
+        points_.clear();
+        points_.push_back(m.Apply({p[0], p[1]}));
+        const size_t segments = closed ? n : n - 1;
+        for (size_t i = 0; i < segments; ++i) {
+            const double* a = p + 3 * i;
+            const double* b = p + 3 * ((i + 1) % n);
+            const double bulge = a[2];
+            if (bulge == 0.0 || !std::isfinite(bulge)) {
+                points_.push_back(m.Apply({b[0], b[1]}));
+                continue;
+            }
+            // A bulge is the tangent of a quarter of the arc's angle, counter-clockwise positive.
+            const double sweep = 4.0 * std::atan(bulge);
+            const double dx = b[0] - a[0];
+            const double dy = b[1] - a[1];
+            const double chord = std::hypot(dx, dy);
+            if (chord == 0.0) {
+                continue;
+            }
+            const double r = chord / (2.0 * std::sin(std::fabs(sweep) / 2.0));
+            const double toCentre = (chord / 2.0) / std::tan(sweep / 2.0);
+            const Vec2 c{a[0] + dx / 2 - dy / chord * toCentre, a[1] + dy / 2 + dx / chord * toCentre};
+            const double a0 = std::atan2(a[1] - c.y, a[0] - c.x);
+            AppendEllipticArc(m, c, r, r, 0.0, a0, sweep, points_);
+            // The arc ends on the next vertex exactly.
+            points_[points_.size() - 1] = m.Apply({b[0], b[1]});
+        }
+        Emit(e);
+    }
+
+    void DrawSpline(const Entity& e, const Affine& m, const double* v) {
+        const int degree = static_cast<int>(v[0]);
+        const bool closed = (static_cast<int>(v[1]) & 1) != 0;
+        const size_t nk = static_cast<size_t>(v[2]);
+        const size_t nc = static_cast<size_t>(v[3]);
+        const size_t nf = static_cast<size_t>(v[4]);
+        const double* knots = v + 5;
+        const double* ctrl = knots + nk;
+        const double* fit = ctrl + 3 * nc;
+        points_.clear();
+        if (nc > 0) {
+            std::vector<double> k(knots, knots + nk);
+            std::vector<Vec2> cp;
+            std::vector<double> w;
+            bool rational = false;
+            for (size_t i = 0; i < nc; ++i) {
+                cp.push_back(m.Apply({ctrl[3 * i], ctrl[3 * i + 1]}));
+                w.push_back(ctrl[3 * i + 2]);
+                rational = rational || ctrl[3 * i + 2] != 1.0;
+            }
+            if (!rational) {
+                w.clear();
+            }
+            if (!AppendSpline(degree, k, cp, w, points_)) {
+                Fail(e.line, PickText("样条曲线的节点与控制点不符",
+                                      "spline knots do not match its control points"));
+            }
+        } else {
+            // A spline given by fit points alone is drawn through them.
+            for (size_t i = 0; i < nf; ++i) {
+                points_.push_back(m.Apply({fit[2 * i], fit[2 * i + 1]}));
+            }
+            if (closed && nf > 1) {
+                points_.push_back(points_.front());
+            }
+        }
+        Emit(e);
+    }
+
+    // Text keeps its height and direction through the transform (a non-uniform scale is taken
+    // by its largest factor).
+    void TextFrame(const Affine& m, Vec2 at, double angle, Vec2& where, double& degrees,
+                   double& scale) const {
+        where = m.Apply(at);
+        const Vec2 dir = {m.a * std::cos(angle) + m.c * std::sin(angle),
+                          m.b * std::cos(angle) + m.d * std::sin(angle)};
+        degrees = std::atan2(dir.y, dir.x) * 180.0 / kPi;
+        scale = std::sqrt(std::fabs(m.Determinant()));
+    }
+
+    void DrawText(const Entity& e, const Affine& m, const double* v) {
+        const double height = v[4];
+        if (!(height > 0.0)) {
+            ++skippedTexts;
+            return;
+        }
+        const int h = static_cast<int>(v[6]);
+        const int vj = static_cast<int>(v[7]);
+        // Left-aligned baseline text stands at its insertion point, any other at its alignment
+        // point; label origins 1..9 are left/centre/right by bottom/middle/top.
+        const bool aligned = h != 0 || vj != 0;
+        const int column = h == 1 || h == 4 ? 1 : h == 2 ? 2 : 0;
+        const int row = vj == 2 || h == 4 ? 1 : vj == 3 ? 2 : 0;
+        const int origin = column * 3 + row + 1;
+        Vec2 where;
+        double degrees = 0.0, scale = 1.0;
+        TextFrame(m, aligned ? Vec2{v[2], v[3]} : Vec2{v[0], v[1]}, v[8], where, degrees, scale);
+        Label(e, text_.Text(c_.strings[static_cast<size_t>(e.text)]), where, height * scale,
+              degrees, origin, 0.76 * (v[5] > 0.0 ? v[5] : 1.0));
+    }
+
+    void DrawMText(const Entity& e, const Affine& m, const double* v) {
+        const double height = v[2];
+        if (!(height > 0.0)) {
+            ++skippedTexts;
+            return;
+        }
+        const int attach = std::clamp(static_cast<int>(v[3]), 1, 9);
+        const int column = (attach - 1) % 3;  // left, centre, right
+        const int row = (attach - 1) / 3;     // top, middle, bottom
+        const std::vector<std::string> lines = text_.MTextLines(c_.strings[static_cast<size_t>(e.text)]);
+        const double spacing = height * 5.0 / 3.0 * (v[5] > 0.0 ? v[5] : 1.0);
+        const double block = spacing * static_cast<double>(lines.size() - 1) + height;
+        // The top of the first line, above the insertion point by the attachment's share.
+        const double top = row == 0 ? 0.0 : row == 1 ? block / 2.0 : block;
+        const double angle = v[4];
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const double down = top - spacing * static_cast<double>(i);
+            const Vec2 at{v[0] - std::sin(angle) * down, v[1] + std::cos(angle) * down};
+            Vec2 where;
+            double degrees = 0.0, scale = 1.0;
+            TextFrame(m, at, angle, where, degrees, scale);
+            Label(e, lines[i], where, height * scale, degrees, column * 3 + 3, 0.76);
+        }
+    }
+
+    void Label(const Entity& e, const std::string& bytes, Vec2 at, double height, double degrees,
+               int origin, double widthRatio) {
+        if (!sink_.AddText(bytes, at, height, degrees, origin, widthRatio)) {
+            if (sink_.FontFailed()) {
+                throw DxfError{ReadOpenFailed, {}};
+            }
+            throw DxfError{ReadBadSize, AtLine(e.line) + sink_.Failure()};
+        }
+    }
+
+    DxfCollector& c_;
+    DrawingSink& sink_;
+    DxfTextDecoder text_;
+    std::vector<Vec2> points_;
+    size_t drawn_ = 0;
+};
+
+}  // namespace
+
+int ImportDxf(std::string_view bytes, CHpglFile& file, std::string* notice) {
+    try {
+        DxfChecker checker(bytes);
+        checker.Run();
+        auto collector = std::make_unique<DxfCollector>(checker.Marks());
+        {
+            TextBuffer buffer(checker.Text());
+            std::istream in(&buffer);
+            DL_Dxf dxf;
+            try {
+                dxf.in(in, collector.get());
+            } catch (const DxfError&) {
+                throw;
+            } catch (const std::bad_alloc&) {
+                throw;
+            } catch (const std::exception&) {
+                Fail(collector->EntityLine(), PickText("无法读取", "cannot be read"));
+            }
+        }
+        DrawingSink sink(file);
+        DxfRenderer renderer(*collector, sink);
+        renderer.Draw();
+        if (notice != nullptr && renderer.skippedTexts > 0) {
+            *notice = std::to_string(renderer.skippedTexts) +
+                      PickText(" 个没有高度的文字未转换", " text entities without a height not drawn");
+        }
+    } catch (const DxfError& e) {
+        file.MutableRecords().Clear();
+        if (e.status == ReadOpenFailed) {
+            return ReadOpenFailed;
+        }
+        file.failure = e.reason;
+        return e.status;
+    } catch (const std::bad_alloc&) {
+        file.MutableRecords().Clear();
+        file.failure = TooMuchDrawingText();
+        return ReadBadSize;
+    }
+    return ReadOk;
+}
+
+}  // namespace quorlax
