@@ -1,6 +1,7 @@
 #include "cli/job_list_loader.h"
 
 #include <cstdio>
+#include <string>
 
 namespace quorlax::cli {
 
@@ -21,10 +22,16 @@ int LoadJobList(const ParsedArgs& args, const char* help, CQuorlaxDoc& doc) {
         }
     }
     for (const std::string& path : args.positional) {
-        const int status = doc.AddPlotFile(path, AfterRead::Keep);
+        std::string why;
+        const int status = doc.AddPlotFile(path, AfterRead::Keep, &why);
         if (status != 0) {
-            std::fprintf(stderr, "quorlax-cli: %s: %s\n", path.c_str(), ReadStatusText(status));
+            std::fprintf(stderr, "quorlax-cli: %s: %s%s%s\n", path.c_str(), ReadStatusText(status),
+                         why.empty() ? "" : ": ", why.c_str());
             return kExitFailed;
+        }
+        // What a drawing had that was not converted (SVG text).
+        if (!why.empty()) {
+            std::fprintf(stderr, "quorlax-cli: %s: %s\n", path.c_str(), why.c_str());
         }
     }
     return kExitOk;

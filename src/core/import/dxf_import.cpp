@@ -91,6 +91,9 @@ struct Block {
     Vec2 base;
     std::vector<Entity> entities;
     bool onStack = false;
+    // Entities drawn for one insert of the block and the depth of blocks within it, once known.
+    double drawn = -1.0;
+    int depth = 0;
 };
 
 // Receives dxflib's entities and keeps them until the whole file is read, since blocks may be
@@ -518,6 +521,12 @@ class DxfRenderer {
     }
 
     void Draw() {
+        // Inserts may repeat a block many times over: the whole count is known before anything
+        // is drawn.
+        int depth = 0;
+        if (Count(c_.model, depth) > static_cast<double>(kMaxDrawnEntities)) {
+            throw DxfError{ReadBadSize, TooMuchDrawingText()};
+        }
         const double k = MillimetresPerUnit(c_.insUnits) * kPlotUnitsPerMm;
         DrawList(c_.model, Affine::Scale(k, k), kDefaultColour, -1, 0);
     }
@@ -526,6 +535,41 @@ class DxfRenderer {
 
   private:
     const double* Numbers(const Entity& e) const { return c_.numbers.data() + e.first; }
+
+    Block* BlockOf(const Entity& e) {
+        const auto found = c_.blockIndex.find(c_.strings[static_cast<size_t>(e.text)]);
+        return found == c_.blockIndex.end() ? nullptr : &c_.blocks[static_cast<size_t>(found->second)];
+    }
+
+    // The entities a list draws with its inserts expanded, and the depth of its blocks; refuses
+    // a block that inserts itself and blocks nested too deep.
+    double Count(const std::vector<Entity>& list, int& depth) {
+        double n = 0.0;
+        depth = 0;
+        for (const Entity& e : list) {
+            n += 1.0;
+            Block* block = e.kind == Kind::Insert ? BlockOf(e) : nullptr;
+            if (block == nullptr) {
+                continue;
+            }
+            if (block->onStack) {
+                Fail(e.line, PickText("图块插入了自身：", "a block inserts itself: ") +
+                                 c_.strings[static_cast<size_t>(e.text)]);
+            }
+            if (block->drawn < 0.0) {
+                block->onStack = true;
+                block->drawn = Count(block->entities, block->depth);
+                block->onStack = false;
+            }
+            if (block->depth + 1 > kMaxNesting) {
+                Fail(e.line, PickText("图块嵌套过深", "blocks nested too deep"));
+            }
+            depth = std::max(depth, block->depth + 1);
+            const double* v = Numbers(e);
+            n += std::max(1.0, v[5]) * std::max(1.0, v[6]) * block->drawn;
+        }
+        return n;
+    }
 
     void DrawList(const std::vector<Entity>& list, const Affine& m, int32_t blockColour,
                   int32_t blockLayer, int depth) {
@@ -556,30 +600,19 @@ class DxfRenderer {
     }
 
     void DrawInsert(const Entity& e, const Affine& m, int32_t colour, int32_t layer, int depth) {
-        const auto found = c_.blockIndex.find(c_.strings[static_cast<size_t>(e.text)]);
-        if (found == c_.blockIndex.end()) {
+        Block* found = BlockOf(e);
+        if (found == nullptr) {
             return;
         }
-        Block& block = c_.blocks[static_cast<size_t>(found->second)];
-        if (block.onStack) {
-            Fail(e.line, PickText("图块插入了自身：", "a block inserts itself: ") +
-                             c_.strings[static_cast<size_t>(e.text)]);
-        }
-        if (depth + 1 > kMaxNesting) {
-            Fail(e.line, PickText("图块嵌套过深", "blocks nested too deep"));
-        }
+        // Count has refused cycles, depth and size already.
+        Block& block = *found;
         const double* v = Numbers(e);
         const double cols = std::max(1.0, v[5]);
         const double rows = std::max(1.0, v[6]);
-        if (cols * rows * static_cast<double>(std::max<size_t>(1, block.entities.size())) >
-            static_cast<double>(kMaxDrawnEntities - drawn_)) {
-            throw DxfError{ReadBadSize, TooMuchDrawingText()};
-        }
         const double sx = v[2] == 0.0 ? 1.0 : v[2];
         const double sy = v[3] == 0.0 ? 1.0 : v[3];
         const Affine place = m.Then(Affine::Translate(v[0], v[1]))
                                  .Then(Affine::Rotate(v[4] * kPi / 180.0));
-        block.onStack = true;
         for (int r = 0; r < static_cast<int>(rows); ++r) {
             for (int col = 0; col < static_cast<int>(cols); ++col) {
                 const Affine cell = place.Then(Affine::Translate(col * v[7], r * v[8]))
@@ -588,7 +621,6 @@ class DxfRenderer {
                 DrawList(block.entities, cell, colour, layer, depth + 1);
             }
         }
-        block.onStack = false;
     }
 
     void Emit(const Entity& e) {

@@ -492,6 +492,64 @@ void CollectIds(xmlNode* node, std::unordered_map<std::string, xmlNode*>& ids, s
     }
 }
 
+// The elements drawing the document would visit, `use` references followed; refuses a `use`
+// that leads back to itself and `use` nested too deep, before anything is drawn.
+class UseCounter {
+  public:
+    explicit UseCounter(const std::unordered_map<std::string, xmlNode*>& ids) : ids_(ids) {}
+
+    double Count(const xmlNode* first, int depth) {
+        double n = 0.0;
+        for (const xmlNode* node = first; node != nullptr; node = node->next) {
+            if (node->type != XML_ELEMENT_NODE) {
+                continue;
+            }
+            n += 1.0 + Count(node->children, depth);
+            if (xmlStrcmp(node->name, BAD_CAST "use") == 0) {
+                n += Referenced(node, depth);
+            }
+        }
+        return n;
+    }
+
+  private:
+    double Referenced(const xmlNode* use, int depth) {
+        xmlChar* href = xmlGetNsProp(use, BAD_CAST "href", BAD_CAST "http://www.w3.org/1999/xlink");
+        if (href == nullptr) {
+            return 0.0;
+        }
+        std::string ref = reinterpret_cast<const char*>(href);
+        xmlFree(href);
+        if (ref.empty() || ref[0] != '#') {
+            return 0.0;
+        }
+        const auto found = ids_.find(ref.substr(1));
+        if (found == ids_.end()) {
+            return 0.0;
+        }
+        const xmlNode* target = found->second;
+        if (const auto known = counted_.find(target); known != counted_.end()) {
+            if (known->second < 0.0) {
+                throw SvgError{ReadBadFormat, ElementText(use) + PickText("use 引用循环：", "use refers back to itself: ") + ref};
+            }
+            return known->second;
+        }
+        if (depth + 1 > kMaxNesting) {
+            throw SvgError{ReadBadFormat,
+                           ElementText(use) + PickText("use 嵌套过深", "use nested too deep")};
+        }
+        counted_[target] = -1.0;
+        // The target itself and what it holds.
+        const double n = 1.0 + Count(target->children, depth + 1) +
+                         (xmlStrcmp(target->name, BAD_CAST "use") == 0 ? Referenced(target, depth + 1) : 0.0);
+        counted_[target] = n;
+        return n;
+    }
+
+    const std::unordered_map<std::string, xmlNode*>& ids_;
+    std::unordered_map<const xmlNode*, double> counted_;
+};
+
 double Number(const char*& s) {
     while (*s == ' ' || *s == ',' || *s == '\t' || *s == '\n' || *s == '\r') {
         ++s;
@@ -642,6 +700,9 @@ int ImportSvg(std::string_view bytes, CHpglFile& file, const ColourPenTable& pen
     size_t texts = 0;
     CollectIds(root, run.ids, texts, false);
     try {
+        if (UseCounter(run.ids).Count(root, 0) > static_cast<double>(kMaxDrawnEntities)) {
+            throw SvgError{ReadBadSize, TooMuchDrawingText()};
+        }
         BaseContext context(run);
         Traversal::load_document(root, context);
     } catch (const SvgError& e) {
