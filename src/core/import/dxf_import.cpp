@@ -100,7 +100,11 @@ struct Block {
 // inserted before they are defined and layers may come late.
 class DxfCollector : public DL_CreationAdapter {
   public:
-    explicit DxfCollector(const std::vector<uint32_t>& marks) : marks_(marks) {}
+    // numbersHint: room for the numbers of a file of that many groups.
+    DxfCollector(const std::vector<uint32_t>& marks, size_t numbersHint) : marks_(marks) {
+        numbers.reserve(numbersHint);
+        model.reserve(marks.size());
+    }
 
     // dxflib reports a finished entity while it reads the next group 0, after telling the end
     // of every earlier one: the entity began at the group 0 before.
@@ -392,6 +396,7 @@ class DxfChecker {
     // The line of every group 0 and 9 passed on, in order: dxflib ends an entity at the next
     // of them.
     const std::vector<uint32_t>& Marks() const { return marks_; }
+    size_t Groups() const { return groups_; }
 
   private:
     bool NextLine(std::string_view& out) {
@@ -486,6 +491,7 @@ class DxfChecker {
         if (code == 0 || code == 9) {
             marks_.push_back(lineNo);
         }
+        ++groups_;
         char buf[16];
         const int n = std::snprintf(buf, sizeof buf, "%d\n", code);
         text_.append(buf, static_cast<size_t>(n));
@@ -496,6 +502,7 @@ class DxfChecker {
     std::string_view bytes_;
     std::string text_;
     std::vector<uint32_t> marks_;
+    size_t groups_ = 0;
     size_t pos_ = 0;
     uint32_t line_ = 0;
     std::string type_;
@@ -846,7 +853,7 @@ int ImportDxf(std::string_view bytes, CHpglFile& file, std::string* notice) {
     try {
         DxfChecker checker(bytes);
         checker.Run();
-        auto collector = std::make_unique<DxfCollector>(checker.Marks());
+        auto collector = std::make_unique<DxfCollector>(checker.Marks(), checker.Groups());
         {
             TextBuffer buffer(checker.Text());
             std::istream in(&buffer);

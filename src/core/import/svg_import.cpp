@@ -597,9 +597,11 @@ xmlParserInputPtr NoExternalEntities(const char*, const char*, xmlParserCtxtPtr)
 }
 
 // Parsing never reaches outside the file: no network, no external entities or DTDs; entities
-// are expanded by the parser, whose expansion limits then apply.
+// are expanded by the parser, whose expansion limits then apply. White space between elements
+// is not kept: a drawing of many small elements would otherwise hold as many text nodes.
 constexpr int kXmlOptions = XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOERROR |
-                            XML_PARSE_NOWARNING | XML_PARSE_BIG_LINES;
+                            XML_PARSE_NOWARNING | XML_PARSE_BIG_LINES | XML_PARSE_NOBLANKS |
+                            XML_PARSE_COMPACT;
 
 void InitLibxml() {
     static std::once_flag once;
