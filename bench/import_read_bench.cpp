@@ -24,8 +24,9 @@ std::string MakeDrawing(Format format) {
     if (format == Format::Dxf) {
         out += "0\nSECTION\n2\nENTITIES\n";
     } else if (format == Format::Svg) {
-        out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200mm\" height=\"200mm\" "
-               "viewBox=\"0 0 200 200\"><g stroke=\"#000\" fill=\"none\">\n";
+        out +=
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200mm\" height=\"200mm\" "
+            "viewBox=\"0 0 200 200\"><g stroke=\"#000\" fill=\"none\">\n";
     } else {
         out += "IN;SP1;";
     }
@@ -51,7 +52,9 @@ std::string MakeDrawing(Format format) {
         }
         out.append(buf, static_cast<size_t>(n));
     }
-    out += format == Format::Dxf ? "0\nENDSEC\n0\nEOF\n" : format == Format::Svg ? "</g></svg>\n" : "";
+    out += format == Format::Dxf   ? "0\nENDSEC\n0\nEOF\n"
+           : format == Format::Svg ? "</g></svg>\n"
+                                   : "";
     return out;
 }
 
@@ -60,7 +63,8 @@ const std::string& DrawingPath(Format format) {
     std::string& path = paths[static_cast<int>(format)];
     if (path.empty()) {
         static const char* const kExt[] = {".plt", ".dxf", ".svg"};
-        path = "/tmp/quorlax-import-bench-" + std::to_string(::getpid()) + kExt[static_cast<int>(format)];
+        path = "/tmp/quorlax-import-bench-" + std::to_string(::getpid()) +
+               kExt[static_cast<int>(format)];
         const std::string bytes = MakeDrawing(format);
         if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
             std::fwrite(bytes.data(), 1, bytes.size(), f);

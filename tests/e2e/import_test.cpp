@@ -105,11 +105,9 @@ TEST(ImportWatch, DroppedDrawingsAreWorkedAndRecorded) {
         {test::BinPath("quorlax-cli"), "watch", hot.Path(), "--net", sim.Target()}, env);
     ASSERT_TRUE(watch.WaitFor(std::regex("link up"))) << watch.Output();
     test::Drop(app, hot.Path(), DataPath("import/stream_twin.dxf"), "a.dxf");
-    ASSERT_TRUE(watch.WaitFor(std::regex("done a\\.dxf page 1"), nullptr, 20000))
-        << watch.Output();
+    ASSERT_TRUE(watch.WaitFor(std::regex("done a\\.dxf page 1"), nullptr, 20000)) << watch.Output();
     test::Drop(app, hot.Path(), DataPath("import/twin.svg"), "b.svg");
-    ASSERT_TRUE(watch.WaitFor(std::regex("done b\\.svg page 1"), nullptr, 20000))
-        << watch.Output();
+    ASSERT_TRUE(watch.WaitFor(std::regex("done b\\.svg page 1"), nullptr, 20000)) << watch.Output();
     watch.Signal(SIGINT);
     EXPECT_EQ(watch.Wait(), 0) << watch.Output();
     // The DXF's job is that of its HP-GL twin; each drawing started a run of its own.

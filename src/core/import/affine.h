@@ -16,8 +16,8 @@ struct Affine {
     Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + e, b * p.x + d * p.y + f}; }
     // This transform applied after inner: (this * inner)(p) = this(inner(p)).
     Affine Then(const Affine& inner) const {
-        return {a * inner.a + c * inner.b, b * inner.a + d * inner.b,
-                a * inner.c + c * inner.d, b * inner.c + d * inner.d,
+        return {a * inner.a + c * inner.b,     b * inner.a + d * inner.b,
+                a * inner.c + c * inner.d,     b * inner.c + d * inner.d,
                 a * inner.e + c * inner.f + e, b * inner.e + d * inner.f + f};
     }
     // The largest factor by which the transform stretches a length (its largest singular value).

@@ -108,6 +108,47 @@ ColourPenTable LoadColourPens(const std::string& path) {
     return t;
 }
 
+std::string ColourPenLines(const ColourPenTable& table) {
+    std::string out;
+    for (const ColourPenTable::Entry& e : table.entries) {
+        out += ColourText(e.rgb) + "=" + std::to_string(e.pen) + "\n";
+    }
+    return out;
+}
+
+int ParseColourPenLines(const std::string& text, ColourPenTable& table) {
+    std::vector<ColourPenTable::Entry> entries;
+    int number = 0;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        const size_t nl = text.find('\n', pos);
+        std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        pos = nl == std::string::npos ? text.size() + 1 : nl + 1;
+        ++number;
+        line.erase(0, line.find_first_not_of(" \t\r"));
+        line.erase(line.find_last_not_of(" \t\r") + 1);
+        if (line.empty()) {
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) {
+            return number;
+        }
+        std::string key = line.substr(0, eq);
+        std::string value = line.substr(eq + 1);
+        key.erase(key.find_last_not_of(" \t") + 1);
+        value.erase(0, value.find_first_not_of(" \t"));
+        const std::optional<uint32_t> rgb = ParseColourText(key);
+        const std::optional<int32_t> pen = ParsePen(value);
+        if (!rgb || !pen) {
+            return number;
+        }
+        entries.push_back({*rgb, *pen});
+    }
+    table.entries = std::move(entries);
+    return 0;
+}
+
 bool SaveColourPens(const std::string& path, const ColourPenTable& table) {
     IniFile ini;
     for (const ColourPenTable::Entry& e : table.entries) {

@@ -37,6 +37,12 @@ ColourPenTable LoadColourPens(const std::string& path);
 // Writes the table (section "ColourPens": RRGGBB=pen lines and Other=pen). False on failure.
 bool SaveColourPens(const std::string& path, const ColourPenTable& table);
 
+// The entries as the settings dialog edits them, one "RRGGBB=pen" line each, and back: returns 0
+// with table.entries replaced, or the number (from 1) of the first line that cannot be read, with
+// table unchanged. Empty lines are passed over.
+std::string ColourPenLines(const ColourPenTable& table);
+int ParseColourPenLines(const std::string& text, ColourPenTable& table);
+
 // "RRGGBB" for 0xRRGGBB, and back (also with a leading '#'); nullopt for anything else.
 std::string ColourText(uint32_t rgb);
 std::optional<uint32_t> ParseColourText(const std::string& text);

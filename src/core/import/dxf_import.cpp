@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <istream>
-#include <streambuf>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <istream>
 #include <map>
 #include <memory>
+#include <streambuf>
 #include <vector>
 
 #include "core/import/drawing_sink.h"
@@ -48,22 +48,38 @@ std::string AtLine(uint32_t line) {
 // Millimetres per drawing unit for $INSUNITS; unitless and unknown units count as millimetres.
 double MillimetresPerUnit(int insUnits) {
     switch (insUnits) {
-        case 1: return 25.4;
-        case 2: return 304.8;
-        case 3: return 1609344.0;
-        case 5: return 10.0;
-        case 6: return 1000.0;
-        case 7: return 1000000.0;
-        case 8: return 25.4e-6;
-        case 9: return 0.0254;
-        case 10: return 914.4;
-        case 11: return 1.0e-7;
-        case 12: return 1.0e-6;
-        case 13: return 1.0e-3;
-        case 14: return 100.0;
-        case 15: return 10000.0;
-        case 16: return 100000.0;
-        default: return 1.0;
+        case 1:
+            return 25.4;
+        case 2:
+            return 304.8;
+        case 3:
+            return 1609344.0;
+        case 5:
+            return 10.0;
+        case 6:
+            return 1000.0;
+        case 7:
+            return 1000000.0;
+        case 8:
+            return 25.4e-6;
+        case 9:
+            return 0.0254;
+        case 10:
+            return 914.4;
+        case 11:
+            return 1.0e-7;
+        case 12:
+            return 1.0e-6;
+        case 13:
+            return 1.0e-3;
+        case 14:
+            return 100.0;
+        case 15:
+            return 10000.0;
+        case 16:
+            return 100000.0;
+        default:
+            return 1.0;
     }
 }
 
@@ -264,7 +280,7 @@ class DxfCollector : public DL_CreationAdapter {
             throw DxfError{ReadBadSize, TooMuchDrawingText()};
         }
         const DL_Attributes attr = getAttributes();
-        std::vector<Entity>& list = current_ != nullptr ? current_->entities
+        std::vector<Entity>& list = current_ != nullptr     ? current_->entities
                                     : attr.isInPaperSpace() ? paperSpace_
                                                             : model;
         if (&list == &paperSpace_) {
@@ -360,7 +376,9 @@ bool IsReal(std::string_view s) {
 // pass only as their type, so that their data is never interpreted.
 class DxfChecker {
   public:
-    explicit DxfChecker(std::string_view bytes) : bytes_(bytes) { text_.reserve(bytes.size() + 64); }
+    explicit DxfChecker(std::string_view bytes) : bytes_(bytes) {
+        text_.reserve(bytes.size() + 64);
+    }
 
     void Run() {
         bool ended = false;
@@ -476,9 +494,9 @@ class DxfChecker {
     }
 
     static bool Wanted(const std::string& type) {
-        static const char* const kWanted[] = {"LAYER", "BLOCK", "ENDBLK", "LINE", "LWPOLYLINE",
-                                              "POLYLINE", "VERTEX", "SEQEND", "SPLINE", "ARC",
-                                              "CIRCLE", "ELLIPSE", "INSERT", "TEXT", "MTEXT"};
+        static const char* const kWanted[] = {
+            "LAYER",  "BLOCK", "ENDBLK", "LINE",    "LWPOLYLINE", "POLYLINE", "VERTEX", "SEQEND",
+            "SPLINE", "ARC",   "CIRCLE", "ELLIPSE", "INSERT",     "TEXT",     "MTEXT"};
         for (const char* w : kWanted) {
             if (type == w) {
                 return true;
@@ -545,7 +563,8 @@ class DxfRenderer {
 
     Block* BlockOf(const Entity& e) {
         const auto found = c_.blockIndex.find(c_.strings[static_cast<size_t>(e.text)]);
-        return found == c_.blockIndex.end() ? nullptr : &c_.blocks[static_cast<size_t>(found->second)];
+        return found == c_.blockIndex.end() ? nullptr
+                                            : &c_.blocks[static_cast<size_t>(found->second)];
     }
 
     // The entities a list draws with its inserts expanded, and the depth of its blocks; refuses
@@ -618,8 +637,8 @@ class DxfRenderer {
         const double rows = std::max(1.0, v[6]);
         const double sx = v[2] == 0.0 ? 1.0 : v[2];
         const double sy = v[3] == 0.0 ? 1.0 : v[3];
-        const Affine place = m.Then(Affine::Translate(v[0], v[1]))
-                                 .Then(Affine::Rotate(v[4] * kPi / 180.0));
+        const Affine place =
+            m.Then(Affine::Translate(v[0], v[1])).Then(Affine::Rotate(v[4] * kPi / 180.0));
         for (int r = 0; r < static_cast<int>(rows); ++r) {
             for (int col = 0; col < static_cast<int>(cols); ++col) {
                 const Affine cell = place.Then(Affine::Translate(col * v[7], r * v[8]))
@@ -725,7 +744,8 @@ class DxfRenderer {
             }
             const double r = chord / (2.0 * std::sin(std::fabs(sweep) / 2.0));
             const double toCentre = (chord / 2.0) / std::tan(sweep / 2.0);
-            const Vec2 c{a[0] + dx / 2 - dy / chord * toCentre, a[1] + dy / 2 + dx / chord * toCentre};
+            const Vec2 c{a[0] + dx / 2 - dy / chord * toCentre,
+                         a[1] + dy / 2 + dx / chord * toCentre};
             const double a0 = std::atan2(a[1] - c.y, a[0] - c.x);
             AppendEllipticArc(m, c, r, r, 0.0, a0, sweep, points_);
             // The arc ends on the next vertex exactly.
@@ -814,7 +834,8 @@ class DxfRenderer {
         const int attach = std::clamp(static_cast<int>(v[3]), 1, 9);
         const int column = (attach - 1) % 3;  // left, centre, right
         const int row = (attach - 1) / 3;     // top, middle, bottom
-        const std::vector<std::string> lines = text_.MTextLines(c_.strings[static_cast<size_t>(e.text)]);
+        const std::vector<std::string> lines =
+            text_.MTextLines(c_.strings[static_cast<size_t>(e.text)]);
         const double spacing = height * 5.0 / 3.0 * (v[5] > 0.0 ? v[5] : 1.0);
         const double block = spacing * static_cast<double>(lines.size() - 1) + height;
         // The top of the first line, above the insertion point by the attachment's share.
@@ -872,8 +893,9 @@ int ImportDxf(std::string_view bytes, CHpglFile& file, std::string* notice) {
         DxfRenderer renderer(*collector, sink);
         renderer.Draw();
         if (notice != nullptr && renderer.skippedTexts > 0) {
-            *notice = std::to_string(renderer.skippedTexts) +
-                      PickText(" 个没有高度的文字未转换", " text entities without a height not drawn");
+            *notice =
+                std::to_string(renderer.skippedTexts) +
+                PickText(" 个没有高度的文字未转换", " text entities without a height not drawn");
         }
     } catch (const DxfError& e) {
         file.MutableRecords().Clear();

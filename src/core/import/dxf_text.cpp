@@ -96,10 +96,10 @@ std::string ResolveCodes(const std::string& s) {
         }
         if (s[i] == '%' && i + 2 < s.size() && s[i + 1] == '%') {
             const char code = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i + 2])));
-            const char* with = code == 'd'   ? "\u00B0"
-                               : code == 'p' ? "\u00B1"
-                               : code == 'c' ? "\u2300"
-                               : code == '%' ? "%"
+            const char* with = code == 'd'                  ? "\u00B0"
+                               : code == 'p'                ? "\u00B1"
+                               : code == 'c'                ? "\u2300"
+                               : code == '%'                ? "%"
                                : code == 'u' || code == 'o' ? ""
                                                             : nullptr;
             if (with != nullptr) {

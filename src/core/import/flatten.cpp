@@ -48,7 +48,8 @@ class SplineCurve {
                 const double alpha = den == 0.0 ? 0.0 : (t - knots_[i]) / den;
                 H& cur = work_[static_cast<size_t>(j)];
                 const H& prev = work_[static_cast<size_t>(j - 1)];
-                cur = {(1.0 - alpha) * prev.x + alpha * cur.x, (1.0 - alpha) * prev.y + alpha * cur.y,
+                cur = {(1.0 - alpha) * prev.x + alpha * cur.x,
+                       (1.0 - alpha) * prev.y + alpha * cur.y,
                        (1.0 - alpha) * prev.w + alpha * cur.w};
             }
         }

@@ -10,8 +10,9 @@ namespace quorlax {
 // Curves become chords that stay within half a plot unit (0.0125 mm) of the true curve: a point
 // is rounded to whole plot units anyway, so a closer chord could not be told apart in the page,
 // and a coarser one could. An arc of radius R plot units therefore gets
-// ceil(|sweep| / (2 * acos(1 - 0.5 / R))) equal steps: a full circle of 10 mm 45 steps, of 2 m
-// 628, of 1 mm 14.
+// ceil(|sweep| / (2 * acos(1 - 0.5 / R))) equal steps: a full circle of 10 mm diameter 45 steps,
+// of 2 m 629, of 1 mm 15. Bezier curves get n equal parameter steps with max|B''| / (8 n^2) within
+// the same half unit; splines are halved where their middle strays further than that.
 inline constexpr double kChordTolerance = 0.5;
 // No single arc or curve gets more steps than this, whatever its size.
 inline constexpr int kMaxCurveSteps = 1 << 17;

@@ -101,7 +101,9 @@ class BaseContext {
             ctm_ = Affine{kPlotUnitsPerPx, 0, 0, -kPlotUnitsPerPx, 0, kPlotUnitsPerPx * height};
         }
     }
-    void set_viewbox_size(double width, double height) { lengths_.set_viewport_size(width, height); }
+    void set_viewbox_size(double width, double height) {
+        lengths_.set_viewport_size(width, height);
+    }
     void get_reference_viewport_size(double& width, double& height) const {
         if (refWidth_ > 0.0) {
             width = refWidth_;
@@ -422,10 +424,10 @@ using DrawnElements =
                     tag::element::polyline, tag::element::polygon>::type;
 // What `use` may draw: a symbol too, and no link (the library wants to know a link's parent).
 using ReferencedElements =
-    boost::mpl::set<tag::element::svg, tag::element::g, tag::element::switch_,
-                    tag::element::symbol, tag::element::use_, tag::element::path,
-                    tag::element::rect, tag::element::circle, tag::element::ellipse,
-                    tag::element::line, tag::element::polyline, tag::element::polygon>::type;
+    boost::mpl::set<tag::element::svg, tag::element::g, tag::element::switch_, tag::element::symbol,
+                    tag::element::use_, tag::element::path, tag::element::rect,
+                    tag::element::circle, tag::element::ellipse, tag::element::line,
+                    tag::element::polyline, tag::element::polygon>::type;
 
 using ReadAttributes = boost::mpl::fold<
     boost::mpl::protect<boost::mpl::joint_view<svgpp::traits::shapes_attributes_by_element,
@@ -453,11 +455,10 @@ void UseContext::on_exit_element() {
         return;
     }
     const xmlNode* target = found->second;
-    if (std::find(run_->useChain.begin(), run_->useChain.end(), target) !=
-        run_->useChain.end()) {
-        throw SvgError{ReadBadFormat, ElementText(element_) +
-                                          PickText("use 引用循环：#", "use refers back to itself: #") +
-                                          href_};
+    if (std::find(run_->useChain.begin(), run_->useChain.end(), target) != run_->useChain.end()) {
+        throw SvgError{ReadBadFormat,
+                       ElementText(element_) +
+                           PickText("use 引用循环：#", "use refers back to itself: #") + href_};
     }
     if (run_->useChain.size() >= static_cast<size_t>(kMaxNesting)) {
         throw SvgError{ReadBadFormat,
@@ -470,7 +471,7 @@ void UseContext::on_exit_element() {
         svgpp::referencing_element<tag::element::use_>,
         svgpp::expected_elements<ReferencedElements>,
         svgpp::processed_elements<ReferencedElements>>::load(const_cast<xmlNode*>(target),
-                                                              referenced);
+                                                             referenced);
     run_->useChain.pop_back();
 }
 
@@ -530,7 +531,9 @@ class UseCounter {
         const xmlNode* target = found->second;
         if (const auto known = counted_.find(target); known != counted_.end()) {
             if (known->second < 0.0) {
-                throw SvgError{ReadBadFormat, ElementText(use) + PickText("use 引用循环：", "use refers back to itself: ") + ref};
+                throw SvgError{ReadBadFormat,
+                               ElementText(use) +
+                                   PickText("use 引用循环：", "use refers back to itself: ") + ref};
             }
             return known->second;
         }
@@ -540,8 +543,9 @@ class UseCounter {
         }
         counted_[target] = -1.0;
         // The target itself and what it holds.
-        const double n = 1.0 + Count(target->children, depth + 1) +
-                         (xmlStrcmp(target->name, BAD_CAST "use") == 0 ? Referenced(target, depth + 1) : 0.0);
+        const double n =
+            1.0 + Count(target->children, depth + 1) +
+            (xmlStrcmp(target->name, BAD_CAST "use") == 0 ? Referenced(target, depth + 1) : 0.0);
         counted_[target] = n;
         return n;
     }
@@ -581,8 +585,9 @@ void SizeRootFromViewBox(xmlNode* root) {
     }
     for (const auto& [attr, value] : {std::pair{"width", w}, std::pair{"height", h}}) {
         xmlChar* given = xmlGetProp(root, BAD_CAST attr);
-        const bool relative = given == nullptr || std::string(reinterpret_cast<char*>(given)).find('%') !=
-                                                      std::string::npos;
+        const bool relative =
+            given == nullptr ||
+            std::string(reinterpret_cast<char*>(given)).find('%') != std::string::npos;
         if (given != nullptr) {
             xmlFree(given);
         }
@@ -625,16 +630,17 @@ bool LooksLikeSvg(std::string_view bytes) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
         i = 3;
     }
-    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n')) {
+    while (i < bytes.size() &&
+           (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n')) {
         ++i;
     }
     if (i >= bytes.size() || bytes[i] != '<') {
         return false;
     }
     InitLibxml();
-    xmlTextReaderPtr reader = xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()),
-                                                 nullptr, nullptr,
-                                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlTextReaderPtr reader =
+        xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (reader == nullptr) {
         return false;
     }
@@ -652,7 +658,8 @@ bool LooksLikeSvg(std::string_view bytes) {
     }
     // A prolog the reader refuses (a broken DOCTYPE, say) still makes an SVG document, to be
     // refused by the parser with its reason: the first tag that opens an element decides.
-    for (size_t at = bytes.find('<', i); at != std::string_view::npos; at = bytes.find('<', at + 1)) {
+    for (size_t at = bytes.find('<', i); at != std::string_view::npos;
+         at = bytes.find('<', at + 1)) {
         const char next = at + 1 < bytes.size() ? bytes[at + 1] : '\0';
         if (next == '?' || next == '!') {
             continue;
@@ -721,9 +728,9 @@ int ImportSvg(std::string_view bytes, CHpglFile& file, const ColourPenTable& pen
         return ReadBadFormat;
     }
     if (notice != nullptr && texts > 0) {
-        *notice = std::to_string(texts) +
-                  PickText(" 个文字元素未转换（SVG 文字不切割）",
-                           " text elements not converted (SVG text is not cut)");
+        *notice =
+            std::to_string(texts) + PickText(" 个文字元素未转换（SVG 文字不切割）",
+                                             " text elements not converted (SVG text is not cut)");
     }
     return ReadOk;
 }

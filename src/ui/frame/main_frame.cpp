@@ -137,7 +137,8 @@ QString CMainFrame::ChooseFile(int commandId) {
                             tr("All file(*.*)") + QStringLiteral(" (*)");
     switch (commandId) {
         case kCmdAddPlotFile:
-            return QFileDialog::getOpenFileName(this, QString(), QString(), filters);
+            return QFileDialog::getOpenFileName(
+                this, QString(), QString(), filters + QStringLiteral(";;DXF/SVG (*.dxf *.svg)"));
         case kCmdSaveList:
             return QFileDialog::getSaveFileName(this, QString(), QString(), filters);
         default:

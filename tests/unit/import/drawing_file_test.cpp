@@ -86,15 +86,17 @@ TEST_F(DrawingFileTest, DrawingsKeepThePlotFileLimits) {
         }
         dxf += "0\nENDBLK\n";
     }
-    dxf += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB9\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+    dxf +=
+        "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB9\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
     WriteFile(dir.File("bomb.dxf"), dxf);
     EXPECT_EQ(ReadDrawingFile(file, dir.File("bomb.dxf")), -2);
     EXPECT_TRUE(file.Records().empty());
 
     // The same with use in SVG.
-    std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' "
-                      "xmlns:xlink='http://www.w3.org/1999/xlink'><defs>"
-                      "<path id='u0' d='M0,0 L1,0' stroke='#000'/>";
+    std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' "
+        "xmlns:xlink='http://www.w3.org/1999/xlink'><defs>"
+        "<path id='u0' d='M0,0 L1,0' stroke='#000'/>";
     for (int i = 1; i < 10; ++i) {
         svg += "<g id='u" + std::to_string(i) + "'>";
         for (int k = 0; k < 10; ++k) {

@@ -17,11 +17,10 @@ TEST(FlattenTest, ArcsGetTheStepsTheirRadiusNeeds) {
         double sweep;
         int steps;
     } cases[] = {
-        {5, kTwoPi, 45},     // a 10 mm circle
-        {0.5, kTwoPi, 15},   // a 1 mm circle
-        {1000, kTwoPi, 629}, // a 2 m circle
-        {1000, kTwoPi / 4, 158},
-        {0.01, kTwoPi, 1},   // smaller than a plot unit
+        {5, kTwoPi, 45},                             // a 10 mm circle
+        {0.5, kTwoPi, 15},                           // a 1 mm circle
+        {1000, kTwoPi, 629},                         // a 2 m circle
+        {1000, kTwoPi / 4, 158}, {0.01, kTwoPi, 1},  // smaller than a plot unit
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ArcStepCount(c.radiusMm * 40, c.sweep), c.steps) << c.radiusMm;
@@ -92,6 +91,20 @@ TEST_F(ColourPensTest, TheTableFollowsThePenSettingsUntilTheOperatorWritesOne) {
     EXPECT_EQ(ParseColourText("#A0b1C2"), 0xA0B1C2u);
     EXPECT_EQ(ParseColourText("A0B1C"), std::nullopt);
     EXPECT_EQ(ColourText(0x0000FF), "0000FF");
+}
+
+TEST_F(ColourPensTest, TheDialogsLinesReadBackOrNameTheFirstBadLine) {
+    ColourPenTable t = DefaultColourPens();
+    EXPECT_EQ(ColourPenLines(t), "FF0000=4\n0000FF=9\n000000=1\n");
+    EXPECT_EQ(ParseColourPenLines("ff00ff = 4\n\n#00FF00=12\r\n", t), 0);
+    ASSERT_EQ(t.entries.size(), 2u);
+    EXPECT_EQ(t.PenFor(0xFF00FF), 4);
+    EXPECT_EQ(t.PenFor(0x00FF00), 12);
+    for (const auto& [text, line] : {std::pair{"FF0000=4\nred=4", 2}, std::pair{"FF0000=256", 1},
+                                     std::pair{"\n\nFF0000", 3}, std::pair{"FF0000=-1", 1}}) {
+        EXPECT_EQ(ParseColourPenLines(text, t), line) << text;
+        EXPECT_EQ(t.entries.size(), 2u) << "unchanged after " << text;
+    }
 }
 
 }  // namespace

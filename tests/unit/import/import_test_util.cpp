@@ -8,7 +8,10 @@ std::string RecordsOf(const CHpglFile& file) {
     std::string out;
     for (const HpglRecord& r : file.Records()) {
         out += out.empty() ? "" : " ";
-        out += r.type == RecDraw ? "D" : r.type == RecMove ? "M" : r.type == RecSelectPen ? "P" : "?";
+        out += r.type == RecDraw        ? "D"
+               : r.type == RecMove      ? "M"
+               : r.type == RecSelectPen ? "P"
+                                        : "?";
         for (size_t i = 0; i < r.values.size(); ++i) {
             out += (i == 0 ? " " : ",") + std::to_string(r.values[i]);
         }

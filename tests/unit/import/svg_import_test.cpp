@@ -41,8 +41,8 @@ TEST_F(SvgImportTest, ColoursChooseThePenThroughTheTable) {
     for (const auto& c : r.pages.at(0)->Curves) {
         tools.push_back(c->ToolType);
     }
-    EXPECT_EQ(tools, (std::vector<int32_t>{ToolFullCut, ToolHalfCut, ToolPen, ToolPen,
-                                           ToolFullCut, ToolHalfCut}));
+    EXPECT_EQ(tools, (std::vector<int32_t>{ToolFullCut, ToolHalfCut, ToolPen, ToolPen, ToolFullCut,
+                                           ToolHalfCut}));
 
     // A table file of the operator's: green cuts through, everything else half cuts.
     TempDir dir;
