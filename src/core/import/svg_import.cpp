@@ -4,13 +4,8 @@
 #include <libxml/tree.h>
 #include <libxml/xmlreader.h>
 
-// SVG++ and the Boost headers it pulls in are not written for this project's warning set.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wall"
-#pragma GCC diagnostic ignored "-Wextra"
 #include <svgpp/policy/xml/libxml2.hpp>
 #include <svgpp/svgpp.hpp>
-#pragma GCC diagnostic pop
 
 #include <algorithm>
 #include <cmath>
@@ -608,12 +603,17 @@ constexpr int kXmlOptions = XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOERRO
                             XML_PARSE_NOWARNING | XML_PARSE_BIG_LINES | XML_PARSE_NOBLANKS |
                             XML_PARSE_COMPACT;
 
+void Silent(void*, const char*, ...) {}
+
 void InitLibxml() {
     static std::once_flag once;
     std::call_once(once, [] {
         xmlInitParser();
         xmlSetExternalEntityLoader(NoExternalEntities);
     });
+    // Errors are reported with the drawing's reason, not printed; libxml2 keeps this handler per
+    // thread.
+    xmlSetGenericErrorFunc(nullptr, Silent);
 }
 
 struct DocFree {
