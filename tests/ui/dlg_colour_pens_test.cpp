@@ -57,6 +57,12 @@ class DlgColourPensTest : public QObject {
         QVERIFY(!QFile::exists(QString::fromStdString(quorlax::ColourPenPath())));
     }
 
+    void screenshot() {
+        CDlgColourPens dlg;
+        QVERIFY(quorlax::uitest::ShowActive(&dlg));
+        QVERIFY(quorlax::uitest::SaveScreenshot(&dlg, QStringLiteral("dlg_colour_pens.png")));
+    }
+
   private:
     QTemporaryDir dir_;
 };
