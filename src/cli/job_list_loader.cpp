@@ -1,8 +1,8 @@
 #include "cli/job_list_loader.h"
 
 #include <cstdio>
+#include <string>
 
-#include "core/plotfile/hpgl_file.h"
 #include "core/plotfile/read_failure.h"
 
 namespace quorlax::cli {
@@ -27,13 +27,16 @@ int LoadJobList(const ParsedArgs& args, const char* help, CQuorlaxDoc& doc) {
         std::string why;
         const int status = doc.AddPlotFile(path, AfterRead::Keep, &why);
         if (status != 0) {
-            // A file that exists may still be "not opened" because a font file failed: then
-            // the reason names the file that really failed.
-            const bool precise =
-                status == ReadOpenFailed && !why.empty() && why != ReadFailureText(status);
-            std::fprintf(stderr, "quorlax-cli: %s: %s\n", path.c_str(),
-                         precise ? why.c_str() : ReadStatusText(status));
+            // The reason names what really failed: the limit passed, the line of a drawing,
+            // the font file when the plot file itself was fine.
+            const std::string detail = why == ReadFailureText(status) ? std::string() : why;
+            std::fprintf(stderr, "quorlax-cli: %s: %s%s%s\n", path.c_str(), ReadStatusText(status),
+                         detail.empty() ? "" : ": ", detail.c_str());
             return kExitFailed;
+        }
+        // What a drawing had that was not converted (SVG text).
+        if (!why.empty()) {
+            std::fprintf(stderr, "quorlax-cli: %s: %s\n", path.c_str(), why.c_str());
         }
     }
     return kExitOk;

@@ -4,8 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "core/import/drawing_file.h"
 #include "core/platform/message.h"
 
 namespace quorlax::fuzz {
@@ -31,6 +34,18 @@ inline void WriteScratch(const std::string& path, const std::string& bytes) {
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
+}
+
+// Reads bytes as a drawing file through the add-file sequence's reader and builds its pages.
+inline void ReadAsDrawing(const std::string& bytes, const char* suffix) {
+    const std::string path = ScratchPath(suffix);
+    WriteScratch(path, bytes);
+    CHpglFile file;
+    if (ReadDrawingFile(file, path) == ReadOk) {
+        std::vector<std::unique_ptr<COnePage>> pages;
+        file.BuildPages(pages);
+    }
+    ::unlink(path.c_str());
 }
 
 }  // namespace quorlax::fuzz

@@ -208,8 +208,8 @@ class DlgSetDirTest : public QObject {
     void tabFollowsTheScreen() {
         CDlgSetDir dlg;
         QVERIFY(quorlax::uitest::ShowActive(&dlg));
-        const QList<int> order = {606, 625, 633, 632, 1014, 214, 215, 216,
-                                  207, 206, 629, 630, 1,    2,   606};
+        const QList<int> order = {606, 625, 633, 632, 1014, 1015, 214, 215,
+                                  216, 207, 206, 629, 630,  1,    2,   606};
         QCOMPARE(quorlax::uitest::TabWalk(&dlg, order.size() - 1), order);
     }
 

@@ -98,6 +98,23 @@ std::optional<std::string> IniFile::Get(const std::string& section, const std::s
     return std::nullopt;
 }
 
+std::vector<std::pair<std::string, std::string>> IniFile::Entries(
+    const std::string& section) const {
+    std::vector<std::pair<std::string, std::string>> out;
+    bool inSection = false;
+    for (const std::string& line : lines_) {
+        if (auto s = SectionOf(line)) {
+            inSection = SameName(*s, section);
+            continue;
+        }
+        std::string k, v;
+        if (inSection && SplitEntry(line, k, v)) {
+            out.emplace_back(std::move(k), std::move(v));
+        }
+    }
+    return out;
+}
+
 void IniFile::Set(const std::string& section, const std::string& key, const std::string& value) {
     const std::string entry = key + "=" + value;
     bool inSection = false;

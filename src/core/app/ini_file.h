@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorlax {
@@ -17,6 +18,8 @@ class IniFile {
     static IniFile Parse(const std::string& text);
 
     std::optional<std::string> Get(const std::string& section, const std::string& key) const;
+    // Every key=value entry of a section, in file order.
+    std::vector<std::pair<std::string, std::string>> Entries(const std::string& section) const;
     // Replaces the first line of the key in place, or appends it at the end of the section (the
     // section is created at the end of the file when missing).
     void Set(const std::string& section, const std::string& key, const std::string& value);

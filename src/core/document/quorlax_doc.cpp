@@ -8,6 +8,7 @@
 
 #include "core/app/settings.h"
 #include "core/document/recovery.h"
+#include "core/import/drawing_file.h"
 #include "core/model/page_archive.h"
 #include "core/model/page_ops.h"
 #include "core/platform/outside_file.h"
@@ -33,10 +34,11 @@ int CQuorlaxDoc::AddPlotFile(const std::string& path, AfterRead after, std::stri
 
 int CQuorlaxDoc::AddPlotFile(const std::string& path, AfterRead after, AddFileReport& report) {
     CHpglFile file;
-    const int status = file.Read(path);
+    std::string notice;
+    const int status = ReadDrawingFile(file, path, &notice);
     report.read = file.identity;
     report.unreadable = file.unreadable;
-    report.why = file.failure;
+    report.why = status != 0 ? file.failure : notice;
     report.pagesAdded = 0;
     if (status != 0) {
         return status;

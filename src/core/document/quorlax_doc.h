@@ -19,7 +19,8 @@ using PageList = std::vector<std::unique_ptr<COnePage>>;
 
 // What adding one file did, beyond the reader's status.
 struct AddFileReport {
-    // Why the file was not added, one line in the display language; empty when it was.
+    // Why the file was not added, one line in the display language; when it was, what the
+    // drawing held that was not converted (SVG text), empty for nothing.
     std::string why;
     // The file the reader opened, as it was then (unknown when it could not be opened).
     FileIdentity read;
@@ -111,11 +112,12 @@ class CQuorlaxDoc {
     // The pages, read-only.
     const JobPages pages{pages_};
 
-    // Reads a plot file and appends its pages: read, build pages, normalise every page, split
-    // the last page by PLTFilePageLen when above 100 mm, then the delete-after rule. Returns the
-    // reader's status (0 read, 1 cannot be opened now, -2 bad size, -3 bad format); on a
-    // non-zero status the list is unchanged, the file is left alone and why, when given, says
-    // what was wrong in one line.
+    // Reads a plot file (HP-GL, or a DXF or SVG drawing, told apart by content) and appends its
+    // pages: read, build pages, normalise every page, split the last page by PLTFilePageLen when
+    // above 100 mm, then the delete-after rule. Returns the reader's status (0 read, 1 cannot be
+    // opened now, -2 bad size, -3 bad format); on a non-zero status the list is unchanged, the
+    // file is left alone and why, when given, says what was wrong in one line. After a read, why
+    // says what of the drawing was not converted (SVG text), or is empty.
     int AddPlotFile(const std::string& path, AfterRead after = AfterRead::DeleteWhenAutoDelPlt,
                     std::string* why = nullptr);
     // The same, telling what was read and added.

@@ -35,21 +35,6 @@ inline int32_t RoundCoordinate(double v) {
     return RoundHalfUp(v);
 }
 
-std::string FileTooSmallText(int64_t size) {
-    return PickText("文件只有 ", "The file has only ") + std::to_string(size) +
-           PickText(" 字节，不是绘图文件", " bytes: not a plot file");
-}
-
-std::string FileTooLargeText(int64_t size) {
-    return PickText("文件有 ", "The file has ") + std::to_string(size) +
-           PickText(" 字节，超过绘图文件的上限 ", " bytes, over the plot file limit of ") +
-           std::to_string(kMaxPlotFileSize) + PickText(" 字节", " bytes");
-}
-
-std::string TooMuchDrawingText() {
-    return PickText("图形数据超过一个文件的上限", "More drawing data than one file may hold");
-}
-
 std::string BaseName(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);

@@ -50,6 +50,9 @@ class CHpglFile {
     void BuildPages(std::vector<std::unique_ptr<COnePage>>& pages) const;
 
     const HpglRecordList& Records() const { return records; }
+    // The records for the importers of other drawing formats, which fill them in the reader's
+    // stead (core/import) so that BuildPages makes pages of their drawings the same way.
+    HpglRecordList& MutableRecords() { return records; }
 
     std::string path;
     std::string fileName;

@@ -1,6 +1,7 @@
 #include "core/plotfile/read_failure.h"
 
 #include "core/platform/message.h"
+#include "core/plotfile/hpgl_file.h"
 
 namespace quorlax {
 
@@ -18,6 +19,21 @@ std::string ReadFailureText(int status) {
         default:
             return PickText("无法读取文件", "Cannot read the file");
     }
+}
+
+std::string FileTooSmallText(int64_t size) {
+    return PickText("文件只有 ", "The file has only ") + std::to_string(size) +
+           PickText(" 字节，不是绘图文件", " bytes: not a plot file");
+}
+
+std::string FileTooLargeText(int64_t size) {
+    return PickText("文件有 ", "The file has ") + std::to_string(size) +
+           PickText(" 字节，超过绘图文件的上限 ", " bytes, over the plot file limit of ") +
+           std::to_string(kMaxPlotFileSize) + PickText(" 字节", " bytes");
+}
+
+std::string TooMuchDrawingText() {
+    return PickText("图形数据超过一个文件的上限", "More drawing data than one file may hold");
 }
 
 }  // namespace quorlax

@@ -13,6 +13,7 @@
 
 #include "core/app/settings.h"
 #include "core/frame/pen_analysis.h"
+#include "ui/dialogs/dlg_colour_pens.h"
 #include "ui/dialogs/field_check.h"
 #include "ui/dialogs/ok_cancel_row.h"
 #include "ui/dialogs/tab_order.h"
@@ -83,9 +84,15 @@ CDlgSetDir::CDlgSetDir(QWidget* parent) : QDialog(parent) {
     TagControl(analyse, kIdAnalysePens, QStringLiteral("button"));
     analyse->setAutoDefault(false);
     connect(analyse, &QPushButton::clicked, this, &CDlgSetDir::ChooseAndAnalyse);
+    // SVG drawings take their pen numbers from a colour table of their own.
+    auto* colourPens = new QPushButton(tr("SVG颜色笔号表"));
+    TagControl(colourPens, kIdColourPens, QStringLiteral("button"));
+    colourPens->setAutoDefault(false);
+    connect(colourPens, &QPushButton::clicked, this, [this] { CDlgColourPens(this).exec(); });
     auto* noteRow = new QHBoxLayout;
     noteRow->addWidget(new QLabel(tr("(注:半刀，全刀之外的笔号全部识别为笔)")), 1);
     noteRow->addWidget(analyse);
+    noteRow->addWidget(colourPens);
     auto* plotBox = new QVBoxLayout(plot);
     plotBox->addLayout(plotForm);
     plotBox->addLayout(noteRow);
@@ -105,8 +112,8 @@ CDlgSetDir::CDlgSetDir(QWidget* parent) : QDialog(parent) {
     layout->addWidget(plot);
     layout->addWidget(other);
     layout->addLayout(buttons.layout);
-    SetTabOrder({pltScale, pageLen, fcPen, hcPen, analyse, moveToLeft, moveToBottom, findOutline,
-                 autoDel, firstConfirm, xScale, yScale, buttons.ok, buttons.cancel});
+    SetTabOrder({pltScale, pageLen, fcPen, hcPen, analyse, colourPens, moveToLeft, moveToBottom,
+                 findOutline, autoDel, firstConfirm, xScale, yScale, buttons.ok, buttons.cancel});
 }
 
 CDlgSetDir::~CDlgSetDir() = default;

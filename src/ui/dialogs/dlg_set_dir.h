@@ -19,6 +19,7 @@ class CDlgSetDir : public QDialog {
     static constexpr int kIdFcPen = 633;
     static constexpr int kIdHcPen = 632;
     static constexpr int kIdAnalysePens = 1014;
+    static constexpr int kIdColourPens = 1015;
     static constexpr int kIdMoveToLeft = 214;
     static constexpr int kIdMoveToBottom = 215;
     static constexpr int kIdFindOutline = 216;

@@ -154,7 +154,8 @@ QString CMainFrame::ChooseFile(int commandId) {
                             tr("All file(*.*)") + QStringLiteral(" (*)");
     switch (commandId) {
         case kCmdAddPlotFile:
-            return QFileDialog::getOpenFileName(this, QString(), QString(), filters);
+            return QFileDialog::getOpenFileName(
+                this, QString(), QString(), filters + QStringLiteral(";;DXF/SVG (*.dxf *.svg)"));
         case kCmdHeldJobs: {
             const QString dir = QString::fromStdString(HeldDir(Settings().AppDir));
             QDir().mkpath(dir);

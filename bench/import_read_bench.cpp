@@ -1,0 +1,114 @@
+// One drawing of 200,000 short lines (a cut-out sheet, hatching) written as HP-GL, as a DXF of
+// about 6 MB and as SVG, each read into the job list by the add-file sequence. The HP-GL run is
+// the reference: the importers are measured against it in the same run (aim: within 3 times).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "core/document/quorlax_doc.h"
+
+namespace {
+
+constexpr int kLines = 200000;
+
+enum class Format { Hpgl, Dxf, Svg };
+
+// The same lines in each format: whole millimetres from 0 to 199, one step of at most 3 mm.
+std::string MakeDrawing(Format format) {
+    std::string out;
+    out.reserve(kLines * 36);
+    if (format == Format::Dxf) {
+        out += "0\nSECTION\n2\nENTITIES\n";
+    } else if (format == Format::Svg) {
+        out +=
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200mm\" height=\"200mm\" "
+            "viewBox=\"0 0 200 200\"><g stroke=\"#000\" fill=\"none\">\n";
+    } else {
+        out += "IN;SP1;";
+    }
+    uint32_t seed = 2024;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % n);
+    };
+    char buf[96];
+    for (int i = 0; i < kLines; ++i) {
+        const int x = next(197), y = next(197);
+        const int dx = 1 + next(3), dy = next(3);
+        int n = 0;
+        if (format == Format::Dxf) {
+            n = std::snprintf(buf, sizeof buf, "0\nLINE\n10\n%d\n20\n%d\n11\n%d\n21\n%d\n", x, y,
+                              x + dx, y + dy);
+        } else if (format == Format::Svg) {
+            // SVG's Y runs down from the top of the 200 mm drawing.
+            n = std::snprintf(buf, sizeof buf, "<path d=\"M%d %dl%d %d\"/>\n", x, 200 - y, dx, -dy);
+        } else {
+            n = std::snprintf(buf, sizeof buf, "PU%d,%d;PD%d,%d;", x * 40, y * 40, (x + dx) * 40,
+                              (y + dy) * 40);
+        }
+        out.append(buf, static_cast<size_t>(n));
+    }
+    out += format == Format::Dxf   ? "0\nENDSEC\n0\nEOF\n"
+           : format == Format::Svg ? "</g></svg>\n"
+                                   : "";
+    return out;
+}
+
+const std::string& DrawingPath(Format format) {
+    static std::string paths[3];
+    std::string& path = paths[static_cast<int>(format)];
+    if (path.empty()) {
+        static const char* const kExt[] = {".plt", ".dxf", ".svg"};
+        path = "/tmp/quorlax-import-bench-" + std::to_string(::getpid()) +
+               kExt[static_cast<int>(format)];
+        const std::string bytes = MakeDrawing(format);
+        if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+        std::atexit([] {
+            for (const std::string& p : paths) {
+                if (!p.empty()) {
+                    ::unlink(p.c_str());
+                }
+            }
+        });
+    }
+    return path;
+}
+
+void BM_AddDrawing(benchmark::State& state, Format format) {
+    const std::string& path = DrawingPath(format);
+    size_t curves = 0;
+    for (auto _ : state) {
+        quorlax::CQuorlaxDoc doc;
+        if (doc.AddPlotFile(path, quorlax::AfterRead::Keep) != 0) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        curves = 0;
+        for (const auto& p : doc.pages) {
+            curves += p->Curves.size();
+        }
+        benchmark::DoNotOptimize(doc.pages.data());
+    }
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    long size = 0;
+    if (f != nullptr) {
+        std::fseek(f, 0, SEEK_END);
+        size = std::ftell(f);
+        std::fclose(f);
+    }
+    state.counters["curves"] = static_cast<double>(curves);
+    state.counters["MB"] = static_cast<double>(size) / 1e6;
+}
+
+BENCHMARK_CAPTURE(BM_AddDrawing, hpgl, Format::Hpgl)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_AddDrawing, dxf, Format::Dxf)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_AddDrawing, svg, Format::Svg)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

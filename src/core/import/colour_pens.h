@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorlax {
+
+// The table that gives an SVG element its pen number by its colour (stroke, else fill). It is
+// kept in a file of its own in the application directory; without that file the table follows
+// the pen settings: red the full-cut pen (FCPenNumber), blue the half-cut pen (HCPenNumber),
+// black and every other colour the lowest pen number that is neither.
+struct ColourPenTable {
+    struct Entry {
+        uint32_t rgb = 0;  // 0xRRGGBB
+        int32_t pen = 1;
+    };
+    std::vector<Entry> entries;
+    int32_t otherPen = 1;
+
+    // The pen of the first entry with exactly this colour, else otherPen.
+    int32_t PenFor(uint32_t rgb) const;
+};
+
+inline constexpr const char* kColourPenFileName = "colour_pens.ini";
+inline constexpr int32_t kMinColourPen = 0;
+inline constexpr int32_t kMaxColourPen = 255;
+
+// The default table for the current pen settings.
+ColourPenTable DefaultColourPens();
+// AppDir + kColourPenFileName.
+std::string ColourPenPath();
+// The table in the file at path, or the default table when there is none. Entries that cannot
+// be read (a colour not of six hexadecimal digits, a pen outside 0..255) are left out.
+ColourPenTable LoadColourPens(const std::string& path);
+// Writes the table (section "ColourPens": RRGGBB=pen lines and Other=pen). False on failure.
+bool SaveColourPens(const std::string& path, const ColourPenTable& table);
+
+// The entries as the settings dialog edits them, one "RRGGBB=pen" line each, and back: returns 0
+// with table.entries replaced, or the number (from 1) of the first line that cannot be read, with
+// table unchanged. Empty lines are passed over.
+std::string ColourPenLines(const ColourPenTable& table);
+int ParseColourPenLines(const std::string& text, ColourPenTable& table);
+
+// "RRGGBB" for 0xRRGGBB, and back (also with a leading '#'); nullopt for anything else.
+std::string ColourText(uint32_t rgb);
+std::optional<uint32_t> ParseColourText(const std::string& text);
+
+}  // namespace quorlax

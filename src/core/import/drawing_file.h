@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/plotfile/hpgl_file.h"
+
+namespace quorlax {
+
+enum class DrawingFormat { Hpgl, Dxf, BinaryDxf, Svg };
+
+// The format of a drawing by its content, never by its name: DXF by its opening section marker
+// (group 0 SECTION, after any comments), SVG as an XML document whose first element is svg;
+// everything else is read as HP-GL, as it always was.
+DrawingFormat DetectDrawingFormat(std::string_view bytes);
+
+// Reads the drawing at path into file's records, whatever its format, so that
+// file.BuildPages makes its pages: HP-GL through CHpglFile::Read, DXF and SVG through their
+// importers under the plot file's byte limit. Returns the reader's statuses (0 read, 1 cannot be
+// opened now, -2 size or limits, -3 a broken drawing) with file.failure set. notice, when given,
+// is set to what was left out of a drawing that was read (text not converted), else emptied.
+int ReadDrawingFile(CHpglFile& file, const std::string& path, std::string* notice = nullptr);
+
+}  // namespace quorlax

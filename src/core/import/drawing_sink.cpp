@@ -1,0 +1,92 @@
+#include "core/import/drawing_sink.h"
+
+#include <cmath>
+
+#include "core/model/curve.h"
+#include "core/platform/message.h"
+#include "core/plotfile/read_failure.h"
+
+namespace quorlax {
+
+DrawingSink::DrawingSink(CHpglFile& file) : file_(file) {
+    file_.MutableRecords().Clear();
+}
+
+void DrawingSink::SelectPen(int32_t pen) {
+    if (pen != pen_) {
+        pen_ = pen;
+        file_.MutableRecords().Append(RecSelectPen, pen);
+    }
+}
+
+bool DrawingSink::CheckRoom(size_t records, size_t values) {
+    const HpglRecordList& r = file_.MutableRecords();
+    if (r.size() + records > file_.recordLimit || r.ValueCount() + values > file_.valueLimit) {
+        failure_ = TooMuchDrawingText();
+        return false;
+    }
+    return true;
+}
+
+bool DrawingSink::AddPolyline(std::span<const Vec2> points) {
+    if (points.size() < 2) {
+        return true;
+    }
+    if (!CheckRoom(3, points.size() * 2 + 1)) {
+        return false;
+    }
+    for (const Vec2& p : points) {
+        // Also refuses NaN, which compares false.
+        if (!(std::fabs(p.x) <= kMaxImportCoordinate && std::fabs(p.y) <= kMaxImportCoordinate)) {
+            failure_ = PickText("坐标超出范围", "Coordinates out of range");
+            return false;
+        }
+    }
+    HpglRecordList& records = file_.MutableRecords();
+    records.AppendPair(RecMove, RoundHalfUp(points[0].x), RoundHalfUp(points[0].y));
+    int32_t* out = records.AppendValues(RecDraw, static_cast<uint32_t>((points.size() - 1) * 2));
+    for (size_t i = 1; i < points.size(); ++i) {
+        out[2 * (i - 1)] = RoundHalfUp(points[i].x);
+        out[2 * (i - 1) + 1] = RoundHalfUp(points[i].y);
+    }
+    return true;
+}
+
+bool DrawingSink::AddText(const std::string& bytes, Vec2 at, double height, double degrees,
+                          int origin, double widthRatio) {
+    if (bytes.empty() || !(height > 0.0)) {
+        return true;
+    }
+    if (!(std::fabs(at.x) <= kMaxImportCoordinate && std::fabs(at.y) <= kMaxImportCoordinate &&
+          height <= kMaxImportCoordinate && std::isfinite(degrees))) {
+        failure_ = PickText("坐标超出范围", "Coordinates out of range");
+        return false;
+    }
+    if (!fontsLoaded_) {
+        fontsLoaded_ = true;
+        fontFailed_ = !file_.LoadFonts();
+    }
+    if (fontFailed_) {
+        failure_.clear();
+        return false;
+    }
+    // A label draws at most 512 bytes, each of at most a few dozen points.
+    if (!CheckRoom(kMaxLabelBytes * 2, kMaxLabelBytes * 128)) {
+        return false;
+    }
+    file_.curX = RoundHalfUp(at.x);
+    file_.curY = RoundHalfUp(at.y);
+    file_.charHeight = height / 400.0;
+    file_.charWidth = height * widthRatio / 400.0;
+    file_.labelDirection = degrees;
+    file_.labelOrigin = origin;
+    file_.labelText = bytes;
+    if (!file_.DrawLabel()) {
+        fontFailed_ = true;
+        failure_.clear();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace quorlax

@@ -1,0 +1,686 @@
+#include "core/import/dxf_import.h"
+
+#include <dxflib/dl_creationadapter.h>
+#include <dxflib/dl_dxf.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <istream>
+#include <map>
+#include <memory>
+#include <streambuf>
+#include <vector>
+
+#include "core/import/drawing_sink.h"
+#include "core/import/dxf_checker.h"
+#include "core/import/dxf_text.h"
+#include "core/import/flatten.h"
+#include "core/import/import_limits.h"
+#include "core/platform/message.h"
+#include "core/plotfile/read_failure.h"
+
+namespace quorlax {
+namespace {
+
+using dxf::AtLine;
+using dxf::DxfChecker;
+using dxf::DxfError;
+using dxf::Fail;
+using dxf::TextBuffer;
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kPlotUnitsPerMm = 40.0;
+constexpr int kByBlock = 0;
+constexpr int kByLayer = 256;
+constexpr int kDefaultColour = 7;
+
+// Millimetres per drawing unit for $INSUNITS; unitless and unknown units count as millimetres.
+double MillimetresPerUnit(int insUnits) {
+    switch (insUnits) {
+        case 1:
+            return 25.4;
+        case 2:
+            return 304.8;
+        case 3:
+            return 1609344.0;
+        case 5:
+            return 10.0;
+        case 6:
+            return 1000.0;
+        case 7:
+            return 1000000.0;
+        case 8:
+            return 25.4e-6;
+        case 9:
+            return 0.0254;
+        case 10:
+            return 914.4;
+        case 11:
+            return 1.0e-7;
+        case 12:
+            return 1.0e-6;
+        case 13:
+            return 1.0e-3;
+        case 14:
+            return 100.0;
+        case 15:
+            return 10000.0;
+        case 16:
+            return 100000.0;
+        default:
+            return 1.0;
+    }
+}
+
+enum class Kind : uint8_t { Line, Polyline, Circle, Arc, Ellipse, Spline, Insert, Text, MText };
+
+// One entity as read: its numbers lie in the shared number list, its text or block name in the
+// string list.
+struct Entity {
+    Kind kind = Kind::Line;
+    bool mirrored = false;  // extrusion direction (0,0,-1): its object coordinates run mirrored
+    int32_t colour = kByLayer;
+    int32_t layer = 0;
+    uint32_t line = 0;
+    uint32_t first = 0;
+    uint32_t count = 0;
+    int32_t text = -1;
+};
+
+struct Layer {
+    int32_t colour = kDefaultColour;
+    bool hidden = false;  // off or frozen
+};
+
+struct Block {
+    Vec2 base;
+    std::vector<Entity> entities;
+    bool onStack = false;
+    // Entities drawn for one insert of the block and the depth of blocks within it, once known.
+    double drawn = -1.0;
+    int depth = 0;
+};
+
+// Receives dxflib's entities and keeps them until the whole file is read, since blocks may be
+// inserted before they are defined and layers may come late.
+class DxfCollector : public DL_CreationAdapter {
+  public:
+    // numbersHint: room for the numbers of a file of that many groups.
+    DxfCollector(const std::vector<uint32_t>& marks, size_t numbersHint) : marks_(marks) {
+        numbers.reserve(numbersHint);
+        model.reserve(marks.size());
+    }
+
+    // dxflib reports a finished entity while it reads the next group 0, after telling the end
+    // of every earlier one: the entity began at the group 0 before.
+    void endSection() override { ++groupsEnded_; }
+    uint32_t EntityLine() const {
+        return groupsEnded_ == 0 || groupsEnded_ > marks_.size() ? 0 : marks_[groupsEnded_ - 1];
+    }
+
+    int insUnits = 0;
+    std::string acadVersion;
+    std::string codePage;
+    std::vector<double> numbers;
+    std::vector<std::string> strings;
+    std::vector<Layer> layers{Layer{}};
+    std::map<std::string, int32_t> layerIndex{{"0", 0}};
+    std::vector<Block> blocks;
+    std::map<std::string, int32_t> blockIndex;
+    std::vector<Entity> model;
+
+    void setVariableInt(const std::string& key, int value, int) override {
+        if (key == "$INSUNITS") {
+            insUnits = value;
+        }
+    }
+    void setVariableString(const std::string& key, const std::string& value, int) override {
+        if (key == "$ACADVER") {
+            acadVersion = value;
+        } else if (key == "$DWGCODEPAGE") {
+            codePage = value;
+        }
+    }
+
+    void addLayer(const DL_LayerData& data) override {
+        const int32_t colour = getAttributes().getColor();
+        Layer& l = layers[static_cast<size_t>(LayerOf(data.name))];
+        l.colour = colour == 0 || std::abs(colour) > 255 ? kDefaultColour : std::abs(colour);
+        l.hidden = colour < 0 || data.off || (data.flags & 1) != 0;
+    }
+
+    void addBlock(const DL_BlockData& data) override {
+        auto [it, added] = blockIndex.try_emplace(data.name, static_cast<int32_t>(blocks.size()));
+        if (added) {
+            blocks.emplace_back();
+        }
+        current_ = &blocks[static_cast<size_t>(it->second)];
+        current_->base = {data.bpx, data.bpy};
+        current_->entities.clear();
+    }
+    void endBlock() override { current_ = nullptr; }
+
+    void addLine(const DL_LineData& d) override {
+        Entity& e = Start(Kind::Line, false);
+        Push(e, {d.x1, d.y1, d.x2, d.y2});
+    }
+    void addCircle(const DL_CircleData& d) override {
+        Entity& e = Start(Kind::Circle, true);
+        Push(e, {d.cx, d.cy, d.radius});
+    }
+    void addArc(const DL_ArcData& d) override {
+        Entity& e = Start(Kind::Arc, true);
+        Push(e, {d.cx, d.cy, d.radius, d.angle1, d.angle2});
+    }
+    void addEllipse(const DL_EllipseData& d) override {
+        // Ellipses are given in world coordinates.
+        Entity& e = Start(Kind::Ellipse, false);
+        Push(e, {d.cx, d.cy, d.mx, d.my, d.ratio, d.angle1, d.angle2});
+    }
+
+    void addPolyline(const DL_PolylineData& d) override {
+        // Polygon meshes and polyface meshes are no outlines.
+        if ((d.flags & (16 | 64)) != 0) {
+            open_ = nullptr;
+            return;
+        }
+        open_ = &Start(Kind::Polyline, true);
+        Push(*open_, {static_cast<double>(d.flags & 1)});
+    }
+    void addVertex(const DL_VertexData& d) override {
+        if (open_ != nullptr) {
+            Push(*open_, {d.x, d.y, d.bulge});
+        }
+    }
+
+    void addSpline(const DL_SplineData& d) override {
+        open_ = nullptr;
+        splineDegree_ = static_cast<int>(d.degree);
+        splineFlags_ = d.flags;
+        knots_.clear();
+        control_.clear();
+        fit_.clear();
+        inSpline_ = true;
+    }
+    void addControlPoint(const DL_ControlPointData& d) override {
+        control_.insert(control_.end(), {d.x, d.y, d.w});
+    }
+    void addFitPoint(const DL_FitPointData& d) override { fit_.insert(fit_.end(), {d.x, d.y}); }
+    void addKnot(const DL_KnotData& d) override { knots_.push_back(d.k); }
+
+    void endEntity() override {
+        if (inSpline_) {
+            inSpline_ = false;
+            Entity& e = Start(Kind::Spline, false);
+            Push(e, {static_cast<double>(splineDegree_), static_cast<double>(splineFlags_),
+                     static_cast<double>(knots_.size()), static_cast<double>(control_.size() / 3),
+                     static_cast<double>(fit_.size() / 2)});
+            for (const std::vector<double>* v : {&knots_, &control_, &fit_}) {
+                numbers.insert(numbers.end(), v->begin(), v->end());
+                e.count += static_cast<uint32_t>(v->size());
+            }
+        }
+        open_ = nullptr;
+    }
+    void endSequence() override { open_ = nullptr; }
+
+    void addInsert(const DL_InsertData& d) override {
+        Entity& e = Start(Kind::Insert, true);
+        e.text = AddString(d.name);
+        Push(e, {d.ipx, d.ipy, d.sx, d.sy, d.angle, static_cast<double>(d.cols),
+                 static_cast<double>(d.rows), d.colSp, d.rowSp});
+    }
+
+    void addText(const DL_TextData& d) override {
+        Entity& e = Start(Kind::Text, true);
+        e.text = AddString(d.text);
+        // dxflib gives the angle in radians.
+        Push(e, {d.ipx, d.ipy, d.apx, d.apy, d.height, d.xScaleFactor,
+                 static_cast<double>(d.hJustification), static_cast<double>(d.vJustification),
+                 d.angle});
+    }
+    void addMTextChunk(const std::string& text) override { mtextChunks_ += text; }
+    void addMText(const DL_MTextData& d) override {
+        Entity& e = Start(Kind::MText, false);
+        e.text = AddString(mtextChunks_ + d.text);
+        mtextChunks_.clear();
+        const double angle = d.dirx != 0.0 || d.diry != 0.0 ? std::atan2(d.diry, d.dirx) : d.angle;
+        Push(e, {d.ipx, d.ipy, d.height, static_cast<double>(d.attachmentPoint), angle,
+                 d.lineSpacingFactor});
+    }
+
+  private:
+    int32_t LayerOf(const std::string& name) {
+        auto [it, added] = layerIndex.try_emplace(name, static_cast<int32_t>(layers.size()));
+        if (added) {
+            layers.emplace_back();
+        }
+        return it->second;
+    }
+
+    int32_t AddString(const std::string& s) {
+        strings.push_back(s);
+        return static_cast<int32_t>(strings.size() - 1);
+    }
+
+    // A new entity of the block being defined, or of the model; paper space is not drawn.
+    Entity& Start(Kind kind, bool objectCoordinates) {
+        if (++stored_ > kMaxDrawnEntities) {
+            throw DxfError{ReadBadSize, TooMuchDrawingText()};
+        }
+        const DL_Attributes attr = getAttributes();
+        std::vector<Entity>& list = current_ != nullptr     ? current_->entities
+                                    : attr.isInPaperSpace() ? paperSpace_
+                                                            : model;
+        if (&list == &paperSpace_) {
+            paperSpace_.clear();
+        }
+        Entity e;
+        e.kind = kind;
+        e.colour = attr.getColor();
+        e.layer = LayerOf(attr.getLayer());
+        e.line = EntityLine();
+        e.first = static_cast<uint32_t>(numbers.size());
+        const double* dir = getExtrusion()->getDirection();
+        e.mirrored = objectCoordinates && dir != nullptr && dir[2] < 0.0;
+        list.push_back(e);
+        return list.back();
+    }
+
+    void Push(Entity& e, std::initializer_list<double> values) {
+        numbers.insert(numbers.end(), values.begin(), values.end());
+        e.count += static_cast<uint32_t>(values.size());
+    }
+
+    const std::vector<uint32_t>& marks_;
+    size_t groupsEnded_ = 0;
+    Block* current_ = nullptr;
+    Entity* open_ = nullptr;
+    std::vector<Entity> paperSpace_;
+    size_t stored_ = 0;
+    bool inSpline_ = false;
+    int splineDegree_ = 3;
+    int splineFlags_ = 0;
+    std::vector<double> knots_, control_, fit_;
+    std::string mtextChunks_;
+};
+
+// Draws the collected entities into the records, expanding block inserts.
+class DxfRenderer {
+  public:
+    DxfRenderer(DxfCollector& c, DrawingSink& sink) : c_(c), sink_(sink) {
+        text_.SetEncoding(c.acadVersion, c.codePage);
+    }
+
+    void Draw() {
+        // Inserts may repeat a block many times over: the whole count is known before anything
+        // is drawn.
+        int depth = 0;
+        if (Count(c_.model, depth) > static_cast<double>(kMaxDrawnEntities)) {
+            throw DxfError{ReadBadSize, TooMuchDrawingText()};
+        }
+        const double k = MillimetresPerUnit(c_.insUnits) * kPlotUnitsPerMm;
+        DrawList(c_.model, Affine::Scale(k, k), kDefaultColour, -1, 0);
+    }
+
+    size_t skippedTexts = 0;
+
+  private:
+    const double* Numbers(const Entity& e) const { return c_.numbers.data() + e.first; }
+
+    Block* BlockOf(const Entity& e) {
+        const auto found = c_.blockIndex.find(c_.strings[static_cast<size_t>(e.text)]);
+        return found == c_.blockIndex.end() ? nullptr
+                                            : &c_.blocks[static_cast<size_t>(found->second)];
+    }
+
+    // The entities a list draws with its inserts expanded, and the depth of its blocks; refuses
+    // a block that inserts itself and blocks nested too deep.
+    double Count(const std::vector<Entity>& list, int& depth) {
+        double n = 0.0;
+        depth = 0;
+        for (const Entity& e : list) {
+            n += 1.0;
+            Block* block = e.kind == Kind::Insert ? BlockOf(e) : nullptr;
+            if (block == nullptr) {
+                continue;
+            }
+            if (block->onStack) {
+                Fail(e.line, PickText("图块插入了自身：", "a block inserts itself: ") +
+                                 c_.strings[static_cast<size_t>(e.text)]);
+            }
+            if (block->drawn < 0.0) {
+                block->onStack = true;
+                block->drawn = Count(block->entities, block->depth);
+                block->onStack = false;
+            }
+            if (block->depth + 1 > kMaxNesting) {
+                Fail(e.line, PickText("图块嵌套过深", "blocks nested too deep"));
+            }
+            depth = std::max(depth, block->depth + 1);
+            const double* v = Numbers(e);
+            n += std::max(1.0, v[5]) * std::max(1.0, v[6]) * block->drawn;
+        }
+        return n;
+    }
+
+    void DrawList(const std::vector<Entity>& list, const Affine& m, int32_t blockColour,
+                  int32_t blockLayer, int depth) {
+        for (const Entity& e : list) {
+            if (++drawn_ > kMaxDrawnEntities) {
+                throw DxfError{ReadBadSize, TooMuchDrawingText()};
+            }
+            // Entities on layer 0 inside a block belong to the layer of the insert.
+            const int32_t layer = e.layer == 0 && blockLayer >= 0 ? blockLayer : e.layer;
+            const Layer& l = c_.layers[static_cast<size_t>(layer)];
+            if (l.hidden) {
+                continue;
+            }
+            int32_t colour = e.colour == kByLayer   ? l.colour
+                             : e.colour == kByBlock ? blockColour
+                                                    : std::abs(e.colour);
+            if (colour < 1 || colour > 255) {
+                colour = kDefaultColour;
+            }
+            const Affine em = e.mirrored ? m.Then(Affine::Scale(-1, 1)) : m;
+            if (e.kind == Kind::Insert) {
+                DrawInsert(e, em, colour, layer, depth);
+                continue;
+            }
+            sink_.SelectPen(colour);
+            DrawEntity(e, em);
+        }
+    }
+
+    void DrawInsert(const Entity& e, const Affine& m, int32_t colour, int32_t layer, int depth) {
+        Block* found = BlockOf(e);
+        if (found == nullptr) {
+            return;
+        }
+        // Count has refused cycles, depth and size already.
+        Block& block = *found;
+        const double* v = Numbers(e);
+        const double cols = std::max(1.0, v[5]);
+        const double rows = std::max(1.0, v[6]);
+        const double sx = v[2] == 0.0 ? 1.0 : v[2];
+        const double sy = v[3] == 0.0 ? 1.0 : v[3];
+        const Affine place =
+            m.Then(Affine::Translate(v[0], v[1])).Then(Affine::Rotate(v[4] * kPi / 180.0));
+        for (int r = 0; r < static_cast<int>(rows); ++r) {
+            for (int col = 0; col < static_cast<int>(cols); ++col) {
+                const Affine cell = place.Then(Affine::Translate(col * v[7], r * v[8]))
+                                        .Then(Affine::Scale(sx, sy))
+                                        .Then(Affine::Translate(-block.base.x, -block.base.y));
+                DrawList(block.entities, cell, colour, layer, depth + 1);
+            }
+        }
+    }
+
+    void Emit(const Entity& e) {
+        if (!sink_.AddPolyline(points_)) {
+            if (sink_.FontFailed()) {
+                throw DxfError{ReadOpenFailed, {}};
+            }
+            throw DxfError{ReadBadSize, AtLine(e.line) + sink_.Failure()};
+        }
+        points_.clear();
+    }
+
+    void DrawArc(const Entity& e, const Affine& m, Vec2 c, double r, double a0, double sweep) {
+        points_.clear();
+        points_.push_back(EllipsePoint(m, c, r, r, 0.0, a0));
+        AppendEllipticArc(m, c, r, r, 0.0, a0, sweep, points_);
+        Emit(e);
+    }
+
+    void DrawEntity(const Entity& e, const Affine& m) {
+        const double* v = Numbers(e);
+        switch (e.kind) {
+            case Kind::Line:
+                points_ = {m.Apply({v[0], v[1]}), m.Apply({v[2], v[3]})};
+                Emit(e);
+                break;
+            case Kind::Circle:
+                DrawArc(e, m, {v[0], v[1]}, std::fabs(v[2]), 0.0, 2 * kPi);
+                break;
+            case Kind::Arc: {
+                // Arcs run counter-clockwise from the start to the end angle.
+                double sweep = std::fmod(v[4] - v[3], 360.0);
+                if (sweep <= 0.0) {
+                    sweep += 360.0;
+                }
+                DrawArc(e, m, {v[0], v[1]}, std::fabs(v[2]), v[3] * kPi / 180.0,
+                        sweep * kPi / 180.0);
+                break;
+            }
+            case Kind::Ellipse: {
+                const double rx = std::hypot(v[2], v[3]);
+                const double rotation = std::atan2(v[3], v[2]);
+                double sweep = std::fmod(v[6] - v[5], 2 * kPi);
+                if (sweep <= 0.0) {
+                    sweep += 2 * kPi;
+                }
+                points_.clear();
+                points_.push_back(EllipsePoint(m, {v[0], v[1]}, rx, rx * v[4], rotation, v[5]));
+                AppendEllipticArc(m, {v[0], v[1]}, rx, rx * v[4], rotation, v[5], sweep, points_);
+                Emit(e);
+                break;
+            }
+            case Kind::Polyline:
+                DrawPolyline(e, m, v);
+                break;
+            case Kind::Spline:
+                DrawSpline(e, m, v);
+                break;
+            case Kind::Text:
+                DrawText(e, m, v);
+                break;
+            case Kind::MText:
+                DrawMText(e, m, v);
+                break;
+            case Kind::Insert:
+                break;
+        }
+    }
+
+    void DrawPolyline(const Entity& e, const Affine& m, const double* v) {
+        const bool closed = v[0] != 0.0;
+        const size_t n = (e.count - 1) / 3;
+        if (n == 0) {
+            return;
+        }
+        const double* p = v + 1;
+        points_.clear();
+        points_.push_back(m.Apply({p[0], p[1]}));
+        const size_t segments = closed ? n : n - 1;
+        for (size_t i = 0; i < segments; ++i) {
+            const double* a = p + 3 * i;
+            const double* b = p + 3 * ((i + 1) % n);
+            const double bulge = a[2];
+            if (bulge == 0.0 || !std::isfinite(bulge)) {
+                points_.push_back(m.Apply({b[0], b[1]}));
+                continue;
+            }
+            // A bulge is the tangent of a quarter of the arc's angle, counter-clockwise positive.
+            const double sweep = 4.0 * std::atan(bulge);
+            const double dx = b[0] - a[0];
+            const double dy = b[1] - a[1];
+            const double chord = std::hypot(dx, dy);
+            if (chord == 0.0) {
+                continue;
+            }
+            const double r = chord / (2.0 * std::sin(std::fabs(sweep) / 2.0));
+            const double toCentre = (chord / 2.0) / std::tan(sweep / 2.0);
+            const Vec2 c{a[0] + dx / 2 - dy / chord * toCentre,
+                         a[1] + dy / 2 + dx / chord * toCentre};
+            const double a0 = std::atan2(a[1] - c.y, a[0] - c.x);
+            AppendEllipticArc(m, c, r, r, 0.0, a0, sweep, points_);
+            // The arc ends on the next vertex exactly.
+            points_[points_.size() - 1] = m.Apply({b[0], b[1]});
+        }
+        Emit(e);
+    }
+
+    void DrawSpline(const Entity& e, const Affine& m, const double* v) {
+        const int degree = static_cast<int>(v[0]);
+        const bool closed = (static_cast<int>(v[1]) & 1) != 0;
+        const size_t nk = static_cast<size_t>(v[2]);
+        const size_t nc = static_cast<size_t>(v[3]);
+        const size_t nf = static_cast<size_t>(v[4]);
+        const double* knots = v + 5;
+        const double* ctrl = knots + nk;
+        const double* fit = ctrl + 3 * nc;
+        points_.clear();
+        if (nc > 0) {
+            std::vector<double> k(knots, knots + nk);
+            std::vector<Vec2> cp;
+            std::vector<double> w;
+            bool rational = false;
+            for (size_t i = 0; i < nc; ++i) {
+                cp.push_back(m.Apply({ctrl[3 * i], ctrl[3 * i + 1]}));
+                w.push_back(ctrl[3 * i + 2]);
+                rational = rational || ctrl[3 * i + 2] != 1.0;
+            }
+            if (!rational) {
+                w.clear();
+            }
+            if (!AppendSpline(degree, k, cp, w, points_)) {
+                Fail(e.line, PickText("样条曲线的节点与控制点不符",
+                                      "spline knots do not match its control points"));
+            }
+        } else {
+            // A spline given by fit points alone is drawn through them.
+            for (size_t i = 0; i < nf; ++i) {
+                points_.push_back(m.Apply({fit[2 * i], fit[2 * i + 1]}));
+            }
+            if (closed && nf > 1) {
+                points_.push_back(points_.front());
+            }
+        }
+        Emit(e);
+    }
+
+    // Text keeps its height and direction through the transform (a non-uniform scale is taken
+    // by its largest factor).
+    void TextFrame(const Affine& m, Vec2 at, double angle, Vec2& where, double& degrees,
+                   double& scale) const {
+        where = m.Apply(at);
+        const Vec2 dir = {m.a * std::cos(angle) + m.c * std::sin(angle),
+                          m.b * std::cos(angle) + m.d * std::sin(angle)};
+        degrees = std::atan2(dir.y, dir.x) * 180.0 / kPi;
+        scale = std::sqrt(std::fabs(m.Determinant()));
+    }
+
+    void DrawText(const Entity& e, const Affine& m, const double* v) {
+        const double height = v[4];
+        if (!(height > 0.0)) {
+            ++skippedTexts;
+            return;
+        }
+        const int h = static_cast<int>(v[6]);
+        const int vj = static_cast<int>(v[7]);
+        // Left-aligned baseline text stands at its insertion point, any other at its alignment
+        // point; label origins 1..9 are left/centre/right by bottom/middle/top.
+        const bool aligned = h != 0 || vj != 0;
+        const int column = h == 1 || h == 4 ? 1 : h == 2 ? 2 : 0;
+        const int row = vj == 2 || h == 4 ? 1 : vj == 3 ? 2 : 0;
+        const int origin = column * 3 + row + 1;
+        Vec2 where;
+        double degrees = 0.0, scale = 1.0;
+        TextFrame(m, aligned ? Vec2{v[2], v[3]} : Vec2{v[0], v[1]}, v[8], where, degrees, scale);
+        Label(e, text_.Text(c_.strings[static_cast<size_t>(e.text)]), where, height * scale,
+              degrees, origin, 0.76 * (v[5] > 0.0 ? v[5] : 1.0));
+    }
+
+    void DrawMText(const Entity& e, const Affine& m, const double* v) {
+        const double height = v[2];
+        if (!(height > 0.0)) {
+            ++skippedTexts;
+            return;
+        }
+        const int attach = std::clamp(static_cast<int>(v[3]), 1, 9);
+        const int column = (attach - 1) % 3;  // left, centre, right
+        const int row = (attach - 1) / 3;     // top, middle, bottom
+        const std::vector<std::string> lines =
+            text_.MTextLines(c_.strings[static_cast<size_t>(e.text)]);
+        const double spacing = height * 5.0 / 3.0 * (v[5] > 0.0 ? v[5] : 1.0);
+        const double block = spacing * static_cast<double>(lines.size() - 1) + height;
+        // The top of the first line, above the insertion point by the attachment's share.
+        const double top = row == 0 ? 0.0 : row == 1 ? block / 2.0 : block;
+        const double angle = v[4];
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const double down = top - spacing * static_cast<double>(i);
+            const Vec2 at{v[0] - std::sin(angle) * down, v[1] + std::cos(angle) * down};
+            Vec2 where;
+            double degrees = 0.0, scale = 1.0;
+            TextFrame(m, at, angle, where, degrees, scale);
+            Label(e, lines[i], where, height * scale, degrees, column * 3 + 3, 0.76);
+        }
+    }
+
+    void Label(const Entity& e, const std::string& bytes, Vec2 at, double height, double degrees,
+               int origin, double widthRatio) {
+        if (!sink_.AddText(bytes, at, height, degrees, origin, widthRatio)) {
+            if (sink_.FontFailed()) {
+                throw DxfError{ReadOpenFailed, {}};
+            }
+            throw DxfError{ReadBadSize, AtLine(e.line) + sink_.Failure()};
+        }
+    }
+
+    DxfCollector& c_;
+    DrawingSink& sink_;
+    DxfTextDecoder text_;
+    std::vector<Vec2> points_;
+    size_t drawn_ = 0;
+};
+
+}  // namespace
+
+int ImportDxf(std::string_view bytes, CHpglFile& file, std::string* notice) {
+    try {
+        DxfChecker checker(bytes);
+        checker.Run();
+        auto collector = std::make_unique<DxfCollector>(checker.Marks(), checker.Groups());
+        {
+            TextBuffer buffer(checker.Text());
+            std::istream in(&buffer);
+            DL_Dxf dxf;
+            try {
+                dxf.in(in, collector.get());
+            } catch (const DxfError&) {
+                throw;
+            } catch (const std::bad_alloc&) {
+                throw;
+            } catch (const std::exception&) {
+                Fail(collector->EntityLine(), PickText("无法读取", "cannot be read"));
+            }
+        }
+        DrawingSink sink(file);
+        DxfRenderer renderer(*collector, sink);
+        renderer.Draw();
+        if (notice != nullptr && renderer.skippedTexts > 0) {
+            *notice =
+                std::to_string(renderer.skippedTexts) +
+                PickText(" 个没有高度的文字未转换", " text entities without a height not drawn");
+        }
+    } catch (const DxfError& e) {
+        file.MutableRecords().Clear();
+        if (e.status == ReadOpenFailed) {
+            return ReadOpenFailed;
+        }
+        file.failure = e.reason;
+        return e.status;
+    } catch (const std::bad_alloc&) {
+        file.MutableRecords().Clear();
+        file.failure = TooMuchDrawingText();
+        return ReadBadSize;
+    }
+    return ReadOk;
+}
+
+}  // namespace quorlax

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/plotfile/hpgl_file.h"
+
+namespace quorlax {
+
+// Reads an ASCII DXF drawing (dxflib) into the reader's records of file: LINE, LWPOLYLINE and
+// POLYLINE (bulges as arcs), CIRCLE, ARC, ELLIPSE, SPLINE, INSERT of blocks (scale, rotation,
+// arrays, nesting), TEXT and MTEXT with a height (stroke fonts); layers that are off or frozen
+// and paper space are left out. The pen of an entity is its colour number (BYLAYER and BYBLOCK
+// resolved). Units follow $INSUNITS (millimetres when it is missing or 0).
+// Returns ReadOk, ReadBadFormat with file.failure naming the line, ReadBadSize when the drawing
+// passes a limit, or ReadOpenFailed when a font file cannot be opened. file.fileName must be set.
+int ImportDxf(std::string_view bytes, CHpglFile& file, std::string* notice);
+
+}  // namespace quorlax

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "core/import/affine.h"
+
+namespace quorlax {
+
+// Curves become chords that stay within half a plot unit (0.0125 mm) of the true curve: a point
+// is rounded to whole plot units anyway, so a closer chord could not be told apart in the page,
+// and a coarser one could. An arc of radius R plot units therefore gets
+// ceil(|sweep| / (2 * acos(1 - 0.5 / R))) equal steps: a full circle of 10 mm diameter 45 steps,
+// of 2 m 629, of 1 mm 15. Bezier curves get n equal parameter steps with max|B''| / (8 n^2) within
+// the same half unit; splines are halved where their middle strays further than that.
+inline constexpr double kChordTolerance = 0.5;
+// No single arc or curve gets more steps than this, whatever its size.
+inline constexpr int kMaxCurveSteps = 1 << 17;
+
+// The number of equal steps for an arc of the given radius (plot units) and sweep (radians).
+int ArcStepCount(double radiusPlot, double sweep);
+
+// Appends the points of an elliptic arc after its start point (the start is already in out):
+// centre c, radii rx, ry along axes turned by rotation (radians), from angle t0 by sweep
+// (radians, counter-clockwise positive), all in the drawing's own units, then mapped by toPlot.
+void AppendEllipticArc(const Affine& toPlot, Vec2 c, double rx, double ry, double rotation,
+                       double t0, double sweep, std::vector<Vec2>& out);
+// The start point of such an arc, mapped.
+Vec2 EllipsePoint(const Affine& toPlot, Vec2 c, double rx, double ry, double rotation, double t);
+
+// Appends the points of Bezier curves after p0, whose control points are already in plot units.
+void AppendQuadratic(Vec2 p0, Vec2 p1, Vec2 p2, std::vector<Vec2>& out);
+void AppendCubic(Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, std::vector<Vec2>& out);
+
+// Appends the points of a B-spline (rational when weights are given, one per control point) of
+// the given degree, control points in plot units, from its first to its last valid parameter.
+// Returns false when the knots do not fit the degree and control points.
+bool AppendSpline(int degree, const std::vector<double>& knots, const std::vector<Vec2>& control,
+                  const std::vector<double>& weights, std::vector<Vec2>& out);
+
+}  // namespace quorlax

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "core/document/quorlax_doc.h"
+#include "core/import/drawing_file.h"
+#include "import_test_util.h"
+
+namespace quorlax::test {
+namespace {
+
+class DrawingFileTest : public ImportTest {};
+
+TEST_F(DrawingFileTest, FormatIsToldByContentNotByName) {
+    struct Case {
+        const char* bytes;
+        DrawingFormat format;
+    } cases[] = {
+        {"0\nSECTION\n2\nENTITIES\n", DrawingFormat::Dxf},
+        {"  0\r\nSECTION\r\n", DrawingFormat::Dxf},
+        {"999\ncomment\n0\nSECTION\n", DrawingFormat::Dxf},
+        {"AutoCAD Binary DXF\r\n\x1a", DrawingFormat::BinaryDxf},
+        {"<?xml version=\"1.0\"?>\n<!-- x -->\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>",
+         DrawingFormat::Svg},
+        {"\xEF\xBB\xBF<svg>", DrawingFormat::Svg},
+        {"<html><svg/></html>", DrawingFormat::Hpgl},
+        {"IN;SP1;PU0,0;PD100,100;", DrawingFormat::Hpgl},
+        {"0\nLINE\n", DrawingFormat::Hpgl},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DetectDrawingFormat(c.bytes), c.format) << c.bytes;
+    }
+
+    // A DXF named .plt is read as DXF, an HP-GL file named .svg as HP-GL.
+    TempDir dir;
+    WriteFile(dir.File("drawing.plt"), ReadFile(DataPath("dxf/line.dxf")));
+    WriteFile(dir.File("plot.svg"), "IN;SP1;PU0,0;PD400,0;");
+    CQuorlaxDoc doc;
+    ASSERT_EQ(doc.AddPlotFile(dir.File("drawing.plt"), AfterRead::Keep), 0);
+    ASSERT_EQ(doc.AddPlotFile(dir.File("plot.svg"), AfterRead::Keep), 0);
+    ASSERT_EQ(doc.pages.size(), 2u);
+    EXPECT_EQ(doc.pages[0]->Name, "drawing.plt");
+    EXPECT_EQ(doc.pages[0]->Curves.at(0)->Points.back(), (PlotPoint{2000, 0}));
+    EXPECT_EQ(doc.pages[1]->Curves.at(0)->Points.back(), (PlotPoint{400, 0}));
+}
+
+TEST_F(DrawingFileTest, ARefusedDrawingAddsNothingAndSaysWhy) {
+    CQuorlaxDoc doc;
+    ASSERT_EQ(doc.AddPlotFile(DataPath("plt/square.plt"), AfterRead::Keep), 0);
+    const size_t before = doc.pages.size();
+    struct Case {
+        const char* fixture;
+        const char* reason;
+    } cases[] = {
+        {"dxf/truncated.dxf", "truncated"},
+        {"svg/use_cycle.svg", "use refers back to itself"},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(doc.AddPlotFile(DataPath(c.fixture), AfterRead::Keep, &why), -3) << c.fixture;
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+        EXPECT_EQ(doc.pages.size(), before);
+    }
+    TempDir dir;
+    WriteFile(dir.File("binary.dxf"), std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "xxxxxx");
+    std::string why;
+    EXPECT_EQ(doc.AddPlotFile(dir.File("binary.dxf"), AfterRead::Keep, &why), -3);
+    EXPECT_NE(why.find("ASCII DXF"), std::string::npos) << why;
+}
+
+TEST_F(DrawingFileTest, DrawingsKeepThePlotFileLimits) {
+    TempDir dir;
+    // Over the byte limit: refused by size before anything is parsed.
+    std::string big = ReadFile(DataPath("dxf/line.dxf"));
+    big.insert(0, std::string(8000001, ' ').replace(0, 2, "0\n"));
+    WriteFile(dir.File("big.dxf"), big);
+    CHpglFile file;
+    EXPECT_EQ(ReadDrawingFile(file, dir.File("big.dxf")), -2);
+    EXPECT_NE(file.failure.find("8000000"), std::string::npos) << file.failure;
+
+    // Block inserts that would repeat a line a billion times.
+    std::string dxf = "0\nSECTION\n2\nBLOCKS\n";
+    dxf += "0\nBLOCK\n2\nB0\n10\n0\n20\n0\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n";
+    for (int i = 1; i < 10; ++i) {
+        dxf += "0\nBLOCK\n2\nB" + std::to_string(i) + "\n10\n0\n20\n0\n";
+        for (int k = 0; k < 10; ++k) {
+            dxf += "0\nINSERT\n2\nB" + std::to_string(i - 1) + "\n10\n0\n20\n0\n";
+        }
+        dxf += "0\nENDBLK\n";
+    }
+    dxf +=
+        "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB9\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+    WriteFile(dir.File("bomb.dxf"), dxf);
+    EXPECT_EQ(ReadDrawingFile(file, dir.File("bomb.dxf")), -2);
+    EXPECT_TRUE(file.Records().empty());
+
+    // The same with use in SVG.
+    std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' "
+        "xmlns:xlink='http://www.w3.org/1999/xlink'><defs>"
+        "<path id='u0' d='M0,0 L1,0' stroke='#000'/>";
+    for (int i = 1; i < 10; ++i) {
+        svg += "<g id='u" + std::to_string(i) + "'>";
+        for (int k = 0; k < 10; ++k) {
+            svg += "<use xlink:href='#u" + std::to_string(i - 1) + "'/>";
+        }
+        svg += "</g>";
+    }
+    svg += "</defs><use xlink:href='#u9'/></svg>";
+    WriteFile(dir.File("bomb.svg"), svg);
+    EXPECT_EQ(ReadDrawingFile(file, dir.File("bomb.svg")), -2);
+    EXPECT_TRUE(file.Records().empty());
+
+    // Entities that expand a billion-fold are the parser's to refuse.
+    std::string laughs = "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY a0 'xxxxxxxxxx'>";
+    for (int i = 1; i < 10; ++i) {
+        laughs += "<!ENTITY a" + std::to_string(i) + " '";
+        for (int k = 0; k < 10; ++k) {
+            laughs += "&a" + std::to_string(i - 1) + ";";
+        }
+        laughs += "'>";
+    }
+    laughs += "]><svg xmlns='http://www.w3.org/2000/svg'><path d='&a9;'/></svg>";
+    WriteFile(dir.File("laughs.svg"), laughs);
+    EXPECT_EQ(ReadDrawingFile(file, dir.File("laughs.svg")), -3);
+}
+
+}  // namespace
+}  // namespace quorlax::test
