@@ -94,7 +94,7 @@ void BM_AddDrawing(benchmark::State& state, Format format) {
         for (const auto& p : doc.pages) {
             curves += p->Curves.size();
         }
-        benchmark::DoNotOptimize(doc.pages.data());
+        benchmark::DoNotOptimize(doc.pages.List().data());
     }
     std::FILE* f = std::fopen(path.c_str(), "rb");
     long size = 0;
