@@ -4,12 +4,14 @@
 #include <climits>
 #include <cstdio>
 #include <iterator>
+#include <new>
 
 #include "core/app/settings.h"
 #include "core/model/page_archive.h"
 #include "core/model/page_ops.h"
 #include "core/plotfile/hpgl_file.h"
 #include "core/plotfile/plt_writer.h"
+#include "core/plotfile/read_failure.h"
 
 namespace quorlax {
 namespace {
@@ -20,21 +22,33 @@ constexpr int32_t kMinSplitPageLenMm = 100;
 }  // namespace
 
 int CQuorlaxDoc::AddPlotFile(const std::string& path, AfterRead after, std::string* why) {
-    CHpglFile file;
-    const int status = file.Read(path);
-    if (status != 0) {
-        if (why != nullptr) {
-            *why = file.failure;
+    const size_t before = pages.size();
+    try {
+        CHpglFile file;
+        const int status = file.Read(path);
+        if (status != 0) {
+            if (why != nullptr) {
+                *why = file.failure;
+            }
+            return status;
         }
-        return status;
-    }
-    file.BuildPages(pages);
-    NormaliseAllPages();
-    if (const int len = Settings().PLTFilePageLen.load(); len > kMinSplitPageLenMm) {
-        // Millimetres to plot units in 64 bits: a slice wider than any coordinate splits
-        // nothing, however large the setting.
-        const int64_t width = int64_t{len} * kPlotUnitsPerMm;
-        SplitLastPage(static_cast<int32_t>(std::min<int64_t>(width, INT32_MAX)));
+        file.BuildPages(pages);
+        NormaliseAllPages();
+        if (const int len = Settings().PLTFilePageLen.load(); len > kMinSplitPageLenMm) {
+            // Millimetres to plot units in 64 bits: a slice wider than any coordinate splits
+            // nothing, however large the setting.
+            const int64_t width = int64_t{len} * kPlotUnitsPerMm;
+            SplitLastPage(static_cast<int32_t>(std::min<int64_t>(width, INT32_MAX)));
+        }
+    } catch (const std::bad_alloc&) {
+        // The file is refused like one too big to read, and the list keeps only what it held.
+        if (pages.size() > before) {
+            pages.resize(before);
+        }
+        if (why != nullptr) {
+            *why = OutOfMemoryFailureText();
+        }
+        return ReadBadSize;
     }
     if (after == AfterRead::DeleteWhenAutoDelPlt && Settings().AutoDelPlt.load() != 0) {
         std::remove(path.c_str());

@@ -20,4 +20,8 @@ std::string ReadFailureText(int status) {
     }
 }
 
+std::string OutOfMemoryFailureText() {
+    return PickText("内存不足，无法读取这个文件", "Not enough memory to read this file");
+}
+
 }  // namespace quorlax

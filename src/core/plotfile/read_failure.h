@@ -8,4 +8,7 @@ namespace quorlax {
 // precise is known.
 std::string ReadFailureText(int status);
 
+// Why a file was refused when memory ran out while it was read or its pages were built.
+std::string OutOfMemoryFailureText();
+
 }  // namespace quorlax
