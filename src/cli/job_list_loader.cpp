@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "core/platform/text_escape.h"
+#include "core/plotfile/read_failure.h"
+
 namespace quorlax::cli {
 
 int LoadJobList(const ParsedArgs& args, const char* help, CQuorlaxDoc& doc) {
@@ -16,14 +19,20 @@ int LoadJobList(const ParsedArgs& args, const char* help, CQuorlaxDoc& doc) {
         const std::string path = args.Value("--archive");
         std::string error;
         if (doc.LoadArchive(path, &error) != 0) {
-            std::fprintf(stderr, "quorlax-cli: %s: %s\n", path.c_str(), error.c_str());
+            std::fprintf(stderr, "quorlax-cli: %s: %s\n", EscapeText(path).c_str(), error.c_str());
             return kExitFailed;
         }
     }
     for (const std::string& path : args.positional) {
-        const int status = doc.AddPlotFile(path, AfterRead::Keep);
+        std::string why;
+        const int status = doc.AddPlotFile(path, AfterRead::Keep, &why);
         if (status != 0) {
-            std::fprintf(stderr, "quorlax-cli: %s: %s\n", path.c_str(), ReadStatusText(status));
+            // The kind of failure, then the reader's own reason when it says more.
+            std::string text = ReadStatusText(status);
+            if (!why.empty() && why != ReadFailureText(status)) {
+                text += ": " + why;
+            }
+            std::fprintf(stderr, "quorlax-cli: %s: %s\n", EscapeText(path).c_str(), text.c_str());
             return kExitFailed;
         }
     }

@@ -10,5 +10,8 @@ std::string ApplicationDirectory();
 
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
+// Whether both paths name one existing file (the same device and inode, whatever the names and
+// links that lead to it).
+bool SameFile(const std::string& a, const std::string& b);
 
 }  // namespace quorlax
