@@ -1,6 +1,7 @@
 #include "ui/app/startup.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QTimer>
 #include <QTranslator>
 
@@ -21,16 +22,34 @@
 
 namespace quorlax {
 
+namespace {
+
+// Before the message loop runs, quitting it does nothing: a box shown during start-up (its own
+// loop) is closed instead, so that a termination signal is never left waiting behind it.
+void CloseModalBoxes() {
+    for (int i = 0; i < 16; ++i) {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        dialog->done(QDialog::Rejected);
+    }
+}
+
+}  // namespace
+
 int RunQuorlax(const QStringList& arguments) {
     InstallQtMessageHandler();
-    // From the start, so that a signal during start-up is not fatal: it is taken up as soon as
-    // the message loop runs and ends the program through the close path.
+    // From the start, so that a signal during start-up is not fatal: a box shown meanwhile is
+    // closed, start-up stops at its next step, and once the message loop runs the signal ends
+    // the program through the close path.
     CUnixSignals unixSignals;
     bool terminationRequested = false;
     QMetaObject::Connection early = QObject::connect(
         &unixSignals, &CUnixSignals::TerminationRequested, [&terminationRequested] {
             terminationRequested = true;
-            QCoreApplication::quit();  // ends a message box shown meanwhile
+            CloseModalBoxes();
+            QCoreApplication::quit();
         });
 
     CSingleInstance instance(QString::fromStdString(ApplicationDirectory()));
@@ -51,7 +70,7 @@ int RunQuorlax(const QStringList& arguments) {
     if (!SelectLanguage(english, QCoreApplication::applicationDirPath())) {
         InstallChineseQtTexts(chineseQt);
     }
-    Settings().PrepareDataDir();
+    const std::string dataDirNotice = Settings().PrepareDataDir();
     if (terminationRequested) {
         SaveSettings();
         return 0;
@@ -59,10 +78,13 @@ int RunQuorlax(const QStringList& arguments) {
 
     CMainFrame frame;
     QObject::disconnect(early);
-    QObject::connect(&unixSignals, &CUnixSignals::TerminationRequested, &frame, [&frame] {
-        frame.CloseWithoutAsking();
-        QCoreApplication::quit();
-    });
+    QObject::connect(&unixSignals, &CUnixSignals::TerminationRequested, &frame,
+                     [&frame, &terminationRequested] {
+                         terminationRequested = true;
+                         CloseModalBoxes();
+                         frame.CloseWithoutAsking();
+                         QCoreApplication::quit();
+                     });
     QObject::connect(&instance, &CSingleInstance::ActivationRequested, &frame,
                      &CMainFrame::RestoreToFront);
     // The first argument that is not one of Qt's own options names a job-list archive.
@@ -74,6 +96,11 @@ int RunQuorlax(const QStringList& arguments) {
     const RecoveryRestore restored = frame.KeepRecoveryCopy(RecoveryPath(Settings().AppDir));
     frame.showMaximized();
     frame.repaint();
+    if (!dataDirNotice.empty()) {
+        QTimer::singleShot(0, &frame, [dataDirNotice] {
+            ShowMessage(dataDirNotice, "Quorlax", MsgIcon::Warning);
+        });
+    }
     if (const std::string note = RecoveryNote(restored); !note.empty()) {
         // After the window is up, so that the box has its parent and automatic work goes on.
         QTimer::singleShot(0, &frame, [note, damaged = restored.pages == 0] {
@@ -85,7 +112,8 @@ int RunQuorlax(const QStringList& arguments) {
     if (CStallProbe::Enabled()) {
         probe = std::make_unique<CStallProbe>();
     }
-    const int rc = QApplication::exec();
+    // A signal taken up before the loop runs has already closed the window.
+    const int rc = terminationRequested ? 0 : QApplication::exec();
     probe.reset();
     frame.Shutdown();
     frame.Recovery()->Finish();
