@@ -159,7 +159,9 @@ class StatusThread {
                 // The ready event goes out after the gate is left: its handler may start a job,
                 // and starting one waits for the gate.
                 const bool queried = Gated([&] { QueryState(failCount); });
-                if (queried && LinkUp.load() == 0 && OverEthernet()) {
+                // Over Ethernet nothing more goes to a connection that just failed.
+                const bool lostOverNet = queried && LinkUp.load() == 0 && OverEthernet();
+                if (lostOverNet) {
                     pacer_.Failed();
                 }
                 if (queried && !JobThreadExists() && (MachineState.load() & 0x0F) == kStateReady) {
@@ -168,7 +170,9 @@ class StatusThread {
                 if (!Wait(timing_.positionDelayMs)) {
                     return;
                 }
-                Gated(QueryPosition);
+                if (!lostOverNet) {
+                    Gated(QueryPosition);
+                }
             }
             SendScanDataDir();
             cycles_.fetch_add(1);
