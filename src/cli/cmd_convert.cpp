@@ -6,6 +6,8 @@
 #include "cli/cli_args.h"
 #include "cli/commands.h"
 #include "cli/job_list_loader.h"
+#include "core/platform/paths.h"
+#include "core/platform/text_escape.h"
 #include "core/plotfile/plt_writer.h"
 
 namespace quorlax::cli {
@@ -15,7 +17,8 @@ const char* const kConvertHelp =
     "\n"
     "Reads the plot files in order into one job list, as the program adds files (the files\n"
     "are never deleted), and writes the whole list as one plot file. OUT gets the \".plt\"\n"
-    "ending when it has none. Nothing is written when the list is empty.\n"
+    "ending when it has none. Nothing is written when the list is empty, and OUT is never one\n"
+    "of the input files (compared as files, not by name).\n"
     "\n"
     "Options:\n"
     "  -o, --output OUT  the plot file to write (required)\n"
@@ -38,8 +41,20 @@ int RunConvert(const std::vector<std::string>& argv) {
     for (const std::string& path : {out, PltFileName(out)}) {
         struct stat st {};
         if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            std::fprintf(stderr, "quorlax-cli convert: %s is a directory\n\n%s", path.c_str(),
-                         kConvertHelp);
+            std::fprintf(stderr, "quorlax-cli convert: %s is a directory\n\n%s",
+                         EscapeText(path).c_str(), kConvertHelp);
+            return kExitUsage;
+        }
+    }
+    // Writing the output would destroy an input before anything checks the result.
+    std::vector<std::string> inputs = args.positional;
+    if (args.HasValue("--archive")) {
+        inputs.push_back(args.Value("--archive"));
+    }
+    for (const std::string& input : inputs) {
+        if (SameFile(input, PltFileName(out))) {
+            std::fprintf(stderr, "quorlax-cli convert: %s is the input file %s, not overwritten\n",
+                         EscapeText(PltFileName(out)).c_str(), EscapeText(input).c_str());
             return kExitUsage;
         }
     }
@@ -53,10 +68,11 @@ int RunConvert(const std::vector<std::string>& argv) {
     }
     out = PltFileName(out);
     if (doc.SavePlt(out) != 0) {
-        std::fprintf(stderr, "quorlax-cli: cannot write %s\n", out.c_str());
+        std::fprintf(stderr, "quorlax-cli: cannot write %s\n", EscapeText(out).c_str());
         return kExitFailed;
     }
-    std::fprintf(stderr, "quorlax-cli: wrote %zu page(s) to %s\n", doc.pages.size(), out.c_str());
+    std::fprintf(stderr, "quorlax-cli: wrote %zu page(s) to %s\n", doc.pages.size(),
+                 EscapeText(out).c_str());
     return kExitOk;
 }
 

@@ -6,6 +6,7 @@
 #include "cli/job_list_loader.h"
 #include "cli/json_writer.h"
 #include "core/document/job_list_text.h"
+#include "core/platform/text_escape.h"
 
 namespace quorlax::cli {
 
@@ -16,13 +17,17 @@ const char* const kInfoHelp =
     "Reads the plot files in order into one job list, as the program adds files (the files\n"
     "are never deleted), and prints one line per page: number, file name, page number, size\n"
     "in mm as the job list shows it, curves by tool (pen, half cut, full cut) and points.\n"
+    "Control bytes in a file name are escaped (\\n, \\t, \\xHH, a backslash as \\\\).\n"
     "\n"
     "Options:\n"
     "  --archive FILE    load a job-list archive instead of plot files\n"
     "  --json            print the whole job list as JSON: pages in order, each with name,\n"
     "                    pageNumber, copies, bounds and its curves (tool and points)\n"
     "  --set KEY=VALUE   override a setting.ini key for this run (repeatable)\n"
-    "  -h, --help        show this help\n";
+    "  -h, --help        show this help\n"
+    "\n"
+    "Exit status: 0 the files give pages, 1 a file could not be read or no page came of the\n"
+    "files, 2 bad usage.\n";
 
 namespace {
 
@@ -37,7 +42,7 @@ void PrintText(const CQuorlaxDoc& doc) {
             points += c->Points.size();
         }
         std::printf("%s\t%s\t%d\t%s mm\tpen %d\thalf %d\tfull %d\tpoints %zu\n",
-                    JobListNumberText(i).c_str(), page.Name.c_str(), page.PageNumber,
+                    JobListNumberText(i).c_str(), EscapeText(page.Name).c_str(), page.PageNumber,
                     JobListSizeText(page).c_str(), counts[0], counts[1], counts[2], points);
     }
 }
@@ -89,6 +94,10 @@ int RunInfo(const std::vector<std::string>& argv) {
     CQuorlaxDoc doc;
     if (int rc = LoadJobList(args, kInfoHelp, doc); rc != kExitOk) {
         return rc;
+    }
+    if (doc.pages.empty()) {
+        std::fprintf(stderr, "quorlax-cli info: the files give no page\n");
+        return kExitFailed;
     }
     if (args.Has("--json")) {
         PrintJson(doc);

@@ -7,6 +7,7 @@
 
 #include "cli/cli_args.h"
 #include "cli/commands.h"
+#include "core/app/data_dir_rule.h"
 #include "core/app/settings.h"
 #include "core/document/quorlax_doc.h"
 #include "core/frame/data_dir_scan.h"
@@ -14,6 +15,7 @@
 #include "core/job/job_runner.h"
 #include "core/link/link_state.h"
 #include "core/link/status_thread.h"
+#include "core/platform/text_escape.h"
 #include "core/platform/work_log.h"
 
 namespace quorlax::cli {
@@ -31,7 +33,9 @@ const char* const kWatchHelp =
     "on the machine's panel. Events go to standard error and to the work log (log/work.log in\n"
     "the application directory). Runs until Ctrl+C: a running job is then cancelled and the\n"
     "command ends once the machine has confirmed; a second Ctrl+C ends at once. Pages taken\n"
-    "from DIR but not yet worked are named on exit.\n"
+    "from DIR but not yet worked are named on exit. Over the network a lost link is opened\n"
+    "again by itself (after 2 s, then backing off to every 10 s); \"link lost, reconnecting\"\n"
+    "and \"link up\" say so. Control bytes in file names are escaped (\\n, \\xHH, \\\\).\n"
     "\n"
     "Options:\n"
     "  --net HOST[:PORT]  reach the machine over TCP at the IPv4 address HOST (port 5766)\n"
@@ -39,7 +43,12 @@ const char* const kWatchHelp =
     "  --set KEY=VALUE    override a setting.ini key for this run (repeatable)\n"
     "  -h, --help         show this help\n"
     "\n"
-    "Exit status: 0 stopped by Ctrl+C, 1 DIR is not a folder, 2 bad usage.\n";
+    "DIR may not be the application directory or a folder holding it, \"/\", the home\n"
+    "directory or a system directory (/bin, /boot, /dev, /etc, /lib*, /proc, /sbin, /sys, /usr\n"
+    "and everything in them; /home, /media, /mnt, /opt, /root, /run, /srv, /tmp, /var and\n"
+    "/var/tmp, /var/spool, /var/lib, /var/log, /var/cache themselves).\n"
+    "\n"
+    "Exit status: 0 stopped by Ctrl+C, 1 DIR is not a folder or may not be watched, 2 bad usage.\n";
 
 namespace {
 
@@ -54,8 +63,10 @@ int UsageError(const std::string& what) {
     return kExitUsage;
 }
 
+// One event a line: names from the folder are escaped, so that none can break a line or start
+// a false event.
 void Say(const std::string& text) {
-    std::fprintf(stderr, "quorlax-cli watch: %s\n", text.c_str());
+    std::fprintf(stderr, "quorlax-cli watch: %s\n", EscapeText(text).c_str());
 }
 
 class WatchRun {
@@ -109,8 +120,11 @@ bool WatchRun::Finished() {
     }
     jobRunning_ = running;
     if (int up = LinkUp.load(); up != linkUp_) {
+        // Over the network a lost link is reopened by itself, at a growing pace.
+        Say(up == 1        ? "link up"
+            : linkUp_ == 1 ? "link lost, reconnecting"
+                           : "waiting for the machine");
         linkUp_ = up;
-        Say(up == 1 ? "link up" : "waiting for the machine");
     }
     if (interrupts >= 1) {
         if (!interruptSeen_) {
@@ -200,7 +214,7 @@ int RunWatch(const std::vector<std::string>& argv) {
     std::string dir = args.positional[0];
     struct stat st {};
     if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        std::fprintf(stderr, "quorlax-cli watch: %s: not a folder\n", dir.c_str());
+        std::fprintf(stderr, "quorlax-cli watch: %s: not a folder\n", EscapeText(dir).c_str());
         return kExitFailed;
     }
     if (dir.back() != '/') {
@@ -208,6 +222,13 @@ int RunWatch(const std::vector<std::string>& argv) {
     }
     if (!PrepareSettings(args)) {
         return kExitUsage;
+    }
+    // Every file in the folder is deleted once read: the folder must be one that may be emptied.
+    if (DataDirRefusal refusal = CheckDataDirPlace(dir, Settings().AppDir);
+        refusal != DataDirRefusal::None) {
+        std::fprintf(stderr, "quorlax-cli watch: %s cannot be watched: %s\n",
+                     EscapeText(dir).c_str(), DataDirRefusalText(refusal).c_str());
+        return kExitFailed;
     }
     Settings().DataDir = dir;
     ApplyLinkChoice(link);

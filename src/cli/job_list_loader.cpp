@@ -5,6 +5,9 @@
 
 #include "core/plotfile/read_failure.h"
 
+#include "core/platform/text_escape.h"
+#include "core/plotfile/read_failure.h"
+
 namespace quorlax::cli {
 
 int LoadJobList(const ParsedArgs& args, const char* help, CQuorlaxDoc& doc) {
@@ -19,7 +22,7 @@ int LoadJobList(const ParsedArgs& args, const char* help, CQuorlaxDoc& doc) {
         const std::string path = args.Value("--archive");
         std::string error;
         if (doc.LoadArchive(path, &error) != 0) {
-            std::fprintf(stderr, "quorlax-cli: %s: %s\n", path.c_str(), error.c_str());
+            std::fprintf(stderr, "quorlax-cli: %s: %s\n", EscapeText(path).c_str(), error.c_str());
             return kExitFailed;
         }
     }
@@ -27,16 +30,17 @@ int LoadJobList(const ParsedArgs& args, const char* help, CQuorlaxDoc& doc) {
         std::string why;
         const int status = doc.AddPlotFile(path, AfterRead::Keep, &why);
         if (status != 0) {
-            // The reason names what really failed: the limit passed, the line of a drawing,
-            // the font file when the plot file itself was fine.
-            const std::string detail = why == ReadFailureText(status) ? std::string() : why;
-            std::fprintf(stderr, "quorlax-cli: %s: %s%s%s\n", path.c_str(), ReadStatusText(status),
-                         detail.empty() ? "" : ": ", detail.c_str());
+            // The kind of failure, then the reader's own reason when it says more.
+            std::string text = ReadStatusText(status);
+            if (!why.empty() && why != ReadFailureText(status)) {
+                text += ": " + why;
+            }
+            std::fprintf(stderr, "quorlax-cli: %s: %s\n", EscapeText(path).c_str(), text.c_str());
             return kExitFailed;
         }
         // What a drawing had that was not converted (SVG text).
         if (!why.empty()) {
-            std::fprintf(stderr, "quorlax-cli: %s: %s\n", path.c_str(), why.c_str());
+            std::fprintf(stderr, "quorlax-cli: %s: %s\n", EscapeText(path).c_str(), why.c_str());
         }
     }
     return kExitOk;

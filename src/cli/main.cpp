@@ -5,6 +5,7 @@
 
 #include "cli/cli_args.h"
 #include "cli/commands.h"
+#include "cli/english_output.h"
 
 namespace quorlax::cli {
 
@@ -46,6 +47,7 @@ void PrintUsage(std::FILE* to) {
 
 int main(int argc, char* argv[]) {
     using namespace quorlax::cli;
+    UseEnglishOutput();
     if (argc < 2) {
         PrintUsage(stderr);
         return kExitUsage;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/app/settings.h"
 #include "core/link/machine_params.h"
@@ -43,6 +44,8 @@ Faults:
   --delay-ms MS       delay every reply by MS
   --restart-after N   after the N-th frame, once: drop the connection and boot
                       again (states 0 and 1, then ready)
+  --drop-reply CODE   leave the first reply to command CODE unanswered (the
+                      command itself is carried out); repeatable
 Other:
   --verbose           log what the machine does on standard error
   --help              show this text
@@ -96,6 +99,7 @@ int main(int argc, char** argv) {
     std::string bind = "127.0.0.1";
     int port = quorlax::kMachinePort;
     std::string paramsFile;
+    std::vector<int> dropReplies;
     constexpr long kMaxInt = 1000000000;
 
     for (int i = 1; i < argc; ++i) {
@@ -142,6 +146,10 @@ int main(int argc, char** argv) {
             ok = ParseInt(value, 0, 60000, f.delayMs);
         } else if (arg == "--restart-after") {
             ok = ParseInt(value, 0, kMaxInt, f.restartAfterFrames);
+        } else if (arg == "--drop-reply") {
+            int code = 0;
+            ok = ParseInt(value, 0, 255, code);
+            dropReplies.push_back(code);
         } else {
             std::fprintf(stderr, "quorlax-sim: unknown option: %s (see --help)\n", arg.c_str());
             return 2;
@@ -160,6 +168,9 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     MachineModel model(options);
+    for (int code : dropReplies) {
+        model.InjectFault(code, 0, 1, true);
+    }
     if (!paramsFile.empty()) {
         quorlax::MachineParamBlock block{};
         std::string error;

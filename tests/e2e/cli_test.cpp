@@ -183,10 +183,12 @@ TEST_F(CliTest, ArchivesAndParameterFilesMustBeRegularFiles) {
     }
 }
 
+// A file read without error that gives no page is said to, and is a failure, as in convert.
 TEST_F(CliTest, FileWithoutCurvesGivesNoPage) {
     const ProcessResult r = Cli({"info", DataPath("plt/no_curves.plt")});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("the files give no page"), std::string::npos) << r.err;
 }
 
 TEST_F(CliTest, HelpForTheToolAndEachCommand) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/app/data_dir_rule.h"
 #include "core/app/font_files.h"
 #include "core/app/ini_file.h"
 #include "core/platform/message.h"
@@ -238,7 +239,7 @@ void CSettings::SetPolling(int enabled) {
     SleepMs(10);
 }
 
-void CSettings::PrepareDataDir() {
+std::string CSettings::PrepareDataDir() {
     const std::string plotDir = AppDir + "plot/";
     if (DataDir.empty()) {
         DataDir = plotDir;
@@ -246,14 +247,26 @@ void CSettings::PrepareDataDir() {
     auto withoutSlash = [](const std::string& d) {
         return !d.empty() && d.back() == '/' ? d.substr(0, d.size() - 1) : d;
     };
-    if (DataDir.size() >= 3 && FileExists(withoutSlash(DataDir)) && DataDir != AppDir) {
-        return;
+    std::string notice;
+    if (FileExists(withoutSlash(DataDir)) && DataDir != AppDir) {
+        const DataDirRefusal refusal = CheckDataDirPlace(DataDir, AppDir);
+        if (refusal == DataDirRefusal::None) {
+            return {};
+        }
+        // A directory that exists but must not be worked is worth telling; a missing one is
+        // replaced silently, as it always was.
+        if (refusal != DataDirRefusal::TooShort) {
+            notice = PickText("数据目录 ", "The data directory ") + DataDir +
+                     PickText(" 不能使用（", " cannot be used (") + DataDirRefusalText(refusal) +
+                     PickText("），已改用 ", "); using ") + plotDir + PickText("", " instead");
+        }
     }
     DataDir = plotDir;
     const std::string p = withoutSlash(DataDir);
     if (!FileExists(p)) {
         ::mkdir(p.c_str(), 0755);  // a failure shows later as an empty data directory
     }
+    return notice;
 }
 
 }  // namespace quorlax

@@ -81,8 +81,10 @@ class CSettings {
     // its exchange. Clearing it also waits for the installed poll fence (see SetPollFence).
     void SetPolling(int enabled);
 
-    // Makes sure DataDir names a usable directory, falling back to AppDir + "plot/" (created).
-    void PrepareDataDir();
+    // Makes sure DataDir names a usable directory, falling back to AppDir + "plot/" (created):
+    // a directory that does not exist, or one the data-directory rule refuses (data_dir_rule.h).
+    // Returns, for the operator, why an existing directory was replaced; empty otherwise.
+    std::string PrepareDataDir();
 };
 
 // The process-wide display settings.

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <iterator>
+#include <new>
 #include <utility>
 
 #include "core/app/settings.h"
@@ -14,6 +15,7 @@
 #include "core/platform/outside_file.h"
 #include "core/plotfile/hpgl_file.h"
 #include "core/plotfile/plt_writer.h"
+#include "core/plotfile/read_failure.h"
 
 namespace quorlax {
 namespace {
@@ -33,35 +35,57 @@ int CQuorlaxDoc::AddPlotFile(const std::string& path, AfterRead after, std::stri
 }
 
 int CQuorlaxDoc::AddPlotFile(const std::string& path, AfterRead after, AddFileReport& report) {
-    CHpglFile file;
-    std::string notice;
-    const int status = ReadDrawingFile(file, path, &notice);
-    report.read = file.identity;
-    report.unreadable = file.unreadable;
-    report.why = status != 0 ? file.failure : notice;
-    report.pagesAdded = 0;
-    if (status != 0) {
-        return status;
+    report = AddFileReport{};
+    // The pages the list held before: running out of memory part way leaves only them.
+    std::vector<const COnePage*> held;
+    held.reserve(pages_.size());
+    for (const auto& page : pages_) {
+        held.push_back(page.get());
     }
-    const size_t pagesBefore = pages_.size();
-    Batch batch(*this);
-    const size_t before = pages_.size();
-    file.BuildPages(pages_);
-    if (pages_.size() != before) {
-        Changed(JobListChange::Kind::Added, static_cast<int>(before));
-    }
-    NormaliseAllPages();
-    if (const int len = Settings().PLTFilePageLen.load(); len > kMinSplitPageLenMm) {
-        // Millimetres to plot units in 64 bits: a slice wider than any coordinate splits
-        // nothing, however large the setting.
-        const int64_t width = int64_t{len} * kPlotUnitsPerMm;
-        SplitLastPage(static_cast<int32_t>(std::min<int64_t>(width, INT32_MAX)));
+    try {
+        CHpglFile file;
+        std::string notice;
+        const int status = ReadDrawingFile(file, path, &notice);
+        report.read = file.identity;
+        report.unreadable = file.unreadable;
+        report.why = status != 0 ? file.failure : notice;
+        if (status != 0) {
+            return status;
+        }
+        PageList built;
+        file.BuildPages(built);
+        Batch batch(*this);
+        const size_t before = pages_.size();
+        pages_.insert(pages_.end(), std::make_move_iterator(built.begin()),
+                      std::make_move_iterator(built.end()));
+        if (pages_.size() != before) {
+            Changed(JobListChange::Kind::Added, static_cast<int>(before));
+        }
+        NormaliseAllPages();
+        if (const int len = Settings().PLTFilePageLen.load(); len > kMinSplitPageLenMm) {
+            // Millimetres to plot units in 64 bits: a slice wider than any coordinate splits
+            // nothing, however large the setting.
+            const int64_t width = int64_t{len} * kPlotUnitsPerMm;
+            SplitLastPage(static_cast<int32_t>(std::min<int64_t>(width, INT32_MAX)));
+        }
+    } catch (const std::bad_alloc&) {
+        // The file is refused like one too big to read; what it added goes again.
+        std::sort(held.begin(), held.end());
+        const size_t count = pages_.size();
+        std::erase_if(pages_, [&held](const std::unique_ptr<COnePage>& page) {
+            return !std::binary_search(held.begin(), held.end(), page.get());
+        });
+        if (pages_.size() != count) {
+            Changed(JobListChange::Kind::Removed);
+        }
+        report.why = OutOfMemoryFailureText();
+        return ReadBadSize;
     }
     if (after == AfterRead::DeleteWhenAutoDelPlt && Settings().AutoDelPlt.load() != 0) {
         std::remove(path.c_str());
     }
     // Cleaning drops pages of no curves, also earlier ones, so the count may not grow.
-    report.pagesAdded = pages_.size() > pagesBefore ? pages_.size() - pagesBefore : 0;
+    report.pagesAdded = pages_.size() > held.size() ? pages_.size() - held.size() : 0;
     return 0;
 }
 

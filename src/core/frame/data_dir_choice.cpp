@@ -3,20 +3,12 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <climits>
-#include <cstdlib>
 #include <cstring>
+
+#include "core/app/data_dir_rule.h"
 
 namespace quorlax {
 namespace {
-
-std::string Resolved(const std::string& path) {
-    char buffer[PATH_MAX];
-    if (::realpath(path.c_str(), buffer) == nullptr) {
-        return {};
-    }
-    return buffer;
-}
 
 bool HoldsFiles(const std::string& dir) {
     DIR* d = ::opendir(dir.c_str());
@@ -46,11 +38,7 @@ std::string DataDirFromFolder(const std::string& folder) {
 }
 
 DataDirChoice CheckDataDirChoice(const std::string& dir, const std::string& appDir) {
-    if (dir.size() < 3 || dir == appDir) {
-        return DataDirChoice::Illegal;
-    }
-    const std::string resolved = Resolved(dir);
-    if (!resolved.empty() && resolved == Resolved(appDir)) {
+    if (dir == appDir || CheckDataDirPlace(dir, appDir) != DataDirRefusal::None) {
         return DataDirChoice::Illegal;
     }
     return HoldsFiles(dir) ? DataDirChoice::HasFiles : DataDirChoice::Empty;

@@ -48,6 +48,7 @@ class SendRun {
     bool Finished();
     void OnJobDone(int doneCode);
     void OnTick();
+    void NoteLink();
     void Print(const char* what);
     int Interrupts() const { return options_.interrupts ? options_.interrupts->load() : 0; }
     void Fail(const std::string& reason) {
@@ -68,6 +69,7 @@ class SendRun {
     Clock::time_point cancelAt_{};
     bool stoppedHard_ = false;
     bool jobSeen_ = false;
+    int linkUp_ = 0;
     uint8_t lastState_ = 0;  // the machine's state when last heard before the first job
     Clock::time_point lastLinkUp_ = Clock::now();
     Clock::time_point lastLine_{};
@@ -113,6 +115,7 @@ std::string BusyNote(uint8_t state) {
 }
 
 bool SendRun::Finished() {
+    NoteLink();
     const Clock::time_point now = Clock::now();
     if (Interrupts() >= 2) {
         stoppedHard_ = true;
@@ -202,6 +205,16 @@ void SendRun::OnJobDone(int doneCode) {
 
 void SendRun::OnTick() {
     Print(nullptr);
+}
+
+// Link loss and return are events of their own: over the network the link is reopened by
+// itself, and the run goes on once it is back.
+void SendRun::NoteLink() {
+    const int up = LinkUp.load();
+    if (up != linkUp_) {
+        linkUp_ = up;
+        Print(up == 1 ? "link up" : "link lost");
+    }
 }
 
 // One line: page k of n, copy c of m, machine state, head position, stream bytes acknowledged.

@@ -277,7 +277,27 @@ int CJobRunner::SendJob() {
     int result = MyCommu().SendRequest(code, 8, params, 1, reply);
     awaitingPanelConfirm_ = result == 0 && code == CMD_START_AFTER_CONFIRM;
     Settings().NextStartConfirm = 0;
+    if (result != 0 && StartedDespiteLostReply()) {
+        result = 0;
+    }
     return result == 0 ? 0 : -3;
+}
+
+// A start whose reply was lost may still have reached the machine: working, or paused while it
+// waits for the operator's confirmation, it has the job, which is then watched (and cancelled)
+// as any started job instead of being reported as not sent.
+bool CJobRunner::StartedDespiteLostReply() {
+    for (int attempt = 0; attempt < kLinkLossFailures; ++attempt) {
+        if (closing_) {
+            return false;
+        }
+        if (MyCommu().SendCommand(CMD_STATUS) == 0) {
+            const uint8_t state = MachineState.load();
+            return state == kStateWorking || state == kStatePaused;
+        }
+        SleepMs(10);
+    }
+    return false;
 }
 
 // Repeats the state query every 10 ms until the machine answers. A machine that stops

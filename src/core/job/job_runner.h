@@ -164,6 +164,7 @@ class CJobRunner {
   private:
     void JobThreadBody();
     int SendJob();
+    bool StartedDespiteLostReply();
     int WaitJob();
     int AwaitStateReply();
     void NoteAnswer();

@@ -45,7 +45,7 @@ PointRecord MakePointRecord(const Node& node) {
 int PackPoints(const BulkSender& send) {
     const std::vector<Node>& nodes = NodeList().Nodes;
     if (nodes.size() >= static_cast<size_t>(kMaxPackedPoints)) {
-        ShowMessage("超出内存限制");
+        ShowMessage(kMemoryLimitText);
         return -1;
     }
     uint8_t* const buffer = SendBuffer();

@@ -24,6 +24,8 @@ void WritePointRecord(const Node& node, uint8_t* out);
 
 // Longest stream the send buffer holds.
 inline constexpr int kMaxPackedPoints = 600000;
+// Shown (in Chinese only) when a job holds kMaxPackedPoints points or more.
+inline constexpr const char* kMemoryLimitText = "超出内存限制";
 // The buffer reaches to the end of the last whole 1400-byte Ethernet chunk so that a padded last
 // chunk stays inside it.
 inline constexpr size_t kPointBufferSize = 7200200;

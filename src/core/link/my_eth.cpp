@@ -103,6 +103,7 @@ void CMyEth::Reset() {
     connected_ = 0;
     // POSIX sockets need no start or stop of a socket layer.
     started_ = 0;
+    resets_.fetch_add(1);
 }
 
 int CMyEth::Connect() {
@@ -113,7 +114,7 @@ int CMyEth::Connect() {
     if (socket_ < 0) {
         socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (socket_ < 0) {
-            ShowMessage("Winsock创建失败!\n");
+            ShowMessage(kSocketCreateFailedText);
             return -1;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -12,6 +13,8 @@ inline constexpr int kMachinePort = 5766;
 inline constexpr int kEthSendTimeoutMs = 3000;
 inline constexpr int kEthDefaultReceiveTimeoutMs = 1000;
 inline constexpr int kEthChunkSize = 1400;
+// Shown (in Chinese only) when no socket can be created.
+inline constexpr const char* kSocketCreateFailedText = "Winsock创建失败!\n";
 
 // Told after each acknowledged piece of a bulk transfer: data bytes sent so far of the total.
 using BulkProgress = std::function<void(int64_t sent, int64_t total)>;
@@ -34,6 +37,9 @@ class CMyEth {
 
     // Drops the connection so that the next exchange starts from scratch.
     void Reset();
+    // Resets so far, whoever made them (the status thread waits no longer for its next attempt
+    // once the operator has reset the link).
+    uint64_t ResetCount() const { return resets_.load(); }
 
     bool Connected();
     bool Started();
@@ -47,6 +53,7 @@ class CMyEth {
     int connected_ = 0;
     int socket_ = -1;
     int started_ = 0;
+    std::atomic<uint64_t> resets_{0};
 };
 
 // The remote port: the override when one is set, else the environment variable

@@ -1,5 +1,6 @@
 #include "core/link/status_thread.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -12,6 +13,7 @@
 #include "core/link/machine_commands.h"
 #include "core/link/machine_params.h"
 #include "core/link/my_commu.h"
+#include "core/link/my_eth.h"
 #include "core/platform/events.h"
 
 namespace quorlax {
@@ -26,6 +28,48 @@ std::mutex& ExchangeGate() {
 
 void WaitForStatusExchange() {
     std::lock_guard gate(ExchangeGate());
+}
+
+using Clock = std::chrono::steady_clock;
+
+// When the next connection attempt over Ethernet may be made. A connection that failed is
+// closed at once, so nothing more is written to it, and opened again at a pace a restarting
+// machine can take: first after reopenFirstMs, then backing off to reopenMaxMs. A reset by
+// anyone else (the operator's reconnect, the choice of the network link) allows the next
+// attempt at once.
+class ReopenPacer {
+  public:
+    void Start(const StatusTiming& timing) {
+        timing_ = timing;
+        pending_ = false;
+        delayMs_ = timing.reopenFirstMs;
+    }
+    bool AttemptDue() const {
+        return !pending_ || Clock::now() >= at_ || MyEth().ResetCount() != resets_;
+    }
+    // The link was lost, or an attempt failed: close the connection and wait.
+    void Failed() {
+        MyEth().Reset();
+        resets_ = MyEth().ResetCount();
+        pending_ = true;
+        at_ = Clock::now() + std::chrono::milliseconds(delayMs_);
+        delayMs_ = std::min(delayMs_ * 2, std::max(timing_.reopenMaxMs, timing_.reopenFirstMs));
+    }
+    void Connected() {
+        pending_ = false;
+        delayMs_ = timing_.reopenFirstMs;
+    }
+
+  private:
+    StatusTiming timing_;
+    bool pending_ = false;
+    int delayMs_ = 0;
+    Clock::time_point at_{};
+    uint64_t resets_ = 0;
+};
+
+bool OverEthernet() {
+    return Settings().ConnectViaNet.load() != 0;
 }
 
 class StatusThread {
@@ -50,6 +94,7 @@ class StatusThread {
             stop_ = false;
         }
         timing_ = timing;
+        pacer_.Start(timing);
         cycles_.store(0);
         thread_ = std::thread([this] { Run(); });
     }
@@ -95,7 +140,16 @@ class StatusThread {
         while (!StopRequested()) {
             if (MayPoll()) {
                 if (LinkUp.load() == 0) {
-                    Connect();
+                    if (!OverEthernet()) {
+                        Connect();
+                    } else if (pacer_.AttemptDue()) {
+                        Connect();
+                        if (LinkUp.load() == 1) {
+                            pacer_.Connected();
+                        } else {
+                            pacer_.Failed();
+                        }
+                    }
                     cycles_.fetch_add(1);
                     if (!Wait(timing_.cyclePauseMs)) {
                         return;
@@ -104,14 +158,21 @@ class StatusThread {
                 }
                 // The ready event goes out after the gate is left: its handler may start a job,
                 // and starting one waits for the gate.
-                if (Gated([&] { QueryState(failCount); }) && !JobThreadExists() &&
-                    (MachineState.load() & 0x0F) == kStateReady) {
+                const bool queried = Gated([&] { QueryState(failCount); });
+                // Over Ethernet nothing more goes to a connection that just failed.
+                const bool lostOverNet = queried && LinkUp.load() == 0 && OverEthernet();
+                if (lostOverNet) {
+                    pacer_.Failed();
+                }
+                if (queried && !JobThreadExists() && (MachineState.load() & 0x0F) == kStateReady) {
                     SendMachineReady();
                 }
                 if (!Wait(timing_.positionDelayMs)) {
                     return;
                 }
-                Gated(QueryPosition);
+                if (!lostOverNet) {
+                    Gated(QueryPosition);
+                }
             }
             SendScanDataDir();
             cycles_.fetch_add(1);
@@ -139,17 +200,24 @@ class StatusThread {
 
     static void Connect() {
         CSettings& settings = Settings();
+        bool answered = true;
         if (settings.PreconnectValue.load() == 0) {
             Gated([&] {
                 const uint8_t param = kPreconnectParam;
                 ReplyBuffer reply{};
-                if (MyCommu().SendRequest(CMD_PRECONNECT_QUERY, 1, &param, kPreconnectReplyLength,
-                                          reply) == 0) {
+                answered = MyCommu().SendRequest(CMD_PRECONNECT_QUERY, 1, &param,
+                                                 kPreconnectReplyLength, reply) == 0;
+                if (answered) {
                     uint32_t value;
                     std::memcpy(&value, reply.data(), sizeof value);
                     settings.PreconnectValue.store(value);
                 }
             });
+        }
+        // Over Ethernet a reply that did not come in time may still come, and would be taken
+        // for the parameter block: the attempt ends, and the next one opens a new connection.
+        if (!answered && OverEthernet()) {
+            return;
         }
         Gated([] { ReadMachineParams(); });
     }
@@ -184,6 +252,7 @@ class StatusThread {
     std::condition_variable wake_;
     bool stop_ = false;
     StatusTiming timing_;
+    ReopenPacer pacer_;
     std::atomic<uint64_t> cycles_{0};
     std::thread thread_;
 };

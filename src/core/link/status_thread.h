@@ -10,6 +10,11 @@ struct StatusTiming {
     int positionDelayMs = 100;
     int tickPauseMs = 50;
     int cyclePauseMs = 100;
+    // Over Ethernet, after a failed connection or a lost link, the wait before the next
+    // connection attempt: this long first, then twice as long after each failed attempt, at
+    // most reopenMaxMs.
+    int reopenFirstMs = 2000;
+    int reopenMaxMs = 10000;
 };
 
 // The parameter byte of the preconnect query (its value is free).

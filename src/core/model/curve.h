@@ -56,6 +56,11 @@ inline int32_t WrapAdd(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
+// Whether v rounds (RoundHalfUp) to a 32-bit coordinate; false for NaN and the infinities.
+inline bool RoundsIntoInt32(double v) {
+    return v >= -2147483648.5 && v < 2147483647.5;
+}
+
 // One polyline of a page, drawn or cut in one pass with one tool.
 class CCurve : public CSerializable {
   public:

@@ -37,6 +37,9 @@ std::string FindShippedFile(const std::string& name);
 
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
+// Whether both paths name one existing file (the same device and inode, whatever the names and
+// links that lead to it).
+bool SameFile(const std::string& a, const std::string& b);
 
 // Creates the directory and any missing parents. True when the directory exists afterwards.
 bool MakeDirectories(const std::string& path);

@@ -1,9 +1,14 @@
 #include "core/plotfile/hpgl_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "core/app/settings.h"
 #include "core/platform/message.h"
@@ -35,6 +40,65 @@ inline int32_t RoundCoordinate(double v) {
     return RoundHalfUp(v);
 }
 
+std::string RangeText() {
+    return PickText("±2147483647 个绘图单位", "±2147483647 plot units");
+}
+
+// A number as the operator would recognise it in the file.
+std::string NumberText(double v) {
+    if (!std::isfinite(v)) {
+        return PickText("（位数过多的数）", "(a number of too many digits)");
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, std::fabs(v) < 1e15 ? "%.0f" : "%.3g", v);
+    return text;
+}
+
+std::string CoordinateOutOfRangeText(double v) {
+    return PickText("坐标 ", "Coordinate ") + NumberText(v) +
+           PickText(" 超出范围，坐标最多为 ", " out of range: coordinates reach at most ") +
+           RangeText();
+}
+
+std::string LabelOutOfRangeText() {
+    return PickText("标签文字超出坐标范围 ", "Label text reaches beyond the coordinate range of ") +
+           RangeText();
+}
+
+std::string SpanText(int page, char axis, int64_t span) {
+    return PickText("第 ", "Page ") + std::to_string(page) + PickText(" 页：在 ", ": in ") + axis +
+           PickText(" 方向上跨越 ", " it spans ") + std::to_string(span) +
+           PickText(" 个绘图单位，超过一页能容纳的 2147483647",
+                    " plot units, more than the 2147483647 a page can hold");
+}
+
+std::string CharSizeText() {
+    return PickText("字符大小（SI）不是有限的数", "Character size (SI) is not a finite number");
+}
+
+// What a path that cannot be read as a plot file is, when it is no file at all; empty for a
+// regular file (or one that is missing).
+std::string NotPlotFileText(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
+        return {};
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return PickText("这是一个文件夹，不是绘图文件", "This is a folder, not a plot file");
+    }
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+        return PickText("这是一个设备，不是绘图文件", "This is a device, not a plot file");
+    }
+    if (S_ISFIFO(st.st_mode)) {
+        return PickText("这是一个管道（FIFO），不是绘图文件",
+                        "This is a pipe (FIFO), not a plot file");
+    }
+    if (S_ISSOCK(st.st_mode)) {
+        return PickText("这是一个套接字，不是绘图文件", "This is a socket, not a plot file");
+    }
+    return PickText("这不是普通文件，不是绘图文件", "This is not a regular file, not a plot file");
+}
+
 std::string BaseName(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -50,7 +114,9 @@ int CHpglFile::Read(const std::string& filePath) {
     SettledFile file;
     if (!file.Open(path)) {
         const int error = file.OpenError();
-        if (error == EACCES || error == EPERM || error == EIO) {
+        if (std::string what = NotPlotFileText(path); !what.empty()) {
+            failure = what;
+        } else if (error == EACCES || error == EPERM || error == EIO) {
             unreadable = true;
             failure = PickText("无法读取文件：", "The file cannot be read: ") +
                       std::string(std::strerror(error));
@@ -67,6 +133,23 @@ int CHpglFile::Read(const std::string& filePath) {
         failure = FileTooLargeText(file.Size());
         return ReadBadSize;
     }
+    try {
+        const int status = Scan(file);
+        if (status != ReadOk) {
+            return status;
+        }
+    } catch (const std::bad_alloc&) {
+        // What was read so far is let go at once, so that the program goes on with the memory
+        // it had.
+        records = HpglRecordList();
+        failure = OutOfMemoryFailureText();
+        return ReadBadSize;
+    }
+    failure.clear();
+    return ReadOk;
+}
+
+int CHpglFile::Scan(SettledFile& file) {
     ResetState();
     // Room for what coordinates can produce: a value takes at least two bytes ("1,") and a
     // record at least three ("PD;" gives a move and a draw). Growing a list of millions of
@@ -108,29 +191,102 @@ int CHpglFile::Read(const std::string& filePath) {
             if (r == HpglScanner::Result::FontFailed) {
                 return ReadOpenFailed;
             }
-            if (records.size() > recordLimit || records.ValueCount() > valueLimit) {
-                failure = TooMuchDrawingText();
-                return ReadBadSize;
+            if (int status = CheckLimits(); status != ReadOk) {
+                return status;
             }
         }
     }
     if (scanner.Finish() == HpglScanner::Result::FontFailed) {
         return ReadOpenFailed;
     }
-    if (records.size() > recordLimit || records.ValueCount() > valueLimit) {
-        failure = TooMuchDrawingText();
-        return ReadBadSize;
+    if (int status = CheckLimits(); status != ReadOk) {
+        return status;
+    }
+    if (!CheckPageSpans()) {
+        return ReadBadFormat;
     }
     // A file written while it was read is taken again at the next attempt, never half.
     if (total != file.Size() || !file.Unchanged()) {
         return ReadOpenFailed;
     }
-    failure.clear();
     return ReadOk;
+}
+
+int CHpglFile::CheckLimits() {
+    if (numberRefused) {
+        return ReadBadFormat;
+    }
+    if (records.size() > recordLimit || records.ValueCount() > valueLimit) {
+        failure = TooMuchDrawingText(valueLimit);
+        return ReadBadSize;
+    }
+    return ReadOk;
+}
+
+void CHpglFile::RefuseNumber(std::string reason) {
+    if (!numberRefused) {
+        numberRefused = true;
+        failure = std::move(reason);
+    }
+}
+
+void CHpglFile::CheckLabelRange(size_t first) {
+    // Strokes beyond the 32-bit range were held at its ends.
+    const std::span<const int32_t> values = records.ValuesFrom(first);
+    for (const int32_t v : values) {
+        if (v == INT32_MIN || v == INT32_MAX) {
+            RefuseNumber(LabelOutOfRangeText());
+            return;
+        }
+    }
+}
+
+// Every page is moved to zero and measured by subtracting its smallest coordinate from its
+// largest: each page, as the records will build it, must span no more than a 32-bit
+// coordinate holds.
+bool CHpglFile::CheckPageSpans() {
+    struct Extent {
+        int64_t min = INT64_MAX;
+        int64_t max = INT64_MIN;
+        void Add(int32_t v) {
+            min = std::min<int64_t>(min, v);
+            max = std::max<int64_t>(max, v);
+        }
+        int64_t Span() const { return max < min ? 0 : max - min; }
+    };
+    Extent x;
+    Extent y;
+    int page = 1;
+    auto fits = [&] {
+        for (const auto& [extent, axis] : {std::pair{&x, 'X'}, std::pair{&y, 'Y'}}) {
+            if (extent->Span() > INT32_MAX) {
+                RefuseNumber(SpanText(page, axis, extent->Span()));
+                return false;
+            }
+        }
+        return true;
+    };
+    for (const HpglRecord& r : records) {
+        if (r.type == RecMove || r.type == RecDraw) {
+            for (size_t i = 0; i + 1 < r.values.size(); i += 2) {
+                x.Add(r.values[i]);
+                y.Add(r.values[i + 1]);
+            }
+        } else if (r.type == RecNewPage) {
+            if (!fits()) {
+                return false;
+            }
+            x = Extent{};
+            y = Extent{};
+            ++page;
+        }
+    }
+    return fits();
 }
 
 void CHpglFile::ResetState() {
     records.Clear();
+    numberRefused = false;
     curX = curY = 0;
     labelText.clear();
     penDown = false;
@@ -162,11 +318,28 @@ void CHpglFile::AppendPolyline(const std::vector<double>& p) {
     const size_t pairs = p.size() / 2;
     int32_t* out = records.AppendValues(RecDraw, static_cast<uint32_t>(pairs * 2));
     for (size_t k = 0; k < pairs; ++k) {
-        curX = RoundCoordinate(p[2 * k]);
-        curY = RoundCoordinate(p[2 * k + 1]);
+        const double x = p[2 * k];
+        const double y = p[2 * k + 1];
+        if (!RoundsIntoInt32(x) || !RoundsIntoInt32(y)) {
+            // The file is refused; the values left are written only so none is undefined.
+            std::fill(out + 2 * k, out + 2 * pairs, 0);
+            RefuseNumber(CoordinateOutOfRangeText(RoundsIntoInt32(x) ? y : x));
+            return;
+        }
+        curX = RoundCoordinate(x);
+        curY = RoundCoordinate(y);
         out[2 * k] = curX;
         out[2 * k + 1] = curY;
     }
+}
+
+void CHpglFile::MovePen(double x, double y) {
+    if (!RoundsIntoInt32(x) || !RoundsIntoInt32(y)) {
+        RefuseNumber(CoordinateOutOfRangeText(RoundsIntoInt32(x) ? y : x));
+        return;
+    }
+    curX = RoundCoordinate(x);
+    curY = RoundCoordinate(y);
 }
 
 void CHpglFile::Execute(char a, char b, const std::vector<double>& p) {
@@ -180,8 +353,7 @@ void CHpglFile::Execute(char a, char b, const std::vector<double>& p) {
             break;
         case 'P' << 8 | 'U':
             if (n >= 2) {
-                curX = RoundCoordinate(p[n - 2]);
-                curY = RoundCoordinate(p[n - 1]);
+                MovePen(p[n - 2], p[n - 1]);
             }
             penDown = false;
             break;
@@ -189,8 +361,7 @@ void CHpglFile::Execute(char a, char b, const std::vector<double>& p) {
             if (n >= 2 && penDown) {
                 AppendPolyline(p);
             } else if (n >= 2) {
-                curX = RoundCoordinate(p[n - 2]);
-                curY = RoundCoordinate(p[n - 1]);
+                MovePen(p[n - 2], p[n - 1]);
             }
             break;
         case 'P' << 8 | 'G':
@@ -205,6 +376,9 @@ void CHpglFile::Execute(char a, char b, const std::vector<double>& p) {
             break;
         case 'S' << 8 | 'I':
             if (n >= 2) {
+                if (!std::isfinite(p[0]) || !std::isfinite(p[1])) {
+                    RefuseNumber(CharSizeText());
+                }
                 charWidth = p[0];
                 charHeight = p[1];
             } else {

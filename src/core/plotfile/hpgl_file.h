@@ -13,20 +13,29 @@
 
 namespace quorlax {
 
+class SettledFile;
+
 // Status values of CHpglFile::Read.
 inline constexpr int ReadOk = 0;
 inline constexpr int ReadOpenFailed = 1;  // cannot be opened now (also: a font file is missing)
-inline constexpr int ReadBadSize = -2;    // shorter than 10 or longer than 8,000,000 bytes
-inline constexpr int ReadBadFormat = -3;  // a number followed DF
+// Shorter than 10 or longer than 8,000,000 bytes; also more drawing than kMaxPlotFilePoints, or
+// more than the memory there is.
+inline constexpr int ReadBadSize = -2;
+// A number followed DF; also a coordinate, page extent or character size that the model
+// cannot hold.
+inline constexpr int ReadBadFormat = -3;
 
 inline constexpr int64_t kMinPlotFileSize = 10;
 inline constexpr int64_t kMaxPlotFileSize = 8000000;
 // Labels use only their first 512 bytes.
 inline constexpr size_t kMaxLabelBytes = 512;
-// Coordinates alone cannot come near these counts in 8,000,000 bytes; label text can (every two
-// bytes may become a glyph of dozens of points), and a file that would need more is refused as
-// too big (ReadBadSize) rather than exhausting memory when its pages are built.
-inline constexpr size_t kMaxRecordValues = size_t{32} << 20;
+// The points one file may produce. Coordinates alone give at most about 3.2 million in
+// 8,000,000 bytes ("PD1,1" makes two); label text can give far more (every two bytes may become
+// a glyph of dozens of points), and a file that would need more is refused as too big
+// (ReadBadSize) rather than exhausting memory when its pages are built.
+inline constexpr size_t kMaxPlotFilePoints = 4000000;
+// Two values a point; a pen or line-type value counts as half a point.
+inline constexpr size_t kMaxRecordValues = 2 * kMaxPlotFilePoints;
 inline constexpr size_t kMaxRecords = size_t{8} << 20;
 
 // Reads one HP-GL plot file into drawing records (Read), then into pages of typed curves
@@ -39,14 +48,17 @@ class CHpglFile {
     virtual ~CHpglFile() = default;
 
     // Reads the file at path (also stored in `path`). Returns ReadOk, ReadOpenFailed,
-    // ReadBadSize (also for more than recordLimit records or valueLimit values) or
-    // ReadBadFormat. A file that another program still has open for writing,
-    // or that grows while it is read, cannot be opened now. When a stroke font file cannot be
-    // opened the operator is told and the read returns ReadOpenFailed.
+    // ReadBadSize (also for more than recordLimit records or valueLimit values, or when memory
+    // runs out) or ReadBadFormat (also for a coordinate that does not round into 32 bits, a
+    // page wider or taller than 2147483647 plot units, or an infinite character size). A file that
+    // another program still has open for writing, or that grows while it is read, cannot be opened
+    // now. When a stroke font file cannot be opened the operator is told and the read returns
+    // ReadOpenFailed.
     int Read(const std::string& filePath);
     int Read() { return Read(path); }
 
     // Appends the pages built from the records to pages, in order. Only after Read gave ReadOk.
+    // Throws std::bad_alloc when memory runs out; pages is then unchanged.
     void BuildPages(std::vector<std::unique_ptr<COnePage>>& pages) const;
 
     const HpglRecordList& Records() const { return records; }
@@ -110,10 +122,21 @@ class CHpglFile {
     };
 
     void ResetState();
+    int Scan(SettledFile& file);
+    // ReadOk, or the status of a refusal the scan has run into.
+    int CheckLimits();
+    // Refuses the file for a number the model cannot hold; the first reason stays.
+    void RefuseNumber(std::string reason);
+    // The label just drawn, whose values start at first, stays within the 32-bit range.
+    void CheckLabelRange(size_t first);
+    // Refuses the file (false) when a page would span more than a coordinate holds.
+    bool CheckPageSpans();
     // Executes a two-letter command with its numeric parameters.
     void Execute(char a, char b, const std::vector<double>& p);
     void ResetLabelState();
     void AppendPolyline(const std::vector<double>& p);
+    // PU and PA with the pen up: the current position becomes (x, y).
+    void MovePen(double x, double y);
 
     // The reference point of a line of n bytes, moved to its top-left corner.
     StrokePoint PlaceLine(int32_t x0, int32_t y0, size_t n) const;
@@ -126,6 +149,7 @@ class CHpglFile {
     HpglRecordList records;
     StrokePoint strokePos;
     StrokePoint strokeEnd;
+    bool numberRefused = false;
 };
 
 }  // namespace quorlax

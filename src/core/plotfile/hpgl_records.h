@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -107,6 +108,10 @@ class HpglRecordList {
     bool empty() const { return heads_.empty(); }
     // Total number of values held by all records.
     size_t ValueCount() const { return values_.size(); }
+    // The values from the first-th on, whatever records they belong to.
+    std::span<const int32_t> ValuesFrom(size_t first) const {
+        return std::span<const int32_t>(values_).subspan(std::min(first, values_.size()));
+    }
 
     void Clear() {
         heads_.clear();

@@ -206,7 +206,12 @@ void HpglScanner::ExecuteNumeric() {
 
 HpglScanner::Result HpglScanner::ExecuteLabel() {
     state_ = State::Between;
-    return file_.DrawLabel() ? Result::Ok : Result::FontFailed;
+    const size_t first = file_.records.ValueCount();
+    if (!file_.DrawLabel()) {
+        return Result::FontFailed;
+    }
+    file_.CheckLabelRange(first);
+    return Result::Ok;
 }
 
 void HpglScanner::AddLabelByte(uint8_t c) {

@@ -32,8 +32,13 @@ std::string FileTooLargeText(int64_t size) {
            std::to_string(kMaxPlotFileSize) + PickText(" 字节", " bytes");
 }
 
-std::string TooMuchDrawingText() {
-    return PickText("图形数据超过一个文件的上限", "More drawing data than one file may hold");
+std::string TooMuchDrawingText(size_t valueLimit) {
+    return PickText("图形超过一个文件的上限 ", "The drawing has more than ") +
+           std::to_string(valueLimit / 2) + PickText(" 个点", " points, the limit for one file");
+}
+
+std::string OutOfMemoryFailureText() {
+    return PickText("内存不足，无法读取这个文件", "Not enough memory to read this file");
 }
 
 }  // namespace quorlax

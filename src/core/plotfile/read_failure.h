@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
+
+#include "core/plotfile/hpgl_file.h"
 
 namespace quorlax {
 
@@ -12,6 +15,9 @@ std::string ReadFailureText(int status);
 // Reasons of the size checks shared by every reader of drawing files.
 std::string FileTooSmallText(int64_t size);
 std::string FileTooLargeText(int64_t size);
-std::string TooMuchDrawingText();
+// More points than one file may give (valueLimit coordinates).
+std::string TooMuchDrawingText(size_t valueLimit = kMaxRecordValues);
+// Why a file was refused when memory ran out while it was read or its pages were built.
+std::string OutOfMemoryFailureText();
 
 }  // namespace quorlax

@@ -1,6 +1,7 @@
 #include "ui/app/startup.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -27,16 +28,34 @@
 
 namespace quorlax {
 
+namespace {
+
+// Before the message loop runs, quitting it does nothing: a box shown during start-up (its own
+// loop) is closed instead, so that a termination signal is never left waiting behind it.
+void CloseModalBoxes() {
+    for (int i = 0; i < 16; ++i) {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        dialog->done(QDialog::Rejected);
+    }
+}
+
+}  // namespace
+
 int RunQuorlax(const QStringList& arguments) {
     InstallQtMessageHandler();
-    // From the start, so that a signal during start-up is not fatal: it is taken up as soon as
-    // the message loop runs and ends the program through the close path.
+    // From the start, so that a signal during start-up is not fatal: a box shown meanwhile is
+    // closed, start-up stops at its next step, and once the message loop runs the signal ends
+    // the program through the close path.
     CUnixSignals unixSignals;
     bool terminationRequested = false;
     QMetaObject::Connection early = QObject::connect(
         &unixSignals, &CUnixSignals::TerminationRequested, [&terminationRequested] {
             terminationRequested = true;
-            QCoreApplication::quit();  // ends a message box shown meanwhile
+            CloseModalBoxes();
+            QCoreApplication::quit();
         });
 
     // Files named on the command line (the desktop passes plot files so), as absolute paths
@@ -64,7 +83,7 @@ int RunQuorlax(const QStringList& arguments) {
     if (!SelectLanguage(english, EnglishTranslationDirectory())) {
         InstallChineseQtTexts(chineseQt);
     }
-    Settings().PrepareDataDir();
+    const std::string dataDirNotice = Settings().PrepareDataDir();
     if (terminationRequested) {
         SaveSettings();
         return 0;
@@ -72,10 +91,13 @@ int RunQuorlax(const QStringList& arguments) {
 
     CMainFrame frame;
     QObject::disconnect(early);
-    QObject::connect(&unixSignals, &CUnixSignals::TerminationRequested, &frame, [&frame] {
-        frame.CloseWithoutAsking();
-        QCoreApplication::quit();
-    });
+    QObject::connect(&unixSignals, &CUnixSignals::TerminationRequested, &frame,
+                     [&frame, &terminationRequested] {
+                         terminationRequested = true;
+                         CloseModalBoxes();
+                         frame.CloseWithoutAsking();
+                         QCoreApplication::quit();
+                     });
     QObject::connect(&instance, &CSingleInstance::ActivationRequested, &frame,
                      [&frame](const QStringList& handed) {
                          frame.RestoreToFront();
@@ -100,6 +122,11 @@ int RunQuorlax(const QStringList& arguments) {
     ShowRemembered(frame, frame.Splitter(), frame.Intake()->Memory());
     frame.repaint();
     QTimer::singleShot(0, &frame, [&frame, plotFiles] { frame.Intake()->AddFiles(plotFiles); });
+    if (!dataDirNotice.empty()) {
+        QTimer::singleShot(0, &frame, [dataDirNotice] {
+            ShowMessage(dataDirNotice, "Quorlax", MsgIcon::Warning);
+        });
+    }
     if (const std::string note = RecoveryNote(restored); !note.empty()) {
         if (restored.pages > 0) {
             worklog::RecoveryRestored(restored.pages);
@@ -117,7 +144,8 @@ int RunQuorlax(const QStringList& arguments) {
     if (CStallProbe::Enabled()) {
         probe = std::make_unique<CStallProbe>();
     }
-    const int rc = QApplication::exec();
+    // A signal taken up before the loop runs has already closed the window.
+    const int rc = terminationRequested ? 0 : QApplication::exec();
     probe.reset();
     NoteWindowPlace(frame, frame.Splitter(), frame.Intake()->Memory());
     frame.Intake()->Memory().Save();

@@ -186,6 +186,46 @@ TEST_F(DataDirTest, UnusableValuesFallBackToPlotUnderAppDir) {
     }
 }
 
+// A data directory the rule refuses is replaced by the default, with a notice naming it; one
+// that is missing, or byte-equal to the application directory, is replaced silently as before.
+TEST_F(DataDirTest, RefusedDirectoryIsReplacedWithANotice) {
+    TempDir home;
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome != nullptr ? oldHome : "";
+    ::setenv("HOME", home.Path().c_str(), 1);
+    const std::string appNoSlash = dir.Path().substr(0, dir.Path().size() - 1);
+    const std::string parent = appNoSlash.substr(0, appNoSlash.rfind('/') + 1);
+    struct Case {
+        std::string dataDir;
+        bool notice;
+    };
+    const Case cases[] = {
+        {appNoSlash, true},
+        {"///", true},
+        {parent, true},
+        {home.Path(), true},
+        {"/etc/", true},
+        {dir.Path(), false},
+        {dir.Path() + "gone/", false},
+    };
+    SetDisp().Language = 1;
+    for (const Case& c : cases) {
+        Settings().AppDir = dir.Path();
+        Settings().DataDir = c.dataDir;
+        const std::string notice = Settings().PrepareDataDir();
+        EXPECT_EQ(Settings().DataDir, dir.Path() + "plot/") << c.dataDir;
+        if (c.notice) {
+            EXPECT_EQ(notice.rfind("The data directory " + c.dataDir + " cannot be used (", 0), 0u)
+                << notice;
+            EXPECT_NE(notice.find("using " + dir.Path() + "plot/ instead"), std::string::npos)
+                << notice;
+        } else {
+            EXPECT_EQ(notice, "") << c.dataDir;
+        }
+    }
+    ::setenv("HOME", savedHome.c_str(), 1);
+}
+
 TEST_F(SettingsFileTest, InterruptedSaveLeavesTheOldFileIntact) {
     const std::string original = "[Para]\nLanguage=1\n";
     WriteFile(Ini(), original);

@@ -290,6 +290,41 @@ TEST_F(RunnerTestNeverConfirmed, PausedMachineKeepsTheJobWaitingAndRequestsAreRe
     EXPECT_EQ(Count(CMD_RESUME), 1);
 }
 
+// The machine took the start but its reply was lost: the state it reports settles it, and the
+// job is watched (and cancelled) as a started one instead of failing with -3. Paused counts too:
+// a start that waits for the operator's confirmation.
+TEST_F(RunnerTestNeverConfirmed, StartWhoseReplyIsLostIsWatchedWhenTheMachineHasTheJob) {
+    for (const int confirm : {0, 1}) {
+        SCOPED_TRACE(confirm);
+        Settings().FirstPageConfirm = confirm;
+        const uint8_t start = confirm != 0 ? CMD_START_AFTER_CONFIRM : CMD_START_NOW;
+        model.ClearInjectedFaults();
+        Connect();
+        doc.DeleteAllPages();
+        AddLinePage();
+        model.InjectFault(start, 0, 1, true);
+        test::MessageRecorder messages;
+        const size_t done = doneCodes.size();
+        ASSERT_EQ(runner->StartWork(), 0);
+        if (confirm != 0) {
+            const int positions = Count(CMD_READ_POSITION);
+            ASSERT_TRUE(RunUntil([&] { return Count(CMD_READ_POSITION) >= positions + 3; }));
+            EXPECT_EQ(doneCodes.size(), done);
+            runner->OnCancelCommand();
+        }
+        ASSERT_TRUE(RunUntilJobDone(done + 1));
+        EXPECT_EQ(runner->LastOutcome().sendResult, 0);
+        EXPECT_TRUE(messages.Texts().empty());
+        EXPECT_EQ(Count(start), 1);
+        EXPECT_EQ(doneCodes.back(), confirm != 0 ? kJobDoneCancelled : kJobDoneEnded);
+        EXPECT_EQ(CodesFrom(start)[1], CMD_STATUS);
+        if (confirm != 0) {
+            EXPECT_EQ(Count(CMD_CANCEL), 2);
+        }
+        EXPECT_TRUE(doc.pages.empty());
+    }
+}
+
 TEST_F(RunnerTest, StateOtherThanWorkingOrPausedAtTheFirstQueryEndsTheJobAtOnce) {
     for (uint8_t state : {kStateProcessingData, kStateReady}) {
         SCOPED_TRACE(int{state});
@@ -354,7 +389,10 @@ TEST_F(RunnerTest, FailedSendConsumesACopyAndNamesTheStep) {
         if (c.expected == -1) {
             model.InjectFault(CMD_JOB_BEGIN, 0, 1, true);
         } else if (c.expected == -3) {
+            // Neither the start nor the state queries after it are answered: whether the
+            // machine took the job cannot be known.
             model.InjectFault(CMD_START_NOW, 0, 1, true);
+            model.InjectFault(CMD_STATUS, 0, kLinkLossFailures, true);
         } else if (c.net) {
             model.InjectFault(sim::kChunkAck, 0, 1, true);
         } else {

@@ -6,6 +6,7 @@
 
 #include "core/link/machine_commands.h"
 #include "core/link/machine_params.h"
+#include "core/link/my_eth.h"
 #include "core/link/status_thread.h"
 #include "core/link/usb_api.h"
 #include "core/platform/sleep.h"
@@ -308,6 +309,47 @@ TEST_F(StatusThreadTest, WorksOverEthernetToo) {
     ASSERT_GE(codes.size(), 4u);
     EXPECT_EQ((Bytes{codes[0], codes[1], codes[2], codes[3]}),
               (Bytes{CMD_PRECONNECT_QUERY, CMD_READ_PARAMS, CMD_STATUS, CMD_READ_POSITION}));
+}
+
+// Over Ethernet a lost link is not left on its dead connection: the connection is closed,
+// nothing more is written to it, and new ones are opened at a falling pace until the machine
+// answers again.
+TEST_F(StatusThreadTest, LostEthernetLinkIsReopenedAtAPace) {
+    Settings().ConnectViaNet = 1;
+    StatusTiming timing = kFast;
+    timing.reopenFirstMs = 100;
+    timing.reopenMaxMs = 400;
+    StartStatusThread(timing);
+    ASSERT_TRUE(test::WaitUntil([] { return LinkUp.load() == 1; }));
+    netModel.InjectFault(CMD_STATUS, 0, kLinkLossFailures, true);
+    netModel.InjectFault(CMD_READ_PARAMS, 0, 1000000, true);
+    ASSERT_TRUE(test::WaitUntil([] { return LinkUp.load() == 0; }));
+    const int connections = netModel.Connections();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    // Waits of 100, 200 and 400 ms between attempts of 150 ms each: three new connections, where
+    // an attempt every cycle would have made about eight.
+    const int opened = netModel.Connections() - connections;
+    EXPECT_GE(opened, 1);
+    EXPECT_LE(opened, 4);
+    netModel.ClearInjectedFaults();
+    EXPECT_TRUE(test::WaitUntil([] { return LinkUp.load() == 1; }, 3000));
+}
+
+// The operator's reconnect (a reset of the transport) is not kept waiting by the pace.
+TEST_F(StatusThreadTest, ResetByTheOperatorReconnectsAtOnce) {
+    Settings().ConnectViaNet = 1;
+    StatusTiming timing = kFast;
+    timing.reopenFirstMs = 60000;
+    timing.reopenMaxMs = 60000;
+    StartStatusThread(timing);
+    ASSERT_TRUE(test::WaitUntil([] { return LinkUp.load() == 1; }));
+    netModel.InjectFault(CMD_STATUS, 0, kLinkLossFailures, true);
+    ASSERT_TRUE(test::WaitUntil([] { return LinkUp.load() == 0; }));
+    const size_t frames = netModel.Codes().size();
+    ASSERT_TRUE(RunCycles(20));
+    EXPECT_EQ(netModel.Codes().size(), frames);  // nothing written while the link waits
+    MyEth().Reset();
+    EXPECT_TRUE(test::WaitUntil([] { return LinkUp.load() == 1; }, 2000));
 }
 
 TEST_F(StatusThreadTest, StopEndsTheThreadPromptlyWhateverItsWaits) {

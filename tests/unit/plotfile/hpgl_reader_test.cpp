@@ -48,11 +48,14 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"LoneSignAndBarePoint", "PU;PD-,+.5;", "M 0,0 D 0,1"},
         ScanCase{"RoundHalfUp", "PU 2.5 , -2.5 ;PD1,1;", "M 3,-2 D 1,1"},
         ScanCase{"SeparatorRunsAddNothing", "PD 1 ,, , 2 ;", "M 0,0 D 1,2"},
-        ScanCase{"HugeNumberGivesOne", "PD" + std::string(400, '9') + ",7;", "M 0,0 D 1,7"},
         ScanCase{"LongZeroPrefix", "PD" + std::string(2000, '0') + "12.5,0.0000000001;",
                  "M 0,0 D 13,0"},
-        ScanCase{"LargeValuesSaturate", "PD3000000000,-3000000000;",
-                 "M 0,0 D 2147483647,-2147483648"},
+        ScanCase{"LargestPage", "PU-1073741824.5,1073741823.4;PD1073741823,-1073741824;",
+                 "M -1073741824,1073741823 D 1073741823,-1073741824"},
+        ScanCase{"PagesSpanEachOnTheirOwn",
+                 "PU-2147483648.5,0;PD-2147483000,1;PG;PU2147483647.4,0;PD2147483000,1;",
+                 "M -2147483648,0 D -2147483000,1 N M 2147483647,0 D 2147483000,1"},
+        ScanCase{"HugePenNumberStaysTheDesignsOne", "SP" + std::string(400, '9') + ";", "P 1"},
         ScanCase{"SelectPen", "SP9;SP;SP4.5;", "P 9 P 0 P 5"},
         ScanCase{"LineType", "LT;LT0;LT1;LT2,0;", "L 0 L 0 L 1 L 0"},
         ScanCase{"PageBreaks", "PG;FR;PG;PG", "N N N N"},
@@ -157,10 +160,70 @@ TEST_F(HpglReaderTest, TooManyRecordsIsBadSize) {
     file.recordLimit = records;
     EXPECT_EQ(ReadBytes(dir, "PU100,100;" + labels, file), ReadOk);
     file.valueLimit = values - 1;
+    SetDisp().Language = 1;
     EXPECT_EQ(ReadBytes(dir, "PU100,100;" + labels, file), ReadBadSize);
+    EXPECT_EQ(file.failure, "The drawing has more than " + std::to_string((values - 1) / 2) +
+                                " points, the limit for one file");
     file.valueLimit = values;
     file.recordLimit = records - 1;
     EXPECT_EQ(ReadBytes(dir, "PU100,100;" + labels, file), ReadBadSize);
+}
+
+// A coordinate that does not fit 32 bits, a page whose width or height does not (moving it to
+// zero would wrap), an infinite or over-long number refuses the file with the number and the
+// limit, instead of wrapping or silently becoming 1; nothing of it is kept.
+TEST_F(HpglReaderTest, NumbersBeyondTheModelRefuseTheFile) {
+    SetDisp().Language = 1;
+    const std::string range = "out of range: coordinates reach at most \u00b12147483647 plot units";
+    struct Case {
+        std::string bytes;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        // Both corners fit in 32 bits, but the page between them does not.
+        {"PU-2147483648,-2147483648;PD2147483647,2147483647;", ReadBadFormat,
+         "Page 1: in X it spans 4294967295 plot units, more than the 2147483647 a page can hold"},
+        {"PU-1073741824,0;PD1073741824,5;", ReadBadFormat,
+         "Page 1: in X it spans 2147483648 plot units"},
+        {"PD1,1;PG;PU0,-1073741825;PD1,1073741823;", ReadBadFormat,
+         "Page 2: in Y it spans 2147483648 plot units"},
+        {"PD3000000000,-3000000000;", ReadBadFormat, "Coordinate 3000000000 " + range},
+        {"PU2147483647.5,0;PD1,1;", ReadBadFormat, "Coordinate 2147483648 " + range},
+        {"PU0,-2147483649;PD1,1;", ReadBadFormat, "Coordinate -2147483649 " + range},
+        {"PD" + std::string(400, '9') + ",7;", ReadBadFormat,
+         "Coordinate (a number of too many digits) out of range"},
+        {"PD1,1" + std::string(30, '0') + ";", ReadBadFormat, "Coordinate 1e+30 out of range"},
+        {"PD;PA5," + std::string(320, '9') + ";", ReadBadFormat,
+         "Coordinate (a number of too many digits) out of range"},
+        // The last command is completed at the end of the file: still refused.
+        {"PU0,0;PD1,1;PU5,9999999999", ReadBadFormat, "Coordinate 9999999999 out of range"},
+        {"SI" + std::string(400, '9') + ",1;LBA\x03;", ReadBadFormat,
+         "Character size (SI) is not a finite number"},
+        // Label strokes beyond the range, from a large size at a position near its edge.
+        {"PU2147483000,0;SI3,3;LBAB\x03;", ReadBadFormat,
+         "Label text reaches beyond the coordinate range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.substr(0, 60));
+        CHpglFile file;
+        EXPECT_EQ(ReadBytes(dir, c.bytes, file), c.status);
+        EXPECT_EQ(file.failure.rfind(c.says, 0), 0u) << file.failure;
+    }
+}
+
+// The densest file of coordinates the size limit allows ("PD1,1" gives a move and a draw point
+// in five bytes) stays below the point limit: only label text can reach it.
+TEST_F(HpglReaderTest, PointLimitLiesAboveEveryFileOfCoordinates) {
+    std::string dense;
+    dense.reserve(static_cast<size_t>(kMaxPlotFileSize));
+    while (dense.size() + 5 <= static_cast<size_t>(kMaxPlotFileSize)) {
+        dense += "PD1,1";
+    }
+    CHpglFile file;
+    ASSERT_EQ(ReadBytes(dir, dense, file), ReadOk) << file.failure;
+    EXPECT_EQ(file.Records().ValueCount(), dense.size() / 5 * 4);
+    EXPECT_LT(file.Records().ValueCount(), kMaxRecordValues);
 }
 
 TEST_F(HpglReaderTest, NumberAfterDfIsBadFormat) {
