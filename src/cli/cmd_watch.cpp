@@ -162,13 +162,13 @@ void WatchRun::OnTick() {
         return;
     }
     DataDirScanResult r = scanner_.Scan(doc_, dir_, [](const ScanEvent& e) {
-        const std::string name = EscapedName(e.name);
+        const std::string name = EscapeText(e.name);
         switch (e.kind) {
             case ScanEvent::Kind::Taken:
                 Say("taken " + name);
                 break;
             case ScanEvent::Kind::SetAside:
-                Say("rejected " + name + " (" + e.reason + "), moved to " + EscapedName(e.where));
+                Say("rejected " + name + " (" + e.reason + "), moved to " + EscapeText(e.where));
                 break;
             case ScanEvent::Kind::NotMoved:
             case ScanEvent::Kind::NotDeleted:

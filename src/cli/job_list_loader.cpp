@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "core/plotfile/read_failure.h"
-
 #include "core/platform/text_escape.h"
 #include "core/plotfile/read_failure.h"
 
@@ -30,10 +28,11 @@ int LoadJobList(const ParsedArgs& args, const char* help, CQuorlaxDoc& doc) {
         std::string why;
         const int status = doc.AddPlotFile(path, AfterRead::Keep, &why);
         if (status != 0) {
-            // The kind of failure, then the reader's own reason when it says more.
+            // The kind of failure, then the reader's own reason when it says more. A file that
+            // was not opened says only why: it may be fine itself (a font file failed, say).
             std::string text = ReadStatusText(status);
             if (!why.empty() && why != ReadFailureText(status)) {
-                text += ": " + why;
+                text = status == ReadOpenFailed ? why : text + ": " + why;
             }
             std::fprintf(stderr, "quorlax-cli: %s: %s\n", EscapeText(path).c_str(), text.c_str());
             return kExitFailed;

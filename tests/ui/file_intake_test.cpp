@@ -83,14 +83,17 @@ class FileIntakeTest : public QObject {
         QStringList messages;
         auto step = [&] {
             if (QMessageBox* box = uitest::OpenMessageBox()) {
-                messages << box->text();
+                // After the close, the box says where the pages left in the list were kept.
+                if (names.empty()) {
+                    messages << box->text();
+                }
                 box->button(QMessageBox::Ok)->click();
                 return;
             }
             CMainFrame* frame = uitest::Frame();
             if (frame != nullptr && frame->isVisible() && names.empty() && !messages.isEmpty()) {
                 names = PageNames(frame->Doc());
-                frame->close();
+                QTimer::singleShot(0, frame, [frame] { frame->close(); });
             }
         };
         const uitest::ProgramRun run =
@@ -129,12 +132,17 @@ class FileIntakeTest : public QObject {
                              {TestPlot("10x10.plt"), TestPlot("30x30.plt")});
                 return;
             }
-            if (second.state() == QProcess::NotRunning && frame->Doc().pages.size() == 2) {
+            if (QMessageBox* box = uitest::OpenMessageBox(); box != nullptr && !names.empty()) {
+                box->button(QMessageBox::Ok)->click();  // where the pages left were kept
+                return;
+            }
+            if (second.state() == QProcess::NotRunning && frame->Doc().pages.size() == 2 &&
+                names.empty()) {
                 names = PageNames(frame->Doc());
                 for (QWidget* w : QApplication::topLevelWidgets()) {
                     windows += qobject_cast<CMainFrame*>(w) != nullptr ? 1 : 0;
                 }
-                frame->close();
+                QTimer::singleShot(0, frame, [frame] { frame->close(); });
             }
         };
         const uitest::ProgramRun run = uitest::RunProgram(app, step, 30000);

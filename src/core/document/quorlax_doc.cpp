@@ -38,11 +38,12 @@ int CQuorlaxDoc::AddPlotFile(const std::string& path, AfterRead after, AddFileRe
     report = AddFileReport{};
     // The pages the list held before: running out of memory part way leaves only them.
     std::vector<const COnePage*> held;
-    held.reserve(pages_.size());
-    for (const auto& page : pages_) {
-        held.push_back(page.get());
-    }
+    bool appended = false;
     try {
+        held.reserve(pages_.size());
+        for (const auto& page : pages_) {
+            held.push_back(page.get());
+        }
         CHpglFile file;
         std::string notice;
         const int status = ReadDrawingFile(file, path, &notice);
@@ -56,6 +57,7 @@ int CQuorlaxDoc::AddPlotFile(const std::string& path, AfterRead after, AddFileRe
         file.BuildPages(built);
         Batch batch(*this);
         const size_t before = pages_.size();
+        appended = true;
         pages_.insert(pages_.end(), std::make_move_iterator(built.begin()),
                       std::make_move_iterator(built.end()));
         if (pages_.size() != before) {
@@ -70,13 +72,15 @@ int CQuorlaxDoc::AddPlotFile(const std::string& path, AfterRead after, AddFileRe
         }
     } catch (const std::bad_alloc&) {
         // The file is refused like one too big to read; what it added goes again.
-        std::sort(held.begin(), held.end());
-        const size_t count = pages_.size();
-        std::erase_if(pages_, [&held](const std::unique_ptr<COnePage>& page) {
-            return !std::binary_search(held.begin(), held.end(), page.get());
-        });
-        if (pages_.size() != count) {
-            Changed(JobListChange::Kind::Removed);
+        if (appended) {
+            std::sort(held.begin(), held.end());
+            const size_t count = pages_.size();
+            std::erase_if(pages_, [&held](const std::unique_ptr<COnePage>& page) {
+                return !std::binary_search(held.begin(), held.end(), page.get());
+            });
+            if (pages_.size() != count) {
+                Changed(JobListChange::Kind::Removed);
+            }
         }
         report.why = OutOfMemoryFailureText();
         return ReadBadSize;

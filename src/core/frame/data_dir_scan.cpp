@@ -14,6 +14,7 @@
 #include "core/platform/atomic_file.h"
 #include "core/platform/message.h"
 #include "core/platform/paths.h"
+#include "core/platform/text_escape.h"
 #include "core/platform/work_log.h"
 
 namespace quorlax {
@@ -65,14 +66,14 @@ std::string SetAside(const std::string& base, const std::string& name, const std
 }  // namespace
 
 std::string ScanEventText(const ScanEvent& e) {
-    const std::string name = EscapedName(e.name);
+    const std::string name = EscapeText(e.name);
     switch (e.kind) {
         case ScanEvent::Kind::Taken:
             return {};
         case ScanEvent::Kind::SetAside:
             return PickText("文件 ", "File ") + name +
                    PickText(" 无法读取为绘图，已移到 ", " was refused and moved to ") +
-                   EscapedName(e.where) + " (" + e.reason + ")";
+                   EscapeText(e.where) + " (" + e.reason + ")";
         case ScanEvent::Kind::NotMoved:
             return PickText("文件 ", "File ") + name +
                    PickText(" 无法读取为绘图，也无法移开，不会再次读取（",

@@ -9,6 +9,7 @@
 
 #include "core/platform/atomic_file.h"
 #include "core/platform/message.h"
+#include "core/platform/text_escape.h"
 
 namespace quorlax {
 namespace {
@@ -24,28 +25,6 @@ void Log(const std::string& text) {
 }
 
 }  // namespace
-
-std::string EscapedName(const std::string& name) {
-    std::string out;
-    out.reserve(name.size());
-    for (const char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (u < 0x20 || u == 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", u);
-            out += hex;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 CWorkLog::~CWorkLog() {
     Close();
@@ -146,46 +125,46 @@ CWorkLog& WorkLog() {
 namespace worklog {
 
 void FileTaken(const std::string& name, int64_t bytes, size_t pages) {
-    Log(PickText("接收文件 ", "File taken: ") + EscapedName(name) + PickText("，", ", ") +
+    Log(PickText("接收文件 ", "File taken: ") + EscapeText(name) + PickText("，", ", ") +
         std::to_string(bytes) + PickText(" 字节，", " bytes, ") + std::to_string(pages) +
         PickText(" 页", " page(s)"));
 }
 
 void FileSetAside(const std::string& name, const std::string& reason, const std::string& where) {
-    Log(PickText("文件已移开 ", "File set aside: ") + EscapedName(name) + " (" + reason + ")" +
-        PickText("，现在位于 ", ", now at ") + EscapedName(where));
+    Log(PickText("文件已移开 ", "File set aside: ") + EscapeText(name) + " (" + reason + ")" +
+        PickText("，现在位于 ", ", now at ") + EscapeText(where));
 }
 
 void FileNotDeleted(const std::string& name, const std::string& reason) {
     Log(PickText("文件无法删除，不会再次接收：",
                  "File cannot be deleted and is not taken again: ") +
-        EscapedName(name) + " (" + reason + ")");
+        EscapeText(name) + " (" + reason + ")");
 }
 
 void FileNotMoved(const std::string& name, const std::string& reason) {
     Log(PickText("文件被拒绝且无法移开，不会再次读取：",
                  "File refused and it cannot be set aside; it is not read again: ") +
-        EscapedName(name) + " (" + reason + ")");
+        EscapeText(name) + " (" + reason + ")");
 }
 
 void JobStarted(const std::string& page, int copies, bool viaNet) {
-    Log(PickText("开始加工 ", "Job started: ") + EscapedName(page) +
+    Log(PickText("开始加工 ", "Job started: ") + EscapeText(page) +
         PickText("，份数 ", ", copies ") + std::to_string(copies) + PickText("，连接 ", ", link ") +
         (viaNet ? "TCP" : "USB"));
 }
 
 void JobFinished(const std::string& page, double seconds) {
-    Log(PickText("加工完成 ", "Job finished: ") + EscapedName(page) + PickText("，用时 ", " in ") +
+    Log(PickText("加工完成 ", "Job finished: ") + EscapeText(page) + PickText("，用时 ", " in ") +
         Seconds(seconds) + PickText(" 秒", " s"));
 }
 
 void JobFailed(const std::string& page, const std::string& reason, const std::string& pagesNow) {
-    Log(PickText("加工失败 ", "Job failed: ") + EscapedName(page) + " (" + reason + ")" +
+    Log(PickText("加工失败 ", "Job failed: ") + EscapeText(page) + " (" + reason + ")" +
         (pagesNow.empty() ? std::string() : PickText("；", "; ") + pagesNow));
 }
 
 void JobCancelled(const std::string& page, const std::string& pagesNow) {
-    Log(PickText("加工已取消 ", "Job cancelled: ") + EscapedName(page) +
+    Log(PickText("加工已取消 ", "Job cancelled: ") + EscapeText(page) +
         (pagesNow.empty() ? std::string() : PickText("；", "; ") + pagesNow));
 }
 
@@ -193,7 +172,7 @@ void JobEndNotSeen(const std::string& page) {
     Log(PickText("连接中断期间未看到加工结束，页面保留在列表中：",
                  "The job's end was not seen while the link was lost; the page stays in the "
                  "list: ") +
-        EscapedName(page));
+        EscapeText(page));
 }
 
 void LinkLost() {

@@ -50,10 +50,6 @@ class CWorkLog {
 // The process's work log: the window and `quorlax-cli watch` open it in AppDir + "log/".
 CWorkLog& WorkLog();
 
-// A name as the log and the event lines show it: control bytes and backslashes escaped (\n,
-// \t, \xHH, \\), so that one event stays one line whatever the file was called.
-std::string EscapedName(const std::string& name);
-
 // The events, worded once for every program that logs them.
 namespace worklog {
 void FileTaken(const std::string& name, int64_t bytes, size_t pages);

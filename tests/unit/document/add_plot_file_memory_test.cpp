@@ -91,6 +91,10 @@ class AddPlotFileMemoryTest : public test::SettingsTest {
 
 TEST_F(AddPlotFileMemoryTest, AllocationFailureRefusesTheFileAndKeepsTheList) {
     std::string why;
+    // The stroke fonts are read once per process: a first read leaves them loaded, so that
+    // what a read needs is measured without them.
+    ASSERT_EQ(Add(SIZE_MAX, &why), 0);
+    doc.DeleteAllPages();
     ASSERT_EQ(Add(SIZE_MAX, &why), 0);
     const size_t needed = gAllocated.load();
     ASSERT_EQ(doc.pages.size(), 1u);

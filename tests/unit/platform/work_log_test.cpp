@@ -1,4 +1,5 @@
 #include "core/platform/work_log.h"
+#include "core/platform/text_escape.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ class WorkLogTest : public test::SettingsTest {
 TEST_F(WorkLogTest, EachEventIsOneDatedLineWhateverTheFileWasCalled) {
     ASSERT_TRUE(log.Open(dir.File("log")));
     EXPECT_EQ(log.Path(), dir.File("log/work.log"));
-    log.Write("File taken: " + EscapedName("two\nlines\t\x01.plt") + " and a\nbreak");
+    log.Write("File taken: " + EscapeText("two\nlines\t\x01.plt") + " and a\nbreak");
     log.Write("second");
     const std::vector<std::string> lines = Lines(Logged());
     ASSERT_EQ(lines.size(), 2u);
