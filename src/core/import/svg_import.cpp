@@ -289,7 +289,7 @@ void ShapeContext::Flush() {
     points_.clear();
 }
 
-// An arc given by its end points, turned into centre and angles as the SVG specification
+// An arc given by its end points, turned into centre and angles the way SVG defines its arcs
 // describes (radii too small for the end points are scaled up).
 void ShapeContext::AppendArc(Vec2 from, const double* v) {
     double rx = std::fabs(v[0]);

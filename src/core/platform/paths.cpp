@@ -43,7 +43,7 @@ std::string ChooseApplicationDirectory(const AppDirInputs& in) {
     if (in.exeDirWritable && !in.installed) {
         return WithSlash(in.exeDir);
     }
-    // The base directory specification ignores a relative XDG_DATA_HOME.
+    // Per the XDG base directory rules a relative XDG_DATA_HOME is ignored.
     if (!in.xdgDataHome.empty() && in.xdgDataHome.front() == '/') {
         return WithSlash(in.xdgDataHome) + "quorlax/";
     }
