@@ -33,9 +33,11 @@ const char* const kWatchHelp =
     "on the machine's panel. Events go to standard error and to the work log (log/work.log in\n"
     "the application directory). Runs until Ctrl+C: a running job is then cancelled and the\n"
     "command ends once the machine has confirmed; a second Ctrl+C ends at once. Pages taken\n"
-    "from DIR but not yet worked are named on exit. Over the network a lost link is opened\n"
-    "again by itself (after 2 s, then backing off to every 10 s); \"link lost, reconnecting\"\n"
-    "and \"link up\" say so. Control bytes in file names are escaped (\\n, \\xHH, \\\\).\n"
+    "from DIR but not yet worked are named on exit and kept in a held file (held/ in the\n"
+    "application directory), which the window's File > Held jobs opens. Over the network a\n"
+    "lost link is opened again by itself (after 2 s, then backing off to every 10 s);\n"
+    "\"link lost, reconnecting\" and \"link up\" say so. Control bytes in file names are\n"
+    "escaped (\\n, \\xHH, \\\\).\n"
     "\n"
     "Options:\n"
     "  --net HOST[:PORT]  reach the machine over TCP at the IPv4 address HOST (port 5766)\n"
@@ -105,6 +107,10 @@ void WatchRun::Run() {
     Say("watching " + dir_);
     frame_.RunAutomaticWork(
         StatusTiming{}, [this] { return Finished(); }, [this] { return stoppedHard_; });
+    // The pages taken from the folder but not worked are no longer anywhere else: kept.
+    if (const std::string held = runner_.HoldAtExit(); !held.empty()) {
+        Say(held);
+    }
     Say("stopped");
 }
 

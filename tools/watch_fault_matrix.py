@@ -1,0 +1,245 @@
+#!/usr/bin/env python3
+"""Works a folder of plot files with quorlax-cli watch against quorlax-sim under each of the
+simulator's link faults, and with the machine restarted while idle and during a job, then
+accounts for every file: worked once, still in the folder, set aside in rejected/, or kept in a
+held file. A file worked twice, or gone from the folder without being worked or kept, is a
+failure. Each file draws a line of its own length, so the point stream the machine recorded
+tells which file a job came from.
+
+    tools/watch_fault_matrix.py BUILD_DIR [--files N] [--only NAME ...]
+
+Loopback only; every process it starts is ended before it returns.
+"""
+import argparse
+import hashlib
+import json
+import os
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SCENARIOS = [
+    # name, simulator options, what happens to the machine, files
+    ("clean", [], None, 200),
+    ("close-after-20", ["--close-after", "20"], None, 60),
+    ("close-after-150", ["--close-after", "150"], None, 60),
+    ("drop-every-5", ["--drop-every", "5"], None, 60),
+    ("drop-every-13", ["--drop-every", "13"], None, 60),
+    ("reply-delta+1", ["--reply-delta", "1"], None, 20),
+    ("reply-delta-1", ["--reply-delta", "-1"], None, 20),
+    ("delay-300ms", ["--delay-ms", "300"], None, 40),
+    ("restart-after-60", ["--restart-after", "60"], None, 60),
+    ("restart-after-400", ["--restart-after", "400"], None, 60),
+    ("start-reply-lost", ["--drop-reply", "52"], None, 40),
+    ("restart-while-idle", [], "idle", 60),
+    ("restart-mid-job", [], "mid-job", 60),
+]
+
+
+def plot_text(i):
+    length = 4000 + 40 * i  # 100 mm and one more millimetre per file
+    return f"IN;SP1;PU0,0;PD{length},0,{length},400,0,400,0,0;SP0;"
+
+
+def stream_sha(cli, path, env):
+    out = subprocess.run([cli, "stream", path, "--json"], env=env, capture_output=True,
+                         text=True, check=True).stdout
+    return json.loads(out)["sha256"]
+
+
+class Sim:
+    def __init__(self, binary, options, port, records, log_path):
+        os.makedirs(records, exist_ok=True)
+        self.log = open(log_path, "a")
+        self.records = records
+        self.proc = subprocess.Popen(
+            [binary, "--port", str(port), "--record-dir", records, "--startup-ms", "200",
+             "--job-rate", "400000", "--confirm-ms", "0", "--verbose"] + options,
+            stdout=subprocess.PIPE, stderr=self.log, text=True)
+        line = self.proc.stdout.readline()
+        match = re.search(r"127\.0\.0\.1:(\d+)", line)
+        if not match:
+            raise RuntimeError("simulator did not start: " + line)
+        self.port = int(match.group(1))
+
+    def stop(self, sig=signal.SIGTERM):
+        if self.proc.poll() is None:
+            self.proc.send_signal(sig)
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.log.close()
+
+
+def finished_jobs(log_path, records, shas):
+    """The files whose jobs the machine worked to their end, from its log and recordings."""
+    worked = []
+    current = None
+    with open(log_path, errors="replace") as log:
+        for line in log:
+            started = re.search(r"job (\d+) started", line)
+            if started:
+                current = int(started.group(1))
+            elif "job finished" in line and current is not None:
+                with open(os.path.join(records, f"job-{current:04d}.bin"), "rb") as f:
+                    worked.append(shas.get(hashlib.sha256(f.read()).hexdigest(), "?"))
+                current = None
+            elif "restarting" in line:
+                current = None
+    return worked
+
+
+def held_names(cli, app, env):
+    names = []
+    held = os.path.join(app, "held")
+    if not os.path.isdir(held):
+        return names
+    for name in sorted(os.listdir(held)):
+        out = subprocess.run([cli, "info", "--archive", os.path.join(held, name), "--json"],
+                             env=env, capture_output=True, text=True)
+        if out.returncode == 0:
+            names += [page["name"] for page in json.loads(out.stdout)]
+    return names
+
+
+def run(build, name, options, machine_event, count, base):
+    cli = os.path.join(build, "bin", "quorlax-cli")
+    sim_bin = os.path.join(build, "bin", "quorlax-sim")
+    work = tempfile.mkdtemp(prefix=f"matrix-{name}-", dir=base)
+    app, data, staging = (os.path.join(work, d) for d in ("app", "data", "staging"))
+    for d in (app, data, staging):
+        os.makedirs(d)
+    env = dict(os.environ, QUORLAX_APPDIR=app + "/", QUORLAX_LOOPBACK_ONLY="1")
+    files = {}
+    for i in range(count):
+        fname = f"f{i:03d}.plt"
+        path = os.path.join(staging, fname)
+        with open(path, "w") as f:
+            f.write(plot_text(i))
+        files[fname] = stream_sha(cli, path, env)
+    shas = {sha: fname for fname, sha in files.items()}
+
+    sims = []
+    log_path = os.path.join(work, "sim.log")
+
+    def start_sim(port=0):
+        records = os.path.join(work, f"records-{len(sims)}")
+        sim = Sim(sim_bin, options, port, records, log_path + f".{len(sims)}")
+        sims.append(sim)
+        return sim
+
+    sim = start_sim()
+    watch_log = open(os.path.join(work, "watch.log"), "w")
+    watch = subprocess.Popen([cli, "watch", data, "--net", f"127.0.0.1:{sim.port}"], env=env,
+                             stdout=watch_log, stderr=subprocess.STDOUT)
+    time.sleep(1.5)
+    if machine_event == "idle":
+        # The machine goes away and comes back while the program waits for work.
+        port = sim.port
+        sim.stop(signal.SIGKILL)
+        time.sleep(1.0)
+        sim = start_sim(port)
+        time.sleep(3.0)
+    names = sorted(files)
+    for k, fname in enumerate(names):
+        os.rename(os.path.join(staging, fname), os.path.join(data, fname))
+        if k % 20 == 19:
+            time.sleep(0.5)
+    deadline = time.time() + 60 + count * 3
+    restarted = False
+    last_events, quiet_since = "", time.time()
+    while time.time() < deadline:
+        time.sleep(1.0)
+        if machine_event == "mid-job" and not restarted:
+            log_now = open(sim.log.name, errors="replace").read()
+            if log_now.count("job finished") >= count // 3 and log_now.rstrip().endswith(
+                    "points"):
+                port = sim.port
+                sim.stop(signal.SIGKILL)
+                time.sleep(1.0)
+                sim = start_sim(port)
+                restarted = True
+        left = [n for n in os.listdir(data) if os.path.isfile(os.path.join(data, n))]
+        events = open(watch_log.name, errors="replace").read()
+        taken = len(re.findall(r": taken ", events))
+        ended = len(re.findall(r": (done|failed) ", events))
+        if events != last_events:
+            last_events, quiet_since = events, time.time()
+        # Done when every file taken has ended, or when nothing has happened for a while.
+        if not left and (taken == ended or time.time() - quiet_since > 20):
+            break
+    watch.send_signal(signal.SIGINT)
+    try:
+        watch.wait(30)
+    except subprocess.TimeoutExpired:
+        watch.send_signal(signal.SIGINT)
+        watch.wait(10)
+    watch_log.close()
+    for s in sims:
+        s.stop()
+
+    worked = []
+    for idx, s in enumerate(sims):
+        worked += finished_jobs(log_path + f".{idx}", s.records, shas)
+    held = held_names(cli, app, env)
+    in_folder = {n for n in os.listdir(data) if os.path.isfile(os.path.join(data, n))}
+    rejected_dir = os.path.join(data, "rejected")
+    rejected = set(os.listdir(rejected_dir)) if os.path.isdir(rejected_dir) else set()
+    counts = {"worked once": 0, "worked twice": 0, "in folder": 0, "set aside": 0, "held": 0,
+              "lost": 0}
+    problems = []
+    for fname in names:
+        w = worked.count(fname)
+        if w >= 2:
+            counts["worked twice"] += 1
+            problems.append(f"{fname} worked {w} times")
+        elif w == 1:
+            counts["worked once"] += 1
+        elif fname in in_folder:
+            counts["in folder"] += 1
+        elif fname in rejected:
+            counts["set aside"] += 1
+        elif fname in held:
+            counts["held"] += 1
+        else:
+            counts["lost"] += 1
+            problems.append(f"{fname} gone from the folder, neither worked nor kept")
+    if "?" in worked:
+        problems.append("a job the machine worked matches no file")
+    return counts, problems, work
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("build")
+    parser.add_argument("--files", type=int, default=0, help="files per scenario (0: its own)")
+    parser.add_argument("--only", nargs="*", default=[])
+    parser.add_argument("--keep", action="store_true", help="keep the work folders")
+    args = parser.parse_args()
+    base = tempfile.mkdtemp(prefix="quorlax-matrix-")
+    failed = False
+    for name, options, event, count in SCENARIOS:
+        if args.only and name not in args.only:
+            continue
+        n = args.files or count
+        start = time.time()
+        counts, problems, work = run(args.build, name, options, event, n, base)
+        summary = ", ".join(f"{k} {v}" for k, v in counts.items())
+        print(f"{name:20s} {n:3d} files {time.time() - start:5.0f} s: {summary}", flush=True)
+        for p in problems:
+            print("    " + p, flush=True)
+            failed = True
+        if problems:
+            print("    (kept: " + work + ")", flush=True)
+    if not args.keep and not failed:
+        subprocess.run(["rm", "-rf", base])
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
