@@ -257,25 +257,51 @@ class FrameHeldTest : public QObject {
     }
 
     // A job whose machine stops answering tells the operator at once, without a box, naming the
-    // page; the work log holds what happened.
+    // page, in the language chosen; the panel says the link is down; the work log holds what
+    // happened.
+    void aLostLinkDuringAJobIsSaid_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("shot");
+        QTest::addColumn<QString>("logStarted");
+        QTest::addColumn<QString>("logLost");
+        QTest::newRow("English") << 1 << QStringLiteral("lost while working")
+                                 << QStringLiteral("Disconnected...")
+                                 << QStringLiteral("link_lost_en.png")
+                                 << QStringLiteral("Job started: lost.plt")
+                                 << QStringLiteral("Link to the machine lost");
+        QTest::newRow("Chinese") << 0 << QStringLiteral("与机器的连接中断")
+                                 << QStringLiteral("未连接...")
+                                 << QStringLiteral("link_lost_zh.png")
+                                 << QStringLiteral("开始加工 lost.plt")
+                                 << QStringLiteral("与机器的连接中断");
+    }
     void aLostLinkDuringAJobIsSaid() {
+        QFETCH(int, language);
+        QFETCH(QString, said);
+        QFETCH(QString, state);
+        QFETCH(QString, shot);
+        QFETCH(QString, logStarted);
+        QFETCH(QString, logLost);
         Rig rig(2000);
+        SetDisp().Language = language;
         rig.frame.Doc().AppendPage(LinesPage("lost.plt", 1, 20000, 4));
         QVERIFY(rig.Connect());
         rig.frame.RunCommand(kCmdStartWork);
         QTRY_VERIFY_WITH_TIMEOUT((MachineState & 0x0F) == kStateWorking, 10000);
         rig.sim.Kill();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            rig.frame.statusBar()->currentMessage().contains(QStringLiteral("lost while working")),
-            10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.frame.statusBar()->currentMessage().contains(said), 10000);
         QVERIFY(rig.frame.statusBar()->currentMessage().contains(QStringLiteral("lost.plt")));
         QVERIFY(rig.frame.statusBar()->styleSheet().contains(QStringLiteral("color")));
+        // However narrow the window, the whole notice can be read.
+        QCOMPARE(rig.frame.statusBar()->toolTip(), rig.frame.statusBar()->currentMessage());
         QVERIFY(rig.messages.texts.empty());  // nothing modal
-        QDir().mkpath(QStringLiteral(QUORLAX_ARTEFACTS_DIR));
-        QVERIFY(rig.frame.grab().save(QStringLiteral(QUORLAX_ARTEFACTS_DIR "/link_lost_en.png")));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.StateText(), state, 10000);
+        QVERIFY(uitest::SaveScreenshot(rig.frame, shot));
         const std::string log = rig.Log();
-        const size_t started = log.find("Job started: lost.plt");
-        const size_t lost = log.find("Link to the machine lost");
+        const size_t started = log.find(logStarted.toStdString());
+        const size_t lost = log.find(logLost.toStdString());
         QVERIFY2(started != std::string::npos && lost != std::string::npos && started < lost,
                  log.c_str());
     }

@@ -272,6 +272,8 @@ void CMainFrame::ShowNoticeNow(const QString& text, bool warning) {
     statusBar()->setStyleSheet(warning ? QStringLiteral("QStatusBar { color: #c00000; }")
                                        : QString());
     statusBar()->showMessage(text);
+    // A long notice is cut where the progress figures begin; the whole of it stays at hand.
+    statusBar()->setToolTip(text);
     if (tray_ != nullptr && tray_->isVisible()) {
         tray_->showMessage(QStringLiteral("Quorlax"), text,
                            warning ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
