@@ -304,6 +304,15 @@ class FrameHeldTest : public QObject {
         const size_t lost = log.find(logLost.toStdString());
         QVERIFY2(started != std::string::npos && lost != std::string::npos && started < lost,
                  log.c_str());
+
+        // Closed now, nobody knows whether the machine finishes the copy: it is kept on its own.
+        const Content page = rig.Pages();
+        const std::string note = rig.frame.Runner().HoldAtExit();
+        const QStringList held = HeldFiles();
+        QCOMPARE(held.size(), 1);
+        QVERIFY(held[0].endsWith(QStringLiteral("-interrupted.joblist")));
+        QCOMPARE(HeldContent(held[0]), page);
+        QVERIFY2(note.find(held[0].toStdString()) != std::string::npos, note.c_str());
     }
 
     // A setting chosen in the machine parameter dialog is in setting.ini as soon as the dialog

@@ -27,6 +27,8 @@ const char* ReasonWord(HoldReason why) {
             return "exit";
         case HoldReason::Replaced:
             return "replaced";
+        case HoldReason::Interrupted:
+            return "interrupted";
     }
     return "held";
 }
@@ -95,6 +97,20 @@ std::string HeldNote(size_t pages, const std::string& path, const std::string& e
            PickText(" 页未加工完的页面已保存到 ", " page(s) not worked to the end were kept in ") +
            path +
            PickText("（文件 → 保留的作业… 可重新打开）", " (File > Held jobs... opens them again)");
+}
+
+std::string InterruptedNote(const std::string& page, const std::string& path,
+                            const std::string& error) {
+    if (path.empty()) {
+        return PickText("无法保存可能未加工完的页面 ", "The page that may not be finished, ") +
+               page + PickText("：", ", could not be kept: ") + error;
+    }
+    return PickText("加工中与机器的连接中断，", "The link to the machine was lost while working ") +
+           page +
+           PickText(" 可能未加工完；该页面已单独保存到 ",
+                    ": it may not be finished. The page is kept on its own in ") +
+           path +
+           PickText("，再次加工前请先核对材料。", "; check the sheet before working it again.");
 }
 
 }  // namespace quorlax

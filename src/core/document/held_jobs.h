@@ -18,7 +18,8 @@ inline constexpr const char* kHeldDirName = "held";
 inline constexpr const char* kHeldFileSuffix = ".joblist";
 std::string HeldDir(const std::string& appDir);
 
-enum class HoldReason { Cancel, StartRefused, SendFailed, Exit, Replaced };
+// Interrupted: a copy the machine was working when its link was lost; it may or may not be cut.
+enum class HoldReason { Cancel, StartRefused, SendFailed, Exit, Replaced, Interrupted };
 
 struct HeldPage {
     const COnePage* page = nullptr;
@@ -37,5 +38,10 @@ std::string HoldAllPages(const CQuorlaxDoc& doc, HoldReason why, std::string* er
 // The operator's line about held pages, in the display language: how many, where, and how to
 // open them again; a line saying they could not be kept when path is empty.
 std::string HeldNote(size_t pages, const std::string& path, const std::string& error = {});
+
+// The operator's line about the copy a lost link left unsure, kept in path: check the sheet
+// before working it again.
+std::string InterruptedNote(const std::string& page, const std::string& path,
+                            const std::string& error = {});
 
 }  // namespace quorlax

@@ -533,13 +533,23 @@ std::string CJobRunner::HoldAtExit() {
             held.push_back({page, std::max<int32_t>(copies, 1)});
         }
     }
-    if (held.empty()) {
-        return {};
+    std::string note;
+    if (!held.empty()) {
+        std::string error;
+        const std::string path = HoldPages(Settings().AppDir, held, HoldReason::Exit, &error);
+        note = HeldNote(held.size(), path, error);
+        worklog::PagesHeld(note);
     }
-    std::string error;
-    const std::string path = HoldPages(Settings().AppDir, held, HoldReason::Exit, &error);
-    const std::string note = HeldNote(held.size(), path, error);
-    worklog::PagesHeld(note);
+    if (working && lostSinceJobSeen_.load() && !doc_.pages.empty()) {
+        // Kept apart, never merged with the pages that were certainly not worked: cutting it
+        // again unchecked could cut it twice.
+        std::string error;
+        const std::string path =
+            HoldPages(Settings().AppDir, {{doc_.pages[0], 1}}, HoldReason::Interrupted, &error);
+        const std::string unsure = InterruptedNote(jobPage_, path, error);
+        worklog::PagesHeld(unsure);
+        note += (note.empty() ? "" : "\n") + unsure;
+    }
     return note;
 }
 

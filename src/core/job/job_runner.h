@@ -128,7 +128,9 @@ class CJobRunner {
     };
 
     // At a clean exit: keeps the pages of the list in a held file, less the copy the machine is
-    // working when a job thread exists. The operator's line about it; empty when nothing was
+    // working when a job thread exists. When the link was lost during that job, nobody knows
+    // whether the machine will finish the copy: it is kept too, in a file of its own the
+    // operator checks against the sheet. The operator's lines about it; empty when nothing was
     // left.
     std::string HoldAtExit();
 
@@ -197,7 +199,7 @@ class CJobRunner {
     std::atomic<int64_t> lastAnswerNs_{0};
     std::atomic<bool> cancelConfirmed_{false};
     // Job thread: the link was declared lost since the machine last reported the job.
-    bool lostSinceJobSeen_ = false;
+    std::atomic<bool> lostSinceJobSeen_{false};
     // Held by the job thread while it packs the node list, and by Close while it frees it.
     std::mutex workMutex_;
 };
