@@ -20,8 +20,6 @@ inline constexpr uint32_t kFactoryMachineIP = MakeIPv4(192, 168, 1, 100);
 // and the job thread read and write them while the window thread does.
 class CSettings {
   public:
-    virtual ~CSettings() = default;
-
     // Window thread only.
     std::string DataDir;
     std::string AppDir;
@@ -90,8 +88,6 @@ class CSettings {
 // The process-wide display settings.
 class CSetDisp {
   public:
-    virtual ~CSetDisp() = default;
-
     uint32_t BGColor = 0x000000;
     uint32_t FRColor = 0x00F000;
     uint32_t PenColor = 0xFF0000;

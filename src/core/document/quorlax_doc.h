@@ -107,7 +107,6 @@ class CQuorlaxDoc {
     CQuorlaxDoc() = default;
     CQuorlaxDoc(const CQuorlaxDoc&) = delete;
     CQuorlaxDoc& operator=(const CQuorlaxDoc&) = delete;
-    virtual ~CQuorlaxDoc() = default;
 
     // The pages, read-only.
     const JobPages pages{pages_};

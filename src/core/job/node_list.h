@@ -14,8 +14,6 @@ inline constexpr int kMaxJobNodes = 524287;  // 0x7FFFF
 // job thread exists; the job thread only reads it.
 class CNodeList {
   public:
-    virtual ~CNodeList() = default;
-
     std::vector<Node> Nodes;  // contiguous, in stream order
     int MaxNodeX = 0;         // largest x and y over all nodes, never below 0
     int MaxNodeY = 0;

@@ -46,30 +46,24 @@ void RecreateUsbTransport() {
     gUsbPointer.store(gUsb.get(), std::memory_order_release);
 }
 
-int CMyCommu::SendCommand(uint8_t code) {
+CLinkTransport& CMyCommu::Transport() {
     if (Settings().ConnectViaNet.load() != 0) {
-        return MyEth().SendCommand(code);
+        return MyEth();
     }
-    return MyUSB().SendCommand(code);
+    return MyUSB();
+}
+
+int CMyCommu::SendCommand(uint8_t code) {
+    return Transport().SendCommand(code);
 }
 
 int CMyCommu::SendRequest(uint8_t code, int count, const uint8_t* params, int replyLength,
                           ReplyBuffer& reply) {
-    if (Settings().ConnectViaNet.load() != 0) {
-        return MyEth().SendRequest(code, count, params, replyLength, reply);
-    }
-    return MyUSB().SendRequest(code, count, params, replyLength, reply);
+    return Transport().SendRequest(code, count, params, replyLength, reply);
 }
 
 int CMyCommu::SendBulk(const uint8_t* data, int length, const BulkProgress& progress) {
-    if (Settings().ConnectViaNet.load() != 0) {
-        return MyEth().SendBulk(data, length, progress);
-    }
-    int result = MyUSB().SendBulk(data, length);
-    if (progress && result == length) {
-        progress(length, length);
-    }
-    return result;
+    return Transport().SendBulk(data, length, progress);
 }
 
 }  // namespace quorlax

@@ -13,8 +13,6 @@ namespace quorlax {
 // the next exchange. Callable from any thread.
 class CMyCommu {
   public:
-    virtual ~CMyCommu() = default;
-
     // Bare command [2][code] with a one-byte reply stored in MachineState. 0 success, -1 link
     // not opened or frame not written, -2 reply not exactly one byte.
     int SendCommand(uint8_t code);
@@ -26,6 +24,9 @@ class CMyCommu {
     // length is a failure. progress hears of each acknowledged Ethernet chunk, or once of the
     // whole transfer over USB.
     int SendBulk(const uint8_t* data, int length, const BulkProgress& progress = {});
+
+  private:
+    static CLinkTransport& Transport();
 };
 
 CMyCommu& MyCommu();

@@ -156,35 +156,13 @@ int CMyEth::ReceiveReply(uint8_t* buffer) {
     return count < 0 ? -1 : static_cast<int>(count);
 }
 
-int CMyEth::SendCommand(uint8_t code) {
+int CMyEth::Exchange(const uint8_t* frame, int length, uint8_t* reply, int /*replyLength*/) {
     std::lock_guard lock(mutex_);
-    FrameBuffer frame;
-    BuildFrame(code, 0, nullptr, frame);
-    if (Connect() != 0) {
-        return -1;
+    if (Connect() != 0 || !SendAll(frame, length)) {
+        return kFrameNotWritten;
     }
-    if (!SendAll(frame.data(), 2)) {
-        return -1;
-    }
-    int received = ReceiveReply(frame.data());
-    return AcceptCommandReply(received, frame[0]);
-}
-
-int CMyEth::SendRequest(uint8_t code, int count, const uint8_t* params, int replyLength,
-                        ReplyBuffer& reply) {
-    FrameBuffer frame;
-    int length = BuildFrame(code, count, params, frame);
-    if (length < 0 || !ValidReplyLength(replyLength)) {
-        return -1;
-    }
-    std::lock_guard lock(mutex_);
-    if (Connect() != 0) {
-        return -1;
-    }
-    if (!SendAll(frame.data(), length)) {
-        return -1;
-    }
-    return AcceptRequestReply(ReceiveReply(reply.data()), replyLength, reply);
+    // One receive takes the whole reply: the machine answers each frame with one short packet.
+    return ReceiveReply(reply);
 }
 
 int CMyEth::SendBulk(const uint8_t* data, int length, const BulkProgress& progress) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <mutex>
 
+#include "core/link/link_transport.h"
 #include "core/link/machine_commands.h"
 
 namespace quorlax {
@@ -16,24 +17,18 @@ inline constexpr int kEthChunkSize = 1400;
 // Shown (in Chinese only) when no socket can be created.
 inline constexpr const char* kSocketCreateFailedText = "Winsock创建失败!\n";
 
-// Told after each acknowledged piece of a bulk transfer: data bytes sent so far of the total.
-using BulkProgress = std::function<void(int64_t sent, int64_t total)>;
-
 // The Ethernet transport: one TCP connection to MachineIP, opened by the first exchange and kept
 // until Reset. Bulk data goes out in 1400-byte chunks, each acknowledged by one state byte.
-class CMyEth {
+class CMyEth final : public CLinkTransport {
   public:
     CMyEth() = default;
-    virtual ~CMyEth();
+    ~CMyEth() override;
     CMyEth(const CMyEth&) = delete;
     CMyEth& operator=(const CMyEth&) = delete;
 
-    int SendCommand(uint8_t code);
-    int SendRequest(uint8_t code, int count, const uint8_t* params, int replyLength,
-                    ReplyBuffer& reply);
     // Sends length bytes as whole chunks; the bytes after the data in the last chunk are zeros.
     // progress, when given, hears of every acknowledged chunk.
-    int SendBulk(const uint8_t* data, int length, const BulkProgress& progress = {});
+    int SendBulk(const uint8_t* data, int length, const BulkProgress& progress = {}) override;
 
     // Drops the connection so that the next exchange starts from scratch.
     void Reset();
@@ -43,6 +38,9 @@ class CMyEth {
 
     bool Connected();
     bool Started();
+
+  protected:
+    int Exchange(const uint8_t* frame, int length, uint8_t* reply, int replyLength) override;
 
   private:
     int Connect();

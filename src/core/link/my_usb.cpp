@@ -81,32 +81,15 @@ int CMyUSB::ReadReply(uint8_t* buffer, int size) {
     return count;
 }
 
-int CMyUSB::SendCommand(uint8_t code) {
+int CMyUSB::Exchange(const uint8_t* frame, int length, uint8_t* reply, int replyLength) {
     std::lock_guard lock(mutex_);
-    FrameBuffer frame;
-    BuildFrame(code, 0, nullptr, frame);
-    if (WriteFrame(frame.data(), 2) != 2) {
-        return -1;
+    if (WriteFrame(frame, length) != length) {
+        return kFrameNotWritten;
     }
-    int received = ReadReply(frame.data(), kMaxFrameLength);
-    return AcceptCommandReply(received, frame[0]);
+    return ReadReply(reply, replyLength);
 }
 
-int CMyUSB::SendRequest(uint8_t code, int count, const uint8_t* params, int replyLength,
-                        ReplyBuffer& reply) {
-    FrameBuffer frame;
-    int length = BuildFrame(code, count, params, frame);
-    if (length < 0 || !ValidReplyLength(replyLength)) {
-        return -1;
-    }
-    std::lock_guard lock(mutex_);
-    if (WriteFrame(frame.data(), length) != length) {
-        return -1;
-    }
-    return AcceptRequestReply(ReadReply(reply.data(), replyLength), replyLength, reply);
-}
-
-int CMyUSB::SendBulk(const uint8_t* data, int length) {
+int CMyUSB::SendBulk(const uint8_t* data, int length, const BulkProgress& progress) {
     if (length < 0 || (length > 0 && data == nullptr)) {
         return -1;
     }
@@ -117,6 +100,9 @@ int CMyUSB::SendBulk(const uint8_t* data, int length) {
     int written = api_.BulkWrite(handle_, kUsbBulkEndpoint, reinterpret_cast<const char*>(data),
                                  length, kUsbBulkTimeoutMs);
     Close();
+    if (progress && written == length) {
+        progress(length, length);
+    }
     return written;
 }
 

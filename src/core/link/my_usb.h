@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "core/link/link_transport.h"
 #include "core/link/machine_commands.h"
 
 struct usb_dev_handle;
@@ -24,20 +25,21 @@ inline constexpr int kUsbBulkTimeoutMs = 1000;
 // The USB transport. It holds the device only for one transfer: every write and every read
 // finds, opens and claims it first and releases and closes it afterwards, so a machine that was
 // switched off or replugged between exchanges needs no reconnect step.
-class CMyUSB {
+class CMyUSB final : public CLinkTransport {
   public:
     // Initialises the library and scans the busses once.
     explicit CMyUSB(UsbApi& api);
-    virtual ~CMyUSB();
+    ~CMyUSB() override;
     CMyUSB(const CMyUSB&) = delete;
     CMyUSB& operator=(const CMyUSB&) = delete;
 
-    int SendCommand(uint8_t code);
-    int SendRequest(uint8_t code, int count, const uint8_t* params, int replyLength,
-                    ReplyBuffer& reply);
-    int SendBulk(const uint8_t* data, int length);
+    // One bulk write of the whole data; progress hears once, of all of it, when it went out.
+    int SendBulk(const uint8_t* data, int length, const BulkProgress& progress = {}) override;
 
     int LastScanResult() const;
+
+  protected:
+    int Exchange(const uint8_t* frame, int length, uint8_t* reply, int replyLength) override;
 
   private:
     bool Open();

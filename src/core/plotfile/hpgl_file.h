@@ -45,7 +45,6 @@ class CHpglFile {
     CHpglFile() = default;
     CHpglFile(const CHpglFile&) = delete;
     CHpglFile& operator=(const CHpglFile&) = delete;
-    virtual ~CHpglFile() = default;
 
     // Reads the file at path (also stored in `path`). Returns ReadOk, ReadOpenFailed,
     // ReadBadSize (also for more than recordLimit records or valueLimit values, or when memory

@@ -14,8 +14,6 @@ namespace quorlax {
 // One glyph directory record of a stroke font file.
 class CCharactor {
   public:
-    virtual ~CCharactor() = default;
-
     uint16_t code = 0;
     uint16_t length = 0;
     uint16_t advance = 0;  // 0 for double-byte glyphs
