@@ -197,7 +197,7 @@ void WatchRun::OnJobDone(int doneCode) {
     } else if (doneCode == kJobDoneCancelled) {
         Say("cancelled " + FirstPage());
     } else if (!outcome.endSeen) {
-        Say("link lost during " + FirstPage() + ": its end was not seen, kept");
+        Say("link lost during " + FirstPage() + ": its end was not seen");
     } else {
         Say("done " + FirstPage());
     }

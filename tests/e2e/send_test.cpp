@@ -110,8 +110,8 @@ TEST(SendCommand, InterruptCancelsTheRunningJob) {
 
 // The machine goes away while it works the first page: killed for good, killed and then
 // interrupted, killed and started again. Every run ends within the time-out or a few seconds of
-// the interrupt. A machine that comes back has lost the job, so the job, its end unseen, is
-// started again for the operator to confirm on the machine (51), and worked.
+// the interrupt. A machine that comes back cannot say whether it cut the job before it went:
+// the copy, its end unseen, is held apart and never sent again unasked, and the run fails.
 TEST(SendCommand, MachineKilledMidJob) {
     struct Case {
         const char* name;
@@ -124,7 +124,7 @@ TEST(SendCommand, MachineKilledMidJob) {
         {"killed", false, false, 1, "quorlax-cli send: link to the machine lost"},
         {"killed, interrupted", false, true, 1,
          "quorlax-cli send: cancelled; the machine could not be told"},
-        {"killed, restarted", true, false, 0, "quorlax-cli send: 1 job(s) worked"},
+        {"killed, restarted", true, false, 1, "the end of a job was not seen"},
     };
     const std::string plot = std::string(QUORLAX_SOURCE_DIR) + "/resources/TestPlt/10x10.plt";
     for (const Case& c : cases) {
@@ -152,8 +152,12 @@ TEST(SendCommand, MachineKilledMidJob) {
         EXPECT_EQ(send.Wait(8000), c.exitCode) << send.Output();
         EXPECT_NE(send.Output().find(c.message), std::string::npos) << send.Output();
         if (c.restart) {
-            EXPECT_TRUE(std::regex_search(send.Output(), std::regex("end not seen[^]*done")))
-                << send.Output();
+            EXPECT_NE(send.Output().find("end not seen"), std::string::npos) << send.Output();
+            EXPECT_EQ(send.Output().find(" done"), std::string::npos) << send.Output();
+            const std::vector<std::string> held = test::FilesIn(appDir.File("held"));
+            ASSERT_EQ(held.size(), 1u) << send.Output();
+            EXPECT_NE(held[0].find("-interrupted.joblist"), std::string::npos);
+            EXPECT_NE(send.Output().find(held[0]), std::string::npos) << send.Output();
         }
     }
 }

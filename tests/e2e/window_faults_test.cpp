@@ -176,19 +176,21 @@ size_t Occurrences(const std::string& text, const std::regex& pattern) {
 
 // Automatic work with a job on the machine when the link goes wrong: the window keeps
 // answering, a page dropped into the data directory is worked exactly once, as quorlax-cli
-// streams it, or stays where it was (data directory, job list) for a later run; never lost,
+// streams it, or stays where it was (data directory, job list) for a later run, or, when the
+// machine came back without it and nobody knows whether it was cut, is held apart; never lost,
 // never worked twice behind the operator's back. The machine's log shows every new connection,
 // so a link the job declared lost shows as the job's reconnection.
 TEST_F(FaultsTest, AJobRunningUnderEveryLinkFaultIsWorkedOnceOrKept) {
     struct Fault {
         std::vector<std::string> options;
-        bool linkUp;      // the parameter block can be read at all
-        bool reconnects;  // the job loses the connection and opens a new one
-        size_t starts;    // jobs started on the machine
+        bool linkUp;        // the parameter block can be read at all
+        bool reconnects;    // the job loses the connection and opens a new one
+        size_t starts;      // jobs started on the machine
+        bool held = false;  // the job's end was not seen: the page is held, not worked again
     };
     // Frame 14 or so falls in the job's wait: connect (2), a polling cycle or two, origin,
     // begin, start, then the job's state and position queries. A machine that restarts drops
-    // its job, which is then started again, confirmed on the machine (51).
+    // its job and comes back ready: the job's end was never seen.
     const std::vector<Fault> faults = {
         {{}, true, false, 1},
         {{"--close-after", "14"}, true, true, 1},
@@ -196,7 +198,7 @@ TEST_F(FaultsTest, AJobRunningUnderEveryLinkFaultIsWorkedOnceOrKept) {
         {{"--reply-delta", "1"}, false, false, 0},
         {{"--reply-delta", "-1"}, false, false, 0},
         {{"--delay-ms", "300"}, true, false, 1},
-        {{"--restart-after", "14"}, true, true, 2},
+        {{"--restart-after", "14"}, true, true, 1, true},
     };
     const std::regex finished("job finished");
     const std::regex started("job [0-9]+ started");
@@ -212,7 +214,12 @@ TEST_F(FaultsTest, AJobRunningUnderEveryLinkFaultIsWorkedOnceOrKept) {
         WriteSettings("AutoStartWork=1\n");
         test::Drop(staging, hot.Path(), kPlots + "10x10.plt", "job.plt");
         auto quorlax = StartQuorlax({{"QUORLAX_STALL_PROBE", "1"}});
-        if (fault.linkUp) {
+        if (fault.held) {
+            EXPECT_TRUE(
+                test::WaitUntil([&] { return !test::FilesIn(app.File("held")).empty(); }, 12000))
+                << quorlax->Output();
+            EXPECT_FALSE(sim->WaitFor(std::regex("job 2 started"), nullptr, 800));
+        } else if (fault.linkUp) {
             EXPECT_TRUE(sim->WaitFor(finished, nullptr, 12000)) << sim->Output();
             // Time for one more start, should one wrongly follow.
             const std::string more = "job " + std::to_string(fault.starts + 1) + " started";
@@ -237,15 +244,22 @@ TEST_F(FaultsTest, AJobRunningUnderEveryLinkFaultIsWorkedOnceOrKept) {
 
         std::vector<std::unique_ptr<COnePage>> pages;
         LoadRecovery(test::ReadFile(RecoveryPath(app.Path())), pages, nullptr);
-        if (fault.linkUp) {
+        if (fault.held) {
+            EXPECT_FALSE(FileExists(hot.File("job.plt")));
+            EXPECT_TRUE(pages.empty()) << pages.size() << " pages left";
+            EXPECT_EQ(Occurrences(log, started), 1u) << log;
+            EXPECT_EQ(Occurrences(log, finished), 0u) << log;
+            const std::vector<std::string> held = test::FilesIn(app.File("held"));
+            ASSERT_EQ(held.size(), 1u);
+            EXPECT_NE(held[0].find("-interrupted.joblist"), std::string::npos) << held[0];
+            ::unlink(held[0].c_str());
+        } else if (fault.linkUp) {
             EXPECT_FALSE(FileExists(hot.File("job.plt")));
             EXPECT_TRUE(pages.empty()) << pages.size() << " pages left";
             EXPECT_EQ(Occurrences(log, finished), 1u) << log;
             ASSERT_EQ(Occurrences(log, started), fault.starts) << log;
-            // Started again after a lost job only with the operator's confirmation.
-            const int last = static_cast<int>(fault.starts);
-            test::ExpectRecordedAsStreamed(app, records.Path(), last, kPlots + "10x10.plt",
-                                           last == 1 ? 52 : 51, {{"QUORLAX_APPDIR", app.Path()}});
+            test::ExpectRecordedAsStreamed(app, records.Path(), 1, kPlots + "10x10.plt", 52,
+                                           {{"QUORLAX_APPDIR", app.Path()}});
             EXPECT_EQ(Occurrences(log, connection) > 1, fault.reconnects) << log;
         } else {
             // Never reached: the file waits in the data directory.

@@ -198,6 +198,11 @@ void SendRun::OnJobDone(int doneCode) {
         Fail(CancelReason(runner_.LastCancelConfirmed()));
     } else if (outcome.endSeen) {
         ++result_.jobsWorked;
+    } else {
+        // Never sent again unasked: the machine may have cut it before the link came back.
+        Fail(
+            "the end of a job was not seen while the link was lost; that copy was not sent "
+            "again (see the line above)");
     }
     Print(doneCode == kJobDoneCancelled ? "cancelled" : outcome.endSeen ? "done" : "end not seen");
     listener_.Clear();

@@ -408,8 +408,8 @@ int CJobRunner::OnJobDone(int doneCode) {
     awaitingPanelConfirm_ = false;
     // outcome_ was stored by the job thread before it sent this event.
     const bool endSeen = outcome_.endSeen || doneCode != kJobDoneEnded;
-    ReportJobEnd(doneCode, endSeen);
-    if (!doc_.pages.empty() && endSeen) {
+    const bool copyGone = ReportJobEnd(doneCode, endSeen);
+    if (!doc_.pages.empty() && copyGone) {
         const int32_t copies = doc_.pages[0]->Copies;
         if (copies >= 2) {
             doc_.SetCopies(0, copies - 1);
@@ -422,8 +422,9 @@ int CJobRunner::OnJobDone(int doneCode) {
     }
     ShowFirstPage();
     Settings().SetPolling(1);
-    // A page whose end was not seen may have been worked already: the machine asks before
-    // working it again, whoever starts it.
+    // After a job whose end was not seen the machine may have restarted: it asks before working
+    // the next page, whoever starts it (the unsure copy itself is held, or stays when it could
+    // not be).
     if (!doc_.pages.empty() && (Settings().AutoStartWork != 0 || !endSeen)) {
         Settings().NextStartConfirm = 1;
     }
@@ -434,7 +435,8 @@ int CJobRunner::OnJobDone(int doneCode) {
 
 // Says how the job ended, in the work log and, where pages leave the list unworked, to the
 // operator; keeps what a cancel or a failed send takes off the list before the list is changed.
-void CJobRunner::ReportJobEnd(int doneCode, bool endSeen) {
+// Whether the copy the job was working leaves the list: worked to its end, or kept elsewhere.
+bool CJobRunner::ReportJobEnd(int doneCode, bool endSeen) {
     const std::string page = doc_.pages.empty() ? jobPage_ : JobListNameText(*doc_.pages[0]);
     if (doneCode == kJobDoneCancelled) {
         // Every page goes, the cancelled one with the copy it was working.
@@ -443,7 +445,7 @@ void CJobRunner::ReportJobEnd(int doneCode, bool endSeen) {
         if (!held.empty()) {
             ShowNotice(held, NoticeLevel::Warning);
         }
-        return;
+        return true;
     }
     if (outcome_.sendResult != 0) {
         // The copy the failed send consumes was never worked: it is kept as one copy.
@@ -459,22 +461,37 @@ void CJobRunner::ReportJobEnd(int doneCode, bool endSeen) {
                            PickText("发送命令失败,错误码 ", "Send Command failed ") +
                                std::to_string(outcome_.sendResult),
                            held);
-        return;
+        return true;
     }
     if (!endSeen) {
         worklog::JobEndNotSeen(page);
+        // The machine may have cut the copy before the link came back, or lost it in a restart.
+        // Worked again on the next confirmation it could be cut twice; it is kept apart for the
+        // operator to check against the sheet, and the list goes on with what is certain.
+        std::string error;
+        const std::string path = doc_.pages.empty()
+                                     ? std::string()
+                                     : HoldPages(Settings().AppDir, {{doc_.pages[0], 1}},
+                                                 HoldReason::Interrupted, &error);
+        if (!path.empty()) {
+            const std::string held = InterruptedNote(page, path);
+            worklog::PagesHeld(held);
+            ShowNotice(held, NoticeLevel::Warning);
+            return true;
+        }
         ShowNotice(
             PickText(
                 "连接中断期间未看到加工结束，页面保留在列表中，再次加工前机器会要求在面板上确认：",
                 "The job's end was not seen while the link was lost; the page stays "
                 "in the list and the machine asks for confirmation on its panel "
                 "before working it again: ") +
-                page,
+                page + (error.empty() ? "" : " (" + error + ")"),
             NoticeLevel::Warning);
-        return;
+        return false;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - jobStart_).count();
     worklog::JobFinished(page, seconds);
+    return true;
 }
 
 void CJobRunner::OnStartCommand() {

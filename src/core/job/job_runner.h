@@ -97,7 +97,7 @@ class CJobRunner {
     // Stops watching a running job and waits for its thread (see Close). A job thread already
     // waiting for its job-done event is released only when that event is handled or discarded,
     // so the runner goes after the window that receives the events.
-    virtual ~CJobRunner();
+    ~CJobRunner();
 
     // Prepares the first page and starts the job thread: 0 when started, -1 otherwise (the
     // caller then re-enables polling).
@@ -176,7 +176,7 @@ class CJobRunner {
     // Writes every page of the list to a held file; the operator's line about it (empty for an
     // empty list).
     std::string HoldList(HoldReason why);
-    void ReportJobEnd(int doneCode, bool endSeen);
+    bool ReportJobEnd(int doneCode, bool endSeen);
     void ShowFirstPage();
 
     CQuorlaxDoc& doc_;

@@ -593,38 +593,65 @@ TEST_F(RunnerTestNeverConfirmed, EthernetMachineAwayMidJobIsShownLostAndTheJobRe
 }
 
 // A machine that restarts while the link is down comes back ready, without the job: the end of
-// the job was never seen, so the page keeps its copy, and automatic work starts it again only
-// with the operator's confirmation on the machine.
-TEST_F(RunnerTestNeverConfirmed, MachineBackWithoutTheJobAfterALostLinkKeepsThePage) {
-    UseNet(true);
-    runner->SetLostLinkTiming({20, 60000});
-    Settings().FirstPageConfirm = 1;
-    Settings().AutoStartWork = 1;
-    Connect();
-    AddLinePage(2);
-    ASSERT_EQ(runner->StartWork(), 0);
-    ASSERT_TRUE(RunUntil([&] { return Count(CMD_STATUS) >= 3; }));
-    const int port = server.Port();
-    server.Stop();
-    ASSERT_TRUE(RunUntil([] { return LinkUp.load() == 0; }));
-    model.Restart();
-    ASSERT_TRUE(server.Start("127.0.0.1", port)) << server.Error();
-    ASSERT_TRUE(RunUntilJobDone());
+// the job was never seen, and the copy may or may not be cut.
+class RunnerJobLostInARestart : public RunnerTestNeverConfirmed {
+  protected:
+    // Starts a page of two copies, restarts the machine while the link is down and waits for
+    // the job's end.
+    void LoseTheJob() {
+        UseNet(true);
+        runner->SetLostLinkTiming({20, 60000});
+        Settings().FirstPageConfirm = 1;
+        Settings().AutoStartWork = 1;
+        Connect();
+        AddLinePage(2);
+        ASSERT_EQ(runner->StartWork(), 0);
+        ASSERT_TRUE(RunUntil([&] { return Count(CMD_STATUS) >= 3; }));
+        const int port = server.Port();
+        server.Stop();
+        ASSERT_TRUE(RunUntil([] { return LinkUp.load() == 0; }));
+        model.Restart();
+        ASSERT_TRUE(server.Start("127.0.0.1", port)) << server.Error();
+        ASSERT_TRUE(RunUntilJobDone());
+        EXPECT_EQ(doneCodes, std::vector<int>{kJobDoneEnded});
+        EXPECT_FALSE(runner->LastOutcome().endSeen);
+        EXPECT_EQ(Settings().NextStartConfirm.load(), 1);  // the machine asks before the next
+        EXPECT_EQ(Count(CMD_CANCEL), 0);
+    }
+    // The next job, seen to its end, counts its copy as usual.
+    void WorkTheNextCopy() {
+        Settings().FirstPageConfirm = 0;
+        Settings().NextStartConfirm = 0;
+        Connect();  // the link counts as up again once the parameters are read
+        ASSERT_EQ(runner->StartWork(), 0);
+        ASSERT_TRUE(RunUntilJobDone(2));
+        EXPECT_TRUE(runner->LastOutcome().endSeen);
+    }
+};
 
-    EXPECT_EQ(doneCodes, std::vector<int>{kJobDoneEnded});
-    EXPECT_FALSE(runner->LastOutcome().endSeen);
+// The unsure copy is kept in a held file of its own, never worked again unasked; the list goes
+// on with the copy that is certain.
+TEST_F(RunnerJobLostInARestart, TheUnsureCopyIsHeldApart) {
+    test::TempDir appDir;
+    Settings().AppDir = appDir.Path();
+    ASSERT_NO_FATAL_FAILURE(LoseTheJob());
+    ASSERT_EQ(doc.pages.size(), 1u);
+    EXPECT_EQ(doc.pages[0]->Copies, 1);
+    const std::vector<std::string> held = test::FilesIn(appDir.File("held"));
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_NE(held[0].find("-interrupted.joblist"), std::string::npos) << held[0];
+    ASSERT_NO_FATAL_FAILURE(WorkTheNextCopy());
+    EXPECT_TRUE(doc.pages.empty());
+}
+
+// Where nothing can be held, the copy stays in the list rather than be lost.
+TEST_F(RunnerJobLostInARestart, WithNowhereToHoldTheCopyStays) {
+    Settings().AppDir.clear();
+    ASSERT_NO_FATAL_FAILURE(LoseTheJob());
     ASSERT_EQ(doc.pages.size(), 1u);
     EXPECT_EQ(doc.pages[0]->Copies, 2);
-    EXPECT_EQ(Settings().NextStartConfirm.load(), 1);
-    EXPECT_EQ(Count(CMD_CANCEL), 0);
-
-    // The next job, seen to its end, counts its copy as usual.
-    Settings().FirstPageConfirm = 0;
-    Settings().NextStartConfirm = 0;
-    Connect();  // the link counts as up again once the parameters are read
-    ASSERT_EQ(runner->StartWork(), 0);
-    ASSERT_TRUE(RunUntilJobDone(2));
-    EXPECT_TRUE(runner->LastOutcome().endSeen);
+    ASSERT_NO_FATAL_FAILURE(WorkTheNextCopy());
+    ASSERT_EQ(doc.pages.size(), 1u);
     EXPECT_EQ(doc.pages[0]->Copies, 1);
 }
 
