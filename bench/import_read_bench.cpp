@@ -1,9 +1,15 @@
 // One drawing of 200,000 short lines (a cut-out sheet, hatching) written as HP-GL, as a DXF of
 // about 6 MB and as SVG, each read into the job list by the add-file sequence. The HP-GL run is
 // the reference: the importers are measured against it in the same run (aim: within 3 times).
+// The libraries' own parse of the same bytes, with nothing done with what they find, is the
+// floor under each importer.
 #include <benchmark/benchmark.h>
-
+#include <dxflib/dl_creationadapter.h>
+#include <dxflib/dl_dxf.h>
+#include <libxml/parser.h>
 #include <unistd.h>
+
+#include <sstream>
 
 #include <cstdint>
 #include <cstdio>
@@ -107,8 +113,33 @@ void BM_AddDrawing(benchmark::State& state, Format format) {
     state.counters["MB"] = static_cast<double>(size) / 1e6;
 }
 
+// dxflib reading the DXF from memory into a receiver that keeps nothing.
+void BM_DxflibParseOnly(benchmark::State& state) {
+    const std::string bytes = MakeDrawing(Format::Dxf);
+    for (auto _ : state) {
+        std::istringstream in(bytes);
+        DL_CreationAdapter nothing;
+        DL_Dxf dxf;
+        benchmark::DoNotOptimize(dxf.in(in, &nothing));
+    }
+}
+
+// libxml2 building the SVG's document tree, as the SVG importer has it built.
+void BM_Libxml2ParseOnly(benchmark::State& state) {
+    const std::string bytes = MakeDrawing(Format::Svg);
+    for (auto _ : state) {
+        xmlDocPtr doc = xmlReadMemory(
+            bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+            XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_COMPACT | XML_PARSE_BIG_LINES);
+        benchmark::DoNotOptimize(doc);
+        xmlFreeDoc(doc);
+    }
+}
+
 BENCHMARK_CAPTURE(BM_AddDrawing, hpgl, Format::Hpgl)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_AddDrawing, dxf, Format::Dxf)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_AddDrawing, svg, Format::Svg)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DxflibParseOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Libxml2ParseOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
