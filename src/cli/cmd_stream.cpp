@@ -8,13 +8,12 @@
 #include "cli/job_list_loader.h"
 #include "cli/sha256.h"
 #include "core/app/settings.h"
+#include "core/job/job_preparation.h"
 #include "core/job/job_runner.h"
 #include "core/job/node_list.h"
 #include "core/job/point_record.h"
 #include "core/job/point_stream.h"
-#include "core/job/work_page.h"
 #include "core/link/machine_params.h"
-#include "core/model/page_ops.h"
 
 namespace quorlax::cli {
 
@@ -69,16 +68,16 @@ int RunStream(const std::vector<std::string>& argv) {
     if (args.HasValue("--params") && !LoadParamFile(args.Value("--params"))) {
         return kExitFailed;
     }
-    if (doc.pages.empty() || !LoadWorkPage(*doc.pages[0])) {
+    const JobPreparation prepared =
+        doc.pages.empty() ? JobPreparation::EmptyPage : PrepareJob(*doc.pages[0]);
+    if (prepared == JobPreparation::EmptyPage) {
         std::fprintf(stderr, "quorlax-cli stream: the file gives no page to work\n");
         return kExitFailed;
     }
-    PrepareForOutput(WorkPage());
-    if (BuildNodes(WorkPage()) != 0) {
+    if (prepared == JobPreparation::DataOverflow) {
         std::fprintf(stderr, "quorlax-cli stream: %s\n", kDataOverflowText);
         return kExitFailed;
     }
-    ComputeExtents();
 
     // The records are taken straight from the send buffer, as the link would send them.
     const std::string out = args.Value("--output", args.Value("-o"));

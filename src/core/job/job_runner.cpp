@@ -1,4 +1,5 @@
 #include "core/job/job_runner.h"
+#include "core/job/job_preparation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,6 @@
 #include "core/link/my_commu.h"
 #include "core/link/my_eth.h"
 #include "core/link/status_thread.h"
-#include "core/model/page_ops.h"
 #include "core/platform/events.h"
 #include "core/platform/little_endian.h"
 #include "core/platform/message.h"
@@ -114,21 +114,18 @@ int CJobRunner::StartWork() {
     // The previous thread has had its job-done event handled and is on its way out.
     WaitForJobThread();
 
-    COnePage& work = WorkPage();
-    if (!LoadWorkPage(*doc_.pages[0])) {
+    if (doc_.pages[0]->Curves.empty()) {
         doc_.DeletePage(0);
         ShowFirstPage();
         return Refuse(StartRefusal::EmptyPage);
     }
-    PrepareForOutput(work);
     ReadJobOrigin();
-    if (BuildNodes(work) == -1) {
+    if (PrepareJob(*doc_.pages[0]) == JobPreparation::DataOverflow) {
         return FailureCleanUp(kDataOverflowText, StartRefusal::DataOverflow);
     }
     const CSettings& s = Settings();
     int64_t limX = PulseLimit(s.MachineLenX, s.XPulsePerMm);
     int64_t limY = PulseLimit(s.MachineLenY, s.YPulsePerMm);
-    ComputeExtents();
     // Measured from the machine's zero point, no point may lie further out than the machine
     // is long, on either side: small negative overcuts and knife offsets at the origin pass, a
     // page thrown far below the origin (a negative scale or calibration) does not.

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "core/job/headless_send.h"
+#include "core/job/job_preparation.h"
 #include "core/job/point_record.h"
 #include "core/job/point_stream.h"
 #include "core/link/machine_commands.h"
-#include "core/model/page_ops.h"
 #include "runner_fixture.h"
 
 namespace quorlax {
@@ -284,13 +284,10 @@ Stream StreamOf(const std::string& path) {
     CQuorlaxDoc doc;
     EXPECT_EQ(doc.AddPlotFile(path, AfterRead::Keep), 0) << path;
     Stream s;
-    if (doc.pages.empty() || !LoadWorkPage(*doc.pages[0])) {
-        ADD_FAILURE() << "no page in " << path;
+    if (doc.pages.empty() || PrepareJob(*doc.pages[0]) != JobPreparation::Ready) {
+        ADD_FAILURE() << "no job in " << path;
         return s;
     }
-    PrepareForOutput(WorkPage());
-    EXPECT_EQ(BuildNodes(WorkPage()), 0);
-    ComputeExtents();
     PackPoints([&s](const uint8_t* data, int length) {
         s.records.assign(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
         return length;

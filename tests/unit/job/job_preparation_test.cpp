@@ -1,0 +1,63 @@
+#include "core/job/job_preparation.h"
+
+#include <gtest/gtest.h>
+
+#include "core/job/node_list.h"
+#include "core/job/point_stream.h"
+#include "core/job/work_page.h"
+#include "job_test_support.h"
+
+namespace quorlax {
+namespace {
+
+class JobPreparationTest : public test::JobTest {
+  protected:
+    void TearDown() override {
+        ResetWorkPage();
+        JobTest::TearDown();
+    }
+};
+
+COnePage Square(int32_t tool) {
+    COnePage page;
+    CCurve& curve = page.AppendNewCurve();
+    curve.ToolType = tool;
+    for (const PlotPoint p : {PlotPoint{0, 0}, {4000, 0}, {4000, 4000}, {0, 4000}, {0, 0}}) {
+        curve.AddPoint(p.x, p.y);
+    }
+    page.Copies = 3;
+    return page;
+}
+
+// The job is built from a copy: the page in the list keeps its points and copies, and the work
+// page and node list hold the job with its extents.
+TEST_F(JobPreparationTest, APageBecomesTheJobLeavingTheListsPageAsItWas) {
+    const COnePage page = Square(ToolFullCut);
+    ASSERT_EQ(PrepareJob(page), JobPreparation::Ready);
+    ASSERT_EQ(page.Curves.size(), 1u);
+    EXPECT_EQ(page.Curves[0]->Points.size(), 5u);
+    EXPECT_EQ(page.Copies, 3);
+    EXPECT_FALSE(WorkPage().Curves.empty());
+    EXPECT_FALSE(NodeList().Nodes.empty());
+    EXPECT_GT(NodeList().MaxNodeX, 0);
+    EXPECT_GT(NodeList().MaxNodeY, 0);
+}
+
+// What is not a job leaves no job behind from an earlier preparation.
+TEST_F(JobPreparationTest, NoJobLeavesNothingOfThePreviousOne) {
+    ASSERT_EQ(PrepareJob(Square(ToolPen)), JobPreparation::Ready);
+    EXPECT_EQ(PrepareJob(COnePage{}), JobPreparation::EmptyPage);
+    EXPECT_TRUE(NodeList().Nodes.empty());
+    EXPECT_TRUE(WorkPage().Curves.empty());
+
+    ASSERT_EQ(PrepareJob(Square(ToolPen)), JobPreparation::Ready);
+    COnePage big;
+    CCurve& curve = big.AppendNewCurve();
+    for (int i = 0; i <= kMaxJobNodes; ++i) {
+        curve.AddPoint(40 * (i % 1000), 40 * (i / 1000));  // 1 mm apart: never thinned
+    }
+    EXPECT_EQ(PrepareJob(big), JobPreparation::DataOverflow);
+}
+
+}  // namespace
+}  // namespace quorlax
