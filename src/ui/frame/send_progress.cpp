@@ -35,6 +35,8 @@ CSendProgress::CSendProgress(QWidget* parent)
 }
 
 void CSendProgress::BeginJob() {
+    workedPercent_ = -1;
+    workedExtra_.clear();
     sent_ = 0;
     total_ = 0;
     sendDone_ = false;
@@ -80,8 +82,21 @@ void CSendProgress::ShowMachineState() {
         return;
     }
     const JobProgress p = MachineProgress(MachineState.load());
-    bar_->setValue(p.percent);
-    label_->setText(QString::fromStdString(p.text));
+    bar_->setValue(workedPercent_ >= 0 ? workedPercent_ : p.percent);
+    QString text = QString::fromStdString(p.text);
+    if (!workedExtra_.isEmpty()) {
+        text += QStringLiteral("  ") + workedExtra_;
+    }
+    label_->setText(text);
+}
+
+void CSendProgress::ShowWorked(int percent, const QString& extra) {
+    workedPercent_ = percent;
+    workedExtra_ = extra;
+    // While the stream is sent, the bar keeps showing the sending.
+    if (sendDone_) {
+        ShowMachineState();
+    }
 }
 
 void CSendProgress::EndJob() {

@@ -22,7 +22,7 @@ class CHeadOverlay {
     static constexpr int kArm = 7;
     // 0xFFRRGGBB: a colour no curve type uses by default, and a dim grey for the worked part.
     static constexpr uint32_t kMarkerPixel = 0xFFFF8C00u;
-    static constexpr uint32_t kWorkedPixel = 0xFF5A5A5Au;
+    static constexpr uint32_t kWorkedPixel = 0xFFA0A0A0u;
 
     // Whether the cross-hair is drawn at all (the operator's display choice).
     void SetEnabled(bool enabled) { enabled_ = enabled; }

@@ -257,16 +257,21 @@ void CQuorlaxView::paintEvent(QPaintEvent* event) {
         painter.drawLine(LastX, PressY, PressX, PressY);
     }
     // Last, over everything else.
-    if (event->rect().intersects(overlay_.MarkerRect(SetDisp()))) {
+    if (event->rect().intersects(MarkerRect())) {
         overlay_.PaintMarker(painter, SetDisp());
     }
 }
 
+QRect CQuorlaxView::MarkerRect() const {
+    // With no page shown the head has nothing to be placed on.
+    return doc_.pages.empty() ? QRect() : overlay_.MarkerRect(SetDisp());
+}
+
 void CQuorlaxView::ShowHead(bool linkUp, int32_t x, int32_t y) {
     const CSetDisp& disp = SetDisp();
-    const QRect before = overlay_.MarkerRect(disp);
+    const QRect before = MarkerRect();
     overlay_.SetHead(linkUp, x, y);
-    const QRect after = overlay_.MarkerRect(disp);
+    const QRect after = MarkerRect();
     const bool bufferUsable = state_.valid && buffer_.size() == size();
     QRect worked;
     if (bufferUsable && currentPage_ == 0 && ResolvePage() != nullptr) {

@@ -62,6 +62,8 @@ class CQuorlaxView : public QWidget {
     // A new head position: draws the strokes worked since the last one into the buffer and
     // repaints only them and the cross-hair's old and new place.
     void ShowHead(bool linkUp, int32_t x, int32_t y);
+    // Where the cross-hair is drawn now (empty when it is not).
+    QRect MarkerRect() const;
 
     // The drawing of the current state, as the last redraw left it (tests, screenshots).
     const QImage& Buffer() const { return buffer_; }

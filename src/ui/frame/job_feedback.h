@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/app/feedback_options.h"
+#include "core/job/job_track.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+
+namespace quorlax {
+
+class CMainFrame;
+class CMyDlgBar;
+
+// What the main window tells the operator about the machine's work beyond its panel: the head
+// and the worked part on the graphic view, the worked share in the status bar, notices when a
+// job ends, fails or waits for the machine's panel, the tray icon's menu, and the modes in
+// force (automatic work, where to choose the link).
+class CJobFeedback : public QObject {
+    Q_OBJECT
+  public:
+    explicit CJobFeedback(CMainFrame& frame);
+    ~CJobFeedback() override;
+
+    // Window thread: a job thread was just started on the first page.
+    void JobStarted();
+    // The job-done event, before the list changes (the outcome is known) and after.
+    void JobEnding(int doneCode);
+    void JobEnded();
+
+    // The panel's refresh: the head position and whether the link is up.
+    void OnPosition(bool linkUp, int32_t x, int32_t y);
+
+    QMenu* TrayMenu() const { return trayMenu_; }
+    QLabel* ModeLabel() const { return modeLabel_; }
+    const CJobTrack* Track() const { return track_.get(); }
+    const FeedbackOptions& Options() const { return options_; }
+
+  private:
+    void SetHeadMarker(bool on);
+    void ShowModes(bool linkUp);
+    void SaveOptions();
+
+    CMainFrame& frame_;
+    CMyDlgBar* panel_ = nullptr;
+    FeedbackOptions options_;
+    std::shared_ptr<CJobTrack> track_;
+    std::string page_;
+    bool waitNoticeShown_ = false;
+    QMenu* trayMenu_ = nullptr;
+    QLabel* modeLabel_ = nullptr;
+    QAction* markerAction_ = nullptr;
+};
+
+}  // namespace quorlax
