@@ -4,14 +4,29 @@
 <context>
     <name>quorlax::CJobFeedback</name>
     <message>
-        <location filename="../../src/ui/frame/job_feedback.cpp" line="35"/>
+        <location filename="../../src/ui/frame/job_feedback.cpp" line="41"/>
+        <source>预计加工时间 %1</source>
+        <translation>Estimated working time %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/ui/frame/job_feedback.cpp" line="52"/>
         <source>显示机头位置</source>
         <translation>Show the head position</translation>
     </message>
     <message>
-        <location filename="../../src/ui/frame/job_feedback.cpp" line="49"/>
+        <location filename="../../src/ui/frame/job_feedback.cpp" line="66"/>
         <source>显示窗口</source>
         <translation>Show window</translation>
+    </message>
+    <message>
+        <location filename="../../src/ui/frame/job_feedback.cpp" line="122"/>
+        <source>预计时间 %1</source>
+        <translation>Estimated time %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/ui/frame/job_feedback.cpp" line="200"/>
+        <source>剩余 %1</source>
+        <translation>Remaining %1</translation>
     </message>
 </context>
 </TS>

@@ -16,6 +16,7 @@
 #include "core/app/feedback_options.h"
 #include "core/document/quorlax_doc.h"
 #include "core/frame/command_ids.h"
+#include "core/job/job_estimate.h"
 #include "core/link/status_thread.h"
 #include "core/view/view_geometry.h"
 #include "sim_machine.h"
@@ -134,6 +135,20 @@ class JobFeedbackTest : public QObject {
             QVERIFY(rig.translated);
             AddSquaresPage(rig.frame.Doc());
             QVERIFY(rig.ListAndConnect());
+            const bool zh = language == 0;
+            // Before the start: the page's estimate in the status bar and on its row.
+            QLabel* estimate = rig.frame.Feedback()->EstimateLabel();
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    return estimate->text().startsWith(zh ? QStringLiteral("预计时间 ")
+                                                          : QStringLiteral("Estimated time "));
+                },
+                2000));
+            const QString tip =
+                rig.frame.JobList()->model()->index(0, 3).data(Qt::ToolTipRole).toString();
+            QVERIFY2(tip.startsWith(zh ? QStringLiteral("预计加工时间 ")
+                                       : QStringLiteral("Estimated working time ")),
+                     qPrintable(tip));
             rig.frame.RunCommand(kCmdStartWork);
             QVERIFY(rig.frame.Runner().JobThreadExists());
             QVERIFY(rig.Track() != nullptr);
@@ -153,6 +168,9 @@ class JobFeedbackTest : public QObject {
                            std::abs(bar->value() - rig.Track()->Fraction() * 100) < 15;
                 },
                 2000));
+            const QString remaining = zh ? QStringLiteral("剩余 ") : QStringLiteral("Remaining ");
+            QVERIFY2(rig.frame.Progress()->Label()->text().contains(remaining),
+                     qPrintable(rig.frame.Progress()->Label()->text()));
             // Closer, for the picture: the page fills the view's width.
             ZoomAt(SetDisp(), 0, view->height(), 5.0);
             view->Redraw();
@@ -164,9 +182,14 @@ class JobFeedbackTest : public QObject {
             QVERIFY(QTest::qWaitFor(
                 [&] { return Contains(rig.messages.Notices(), done + "squares.plt"); }, 2000));
             QVERIFY(rig.Track() == nullptr);
+            // The job ended normally: its duration is kept for the estimates.
+            const std::vector<MeasuredJob> measured = LoadMeasuredJobs(Settings().AppDir);
+            QCOMPARE(measured.size(), size_t{1});
+            QVERIFY(measured[0].seconds > 0.5 && measured[0].seconds < 30);
             QCOMPARE(CountPixels(view->Buffer(), CHeadOverlay::kWorkedPixel), 0);
             // The page has left the list: no head drawn on an empty view.
             QVERIFY(view->MarkerRect().isEmpty());
+            QVERIFY(estimate->text().isEmpty());
             QTest::qWait(50);
             QVERIFY(rig.frame.statusBar()->currentMessage().contains(QString::fromStdString(done)));
             QVERIFY(

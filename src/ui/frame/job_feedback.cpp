@@ -15,16 +15,33 @@
 #include "core/frame/job_notices.h"
 #include "core/job/work_page.h"
 #include "core/link/link_state.h"
+#include "core/link/machine_commands.h"
 #include "ui/dialogs/my_dlg_bar.h"
 #include "ui/frame/main_frame.h"
 #include "ui/frame/send_progress.h"
+#include "ui/views/job_list_model.h"
+#include "ui/views/my_list_view.h"
 #include "ui/views/quorlax_view.h"
 
 namespace quorlax {
 
 CJobFeedback::CJobFeedback(CMainFrame& frame)
-    : QObject(&frame), frame_(frame), options_(LoadFeedbackOptions(Settings().AppDir)) {
+    : QObject(&frame),
+      frame_(frame),
+      options_(LoadFeedbackOptions(Settings().AppDir)),
+      model_(FitTimeModel(LoadMeasuredJobs(Settings().AppDir))) {
     setObjectName(QStringLiteral("jobFeedback"));
+    frame.Doc().AddListener(this);
+    if (auto* list = qobject_cast<JobListModel*>(frame.JobList()->model())) {
+        list->SetToolTips([this](int row) {
+            const CQuorlaxDoc& doc = frame_.Doc();
+            if (row < 0 || static_cast<size_t>(row) >= doc.pages.size()) {
+                return QString();
+            }
+            return tr("预计加工时间 %1")
+                .arg(QString::fromStdString(FormatDuration(EstimatePage(*doc.pages[row]))));
+        });
+    }
     panel_ = qobject_cast<CMyDlgBar*>(frame.PanelDock()->widget());
     if (panel_ != nullptr) {
         connect(panel_, &CMyDlgBar::PositionShown, this, &CJobFeedback::OnPosition);
@@ -60,13 +77,51 @@ CJobFeedback::CJobFeedback(CMainFrame& frame)
     trayMenu_->addSeparator();
     trayMenu_->addAction(frame.CommandAction(kCmdExit));
 
+    estimateLabel_ = new QLabel(frame.statusBar());
+    estimateLabel_->setObjectName(QStringLiteral("estimateLabel"));
+    frame.statusBar()->addPermanentWidget(estimateLabel_);
     modeLabel_ = new QLabel(frame.statusBar());
     modeLabel_->setObjectName(QStringLiteral("modeLabel"));
     frame.statusBar()->addPermanentWidget(modeLabel_);
     ShowModes(LinkUp.load() != 0);
 }
 
-CJobFeedback::~CJobFeedback() = default;
+CJobFeedback::~CJobFeedback() {
+    frame_.Doc().RemoveListener(this);
+}
+
+void CJobFeedback::JobListChanged(const JobListChange&) {
+    estimateStale_ = true;
+}
+
+double CJobFeedback::EstimatePage(const COnePage& page) const {
+    return EstimateSeconds(model_, MeasureJob(page, JobSpeeds::FromSettings()));
+}
+
+double CJobFeedback::RemainingSeconds() const {
+    if (!track_) {
+        return 0;
+    }
+    return jobEstimate_ * (1.0 - track_->Fraction());
+}
+
+void CJobFeedback::ShowEstimate() {
+    const CQuorlaxDoc& doc = frame_.Doc();
+    const int shown = frame_.GraphicView()->CurrentPage();
+    const COnePage* page = shown >= 0 && static_cast<size_t>(shown) < doc.pages.size()
+                               ? doc.pages[static_cast<size_t>(shown)]
+                               : nullptr;
+    if (!estimateStale_ && page == estimatedPage_) {
+        return;
+    }
+    estimateStale_ = false;
+    estimatedPage_ = page;
+    estimateLabel_->setText(
+        page == nullptr
+            ? QString()
+            : tr("预计时间 %1").arg(QString::fromStdString(FormatDuration(EstimatePage(*page)))));
+    estimateLabel_->setVisible(page != nullptr);
+}
 
 void CJobFeedback::SetHeadMarker(bool on) {
     options_.headMarker = on;
@@ -87,6 +142,13 @@ void CJobFeedback::JobStarted() {
     const CQuorlaxDoc& doc = frame_.Doc();
     page_ = doc.pages.empty() ? std::string() : JobListNameText(*doc.pages[0]);
     waitNoticeShown_ = false;
+    if (!doc.pages.empty()) {
+        jobFeatures_ = MeasureJob(*doc.pages[0], JobSpeeds::FromSettings());
+        jobEstimate_ = EstimateSeconds(model_, jobFeatures_);
+    }
+    workTimer_.invalidate();
+    // The remaining time stands beside the progress until the job ends.
+    estimateLabel_->hide();
     const JobOrigin& origin = frame_.Runner().Origin();
     // The work page is the first page prepared for output, margin included; the job thread
     // does not touch it.
@@ -96,7 +158,20 @@ void CJobFeedback::JobStarted() {
 }
 
 void CJobFeedback::JobEnding(int doneCode) {
-    const JobNotice notice = JobEndNotice(doneCode, frame_.Runner().LastOutcome(), page_);
+    const JobOutcome& outcome = frame_.Runner().LastOutcome();
+    // Only a job the machine worked from start to end tells how long such a page takes.
+    if (doneCode == kJobDoneEnded && outcome.sendResult == 0 && outcome.endSeen &&
+        workTimer_.isValid()) {
+        const MeasuredJob job{jobFeatures_, static_cast<double>(workTimer_.elapsed()) / 1000.0};
+        if (!AddMeasuredJob(Settings().AppDir, job)) {
+            ShowNotice(PickText("作业时间未能保存：", "The job times could not be saved: ") +
+                           Settings().AppDir + kJobTimesFile,
+                       NoticeLevel::Warning);
+        }
+        model_ = FitTimeModel(LoadMeasuredJobs(Settings().AppDir));
+    }
+    workTimer_.invalidate();
+    const JobNotice notice = JobEndNotice(doneCode, outcome, page_);
     ShowNotice(notice.text, notice.warning ? NoticeLevel::Warning : NoticeLevel::Info);
 }
 
@@ -104,6 +179,8 @@ void CJobFeedback::JobEnded() {
     track_.reset();
     frame_.GraphicView()->Overlay().SetTrack(nullptr);
     frame_.GraphicView()->Redraw();
+    estimateStale_ = true;
+    ShowEstimate();
 }
 
 void CJobFeedback::OnPosition(bool linkUp, int32_t x, int32_t y) {
@@ -115,12 +192,19 @@ void CJobFeedback::OnPosition(bool linkUp, int32_t x, int32_t y) {
     }
     view->ShowHead(linkUp, x, y);
     if (track_ && frame_.Runner().JobThreadExists()) {
-        frame_.Progress()->ShowWorked(static_cast<int>(std::floor(track_->Fraction() * 100.0)),
-                                      QString());
+        if (!workTimer_.isValid() && (MachineState.load() & 0x0F) == kStateWorking) {
+            workTimer_.start();
+        }
+        frame_.Progress()->ShowWorked(
+            static_cast<int>(std::floor(track_->Fraction() * 100.0)),
+            tr("剩余 %1").arg(QString::fromStdString(FormatDuration(RemainingSeconds()))));
         if (frame_.Runner().AwaitingPanelConfirm() && !waitNoticeShown_) {
             waitNoticeShown_ = true;
             ShowNotice(PanelConfirmNotice(page_).text);
         }
+    }
+    if (!frame_.Runner().JobThreadExists()) {
+        ShowEstimate();
     }
     ShowModes(linkUp);
 }

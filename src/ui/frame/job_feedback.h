@@ -9,6 +9,8 @@
 #include <string>
 
 #include "core/app/feedback_options.h"
+#include "core/document/quorlax_doc.h"
+#include "core/job/job_estimate.h"
 #include "core/job/job_track.h"
 
 class QAction;
@@ -24,7 +26,7 @@ class CMyDlgBar;
 // and the worked part on the graphic view, the worked share in the status bar, notices when a
 // job ends, fails or waits for the machine's panel, the tray icon's menu, and the modes in
 // force (automatic work, where to choose the link).
-class CJobFeedback : public QObject {
+class CJobFeedback : public QObject, private JobListListener {
     Q_OBJECT
   public:
     explicit CJobFeedback(CMainFrame& frame);
@@ -41,10 +43,19 @@ class CJobFeedback : public QObject {
 
     QMenu* TrayMenu() const { return trayMenu_; }
     QLabel* ModeLabel() const { return modeLabel_; }
+    QLabel* EstimateLabel() const { return estimateLabel_; }
+    // The learned time model and the estimate of a page with it, in seconds.
+    const JobTimeModel& TimeModel() const { return model_; }
+    double EstimatePage(const COnePage& page) const;
+    // The running job's estimate and what is left of it.
+    double JobEstimate() const { return jobEstimate_; }
+    double RemainingSeconds() const;
     const CJobTrack* Track() const { return track_.get(); }
     const FeedbackOptions& Options() const { return options_; }
 
   private:
+    void JobListChanged(const JobListChange& change) override;
+    void ShowEstimate();
     void SetHeadMarker(bool on);
     void ShowModes(bool linkUp);
     void SaveOptions();
@@ -55,6 +66,14 @@ class CJobFeedback : public QObject {
     std::shared_ptr<CJobTrack> track_;
     std::string page_;
     bool waitNoticeShown_ = false;
+    JobTimeModel model_{};
+    JobFeatures jobFeatures_;
+    double jobEstimate_ = 0;
+    // Runs from the first report of the machine working the job.
+    QElapsedTimer workTimer_;
+    bool estimateStale_ = true;
+    const COnePage* estimatedPage_ = nullptr;
+    QLabel* estimateLabel_ = nullptr;
     QMenu* trayMenu_ = nullptr;
     QLabel* modeLabel_ = nullptr;
     QAction* markerAction_ = nullptr;

@@ -109,6 +109,7 @@ CMainFrame::CMainFrame(Options options, QWidget* parent)
 CMainFrame::~CMainFrame() {
     Shutdown();
     // The panes use the document and the runner, which go before the window's children would.
+    delete feedback_;
     delete panelDock_;
     delete splitter_;
 }
