@@ -24,7 +24,8 @@
         <translation>Estimated time %1</translation>
     </message>
     <message>
-        <location filename="../../src/ui/frame/job_feedback.cpp" line="200"/>
+        <location filename="../../src/ui/frame/job_feedback.cpp" line="152"/>
+        <location filename="../../src/ui/frame/job_feedback.cpp" line="202"/>
         <source>剩余 %1</source>
         <translation>Remaining %1</translation>
     </message>

@@ -169,8 +169,7 @@ class JobFeedbackTest : public QObject {
                 },
                 2000));
             const QString remaining = zh ? QStringLiteral("剩余 ") : QStringLiteral("Remaining ");
-            QVERIFY2(rig.frame.Progress()->Label()->text().contains(remaining),
-                     qPrintable(rig.frame.Progress()->Label()->text()));
+            QVERIFY2(estimate->text().startsWith(remaining), qPrintable(estimate->text()));
             // Closer, for the picture: the page fills the view's width.
             ZoomAt(SetDisp(), 0, view->height(), 5.0);
             view->Redraw();

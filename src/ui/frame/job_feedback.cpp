@@ -147,8 +147,10 @@ void CJobFeedback::JobStarted() {
         jobEstimate_ = EstimateSeconds(model_, jobFeatures_);
     }
     workTimer_.invalidate();
-    // The remaining time stands beside the progress until the job ends.
-    estimateLabel_->hide();
+    // During the job the label tells the remaining time.
+    estimateLabel_->setText(
+        tr("剩余 %1").arg(QString::fromStdString(FormatDuration(jobEstimate_))));
+    estimateLabel_->show();
     const JobOrigin& origin = frame_.Runner().Origin();
     // The work page is the first page prepared for output, margin included; the job thread
     // does not touch it.
@@ -195,8 +197,8 @@ void CJobFeedback::OnPosition(bool linkUp, int32_t x, int32_t y) {
         if (!workTimer_.isValid() && (MachineState.load() & 0x0F) == kStateWorking) {
             workTimer_.start();
         }
-        frame_.Progress()->ShowWorked(
-            static_cast<int>(std::floor(track_->Fraction() * 100.0)),
+        frame_.Progress()->ShowWorked(static_cast<int>(std::floor(track_->Fraction() * 100.0)));
+        estimateLabel_->setText(
             tr("剩余 %1").arg(QString::fromStdString(FormatDuration(RemainingSeconds()))));
         if (frame_.Runner().AwaitingPanelConfirm() && !waitNoticeShown_) {
             waitNoticeShown_ = true;

@@ -36,7 +36,6 @@ CSendProgress::CSendProgress(QWidget* parent)
 
 void CSendProgress::BeginJob() {
     workedPercent_ = -1;
-    workedExtra_.clear();
     sent_ = 0;
     total_ = 0;
     sendDone_ = false;
@@ -83,16 +82,11 @@ void CSendProgress::ShowMachineState() {
     }
     const JobProgress p = MachineProgress(MachineState.load());
     bar_->setValue(workedPercent_ >= 0 ? workedPercent_ : p.percent);
-    QString text = QString::fromStdString(p.text);
-    if (!workedExtra_.isEmpty()) {
-        text += QStringLiteral("  ") + workedExtra_;
-    }
-    label_->setText(text);
+    label_->setText(QString::fromStdString(p.text));
 }
 
-void CSendProgress::ShowWorked(int percent, const QString& extra) {
+void CSendProgress::ShowWorked(int percent) {
     workedPercent_ = percent;
-    workedExtra_ = extra;
     // While the stream is sent, the bar keeps showing the sending.
     if (sendDone_) {
         ShowMachineState();

@@ -25,9 +25,9 @@ class CSendProgress : public QWidget {
     void ReportSent(int64_t sent, int64_t total);
     // Window thread: the job has ended.
     void EndJob();
-    // Window thread: the share of the job's path the head has worked (0..100, -1 unknown) and
-    // what to say after the state (remaining time); shown once sending is over.
-    void ShowWorked(int percent, const QString& extra);
+    // Window thread: the share of the job's path the head has worked (0..100, -1 unknown),
+    // shown by the bar once sending is over.
+    void ShowWorked(int percent);
 
     QProgressBar* Bar() const { return bar_; }
     QLabel* Label() const { return label_; }
@@ -44,7 +44,6 @@ class CSendProgress : public QWidget {
     std::atomic<bool> updatePending_{false};
     bool sendDone_ = false;
     int workedPercent_ = -1;
-    QString workedExtra_;
 };
 
 }  // namespace quorlax
