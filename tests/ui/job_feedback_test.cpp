@@ -17,6 +17,7 @@
 #include "core/document/quorlax_doc.h"
 #include "core/frame/command_ids.h"
 #include "core/job/job_estimate.h"
+#include "core/link/machine_commands.h"
 #include "core/link/status_thread.h"
 #include "core/view/view_geometry.h"
 #include "sim_machine.h"
@@ -207,6 +208,29 @@ class JobFeedbackTest : public QObject {
                                                QString::fromLatin1(language == 0 ? "zh" : "en"))));
             tray->hide();
         }
+    }
+
+    void aPausedJobTeachesNothingAboutItsDuration() {
+        Rig rig(60000);
+        SetDisp().Language = 1;
+        AddSquaresPage(rig.frame.Doc());
+        QVERIFY(rig.ListAndConnect());
+        rig.frame.RunCommand(kCmdStartWork);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return rig.Track() != nullptr && rig.Track()->Fraction() > 0.1; }, 20000));
+        rig.frame.RunCommand(kCmdPauseWork);
+        QVERIFY(QTest::qWaitFor([&] { return rig.sim.Model().State() == kStatePaused; }, 5000));
+        QTest::qWait(700);  // seen paused by at least one refresh of the panel
+        rig.frame.RunCommand(kCmdStartWork);
+        // The resume goes on with the job followed so far.
+        const CJobTrack* track = rig.Track();
+        const double worked = track->WorkedLength();
+        QTest::qWait(400);
+        QCOMPARE(rig.Track(), track);
+        QVERIFY(track->WorkedLength() >= worked);
+        QVERIFY(QTest::qWaitFor([&] { return !rig.frame.Runner().JobThreadExists(); }, 20000));
+        QVERIFY(Contains(rig.messages.Notices(), "Job finished: squares.plt"));
+        QVERIFY(LoadMeasuredJobs(Settings().AppDir).empty());
     }
 
     void waitingForThePanelIsNoticed() {

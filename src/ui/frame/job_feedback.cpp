@@ -139,6 +139,10 @@ void CJobFeedback::SaveOptions() {
 }
 
 void CJobFeedback::JobStarted() {
+    // The start command also resumes a paused job: the job followed so far goes on.
+    if (track_) {
+        return;
+    }
     const CQuorlaxDoc& doc = frame_.Doc();
     page_ = doc.pages.empty() ? std::string() : JobListNameText(*doc.pages[0]);
     waitNoticeShown_ = false;
@@ -147,6 +151,7 @@ void CJobFeedback::JobStarted() {
         jobEstimate_ = EstimateSeconds(model_, jobFeatures_);
     }
     workTimer_.invalidate();
+    pausedSinceStart_ = false;
     // During the job the label tells the remaining time.
     estimateLabel_->setText(
         tr("剩余 %1").arg(QString::fromStdString(FormatDuration(jobEstimate_))));
@@ -163,7 +168,7 @@ void CJobFeedback::JobEnding(int doneCode) {
     const JobOutcome& outcome = frame_.Runner().LastOutcome();
     // Only a job the machine worked from start to end tells how long such a page takes.
     if (doneCode == kJobDoneEnded && outcome.sendResult == 0 && outcome.endSeen &&
-        workTimer_.isValid()) {
+        workTimer_.isValid() && !pausedSinceStart_) {
         const MeasuredJob job{jobFeatures_, static_cast<double>(workTimer_.elapsed()) / 1000.0};
         if (!AddMeasuredJob(Settings().AppDir, job)) {
             ShowNotice(PickText("作业时间未能保存：", "The job times could not be saved: ") +
@@ -194,8 +199,13 @@ void CJobFeedback::OnPosition(bool linkUp, int32_t x, int32_t y) {
     }
     view->ShowHead(linkUp, x, y);
     if (track_ && frame_.Runner().JobThreadExists()) {
-        if (!workTimer_.isValid() && (MachineState.load() & 0x0F) == kStateWorking) {
+        const int state = MachineState.load() & 0x0F;
+        if (!workTimer_.isValid() && state == kStateWorking) {
             workTimer_.start();
+        }
+        // A pause makes the duration tell nothing about the page.
+        if (workTimer_.isValid() && state == kStatePaused) {
+            pausedSinceStart_ = true;
         }
         frame_.Progress()->ShowWorked(static_cast<int>(std::floor(track_->Fraction() * 100.0)));
         estimateLabel_->setText(

@@ -32,7 +32,8 @@ class CJobFeedback : public QObject, private JobListListener {
     explicit CJobFeedback(CMainFrame& frame);
     ~CJobFeedback() override;
 
-    // Window thread: a job thread was just started on the first page.
+    // Window thread: a job thread was just started on the first page (nothing while one is
+    // followed already).
     void JobStarted();
     // The job-done event, before the list changes (the outcome is known) and after.
     void JobEnding(int doneCode);
@@ -71,6 +72,7 @@ class CJobFeedback : public QObject, private JobListListener {
     double jobEstimate_ = 0;
     // Runs from the first report of the machine working the job.
     QElapsedTimer workTimer_;
+    bool pausedSinceStart_ = false;
     bool estimateStale_ = true;
     const COnePage* estimatedPage_ = nullptr;
     QLabel* estimateLabel_ = nullptr;
