@@ -18,6 +18,7 @@
 #include "core/document/quorlax_doc.h"
 #include "core/view/view_geometry.h"
 #include "core/view/view_selection.h"
+#include "dense_page.h"
 #include "ui/views/page_renderer.h"
 #include "ui/views/quorlax_view.h"
 
@@ -26,36 +27,8 @@ namespace {
 
 constexpr int kWidth = 1900;
 constexpr int kHeight = 950;
-constexpr int kCurves = 200000;
-constexpr int kPointsPerCurve = 5;
-
-// Short random polylines spread over the display area, mostly pens with every tenth curve a
-// cut (hatching and text with some contours). The same seed gives the same page.
-std::unique_ptr<COnePage> MakePage() {
-    auto page = std::make_unique<COnePage>();
-    uint32_t seed = 4242;
-    auto next = [&seed](uint32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<int32_t>((seed >> 8) % n);
-    };
-    for (int i = 0; i < kCurves; ++i) {
-        CCurve& curve = page->AppendNewCurve();
-        curve.ToolType = i % 10 == 0 ? (i % 20 == 0 ? ToolFullCut : ToolHalfCut) : ToolPen;
-        int32_t x = next(47000);
-        int32_t y = next(35000);
-        for (int k = 0; k < kPointsPerCurve; ++k) {
-            curve.AddPoint(x, y);
-            x += next(161) - 80;
-            y += next(161) - 80;
-        }
-        curve.ComputeBounds();
-    }
-    page->ComputeBounds();
-    return page;
-}
-
 const COnePage& SharedPage() {
-    static const std::unique_ptr<COnePage> page = MakePage();
+    static const std::unique_ptr<COnePage> page = bench::MakeDensePage();
     return *page;
 }
 

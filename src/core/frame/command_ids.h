@@ -32,6 +32,9 @@ inline constexpr int kCmdOptimiseDirection = 1123;
 // Added commands: the held jobs (opened like a job-list archive) and the work log.
 inline constexpr int kCmdHeldJobs = 1130;
 inline constexpr int kCmdWorkLog = 1131;
+// Added: the head's cross-hair on the graphic view (on/off), and the tray menu's show-window.
+inline constexpr int kCmdHeadMarker = 1150;
+inline constexpr int kCmdShowWindow = 1151;
 inline constexpr int kCmdTestPlot30 = 32700;
 inline constexpr int kCmdTestPlot10 = 32701;
 inline constexpr int kCmdTestPlot20 = 32702;

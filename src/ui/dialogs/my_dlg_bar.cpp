@@ -55,6 +55,11 @@ CMyDlgBar::CMyDlgBar(CJobRunner& runner, QWidget* parent) : QWidget(parent), run
     TagControl(positionText_, kIdPanelPositionText, QStringLiteral("text"));
     stateLayout->addWidget(stateText_);
     stateLayout->addWidget(positionText_);
+    hintText_ = new QLabel(stateGroup);
+    hintText_->setObjectName(QStringLiteral("panelHint"));
+    hintText_->setWordWrap(true);
+    hintText_->hide();
+    stateLayout->addWidget(hintText_);
     column->addWidget(stateGroup);
 
     auto* controlGroup = new QGroupBox(tr("控制"), this);
@@ -151,8 +156,16 @@ void CMyDlgBar::RefreshStatus() {
     const int linkUp = LinkUp.load();
     stateText_->setText(QString::fromStdString(
         PanelStateText(linkUp, MachineState.load(), runner_.AwaitingPanelConfirm())));
-    positionText_->setText(QString::fromStdString(PanelPositionText(
-        linkUp, HeadPosX.load(), HeadPosY.load(), s.XPulsePerMm.load(), s.YPulsePerMm.load())));
+    const int32_t x = HeadPosX.load();
+    const int32_t y = HeadPosY.load();
+    positionText_->setText(QString::fromStdString(
+        PanelPositionText(linkUp, x, y, s.XPulsePerMm.load(), s.YPulsePerMm.load())));
+    emit PositionShown(linkUp != 0, x, y);
+}
+
+void CMyDlgBar::SetHint(const QString& text) {
+    hintText_->setText(text);
+    hintText_->setVisible(!text.isEmpty());
 }
 
 void CMyDlgBar::RefreshEnabling() {

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <cstdint>
+
 class QCheckBox;
 class QLabel;
 class QTimer;
@@ -28,6 +30,10 @@ class CMyDlgBar : public QWidget {
     // A panel button was pressed (1) or released (0): jog buttons drive the head while held.
     void OnButtonMessage(int id, int pressed);
 
+    // A line under the state for the operator (hidden when empty).
+    void SetHint(const QString& text);
+    QLabel* Hint() const { return hintText_; }
+
     // The control with the given number (buttons, check boxes, the two texts).
     QWidget* Control(int id) const;
 
@@ -36,6 +42,8 @@ class CMyDlgBar : public QWidget {
   signals:
     // Start (265), pause (266) or cancel (267) pressed; the main window runs the command.
     void CommandRequested(int id);
+    // Every refresh: the head position shown (pulses) and whether the link is up.
+    void PositionShown(bool linkUp, int32_t x, int32_t y);
 
   private:
     CBitmapButton* AddButton(int id, const QString& icon, const QString& caption = QString());
@@ -50,6 +58,7 @@ class CMyDlgBar : public QWidget {
     CJobRunner& runner_;
     QLabel* stateText_ = nullptr;
     QLabel* positionText_ = nullptr;
+    QLabel* hintText_ = nullptr;
     // Pen down, full-cut knife, half-cut knife, air pump: what the operator last chose.
     int toolValues_[4] = {0, 0, 0, 0};
     QTimer* statusTimer_ = nullptr;

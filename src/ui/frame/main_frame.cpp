@@ -32,6 +32,7 @@
 #include "ui/frame/about_box.h"
 #include "ui/frame/file_intake.h"
 #include "ui/frame/frame_icons.h"
+#include "ui/frame/job_feedback.h"
 #include "ui/frame/recovery_keeper.h"
 #include "ui/frame/send_progress.h"
 #include "ui/platform/qt_platform.h"
@@ -52,7 +53,9 @@ CMainFrame::CMainFrame(Options options, QWidget* parent)
 
     events_ = new QtMainWindowEvents(this);
     connect(events_, &QtMainWindowEvents::jobDone, this, [this](int code) {
+        feedback_->JobEnding(code);
         handlers_->OnJobDone(code);
+        feedback_->JobEnded();
         progress_->EndJob();
         UpdateCommandStates();
     });
@@ -66,6 +69,7 @@ CMainFrame::CMainFrame(Options options, QWidget* parent)
     connect(events_, &QtMainWindowEvents::machineReady, this, [this] {
         handlers_->OnMachineReady();
         if (runner_->JobThreadExists()) {
+            feedback_->JobStarted();
             progress_->BeginJob();
             UpdateCommandStates();
         }
@@ -93,6 +97,7 @@ CMainFrame::CMainFrame(Options options, QWidget* parent)
     progress_ = new CSendProgress(statusBar());
     statusBar()->addPermanentWidget(progress_);
     statusBar()->setObjectName(QStringLiteral("statusBar"));
+    feedback_ = new CJobFeedback(*this);
     UpdateCommandStates();
 
     if (options.startStatusThread) {
@@ -104,6 +109,7 @@ CMainFrame::CMainFrame(Options options, QWidget* parent)
 CMainFrame::~CMainFrame() {
     Shutdown();
     // The panes use the document and the runner, which go before the window's children would.
+    delete feedback_;
     delete panelDock_;
     delete splitter_;
 }
@@ -283,6 +289,7 @@ void CMainFrame::ShowNoticeNow(const QString& text, bool warning) {
 void CMainFrame::OnStartWork() {
     handlers_->StartCommand();
     if (runner_->JobThreadExists()) {
+        feedback_->JobStarted();
         progress_->BeginJob();
         UpdateCommandStates();
     }
@@ -305,6 +312,7 @@ void CMainFrame::OnHideWindow() {
                                                  ? kTrayDoubleClick
                                                  : kTrayDoubleClick - 1);
                 });
+        tray_->setContextMenu(feedback_->TrayMenu());
     }
     tray_->show();
     hide();

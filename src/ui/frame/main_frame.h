@@ -21,6 +21,7 @@ class QToolBar;
 namespace quorlax {
 
 class CFileIntake;
+class CJobFeedback;
 class CMyDlgBar;
 class CMyListView;
 class CQuorlaxDoc;
@@ -54,6 +55,8 @@ class CMainFrame : public QMainWindow, private FrameViews, private JobRunnerList
     CSendProgress* Progress() const { return progress_; }
     // Files from the desktop: command line, second start, drops, recent files.
     CFileIntake* Intake() const { return intake_; }
+    // The head, the worked part, job notices, the tray menu and the modes in force.
+    CJobFeedback* Feedback() const { return feedback_; }
 
     // Every command of the window by its number (menus, toolbar, accelerators, list commands).
     QAction* CommandAction(int id) const;
@@ -134,6 +137,7 @@ class CMainFrame : public QMainWindow, private FrameViews, private JobRunnerList
     QSystemTrayIcon* tray_ = nullptr;
     CRecoveryKeeper* recovery_ = nullptr;
     CFileIntake* intake_ = nullptr;
+    CJobFeedback* feedback_ = nullptr;
     QMenu* testPlotMenu_ = nullptr;
     FileChooser chooseFile_;
     NoticeHandler previousNotices_;

@@ -35,6 +35,7 @@ CSendProgress::CSendProgress(QWidget* parent)
 }
 
 void CSendProgress::BeginJob() {
+    workedPercent_ = -1;
     sent_ = 0;
     total_ = 0;
     sendDone_ = false;
@@ -80,8 +81,16 @@ void CSendProgress::ShowMachineState() {
         return;
     }
     const JobProgress p = MachineProgress(MachineState.load());
-    bar_->setValue(p.percent);
+    bar_->setValue(workedPercent_ >= 0 ? workedPercent_ : p.percent);
     label_->setText(QString::fromStdString(p.text));
+}
+
+void CSendProgress::ShowWorked(int percent) {
+    workedPercent_ = percent;
+    // While the stream is sent, the bar keeps showing the sending.
+    if (sendDone_) {
+        ShowMachineState();
+    }
 }
 
 void CSendProgress::EndJob() {

@@ -25,6 +25,9 @@ class CSendProgress : public QWidget {
     void ReportSent(int64_t sent, int64_t total);
     // Window thread: the job has ended.
     void EndJob();
+    // Window thread: the share of the job's path the head has worked (0..100, -1 unknown),
+    // shown by the bar once sending is over.
+    void ShowWorked(int percent);
 
     QProgressBar* Bar() const { return bar_; }
     QLabel* Label() const { return label_; }
@@ -40,6 +43,7 @@ class CSendProgress : public QWidget {
     std::atomic<int64_t> total_{0};
     std::atomic<bool> updatePending_{false};
     bool sendDone_ = false;
+    int workedPercent_ = -1;
 };
 
 }  // namespace quorlax

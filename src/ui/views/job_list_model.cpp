@@ -47,6 +47,8 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const {
             return QBrush(QColor(0, 0, 255));
         case Qt::BackgroundRole:
             return QBrush(Qt::white);
+        case Qt::ToolTipRole:
+            return toolTips_ ? QVariant(toolTips_(row)) : QVariant();
         default:
             return {};
     }

@@ -3,6 +3,8 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include <functional>
+
 namespace quorlax {
 
 class CQuorlaxDoc;
@@ -20,11 +22,15 @@ class JobListModel : public QAbstractTableModel {
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+    // The tooltip of a row (a page), from whoever knows more about the page than the list.
+    void SetToolTips(std::function<QString(int row)> toolTips) { toolTips_ = std::move(toolTips); }
+
   private:
     CQuorlaxDoc& doc_;
     int rows_ = 0;
     // Chosen once, in the language in force when the list was created.
     QStringList headers_;
+    std::function<QString(int row)> toolTips_;
 };
 
 }  // namespace quorlax

@@ -219,8 +219,6 @@ std::vector<CurveBox> MeasureCurves(const COnePage& page) {
     return boxes;
 }
 
-namespace {
-
 Canvas CanvasOf(QImage& image, const QRect& clip) {
     // bits() of a shared image would detach; the renderer's images are private.
     Canvas cv;
@@ -232,8 +230,6 @@ Canvas CanvasOf(QImage& image, const QRect& clip) {
     cv.clipBottom = clip.bottom() + 1;
     return cv;
 }
-
-}  // namespace
 
 void PageRenderer::Render(QImage& image, const QRect& clip, const CSetDisp& disp,
                           const COnePage* page, const DrawOptions& options,

@@ -46,6 +46,9 @@ struct CurveBox {
 };
 std::vector<CurveBox> MeasureCurves(const COnePage& page);
 
+// A canvas on a 32-bit image, clipped to clip (which must lie inside it).
+Canvas CanvasOf(QImage& image, const QRect& clip);
+
 // What the drawing reads besides the page.
 struct DrawOptions {
     bool displaySequence = true;

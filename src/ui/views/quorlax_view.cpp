@@ -139,6 +139,9 @@ void CQuorlaxView::RenderAll() {
     boxes_.clear();
     boxesCurrent_ = false;
     renderer_.Render(buffer_, buffer_.rect(), disp, page, Options());
+    if (page != nullptr && currentPage_ == 0) {
+        overlay_.DrawAllWorked(buffer_, disp);
+    }
     state_ = BufferState{true, disp.ViewScale, disp.ViewOffsetX, disp.ViewOffsetY, disp.ViewHeight};
 }
 
@@ -201,15 +204,22 @@ void CQuorlaxView::RenderPanned() {
         }
     }
     const DrawOptions options = Options();
+    const bool worked = page != nullptr && currentPage_ == 0;
+    auto strip = [&](const QRect& r) {
+        renderer_.Render(buffer_, r, disp, page, options, &boxes_);
+        if (worked) {
+            overlay_.DrawDrawn(buffer_, disp, r);
+        }
+    };
     if (dx > 0) {
-        renderer_.Render(buffer_, QRect(0, 0, dx, h), disp, page, options, &boxes_);
+        strip(QRect(0, 0, dx, h));
     } else if (dx < 0) {
-        renderer_.Render(buffer_, QRect(w + dx, 0, -dx, h), disp, page, options, &boxes_);
+        strip(QRect(w + dx, 0, -dx, h));
     }
     if (dy > 0) {
-        renderer_.Render(buffer_, QRect(0, 0, w, dy), disp, page, options, &boxes_);
+        strip(QRect(0, 0, w, dy));
     } else if (dy < 0) {
-        renderer_.Render(buffer_, QRect(0, h + dy, w, -dy), disp, page, options, &boxes_);
+        strip(QRect(0, h + dy, w, -dy));
     }
     state_.offsetX = disp.ViewOffsetX;
     state_.offsetY = disp.ViewOffsetY;
@@ -245,6 +255,37 @@ void CQuorlaxView::paintEvent(QPaintEvent* event) {
         painter.drawLine(PressX, LastY, LastX, LastY);
         painter.drawLine(LastX, LastY, LastX, PressY);
         painter.drawLine(LastX, PressY, PressX, PressY);
+    }
+    // Last, over everything else.
+    if (event->rect().intersects(MarkerRect())) {
+        overlay_.PaintMarker(painter, SetDisp());
+    }
+}
+
+QRect CQuorlaxView::MarkerRect() const {
+    // With no page shown the head has nothing to be placed on.
+    return doc_.pages.empty() ? QRect() : overlay_.MarkerRect(SetDisp());
+}
+
+void CQuorlaxView::ShowHead(bool linkUp, int32_t x, int32_t y) {
+    const CSetDisp& disp = SetDisp();
+    const QRect before = MarkerRect();
+    overlay_.SetHead(linkUp, x, y);
+    const QRect after = MarkerRect();
+    const bool bufferUsable = state_.valid && buffer_.size() == size();
+    QRect worked;
+    if (bufferUsable && currentPage_ == 0 && ResolvePage() != nullptr) {
+        worked = overlay_.DrawNewlyWorked(buffer_, disp);
+    }
+    if (before == after && worked.isEmpty()) {
+        return;
+    }
+    // The buffer holds everything but the cross-hair: the paint only copies it.
+    bufferCurrent_ = bufferUsable;
+    for (const QRect& r : {before, after, worked}) {
+        if (!r.isEmpty()) {
+            update(r);
+        }
     }
 }
 

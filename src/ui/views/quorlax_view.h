@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <map>
 
+#include "ui/views/head_overlay.h"
 #include "ui/views/page_renderer.h"
 
 class QAction;
@@ -56,6 +57,14 @@ class CQuorlaxView : public QWidget {
     // Runs a view command by number; unknown numbers do nothing.
     void RunCommand(int id);
 
+    // The head's cross-hair and the worked part of the first page (the one a job works).
+    CHeadOverlay& Overlay() { return overlay_; }
+    // A new head position: draws the strokes worked since the last one into the buffer and
+    // repaints only them and the cross-hair's old and new place.
+    void ShowHead(bool linkUp, int32_t x, int32_t y);
+    // Where the cross-hair is drawn now (empty when it is not).
+    QRect MarkerRect() const;
+
     // The drawing of the current state, as the last redraw left it (tests, screenshots).
     const QImage& Buffer() const { return buffer_; }
 
@@ -105,6 +114,7 @@ class CQuorlaxView : public QWidget {
     std::map<int, QAction*> actions_;
     QMenu* menu_ = nullptr;
     PageRenderer renderer_;
+    CHeadOverlay overlay_;
     QImage buffer_;
     BufferState state_;
     // The shown page's curve bounds as of the last full drawing, for the pan strips.

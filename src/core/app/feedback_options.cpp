@@ -1,0 +1,40 @@
+#include "core/app/feedback_options.h"
+
+#include "core/app/ini_file.h"
+
+namespace quorlax {
+
+namespace {
+
+constexpr const char* kSection = "Display";
+
+bool ReadFlag(const IniFile& file, const char* key, bool fallback) {
+    const auto value = file.Get(kSection, key);
+    if (value == std::optional<std::string>("0")) {
+        return false;
+    }
+    if (value == std::optional<std::string>("1")) {
+        return true;
+    }
+    return fallback;
+}
+
+}  // namespace
+
+FeedbackOptions LoadFeedbackOptions(const std::string& appDir) {
+    const IniFile file = IniFile::Load(appDir + kFeedbackOptionsFile);
+    FeedbackOptions options;
+    options.headMarker = ReadFlag(file, "HeadMarker", options.headMarker);
+    options.linkSeen = ReadFlag(file, "LinkSeen", options.linkSeen);
+    return options;
+}
+
+bool SaveFeedbackOptions(const std::string& appDir, const FeedbackOptions& options) {
+    const std::string path = appDir + kFeedbackOptionsFile;
+    IniFile file = IniFile::Load(path);
+    file.Set(kSection, "HeadMarker", options.headMarker ? "1" : "0");
+    file.Set(kSection, "LinkSeen", options.linkSeen ? "1" : "0");
+    return file.Save(path);
+}
+
+}  // namespace quorlax

@@ -1,0 +1,256 @@
+#include "core/job/job_estimate.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/app/ini_file.h"
+#include "core/app/settings.h"
+#include "core/job/job_track.h"
+
+namespace quorlax {
+
+namespace {
+
+constexpr double kPlotUnitsPerMm = 40.0;
+constexpr double kRadToDeg = 180.0 / 3.14159265358979323846;
+// How strongly the fit holds to the default model's proportions, against one job's relative
+// error.
+constexpr double kPriorWeight = 0.01;
+constexpr const char* kFeatureKeys[JobFeatures::kCount] = {
+    "PenMm", "HalfCutMm", "FullCutMm", "CurveMm", "MoveMm", "Lifts", "Corners"};
+
+double ClassOf(int speedClass) {
+    return std::clamp(speedClass, 1, 5);
+}
+
+double Heading(double dx, double dy) {
+    return std::atan2(dy, dx);
+}
+
+double TurnDegrees(double from, double to) {
+    double turn = std::fabs(to - from) * kRadToDeg;
+    return turn > 180.0 ? 360.0 - turn : turn;
+}
+
+// Solves a * x = b in place (Gaussian elimination with partial pivoting); false when singular.
+template <size_t N>
+bool Solve(std::array<std::array<double, N>, N>& a, std::array<double, N>& b) {
+    for (size_t col = 0; col < N; ++col) {
+        size_t pivot = col;
+        for (size_t r = col + 1; r < N; ++r) {
+            if (std::fabs(a[r][col]) > std::fabs(a[pivot][col])) {
+                pivot = r;
+            }
+        }
+        if (std::fabs(a[pivot][col]) < 1e-300) {
+            return false;
+        }
+        std::swap(a[pivot], a[col]);
+        std::swap(b[pivot], b[col]);
+        for (size_t r = col + 1; r < N; ++r) {
+            const double f = a[r][col] / a[col][col];
+            for (size_t c = col; c < N; ++c) {
+                a[r][c] -= f * a[col][c];
+            }
+            b[r] -= f * b[col];
+        }
+    }
+    for (size_t i = N; i-- > 0;) {
+        for (size_t c = i + 1; c < N; ++c) {
+            b[i] -= a[i][c] * b[c];
+        }
+        b[i] /= a[i][i];
+    }
+    return true;
+}
+
+bool ReadNumber(const IniFile& file, const std::string& section, const char* key, double& out) {
+    const auto text = file.Get(section, key);
+    if (!text || text->empty()) {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(text->c_str(), &end);
+    if (errno != 0 || end == text->c_str() || *end != '\0' || !std::isfinite(v) || v < 0) {
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+std::string WriteNumber(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.9g", v);
+    return buf;
+}
+
+}  // namespace
+
+JobSpeeds JobSpeeds::FromSettings() {
+    const CSettings& s = Settings();
+    return {s.PlotSpeed.load(), s.HalfCutSpeed.load(), s.FullCutSpeed.load(), s.MoveSpeed.load(),
+            s.CurveCutSpeed.load()};
+}
+
+JobFeatures MeasureJob(const COnePage& page, const JobSpeeds& speeds) {
+    JobFeatures f;
+    const double curveFactor = 160.0 / std::clamp(speeds.curveCutSpeed, 5, 50);
+    double lastX = 0;
+    double lastY = 0;
+    for (size_t index : StreamCurveOrder(page)) {
+        const CCurve& curve = *page.Curves[index];
+        if (curve.Points.empty()) {
+            continue;
+        }
+        const int32_t tool = curve.ToolType;
+        const double toolClass = ClassOf(IsPenClass(tool)      ? speeds.pen
+                                         : tool == ToolHalfCut ? speeds.halfCut
+                                                               : speeds.fullCut);
+        const size_t straight = IsPenClass(tool)      ? JobFeatures::kPen
+                                : tool == ToolHalfCut ? JobFeatures::kHalfCut
+                                                      : JobFeatures::kFullCut;
+        const PlotPoint& first = curve.Points.front();
+        f.v[JobFeatures::kMove] +=
+            std::hypot(first.x - lastX, first.y - lastY) / kPlotUnitsPerMm / ClassOf(speeds.move);
+        f.v[JobFeatures::kLift] += 1;
+        double heading = 0;
+        bool haveHeading = false;
+        for (size_t i = 1; i < curve.Points.size(); ++i) {
+            const double dx = static_cast<double>(curve.Points[i].x) - curve.Points[i - 1].x;
+            const double dy = static_cast<double>(curve.Points[i].y) - curve.Points[i - 1].y;
+            const double mm = std::hypot(dx, dy) / kPlotUnitsPerMm;
+            if (mm <= 0) {
+                continue;
+            }
+            const double h = Heading(dx, dy);
+            const double turn = haveHeading ? TurnDegrees(heading, h) : 0.0;
+            heading = h;
+            haveHeading = true;
+            if (turn > kCornerTurnDegrees) {
+                f.v[JobFeatures::kCorner] += 1;
+            }
+            if (turn > kCurveTurnDegrees && turn <= kCornerTurnDegrees) {
+                f.v[JobFeatures::kCurve] += mm * curveFactor / toolClass;
+            } else {
+                f.v[straight] += mm / toolClass;
+            }
+        }
+        lastX = curve.Points.back().x;
+        lastY = curve.Points.back().y;
+    }
+    return f;
+}
+
+JobTimeModel DefaultTimeModel() {
+    JobTimeModel m{};
+    m[JobFeatures::kPen] = 1.0 / 60.0;
+    m[JobFeatures::kHalfCut] = 1.0 / 60.0;
+    m[JobFeatures::kFullCut] = 1.0 / 60.0;
+    m[JobFeatures::kCurve] = 1.0 / 60.0;
+    m[JobFeatures::kMove] = 1.0 / 60.0;
+    m[JobFeatures::kLift] = 0.15;
+    m[JobFeatures::kCorner] = 0.03;
+    return m;
+}
+
+double EstimateSeconds(const JobTimeModel& model, const JobFeatures& features) {
+    double t = 0;
+    for (size_t k = 0; k < JobFeatures::kCount; ++k) {
+        t += model[k] * features.v[k];
+    }
+    return t;
+}
+
+JobTimeModel FitTimeModel(const std::vector<MeasuredJob>& jobs) {
+    constexpr size_t n = JobFeatures::kCount;
+    const JobTimeModel prior = DefaultTimeModel();
+    // Unknowns are the ratios to the default model, so that every one is of order 1.
+    std::array<std::array<double, n>, n> a{};
+    std::array<double, n> b{};
+    // The ratios are held towards each other, not towards 1: a machine faster or slower than
+    // the defaults throughout is found from one job; telling one feature from another takes
+    // jobs that differ in it.
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = 0; j < n; ++j) {
+            a[i][j] = kPriorWeight * ((i == j ? 1.0 : 0.0) - 1.0 / static_cast<double>(n));
+        }
+    }
+    size_t used = 0;
+    for (const MeasuredJob& job : jobs) {
+        if (!(job.seconds > 0) || !std::isfinite(job.seconds)) {
+            continue;
+        }
+        ++used;
+        std::array<double, n> row{};
+        for (size_t k = 0; k < n; ++k) {
+            row[k] = prior[k] * job.features.v[k] / job.seconds;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            for (size_t j = 0; j < n; ++j) {
+                a[i][j] += row[i] * row[j];
+            }
+            b[i] += row[i];
+        }
+    }
+    if (used == 0 || !Solve(a, b)) {
+        return prior;
+    }
+    JobTimeModel model{};
+    for (size_t k = 0; k < n; ++k) {
+        model[k] = std::isfinite(b[k]) ? std::max(0.0, b[k]) * prior[k] : prior[k];
+    }
+    return model;
+}
+
+std::vector<MeasuredJob> LoadMeasuredJobs(const std::string& appDir) {
+    const IniFile file = IniFile::Load(appDir + kJobTimesFile);
+    std::vector<MeasuredJob> jobs;
+    for (size_t i = 1; i <= kKeptJobs; ++i) {
+        const std::string section = "Job" + std::to_string(i);
+        MeasuredJob job;
+        bool ok = ReadNumber(file, section, "Seconds", job.seconds);
+        for (size_t k = 0; ok && k < JobFeatures::kCount; ++k) {
+            ok = ReadNumber(file, section, kFeatureKeys[k], job.features.v[k]);
+        }
+        if (ok) {
+            jobs.push_back(job);
+        }
+    }
+    return jobs;
+}
+
+bool AddMeasuredJob(const std::string& appDir, const MeasuredJob& job) {
+    std::vector<MeasuredJob> jobs = LoadMeasuredJobs(appDir);
+    jobs.push_back(job);
+    if (jobs.size() > kKeptJobs) {
+        jobs.erase(jobs.begin(), jobs.end() - static_cast<std::ptrdiff_t>(kKeptJobs));
+    }
+    // Oldest first, Job1 .. JobN; written anew so that no stale section stays behind.
+    IniFile file;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        const std::string section = "Job" + std::to_string(i + 1);
+        file.Set(section, "Seconds", WriteNumber(jobs[i].seconds));
+        for (size_t k = 0; k < JobFeatures::kCount; ++k) {
+            file.Set(section, kFeatureKeys[k], WriteNumber(jobs[i].features.v[k]));
+        }
+    }
+    return file.Save(appDir + kJobTimesFile);
+}
+
+std::string FormatDuration(double seconds) {
+    const long total =
+        std::isfinite(seconds) && seconds > 0 ? std::lround(std::min(seconds, 1e9)) : 0;
+    char buf[32];
+    if (total >= 3600) {
+        std::snprintf(buf, sizeof buf, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60,
+                      total % 60);
+    } else {
+        std::snprintf(buf, sizeof buf, "%ld:%02ld", total / 60, total % 60);
+    }
+    return buf;
+}
+
+}  // namespace quorlax
