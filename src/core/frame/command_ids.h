@@ -32,6 +32,11 @@ inline constexpr int kCmdOptimiseDirection = 1123;
 // Added commands: the held jobs (opened like a job-list archive) and the work log.
 inline constexpr int kCmdHeldJobs = 1130;
 inline constexpr int kCmdWorkLog = 1131;
+// Added commands: undo and redo of the operator's changes, and paging through the job list.
+inline constexpr int kCmdUndo = 1140;
+inline constexpr int kCmdRedo = 1141;
+inline constexpr int kCmdNextPage = 1142;
+inline constexpr int kCmdPreviousPage = 1143;
 inline constexpr int kCmdTestPlot30 = 32700;
 inline constexpr int kCmdTestPlot10 = 32701;
 inline constexpr int kCmdTestPlot20 = 32702;
