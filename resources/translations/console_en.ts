@@ -9,6 +9,10 @@
         <translation>Machine Settings</translation>
     </message>
     <message>
+        <source>选择绘图文件目录</source>
+        <translation>Select plt dir</translation>
+    </message>
+    <message>
         <location filename="../../src/ui/dialogs/dlg_mac_para.cpp" line="56"/>
         <source>基本参数</source>
         <translation>Basic Parameters</translation>

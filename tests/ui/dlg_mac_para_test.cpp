@@ -204,6 +204,8 @@ class DlgMacParaTest : public QObject {
                              "目录下的文件将被删除。\n是否继续？"));
         QVERIFY(log.requests[1].buttons == MsgButtons::OkCancel);
         QVERIFY(log.requests[1].icon == MsgIcon::Warning);
+        // Enter (or nobody there) keeps the folder's files.
+        QVERIFY(log.requests[1].cancelIsDefault);
 
         dlg.folder = data.path();
         Click(dlg, kIdDataDirButton);

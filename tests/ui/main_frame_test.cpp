@@ -64,10 +64,11 @@ class MainFrameTest : public QObject {
             QVERIFY(a->isSeparator() || !a->icon().isNull());
         }
         QCOMPARE(frame.CommandAction(kCmdAddPlotFile)->statusTip(), QStringLiteral("添加plt文件"));
-        QCOMPARE(frame.CommandAction(kCmdAddPlotFile)->toolTip(), QStringLiteral("添加"));
+        QCOMPARE(frame.CommandAction(kCmdAddPlotFile)->toolTip(), QStringLiteral("添加 (Ctrl+I)"));
         QCOMPARE(frame.CommandAction(kCmdOpenArchive)->shortcut(),
                  QKeySequence(Qt::CTRL | Qt::Key_O));
-        QCOMPARE(frame.menuBar()->actions().size(), 4);
+        // The menus of the window, the edit and view menus added after the file menu.
+        QCOMPARE(frame.menuBar()->actions().size(), 6);
     }
 
     void everyCommandIsAnActionCarryingItsNumber() {

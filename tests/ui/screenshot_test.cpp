@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QTranslator>
 #include <QtTest>
 
@@ -39,6 +40,7 @@ class ScreenshotTest : public QObject {
             const QString dir = QStringLiteral(QUORLAX_ARTEFACTS_DIR);
             QDir().mkpath(dir);
             QVERIFY(frame.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+            ShootEditMenu(frame, dir + QLatin1Char('/') + name);
             // Each menu of the menu bar, opened.
             int index = 0;
             for (QAction* top : frame.menuBar()->actions()) {
@@ -51,6 +53,27 @@ class ScreenshotTest : public QObject {
             }
         }
         QCoreApplication::removeTranslator(&english);
+    }
+
+    // The window with its Edit menu open after one change of the list, undo offered.
+    void ShootEditMenu(CMainFrame& frame, const QString& prefix) {
+        frame.JobList()->SetCopiesAsker([](QWidget*, double) { return std::optional<double>(3); });
+        frame.JobList()->SelectRow(0);
+        frame.RunCommand(kCmdListCopies);
+        QVERIFY(frame.CommandAction(kCmdUndo)->isEnabled());
+        QMenu* edit = frame.menuBar()->findChild<QMenu*>(QStringLiteral("editMenu"));
+        QVERIFY(edit != nullptr);
+        const QRect item = frame.menuBar()->actionGeometry(edit->menuAction());
+        const QPoint at = frame.menuBar()->mapTo(&frame, item.bottomLeft());
+        edit->popup(frame.mapToGlobal(at));
+        QTest::qWait(20);
+        QPixmap shot = frame.grab();
+        {
+            QPainter painter(&shot);
+            painter.drawPixmap(at, edit->grab());
+        }
+        edit->hide();
+        QVERIFY(shot.save(prefix + QStringLiteral("_edit_menu.png")));
     }
 
   private slots:

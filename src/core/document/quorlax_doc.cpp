@@ -25,6 +25,10 @@ constexpr int32_t kMinSplitPageLenMm = 100;
 
 }  // namespace
 
+CQuorlaxDoc::CQuorlaxDoc() : history_(std::make_unique<EditHistory>(*this)) {}
+
+CQuorlaxDoc::~CQuorlaxDoc() = default;
+
 int CQuorlaxDoc::AddPlotFile(const std::string& path, AfterRead after, std::string* why) {
     AddFileReport report;
     const int status = AddPlotFile(path, after, report);
@@ -101,6 +105,7 @@ void CQuorlaxDoc::NormaliseAllPages() {
     size_t kept = 0;
     for (size_t i = 0; i < pages_.size(); ++i) {
         if (!NormaliseAfterRead(*pages_[i])) {
+            history_->PageReworked(*pages_[i]);
             continue;
         }
         if (kept != i) {
@@ -168,6 +173,9 @@ void CQuorlaxDoc::SplitLastPage(int32_t length) {
     }
     p.ComputeBounds();
     p.PageNumber = static_cast<int32_t>(passes + 1);
+    if (!slices.empty()) {
+        history_->PageReworked(p);
+    }
     pages_.insert(pages_.end() - 1, std::make_move_iterator(slices.begin()),
                   std::make_move_iterator(slices.end()));
     Changed(slices.empty() ? JobListChange::Kind::Edited : JobListChange::Kind::Several,
@@ -178,7 +186,10 @@ void CQuorlaxDoc::DeletePage(int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= pages_.size()) {
         return;
     }
+    PageList removed;
+    removed.push_back(std::move(pages_[static_cast<size_t>(index)]));
     pages_.erase(pages_.begin() + index);
+    history_->PagesRemoved(static_cast<size_t>(index), std::move(removed));
     Changed(JobListChange::Kind::Removed, index);
 }
 
@@ -186,7 +197,7 @@ void CQuorlaxDoc::DeleteAllPages() {
     if (pages_.empty()) {
         return;
     }
-    pages_.clear();
+    history_->PagesRemoved(0, std::exchange(pages_, PageList{}));
     Changed(JobListChange::Kind::Removed);
 }
 
@@ -217,13 +228,17 @@ int ReadJobListFile(const std::string& path, PageList& out, std::string* error) 
 }
 
 void CQuorlaxDoc::AppendPages(PageList added) {
+    InsertPages(pages_.size(), std::move(added));
+}
+
+void CQuorlaxDoc::InsertPages(size_t index, PageList added) {
     if (added.empty()) {
         return;
     }
-    const size_t before = pages_.size();
-    pages_.insert(pages_.end(), std::make_move_iterator(added.begin()),
-                  std::make_move_iterator(added.end()));
-    Changed(JobListChange::Kind::Added, static_cast<int>(before));
+    index = std::min(index, pages_.size());
+    pages_.insert(pages_.begin() + static_cast<std::ptrdiff_t>(index),
+                  std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    Changed(JobListChange::Kind::Added, static_cast<int>(index));
 }
 
 void CQuorlaxDoc::AppendPage(std::unique_ptr<COnePage> page) {
@@ -234,6 +249,7 @@ void CQuorlaxDoc::AppendPage(std::unique_ptr<COnePage> page) {
 
 void CQuorlaxDoc::ReplacePages(PageList replacement) {
     pages_ = std::move(replacement);
+    history_->ListReplaced();
     Changed(JobListChange::Kind::Replaced);
 }
 
@@ -244,6 +260,7 @@ void CQuorlaxDoc::MovePage(size_t from, size_t to) {
     auto page = std::move(pages_[from]);
     pages_.erase(pages_.begin() + static_cast<std::ptrdiff_t>(from));
     pages_.insert(pages_.begin() + static_cast<std::ptrdiff_t>(to), std::move(page));
+    history_->PageMoved(*pages_[to], from, to);
     Changed(JobListChange::Kind::Moved, static_cast<int>(to));
 }
 
@@ -251,12 +268,21 @@ void CQuorlaxDoc::SetCopies(size_t index, int32_t copies) {
     if (index >= pages_.size() || pages_[index]->Copies == copies) {
         return;
     }
-    pages_[index]->Copies = copies;
+    const int32_t before = std::exchange(pages_[index]->Copies, copies);
+    history_->CopiesChanged(*pages_[index], before);
     Changed(JobListChange::Kind::CopiesChanged, static_cast<int>(index));
 }
 
 CQuorlaxDoc::PageEdit CQuorlaxDoc::EditPage(size_t index) {
+    history_->EditBegins(*pages_[index]);
     return PageEdit(this, index);
+}
+
+void CQuorlaxDoc::PageEdit::Discard() {
+    CQuorlaxDoc* doc = std::exchange(doc_, nullptr);
+    if (doc != nullptr && index_ < doc->pages_.size()) {
+        doc->history_->EditEnds(*doc->pages_[index_], false);
+    }
 }
 
 void CQuorlaxDoc::PageEdit::End() {
@@ -271,6 +297,7 @@ void CQuorlaxDoc::PageEdit::End() {
     } else {
         page.ComputeBounds();
     }
+    doc->history_->EditEnds(page, true);
     doc->Changed(JobListChange::Kind::Edited, static_cast<int>(index_));
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/document/edit_history.h"
 #include "core/model/page.h"
 #include "core/platform/file_identity.h"
 
@@ -14,8 +15,6 @@ namespace quorlax {
 
 // What the add-file sequence does with the source file once it has been read.
 enum class AfterRead { Keep, DeleteWhenAutoDelPlt };
-
-using PageList = std::vector<std::unique_ptr<COnePage>>;
 
 // What adding one file did, beyond the reader's status.
 struct AddFileReport {
@@ -104,9 +103,10 @@ class JobListListener {
 // curves ends in one change notice to the listeners.
 class CQuorlaxDoc {
   public:
-    CQuorlaxDoc() = default;
+    CQuorlaxDoc();
     CQuorlaxDoc(const CQuorlaxDoc&) = delete;
     CQuorlaxDoc& operator=(const CQuorlaxDoc&) = delete;
+    ~CQuorlaxDoc();
 
     // The pages, read-only.
     const JobPages pages{pages_};
@@ -138,6 +138,8 @@ class CQuorlaxDoc {
     // Appends pages at the end of the list, in order.
     void AppendPages(PageList added);
     void AppendPage(std::unique_ptr<COnePage> page);
+    // Inserts pages before position index (at most the size), in order.
+    void InsertPages(size_t index, PageList added);
     // Replaces the whole list.
     void ReplacePages(PageList pages);
     // Moves the page at from to position to; the pages between shift by one.
@@ -160,7 +162,7 @@ class CQuorlaxDoc {
         // Ends the edit now: bounds, then the notice.
         void End();
         // Ends the edit without a notice: nothing was changed after all.
-        void Discard() { doc_ = nullptr; }
+        void Discard();
 
       private:
         friend class CQuorlaxDoc;
@@ -184,6 +186,22 @@ class CQuorlaxDoc {
         CQuorlaxDoc& doc_;
     };
 
+    // The operator's changes made while a step lives are one step of the edit history; every
+    // other change is the program's (see EditHistory). Open it only around the changes
+    // themselves, never around a dialog, during which the program may change the list too.
+    class OperatorStep {
+      public:
+        explicit OperatorStep(CQuorlaxDoc& doc) : doc_(doc) { doc_.history_->BeginStep(); }
+        OperatorStep(const OperatorStep&) = delete;
+        OperatorStep& operator=(const OperatorStep&) = delete;
+        ~OperatorStep() { doc_.history_->EndStep(); }
+
+      private:
+        CQuorlaxDoc& doc_;
+    };
+    // The operator's changes, to undo and redo.
+    EditHistory& History() { return *history_; }
+
     void AddListener(JobListListener* listener);
     void RemoveListener(JobListListener* listener);
 
@@ -191,6 +209,7 @@ class CQuorlaxDoc {
     void Changed(JobListChange::Kind kind, int index = -1);
 
     PageList pages_;
+    std::unique_ptr<EditHistory> history_;
     std::vector<JobListListener*> listeners_;
     int batchDepth_ = 0;
     int batchChanges_ = 0;

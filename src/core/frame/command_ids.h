@@ -32,6 +32,11 @@ inline constexpr int kCmdOptimiseDirection = 1123;
 // Added commands: the held jobs (opened like a job-list archive) and the work log.
 inline constexpr int kCmdHeldJobs = 1130;
 inline constexpr int kCmdWorkLog = 1131;
+// Added commands: undo and redo of the operator's changes, and paging through the job list.
+inline constexpr int kCmdUndo = 1140;
+inline constexpr int kCmdRedo = 1141;
+inline constexpr int kCmdNextPage = 1142;
+inline constexpr int kCmdPreviousPage = 1143;
 // Added: the head's cross-hair on the graphic view (on/off), and the tray menu's show-window.
 inline constexpr int kCmdHeadMarker = 1150;
 inline constexpr int kCmdShowWindow = 1151;

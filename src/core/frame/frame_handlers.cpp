@@ -37,7 +37,7 @@ int CFrameHandlers::OpenPlotFile(const std::string& path, bool deleteAfter) {
 
 void CFrameHandlers::AddPlotFileCommand(const std::string& path) {
     if (!path.empty() && doc_.AddPlotFile(path, AfterRead::DeleteWhenAutoDelPlt) != 0) {
-        ShowMessage("文件打开失败!");
+        ShowMessage(PickText("文件打开失败!", "File open failed!"));
     }
     views_.ShowJobList();
 }
@@ -67,7 +67,8 @@ void CFrameHandlers::PauseCommand() {
 void CFrameHandlers::CancelCommand() {
     // While the operator decides, the machine's ready reports start no page.
     CJobRunner::StartHold hold(runner_);
-    if (ShowMessage("是否取消？", "注意", MsgIcon::Stop, MsgButtons::OkCancel) == MsgResult::Ok) {
+    if (ShowMessage(PickText("是否取消？", "Cancel the job?"), PickText("注意", "Attention"),
+                    MsgIcon::Stop, MsgButtons::OkCancel) == MsgResult::Ok) {
         runner_.OnCancelCommand();
     }
 }
@@ -162,7 +163,9 @@ bool CFrameHandlers::ConfirmClose() const {
     if (!runner_.JobThreadExists()) {
         return true;
     }
-    return ShowMessage("机器正在运行,强行关闭可能造成死机!\n是否继续?", "提示", MsgIcon::None,
+    return ShowMessage(PickText("机器正在运行,强行关闭可能造成死机!\n是否继续?",
+                                "The machine is working: closing now may hang it!\nContinue?"),
+                       PickText("提示", "Note"), MsgIcon::None,
                        MsgButtons::OkCancel) == MsgResult::Ok;
 }
 

@@ -45,19 +45,23 @@ std::array<std::string, kJobListColumns> JobListRowTexts(const COnePage& page, i
     std::snprintf(size, sizeof size, "%lld*%lld", static_cast<long long>(w),
                   static_cast<long long>(h));
     char pageNo[32];
-    std::snprintf(pageNo, sizeof pageNo, "---第%03d页", page.PageNumber);
+    std::snprintf(pageNo, sizeof pageNo, PickText("---第%03d页", "---Page %03d"), page.PageNumber);
     return {number, std::to_string(page.Copies), size, page.Name + pageNo};
 }
 
 ListDeleteResult DeleteListRow(CQuorlaxDoc& doc, int selected, bool jobRuns) {
     if (jobRuns && selected == 0) {
-        ShowMessage("不能删除正在加工的页！");
+        ShowMessage(PickText("不能删除正在加工的页！", "Can not delete the page being worked!"),
+                    "Quorlax", MsgIcon::Warning);
         return {};
     }
     if (!ValidRow(doc, selected)) {
         return {};
     }
-    doc.DeletePage(selected);
+    {
+        CQuorlaxDoc::OperatorStep step(doc);
+        doc.DeletePage(selected);
+    }
     const int rows = static_cast<int>(doc.pages.size());
     return {true, rows == 0 ? -1 : std::min(selected, rows - 1)};
 }
@@ -67,11 +71,14 @@ bool ClearJobList(CQuorlaxDoc& doc, bool jobRuns) {
         ShowMessage(PickText("正在工作,不能清空!", "Can not remove file while working!"));
         return false;
     }
-    if (ShowMessage("是否清空列表?", "提示", MsgIcon::Warning, MsgButtons::OkCancel) !=
-        MsgResult::Ok) {
+    if (ShowMessage(PickText("是否清空列表?", "Clear the list?"), PickText("提示", "Note"),
+                    MsgIcon::Warning, MsgButtons::OkCancel) != MsgResult::Ok) {
         return false;
     }
-    doc.DeleteAllPages();
+    {
+        CQuorlaxDoc::OperatorStep step(doc);
+        doc.DeleteAllPages();
+    }
     return true;
 }
 
@@ -83,7 +90,10 @@ bool MoveRowToFront(CQuorlaxDoc& doc, int selected, bool jobRuns) {
     if (selected <= target) {
         return false;
     }
-    doc.MovePage(static_cast<size_t>(selected), static_cast<size_t>(target));
+    {
+        CQuorlaxDoc::OperatorStep step(doc);
+        doc.MovePage(static_cast<size_t>(selected), static_cast<size_t>(target));
+    }
     return true;
 }
 
@@ -101,7 +111,10 @@ bool SetRowCopies(CQuorlaxDoc& doc, int selected, double entered) {
     if (!ValidRow(doc, selected)) {
         return false;
     }
-    doc.SetCopies(static_cast<size_t>(selected), CopiesFromInput(entered));
+    {
+        CQuorlaxDoc::OperatorStep step(doc);
+        doc.SetCopies(static_cast<size_t>(selected), CopiesFromInput(entered));
+    }
     return true;
 }
 

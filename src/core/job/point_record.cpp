@@ -45,7 +45,7 @@ PointRecord MakePointRecord(const Node& node) {
 int PackPoints(const BulkSender& send) {
     const std::vector<Node>& nodes = NodeList().Nodes;
     if (nodes.size() >= static_cast<size_t>(kMaxPackedPoints)) {
-        ShowMessage(kMemoryLimitText);
+        ShowMessage(PickText(kMemoryLimitText, "Over the memory limit of the point stream"));
         return -1;
     }
     uint8_t* const buffer = SendBuffer();

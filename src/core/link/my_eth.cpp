@@ -114,7 +114,7 @@ int CMyEth::Connect() {
     if (socket_ < 0) {
         socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (socket_ < 0) {
-            ShowMessage(kSocketCreateFailedText);
+            ShowMessage(PickText(kSocketCreateFailedText, "Cannot create a network socket\n"));
             return -1;
         }
     }

@@ -38,10 +38,19 @@ MsgResult DefaultButton(MsgButtons buttons) {
     return MsgResult::Ok;
 }
 
+MsgResult DefaultButton(const MessageRequest& request) {
+    if (request.cancelIsDefault) {
+        return request.buttons == MsgButtons::YesNo ? MsgResult::No
+               : request.buttons == MsgButtons::Ok  ? MsgResult::Ok
+                                                    : MsgResult::Cancel;
+    }
+    return DefaultButton(request.buttons);
+}
+
 MsgResult StderrMessageHandler(const MessageRequest& request) {
     std::fprintf(stderr, "%s%s%s\n", request.caption.c_str(), request.caption.empty() ? "" : ": ",
                  request.text.c_str());
-    return DefaultButton(request.buttons);
+    return DefaultButton(request);
 }
 
 MessageHandler SetMessageHandler(MessageHandler handler) {
@@ -53,12 +62,16 @@ MessageHandler SetMessageHandler(MessageHandler handler) {
 
 MsgResult ShowMessage(const std::string& text, const std::string& caption, MsgIcon icon,
                       MsgButtons buttons) {
+    return ShowMessage(MessageRequest{text, caption, icon, buttons});
+}
+
+MsgResult ShowMessage(const MessageRequest& request) {
     MessageHandler handler;
     {
         std::lock_guard lock(HandlerMutex());
         handler = Handler();
     }
-    return handler(MessageRequest{text, caption, icon, buttons});
+    return handler(request);
 }
 
 void StderrNoticeHandler(const std::string& text, NoticeLevel) {

@@ -20,6 +20,9 @@ struct MessageRequest {
     std::string caption;
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::Ok;
+    // Cancel (or No) is the button Enter presses and the answer when nobody is there to choose:
+    // for questions whose first answer loses something.
+    bool cancelIsDefault = false;
 };
 
 using MessageHandler = std::function<MsgResult(const MessageRequest&)>;
@@ -28,8 +31,11 @@ using MessageHandler = std::function<MsgResult(const MessageRequest&)>;
 MsgResult ShowMessage(const std::string& text, const std::string& caption = "Quorlax",
                       MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok);
 
+MsgResult ShowMessage(const MessageRequest& request);
 // The button a box answers with when nobody is there to choose (the first button).
 MsgResult DefaultButton(MsgButtons buttons);
+// The same for a request, which may make Cancel the default.
+MsgResult DefaultButton(const MessageRequest& request);
 
 // Installs a handler and returns the previous one. An empty handler restores the standard-error
 // handler.

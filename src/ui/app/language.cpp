@@ -5,6 +5,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <atomic>
 #include <cstring>
 
 #include "core/app/settings.h"
@@ -43,6 +44,12 @@ bool SelectLanguage(QTranslator& translator, const QString& dir) {
     }
     QCoreApplication::installTranslator(&translator);
     return true;
+}
+
+void KeepShownLanguage(bool english) {
+    static std::atomic<int> shown{0};
+    shown = english ? 1 : 0;
+    SetLanguageSource(&shown);
 }
 
 bool InstallChineseQtTexts(QTranslator& translator) {

@@ -29,6 +29,11 @@ class CQuorlaxTranslator : public QTranslator {
 // installed.
 bool SelectLanguage(QTranslator& translator, const QString& dir);
 
+// From now on the program's other texts (PickText) follow the language the interface was shown
+// in, not the Language setting: a language chosen in the menu takes effect at the next start,
+// and until then every text stays in one language.
+void KeepShownLanguage(bool english);
+
 // With the Chinese interface, Qt's own texts (standard buttons of message boxes and file
 // dialogs) in Chinese too, when the system has them. Returns whether they were installed.
 bool InstallChineseQtTexts(QTranslator& translator);

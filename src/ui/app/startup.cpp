@@ -80,9 +80,11 @@ int RunQuorlax(const QStringList& arguments) {
     RestoreAppFiles(Settings().AppDir);
     CQuorlaxTranslator english;
     QTranslator chineseQt;
-    if (!SelectLanguage(english, EnglishTranslationDirectory())) {
+    const bool inEnglish = SelectLanguage(english, EnglishTranslationDirectory());
+    if (!inEnglish) {
         InstallChineseQtTexts(chineseQt);
     }
+    KeepShownLanguage(inEnglish);
     const std::string dataDirNotice = Settings().PrepareDataDir();
     if (terminationRequested) {
         SaveSettings();

@@ -324,7 +324,7 @@ void CDlgMacPara::accept() {
 }
 
 QString CDlgMacPara::ChooseDataFolder() {
-    return QFileDialog::getExistingDirectory(this, QStringLiteral("Select plt dir"));
+    return QFileDialog::getExistingDirectory(this, tr("选择绘图文件目录"));
 }
 
 QString CDlgMacPara::ChooseSaveFile() {
@@ -344,16 +344,22 @@ void CDlgMacPara::ChooseDataDir() {
     const std::string dir = DataDirFromFolder(folder.toStdString());
     switch (CheckDataDirChoice(dir, s.AppDir)) {
         case DataDirChoice::Illegal:
-            ShowMessage("非法的临时文件目录");
+            ShowMessage(PickText("非法的临时文件目录", "Illegal data directory"), "Quorlax",
+                        MsgIcon::Warning);
             break;
         case DataDirChoice::Empty:
             s.DataDir = dir;
             break;
         case DataDirChoice::HasFiles:
-            if (ShowMessage("当前设置的目录非空，\n如果设置成自动绘图目录，\n当前目录下的文件将被删"
-                            "除。\n是否继续？",
-                            "警告！！！", MsgIcon::Warning,
-                            MsgButtons::OkCancel) == MsgResult::Ok) {
+            // Going on deletes the folder's files, so only a deliberate choice does.
+            MessageRequest warning{
+                PickText("当前设置的目录非空，\n如果设置成自动绘图目录，\n当前目录下的文件将被删"
+                         "除。\n是否继续？",
+                         "The chosen folder is not empty:\nas the data directory, the files in it "
+                         "will be deleted.\nContinue?"),
+                PickText("警告！！！", "Warning!!!"), MsgIcon::Warning, MsgButtons::OkCancel};
+            warning.cancelIsDefault = true;
+            if (ShowMessage(warning) == MsgResult::Ok) {
                 s.DataDir = dir;
             }
             break;

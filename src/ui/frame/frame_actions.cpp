@@ -6,14 +6,20 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include <algorithm>
+
 #include "core/app/settings.h"
+#include "core/document/quorlax_doc.h"
 #include "core/frame/command_ids.h"
 #include "core/frame/frame_handlers.h"
 #include "core/frame/frame_rules.h"
 #include "ui/dialogs/dlg_set_clr.h"
 #include "ui/dialogs/dlg_set_dir.h"
+#include "ui/dialogs/my_dlg_bar.h"
+#include "ui/frame/command_keys.h"
 #include "ui/frame/frame_icons.h"
 #include "ui/frame/main_frame.h"
+#include "ui/views/my_list_view.h"
 #include "ui/views/quorlax_view.h"
 
 namespace quorlax {
@@ -34,7 +40,8 @@ void CMainFrame::CreateActions() {
     auto setTips = [](QAction* action, const QString& tips) {
         const QStringList parts = tips.split(QLatin1Char('\n'));
         action->setStatusTip(parts.value(0));
-        action->setToolTip(parts.value(1, parts.value(0)));
+        action->setToolTip(
+            WithKeyHint(parts.value(1, parts.value(0)), action->property("commandId").toInt()));
     };
     auto on = [this](QAction* action, auto slot) {
         connect(action, &QAction::triggered, this, slot);
@@ -131,6 +138,8 @@ void CMainFrame::CreateActions() {
     on(a, &CMainFrame::OnAbout);
     connect(AddCommand(kCmdExit, tr("退出(&X)")), &QAction::triggered, this, &QWidget::close);
 
+    CreateEditActions();
+
     // Accelerators of the graphic view's commands; the view does the work.
     const std::pair<int, QKeySequence> viewKeys[] = {
         {kCmdReverse, QKeySequence(Qt::Key_F)},
@@ -147,6 +156,57 @@ void CMainFrame::CreateActions() {
         a->setShortcut(keys);
         connect(a, &QAction::triggered, this, [this, cmd = id] { ForwardToView(cmd); });
     }
+
+    for (int id : {kCmdAddPlotFile, kCmdStartWork, kCmdPauseWork, kCmdCancelWork, kCmdFitToView,
+                   kCmdUndo, kCmdRedo, kCmdNextPage, kCmdPreviousPage}) {
+        CommandAction(id)->setShortcuts(CommandKeys(id));
+    }
+    // The panel's buttons of these commands tell their keys too.
+    for (int id : {kCmdStartWork, kCmdPauseWork, kCmdCancelWork}) {
+        if (QWidget* button = panel_->Control(id)) {
+            button->setToolTip(WithKeyHint(button->toolTip(), id));
+        }
+    }
+    // The list reads its Delete key itself; its menu shows the key.
+    if (QAction* del = listView_->CommandAction(kCmdListDelete)) {
+        del->setText(del->text() + QLatin1Char('\t') +
+                     CommandKeys(kCmdListDelete).value(0).toString(QKeySequence::NativeText));
+    }
+}
+
+void CMainFrame::CreateEditActions() {
+    EditHistory& history = Doc().History();
+    QAction* undo = AddCommand(kCmdUndo, tr("撤销"));
+    QAction* redo = AddCommand(kCmdRedo, tr("重做"));
+    auto run = [this](bool back) {
+        if (back ? Doc().History().Undo() : Doc().History().Redo()) {
+            GraphicView()->Redraw();
+        }
+    };
+    connect(undo, &QAction::triggered, this, [run] { run(true); });
+    connect(redo, &QAction::triggered, this, [run] { run(false); });
+    auto states = [undo, redo, &history] {
+        undo->setEnabled(history.CanUndo());
+        redo->setEnabled(history.CanRedo());
+    };
+    history.SetOnChange(states);
+    states();
+
+    // Paging through the list: the list's selection follows the page shown.
+    auto page = [this](int step) {
+        const int count = static_cast<int>(Doc().pages.size());
+        if (count == 0) {
+            return;
+        }
+        const int shown = std::clamp(GraphicView()->CurrentPage(), 0, count - 1);
+        const int next = std::clamp(shown + step, 0, count - 1);
+        JobList()->SelectRow(next);
+        GraphicView()->ShowPage(next);
+        GraphicView()->Redraw();
+    };
+    connect(AddCommand(kCmdNextPage, tr("下一页")), &QAction::triggered, this, [page] { page(1); });
+    connect(AddCommand(kCmdPreviousPage, tr("上一页")), &QAction::triggered, this,
+            [page] { page(-1); });
 }
 
 void CMainFrame::CreateMenus() {
@@ -161,6 +221,17 @@ void CMainFrame::CreateMenus() {
     file->addAction(CommandAction(kCmdWorkLog));
     file->addSeparator();
     file->addAction(CommandAction(kCmdExit));
+
+    QMenu* edit = bar->addMenu(tr("编辑(&E)"));
+    edit->setObjectName(QStringLiteral("editMenu"));
+    edit->addAction(CommandAction(kCmdUndo));
+    edit->addAction(CommandAction(kCmdRedo));
+
+    QMenu* view = bar->addMenu(tr("视图(&V)"));
+    view->setObjectName(QStringLiteral("viewMenu"));
+    view->addAction(CommandAction(kCmdFitToView));
+    view->addAction(CommandAction(kCmdPreviousPage));
+    view->addAction(CommandAction(kCmdNextPage));
 
     QMenu* settings = bar->addMenu(tr("设置(&S)"));
     QMenu* connection = settings->addMenu(tr("连接方式"));

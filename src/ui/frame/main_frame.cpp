@@ -15,6 +15,7 @@
 
 #include <thread>
 
+#include "core/app/launch_files.h"
 #include "core/app/settings.h"
 #include "core/document/held_jobs.h"
 #include "core/document/quorlax_doc.h"
@@ -108,6 +109,7 @@ CMainFrame::CMainFrame(Options options, QWidget* parent)
 
 CMainFrame::~CMainFrame() {
     Shutdown();
+    doc_->History().SetOnChange(nullptr);
     // The panes use the document and the runner, which go before the window's children would.
     delete feedback_;
     delete panelDock_;
@@ -305,7 +307,7 @@ void CMainFrame::OnHideWindow() {
     }
     if (tray_ == nullptr) {
         tray_ = new QSystemTrayIcon(ApplicationIcon(), this);
-        tray_->setToolTip(QStringLiteral("计划任务提醒"));
+        tray_->setToolTip(tr("计划任务提醒"));
         connect(tray_, &QSystemTrayIcon::activated, this,
                 [this](QSystemTrayIcon::ActivationReason reason) {
                     TrayMessage(kTrayIconId, reason == QSystemTrayIcon::DoubleClick
@@ -345,14 +347,30 @@ void CMainFrame::OnTogglePanel() {
 
 void CMainFrame::OnParamManual() {
     const std::string path = ParameterManualPath(Settings().LcdLanguage, Settings().AppDir);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)))) {
+        ShowMessage(PickText("没有可以打开 PDF 文件的程序，说明书在：",
+                             "No program to open PDF files is installed; the manual is at: ") +
+                        path,
+                    "Quorlax", MsgIcon::Warning);
+    }
 }
 
 void CMainFrame::OnOpenArchive() {
     const QString path = ChooseFile(kCmdOpenArchive);
-    if (!path.isEmpty()) {
-        handlers_->OpenArchiveCommand(path.toStdString());
+    if (path.isEmpty()) {
+        return;
     }
+    // Anything not a job list is read as a plot file: offered to be added, not refused.
+    if (LaunchFileKindOf(path.toStdString()) == LaunchFileKind::PlotFile) {
+        if (ShowMessage(PickText("这是绘图文件，不是任务列表。是否把它添加到列表？",
+                                 "This is a plot file, not a job list. Add it to the list?"),
+                        "Quorlax", MsgIcon::Question, MsgButtons::OkCancel) == MsgResult::Ok) {
+            intake_->Remember(path);
+            handlers_->AddPlotFileCommand(path.toStdString());
+        }
+        return;
+    }
+    handlers_->OpenArchiveCommand(path.toStdString());
 }
 
 void CMainFrame::OnAbout() {

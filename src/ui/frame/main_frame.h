@@ -98,6 +98,8 @@ class CMainFrame : public QMainWindow, private FrameViews, private JobRunnerList
     void SendProgress(int64_t sent, int64_t total) override;
 
     void CreateActions();
+    // Undo, redo and paging, and their menus' states.
+    void CreateEditActions();
     void CreateMenus();
     void CreateToolBar();
     void CreateDockAndViews();

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QSplitter>
+#include <QTimer>
 
 namespace quorlax {
 
@@ -16,6 +17,23 @@ std::vector<WindowRect> ScreenAreas() {
     return areas;
 }
 
+void FillScreenIfNotMaximised(QMainWindow& window) {
+    // Maximising is the window manager's work; with none, the request is dropped and the window
+    // keeps its first size. Once the window had its chance to be placed, it is then given the
+    // screen's area itself.
+    QTimer::singleShot(kMaximiseWaitMs, &window, [&window] {
+        const QScreen* screen = window.screen();
+        if (screen == nullptr || !window.isVisible() || !window.isMaximized()) {
+            return;
+        }
+        const QRect area = screen->availableGeometry();
+        const QRect frame = window.frameGeometry();
+        if (frame.width() < area.width() * 9 / 10 || frame.height() < area.height() * 9 / 10) {
+            window.setGeometry(area);
+        }
+    });
+}
+
 void ShowRemembered(QMainWindow& window, QSplitter* splitter, const CWindowMemory& memory) {
     if (splitter != nullptr && memory.jobListHeight > 0) {
         const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
@@ -24,12 +42,14 @@ void ShowRemembered(QMainWindow& window, QSplitter* splitter, const CWindowMemor
     const WindowPlacement place = PlaceWindow(memory, ScreenAreas());
     if (!place.remembered) {
         window.showMaximized();
+        FillScreenIfNotMaximised(window);
         return;
     }
     // The normal geometry first, so that un-maximising goes back to it.
     window.setGeometry(place.normal.x, place.normal.y, place.normal.width, place.normal.height);
     if (place.maximised) {
         window.showMaximized();
+        FillScreenIfNotMaximised(window);
     } else {
         window.showNormal();
     }

@@ -16,6 +16,11 @@ std::vector<WindowRect> ScreenAreas();
 // maximised when nothing was remembered or the remembered place lies off every screen.
 void ShowRemembered(QMainWindow& window, QSplitter* splitter, const CWindowMemory& memory);
 
+// After showing it maximised: fills the screen's available area when, after a moment, the
+// window is still far smaller (no window manager to maximise it).
+void FillScreenIfNotMaximised(QMainWindow& window);
+inline constexpr int kMaximiseWaitMs = 300;
+
 // Notes the window's place (its normal geometry and whether it is maximised) and the job list's
 // height, for the next run.
 void NoteWindowPlace(const QMainWindow& window, const QSplitter* splitter, CWindowMemory& memory);

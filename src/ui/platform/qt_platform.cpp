@@ -1,12 +1,18 @@
 #include "ui/platform/qt_platform.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QThread>
 
+#include <memory>
+
 namespace quorlax {
 namespace {
+
+// What a window manager's title bar takes beside the title: icon, close button, margins.
+constexpr int kTitleBarButtonsWidth = 120;
 
 QMessageBox::Icon ToQtIcon(MsgIcon icon) {
     switch (icon) {
@@ -26,23 +32,8 @@ QMessageBox::Icon ToQtIcon(MsgIcon icon) {
 }
 
 MsgResult ShowOnGuiThread(const MessageRequest& r) {
-    QMessageBox box(ToQtIcon(r.icon), QString::fromStdString(r.caption),
-                    QString::fromStdString(r.text), QMessageBox::NoButton,
-                    QApplication::activeWindow());
-    switch (r.buttons) {
-        case MsgButtons::Ok:
-            box.setStandardButtons(QMessageBox::Ok);
-            break;
-        case MsgButtons::OkCancel:
-            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-            break;
-        case MsgButtons::YesNo:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-            break;
-        case MsgButtons::YesNoCancel:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            break;
-    }
+    std::unique_ptr<QMessageBox> owned(MakeMessageBox(r, QApplication::activeWindow()));
+    QMessageBox& box = *owned;
     switch (box.exec()) {
         case QMessageBox::Ok:
             return MsgResult::Ok;
@@ -57,6 +48,53 @@ MsgResult ShowOnGuiThread(const MessageRequest& r) {
 
 }  // namespace
 
+QMessageBox* MakeMessageBox(const MessageRequest& r, QWidget* parent) {
+    QMessageBox::Icon icon = ToQtIcon(r.icon);
+    if (icon == QMessageBox::NoIcon) {
+        icon = r.buttons == MsgButtons::Ok ? QMessageBox::Information : QMessageBox::Question;
+    }
+    auto* box = new QMessageBox(icon, QString::fromStdString(r.caption),
+                                QString::fromStdString(r.text), QMessageBox::NoButton, parent);
+    switch (r.buttons) {
+        case MsgButtons::Ok:
+            box->setStandardButtons(QMessageBox::Ok);
+            break;
+        case MsgButtons::OkCancel:
+            box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            break;
+        case MsgButtons::YesNo:
+            box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            break;
+        case MsgButtons::YesNoCancel:
+            box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
+    }
+    switch (DefaultButton(r)) {
+        case MsgResult::Ok:
+            box->setDefaultButton(QMessageBox::Ok);
+            break;
+        case MsgResult::Yes:
+            box->setDefaultButton(QMessageBox::Yes);
+            break;
+        case MsgResult::No:
+            box->setDefaultButton(QMessageBox::No);
+            break;
+        case MsgResult::Cancel:
+            box->setDefaultButton(QMessageBox::Cancel);
+            box->setEscapeButton(QMessageBox::Cancel);
+            break;
+    }
+    // A box sizes itself by its text alone, so a short text under a long title would cut the
+    // title off; room for the title and the frame's buttons beside it.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        const int titleWidth =
+            box->fontMetrics().horizontalAdvance(box->windowTitle()) + kTitleBarButtonsWidth;
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    return box;
+}
+
 void InstallQtMessageHandler() {
     SetMessageHandler([](const MessageRequest& r) {
         QCoreApplication* app = QCoreApplication::instance();
@@ -66,7 +104,7 @@ void InstallQtMessageHandler() {
         if (QThread::currentThread() == app->thread()) {
             return ShowOnGuiThread(r);
         }
-        MsgResult result = DefaultButton(r.buttons);
+        MsgResult result = DefaultButton(r);
         QMetaObject::invokeMethod(
             app, [&] { result = ShowOnGuiThread(r); }, Qt::BlockingQueuedConnection);
         return result;

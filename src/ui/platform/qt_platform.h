@@ -7,11 +7,17 @@
 #include "core/platform/events.h"
 #include "core/platform/message.h"
 
+class QMessageBox;
+class QWidget;
+
 namespace quorlax {
 
 // Shows operator messages as message boxes on the GUI thread. A worker thread that asks waits
 // for the operator's answer.
 void InstallQtMessageHandler();
+// The box for a message: the icon asked for (a question's when none is and it asks, an
+// information's otherwise), its default button, and wide enough to show its whole title.
+QMessageBox* MakeMessageBox(const MessageRequest& request, QWidget* parent);
 
 // Delivers the worker threads' events on the GUI thread, blocking the sender until the handler
 // has run. The main window connects to the signals.

@@ -384,6 +384,7 @@ void CQuorlaxView::RunCommand(int id) {
     if (id == kCmdSplitAtCorners) {
         // Works on the first page of the list, whatever page is shown.
         if (!doc_.pages.empty()) {
+            CQuorlaxDoc::OperatorStep step(doc_);
             SplitAtCorners(*doc_.EditPage(0), kSplitCornerTurn);
             update();
         }
@@ -392,6 +393,7 @@ void CQuorlaxView::RunCommand(int id) {
     if (ResolvePage() == nullptr) {
         return;
     }
+    CQuorlaxDoc::OperatorStep step(doc_);
     CQuorlaxDoc::PageEdit edit = doc_.EditPage(static_cast<size_t>(currentPage_));
     COnePage* page = &*edit;
     switch (id) {

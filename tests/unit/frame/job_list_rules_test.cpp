@@ -102,6 +102,11 @@ TEST_F(JobListRulesTest, ClearIsRefusedWhileAJobRunsAndOtherwiseAsks) {
     messages.SetAnswer(MsgResult::Cancel);
     EXPECT_FALSE(ClearJobList(doc, false));
     EXPECT_EQ(doc.pages.size(), 2u);
+    // The question in the language shown, title included.
+    EXPECT_EQ(messages.Messages().back().text, "Clear the list?");
+    EXPECT_EQ(messages.Messages().back().caption, "Note");
+    SetDisp().Language = 0;
+    EXPECT_FALSE(ClearJobList(doc, false));
     EXPECT_EQ(messages.Messages().back().text, "是否清空列表?");
     EXPECT_EQ(messages.Messages().back().caption, "提示");
     messages.SetAnswer(MsgResult::Ok);
