@@ -96,11 +96,14 @@ bool LoadRecovery(std::string_view bytes, std::vector<std::unique_ptr<COnePage>>
 
 bool WriteRecoveryFile(const std::string& path,
                        const std::vector<std::unique_ptr<COnePage>>& pages) {
-    if (pages.empty()) {
+    return WriteRecoveryBytes(path, pages.empty() ? std::string() : StoreRecovery(pages));
+}
+
+bool WriteRecoveryBytes(const std::string& path, const std::string& bytes) {
+    if (bytes.empty()) {
         // Nothing to restore: no file, so that the next start has nothing to report.
         return std::remove(path.c_str()) == 0 || !FileExists(path);
     }
-    const std::string bytes = StoreRecovery(pages);
     return WriteFileAtomically(path, bytes.data(), bytes.size());
 }
 

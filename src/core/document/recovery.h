@@ -35,6 +35,8 @@ bool LoadRecovery(std::string_view bytes, std::vector<std::unique_ptr<COnePage>>
 // Writes the list to path atomically. False when it could not be written.
 bool WriteRecoveryFile(const std::string& path,
                        const std::vector<std::unique_ptr<COnePage>>& pages);
+// The same for what StoreRecovery made of the list; empty bytes stand for an empty list.
+bool WriteRecoveryBytes(const std::string& path, const std::string& bytes);
 void RemoveRecoveryFile(const std::string& path);
 
 struct RecoveryRestore {

@@ -21,6 +21,7 @@ class QToolBar;
 namespace quorlax {
 
 class CFileIntake;
+class CIntakeReader;
 class CMyDlgBar;
 class CMyListView;
 class CQuorlaxDoc;
@@ -134,6 +135,7 @@ class CMainFrame : public QMainWindow, private FrameViews, private JobRunnerList
     QSystemTrayIcon* tray_ = nullptr;
     CRecoveryKeeper* recovery_ = nullptr;
     CFileIntake* intake_ = nullptr;
+    CIntakeReader* intakeReader_ = nullptr;
     QMenu* testPlotMenu_ = nullptr;
     FileChooser chooseFile_;
     NoticeHandler previousNotices_;

@@ -8,7 +8,10 @@
 namespace quorlax {
 
 CRecoveryKeeper::CRecoveryKeeper(CQuorlaxDoc& doc, std::string path, QObject* parent)
-    : QObject(parent), doc_(doc), path_(std::move(path)) {
+    : QObject(parent), doc_(doc), path_(std::move(path)), writer_(path_, [this](bool ok) {
+          QMetaObject::invokeMethod(
+              this, [this, ok] { Written(ok); }, Qt::QueuedConnection);
+      }) {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &CRecoveryKeeper::Write);
     doc_.AddListener(this);
@@ -16,6 +19,10 @@ CRecoveryKeeper::CRecoveryKeeper(CQuorlaxDoc& doc, std::string path, QObject* pa
 
 CRecoveryKeeper::~CRecoveryKeeper() {
     doc_.RemoveListener(this);
+    // Gone without a clean exit: the copy ends as the list is now. No write reports after this.
+    Flush();
+    writer_.Flush();
+    writer_.Stop();
 }
 
 void CRecoveryKeeper::Changed() {
@@ -42,13 +49,20 @@ void CRecoveryKeeper::Flush() {
     }
 }
 
+void CRecoveryKeeper::WaitForWrites() {
+    writer_.Flush();
+}
+
 void CRecoveryKeeper::Write() {
     if (finished_) {
         return;
     }
     throttle_.Written(CRecoveryThrottle::Clock::now());
-    const bool ok = WriteRecoveryFile(path_, doc_.pages.List());
-    if (!ok && !failureReported_) {
+    writer_.Submit(doc_.pages.empty() ? std::string() : StoreRecovery(doc_.pages.List()));
+}
+
+void CRecoveryKeeper::Written(bool ok) {
+    if (!ok && !failureReported_ && !finished_) {
         // Once per run: an unattended program must not stack up boxes for a full disk.
         failureReported_ = true;
         ShowMessage(std::string(PickText("无法写入作业列表的恢复文件：",
@@ -63,6 +77,8 @@ void CRecoveryKeeper::Write() {
 void CRecoveryKeeper::Finish() {
     timer_.stop();
     finished_ = true;
+    // No write may land after the copy is removed.
+    writer_.Stop();
     RemoveRecoveryFile(path_);
 }
 
