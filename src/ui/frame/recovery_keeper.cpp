@@ -1,6 +1,9 @@
 #include "ui/frame/recovery_keeper.h"
 
+#include <QElapsedTimer>
+
 #include <chrono>
+#include <cstdint>
 
 #include "core/document/quorlax_doc.h"
 #include "core/platform/message.h"
@@ -14,6 +17,8 @@ CRecoveryKeeper::CRecoveryKeeper(CQuorlaxDoc& doc, std::string path, QObject* pa
       }) {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &CRecoveryKeeper::Write);
+    sliceTimer_.setSingleShot(true);
+    connect(&sliceTimer_, &QTimer::timeout, this, &CRecoveryKeeper::StoreSlices);
     doc_.AddListener(this);
 }
 
@@ -21,13 +26,19 @@ CRecoveryKeeper::~CRecoveryKeeper() {
     doc_.RemoveListener(this);
     // Gone without a clean exit: the copy ends as the list is now. No write reports after this.
     Flush();
-    writer_.Flush();
+    WaitForWrites();
     writer_.Stop();
 }
 
 void CRecoveryKeeper::Changed() {
     if (finished_) {
         return;
+    }
+    if (store_) {
+        // The list changed under the bytes being stored: they would mix two lists.
+        store_.reset();
+        sliceTimer_.stop();
+        ++restarts_;
     }
     throttle_.Changed();
     Schedule();
@@ -50,6 +61,9 @@ void CRecoveryKeeper::Flush() {
 }
 
 void CRecoveryKeeper::WaitForWrites() {
+    if (store_) {
+        Store(SIZE_MAX);
+    }
     writer_.Flush();
 }
 
@@ -58,7 +72,39 @@ void CRecoveryKeeper::Write() {
         return;
     }
     throttle_.Written(CRecoveryThrottle::Clock::now());
-    writer_.Submit(doc_.pages.empty() ? std::string() : StoreRecovery(doc_.pages.List()));
+    if (doc_.pages.empty()) {
+        store_.reset();
+        writer_.Submit({});
+        return;
+    }
+    store_.emplace(doc_.pages.List());
+    if (restarts_ >= kMaxRestarts) {
+        // A list that keeps changing is stored in one go rather than never.
+        Store(SIZE_MAX);
+        return;
+    }
+    StoreSlices();
+}
+
+void CRecoveryKeeper::StoreSlices() {
+    QElapsedTimer spent;
+    spent.start();
+    while (store_ && spent.elapsed() < kSliceMs) {
+        Store(kSlicePoints);
+    }
+    if (store_) {
+        // The rest after the events that waited meanwhile.
+        sliceTimer_.start(0);
+    }
+}
+
+void CRecoveryKeeper::Store(size_t points) {
+    if (!store_->Step(points)) {
+        return;
+    }
+    writer_.Submit(store_->TakeBytes());
+    store_.reset();
+    restarts_ = 0;
 }
 
 void CRecoveryKeeper::Written(bool ok) {
@@ -76,6 +122,8 @@ void CRecoveryKeeper::Written(bool ok) {
 
 void CRecoveryKeeper::Finish() {
     timer_.stop();
+    sliceTimer_.stop();
+    store_.reset();
     finished_ = true;
     // No write may land after the copy is removed.
     writer_.Stop();
