@@ -258,17 +258,20 @@ class FileIntakeTest : public QObject {
         }
         frame.SetFileChooser([&](int) { return files[5]; });
         frame.RunCommand(kCmdAddPlotFile);  // 261 chose it again: to the front, once
+        QVERIFY(uitest::IntakeSettles(frame.Handlers()));
         QCOMPARE(RecentEntries(intake), (QStringList{files[5], files[9], files[8], files[7],
                                                      files[6], files[4], files[3], files[2]}));
         QVERIFY(intake.RecentMenu()->isEnabled());
 
         frame.Doc().DeleteAllPages();
         intake.RecentMenu()->actions().value(2)->trigger();  // f8
+        QVERIFY(uitest::IntakeSettles(frame.Handlers()));
         QCOMPARE(PageNames(frame.Doc()), std::vector<std::string>{"f8.plt"});
         QCOMPARE(RecentEntries(intake).value(0), files[8]);
 
         QFile::remove(files[7]);
         intake.RecentMenu()->actions().value(3)->trigger();  // f7, gone meanwhile
+        QVERIFY(uitest::IntakeSettles(frame.Handlers()));
         QCOMPARE(messages.texts, std::vector<std::string>{"文件打开失败!"});
         QVERIFY(!RecentEntries(intake).contains(files[7]));
         QCOMPARE(RecentEntries(intake).size(), 7);

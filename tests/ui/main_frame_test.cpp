@@ -119,11 +119,14 @@ class MainFrameTest : public QObject {
         QString chosen = Fixture("plt/square.plt");
         frame.SetFileChooser([&](int) { return chosen; });
         frame.RunCommand(kCmdAddPlotFile);
+        QVERIFY(uitest::IntakeSettles(frame.Handlers()));
         frame.RunCommand(kCmdAddPlotFile);
+        QVERIFY(uitest::IntakeSettles(frame.Handlers()));
         QCOMPARE(frame.JobList()->model()->rowCount(), 2);
         QCOMPARE(frame.GraphicView()->CurrentPage(), 0);
         chosen = Fixture("plt/df1.plt");
         frame.RunCommand(kCmdAddPlotFile);
+        QVERIFY(uitest::IntakeSettles(frame.Handlers()));
         QCOMPARE(messages.texts, std::vector<std::string>{"文件打开失败!"});
         QCOMPARE(frame.JobList()->model()->rowCount(), 2);
         QVERIFY(QFile::exists(Fixture("plt/square.plt")));  // AutoDelPlt is off
@@ -137,6 +140,7 @@ class MainFrameTest : public QObject {
         QString chosen = Fixture("plt/square.plt");
         frame.SetFileChooser([&](int) { return chosen; });
         frame.RunCommand(kCmdAddPlotFile);
+        QVERIFY(uitest::IntakeSettles(frame.Handlers()));
         const std::pair<const char*, const char*> cases[] = {
             {"job", "job.plt"}, {"job.PLT", "job.PLT"}, {".plt", ".plt.plt"}};
         for (const auto& [name, written] : cases) {
@@ -211,6 +215,7 @@ class MainFrameTest : public QObject {
         CMainFrame frame(CMainFrame::Options{false});
         frame.SetFileChooser([](int) { return Fixture("plt/square.plt"); });
         frame.RunCommand(kCmdAddPlotFile);
+        QVERIFY(uitest::IntakeSettles(frame.Handlers()));
         frame.RunCommand(kCmdCancelWork);
         QCOMPARE(frame.Doc().pages.size(), size_t{1});
         QCOMPARE(messages.captions.back(), std::string("注意"));

@@ -98,6 +98,7 @@ class RecoveryKeeperTest : public QObject {
         };
         for (const auto& [what, step] : steps) {
             step();
+            QVERIFY(uitest::IntakeSettles(frame.Handlers()));
             // Written from the event loop within the throttle's interval.
             QTRY_VERIFY2_WITH_TIMEOUT(SavedIn(path) == SavedDoc(frame.Doc()), what, 3000);
         }
@@ -114,7 +115,9 @@ class RecoveryKeeperTest : public QObject {
             frame.KeepRecoveryCopy(path);
             frame.SetFileChooser([](int) { return Fixture("plt/square.plt"); });
             frame.RunCommand(kCmdAddPlotFile);
+            QVERIFY(uitest::IntakeSettles(frame.Handlers()));
             frame.Recovery()->Flush();
+            frame.Recovery()->WaitForWrites();
             before = SavedIn(path);
             // Gone without a clean exit: the copy stays.
         }
@@ -131,6 +134,7 @@ class RecoveryKeeperTest : public QObject {
         QVERIFY(!FileExists(path));
         frame.SetFileChooser([](int) { return Fixture("plt/square.plt"); });
         frame.RunCommand(kCmdAddPlotFile);  // no longer kept after a clean exit
+        QVERIFY(uitest::IntakeSettles(frame.Handlers()));
         QTest::qWait(50);
         QVERIFY(!FileExists(path));
     }

@@ -34,6 +34,7 @@ class ScreenshotTest : public QObject {
             frame.show();
             frame.RunCommand(kCmdAddPlotFile);
             frame.RunCommand(kCmdAddPlotFile);
+            QVERIFY(uitest::IntakeSettles(frame.Handlers()));
             frame.JobList()->SelectRow(1);
             QVERIFY(QTest::qWaitForWindowExposed(&frame));
             QTest::qWait(50);

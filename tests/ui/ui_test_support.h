@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 #include <mutex>
@@ -10,6 +12,7 @@
 
 #include "core/app/settings.h"
 #include "core/document/quorlax_doc.h"
+#include "core/frame/frame_handlers.h"
 #include "core/link/link_state.h"
 #include "core/link/my_eth.h"
 #include "core/model/page.h"
@@ -81,6 +84,18 @@ inline void AddLinePage(CQuorlaxDoc& doc, int copies, int length) {
     curve.ToolType = ToolPen;
     page->ComputeBounds();
     doc.AppendPage(std::move(page));
+}
+
+// Waits until every file handed to the window's intake was read and taken into the list.
+inline bool IntakeSettles(const CFrameHandlers& handlers, int timeoutMs = 20000) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (handlers.Intake().Busy() || handlers.Intake().Waiting() > 0) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QTest::qWait(2);
+    }
+    return true;
 }
 
 }  // namespace quorlax::uitest

@@ -39,7 +39,44 @@ int CQuorlaxDoc::AddPlotFile(const std::string& path, AfterRead after, std::stri
 }
 
 int CQuorlaxDoc::AddPlotFile(const std::string& path, AfterRead after, AddFileReport& report) {
-    report = AddFileReport{};
+    return AddPreparedPlotFile(PreparePlotFile(path), path, after, report);
+}
+
+PreparedPlotFile PreparePlotFile(const std::string& path) {
+    PreparedPlotFile prepared;
+    AddFileReport& report = prepared.report;
+    try {
+        CHpglFile file;
+        std::string notice;
+        prepared.status = ReadDrawingFile(file, path, &notice);
+        report.read = file.identity;
+        report.unreadable = file.unreadable;
+        report.why = prepared.status != 0 ? file.failure : notice;
+        if (prepared.status != 0) {
+            return prepared;
+        }
+        file.BuildPages(prepared.pages);
+        // The clean-up of each page depends on that page alone, so the new pages are cleaned
+        // here and the list's own pages when they are added.
+        std::erase_if(prepared.pages, [](const std::unique_ptr<COnePage>& page) {
+            return !NormaliseAfterRead(*page);
+        });
+    } catch (const std::bad_alloc&) {
+        // The file is refused like one too big to read.
+        prepared.pages.clear();
+        prepared.status = ReadBadSize;
+        report.why = OutOfMemoryFailureText();
+    }
+    return prepared;
+}
+
+int CQuorlaxDoc::AddPreparedPlotFile(PreparedPlotFile prepared, const std::string& path,
+                                     AfterRead after, AddFileReport& report) {
+    report = std::move(prepared.report);
+    report.pagesAdded = 0;
+    if (prepared.status != 0) {
+        return prepared.status;
+    }
     // The pages the list held before: running out of memory part way leaves only them.
     std::vector<const COnePage*> held;
     bool appended = false;
@@ -48,27 +85,19 @@ int CQuorlaxDoc::AddPlotFile(const std::string& path, AfterRead after, AddFileRe
         for (const auto& page : pages_) {
             held.push_back(page.get());
         }
-        CHpglFile file;
-        std::string notice;
-        const int status = ReadDrawingFile(file, path, &notice);
-        report.read = file.identity;
-        report.unreadable = file.unreadable;
-        report.why = status != 0 ? file.failure : notice;
-        if (status != 0) {
-            return status;
-        }
-        PageList built;
-        file.BuildPages(built);
         Batch batch(*this);
+        NormalisePages(pages_.size());
         const size_t before = pages_.size();
         appended = true;
-        pages_.insert(pages_.end(), std::make_move_iterator(built.begin()),
-                      std::make_move_iterator(built.end()));
-        if (pages_.size() != before) {
+        pages_.insert(pages_.end(), std::make_move_iterator(prepared.pages.begin()),
+                      std::make_move_iterator(prepared.pages.end()));
+        // A file of no pages splits nothing: the last page is then another file's, perhaps the
+        // one a job works, whose place in the list must not change.
+        const bool grew = pages_.size() != before;
+        if (grew) {
             Changed(JobListChange::Kind::Added, static_cast<int>(before));
         }
-        NormaliseAllPages();
-        if (const int len = Settings().PLTFilePageLen.load(); len > kMinSplitPageLenMm) {
+        if (const int len = Settings().PLTFilePageLen.load(); grew && len > kMinSplitPageLenMm) {
             // Millimetres to plot units in 64 bits: a slice wider than any coordinate splits
             // nothing, however large the setting.
             const int64_t width = int64_t{len} * kPlotUnitsPerMm;
@@ -98,12 +127,17 @@ int CQuorlaxDoc::AddPlotFile(const std::string& path, AfterRead after, AddFileRe
 }
 
 void CQuorlaxDoc::NormaliseAllPages() {
-    if (pages_.empty()) {
+    NormalisePages(pages_.size());
+}
+
+void CQuorlaxDoc::NormalisePages(size_t count) {
+    count = std::min(count, pages_.size());
+    if (count == 0) {
         return;
     }
     // Pages left without curves are dropped as the loop goes, in one compaction pass.
     size_t kept = 0;
-    for (size_t i = 0; i < pages_.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         if (!NormaliseAfterRead(*pages_[i])) {
             history_->PageReworked(*pages_[i]);
             continue;
@@ -113,7 +147,8 @@ void CQuorlaxDoc::NormaliseAllPages() {
         }
         ++kept;
     }
-    pages_.resize(kept);
+    pages_.erase(pages_.begin() + static_cast<std::ptrdiff_t>(kept),
+                 pages_.begin() + static_cast<std::ptrdiff_t>(count));
     // Every page may have moved or been re-typed.
     Changed(JobListChange::Kind::Several);
 }

@@ -29,6 +29,15 @@ struct AddFileReport {
     size_t pagesAdded = 0;
 };
 
+// A plot file read and made into clean pages, not yet in any list: the first half of the
+// add-file sequence. It touches no document, so it may run on a thread of its own.
+struct PreparedPlotFile {
+    int status = 0;        // the reader's
+    AddFileReport report;  // what was read; pagesAdded is known once the pages are added
+    std::vector<std::unique_ptr<COnePage>> pages;
+};
+PreparedPlotFile PreparePlotFile(const std::string& path);
+
 // The job list as its readers see it: pages by position, read-only. Changes go through the
 // document's operations, so that everything following the list hears of each one.
 class JobPages {
@@ -121,6 +130,11 @@ class CQuorlaxDoc {
                     std::string* why = nullptr);
     // The same, telling what was read and added.
     int AddPlotFile(const std::string& path, AfterRead after, AddFileReport& report);
+    // The second half, on a file PreparePlotFile read from path: the list's own pages are
+    // cleaned again, the new ones appended and the last page split. AddPlotFile(path) is
+    // PreparePlotFile(path) followed by this.
+    int AddPreparedPlotFile(PreparedPlotFile prepared, const std::string& path, AfterRead after,
+                            AddFileReport& report);
 
     // Cleans every page, drops pages left without curves, then finds outlines when enabled.
     void NormaliseAllPages();
@@ -207,6 +221,8 @@ class CQuorlaxDoc {
 
   private:
     void Changed(JobListChange::Kind kind, int index = -1);
+    // NormaliseAllPages over the first count pages.
+    void NormalisePages(size_t count);
 
     PageList pages_;
     std::unique_ptr<EditHistory> history_;

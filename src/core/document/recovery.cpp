@@ -1,5 +1,6 @@
 #include "core/document/recovery.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -35,24 +36,51 @@ std::string RecoveryPath(const std::string& appDir) {
 }
 
 std::string StoreRecovery(const std::vector<std::unique_ptr<COnePage>>& pages) {
-    std::vector<const COnePage*> list;
-    std::vector<int32_t> copies;
-    list.reserve(pages.size());
-    copies.reserve(pages.size());
-    for (const auto& page : pages) {
-        list.push_back(page.get());
-        copies.push_back(page->Copies);
-    }
-    return StoreRecovery(list, copies);
+    CRecoveryStore store(pages);
+    store.Step(SIZE_MAX);
+    return store.TakeBytes();
 }
 
 std::string StoreRecovery(const std::vector<const COnePage*>& pages,
                           const std::vector<int32_t>& copies) {
-    std::string out = StorePageArchive(pages);
-    for (const int32_t n : copies) {
+    CRecoveryStore store(pages, copies);
+    store.Step(SIZE_MAX);
+    return store.TakeBytes();
+}
+
+CRecoveryStore::CRecoveryStore(const std::vector<std::unique_ptr<COnePage>>& pages)
+    : CRecoveryStore(
+          [&pages] {
+              std::vector<const COnePage*> list;
+              list.reserve(pages.size());
+              for (const auto& page : pages) {
+                  list.push_back(page.get());
+              }
+              return list;
+          }(),
+          [&pages] {
+              std::vector<int32_t> copies;
+              copies.reserve(pages.size());
+              for (const auto& page : pages) {
+                  copies.push_back(page->Copies);
+              }
+              return copies;
+          }()) {}
+
+CRecoveryStore::CRecoveryStore(std::vector<const COnePage*> pages, std::vector<int32_t> copies)
+    : archive_(std::move(pages), 4 * copies.size() + kTrailerFixedBytes),
+      copies_(std::move(copies)) {}
+
+bool CRecoveryStore::Step(size_t points) {
+    return archive_.Step(points);
+}
+
+std::string CRecoveryStore::TakeBytes() {
+    std::string out = archive_.TakeBytes();
+    for (const int32_t n : copies_) {
         AppendInt32(out, n);
     }
-    AppendInt32(out, static_cast<int32_t>(copies.size()));
+    AppendInt32(out, static_cast<int32_t>(copies_.size()));
     out.append(kCopiesMark, sizeof(kCopiesMark));
     return out;
 }
@@ -96,11 +124,14 @@ bool LoadRecovery(std::string_view bytes, std::vector<std::unique_ptr<COnePage>>
 
 bool WriteRecoveryFile(const std::string& path,
                        const std::vector<std::unique_ptr<COnePage>>& pages) {
-    if (pages.empty()) {
+    return WriteRecoveryBytes(path, pages.empty() ? std::string() : StoreRecovery(pages));
+}
+
+bool WriteRecoveryBytes(const std::string& path, const std::string& bytes) {
+    if (bytes.empty()) {
         // Nothing to restore: no file, so that the next start has nothing to report.
         return std::remove(path.c_str()) == 0 || !FileExists(path);
     }
-    const std::string bytes = StoreRecovery(pages);
     return WriteFileAtomically(path, bytes.data(), bytes.size());
 }
 

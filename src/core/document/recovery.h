@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/model/page.h"
+#include "core/model/page_archive.h"
 
 namespace quorlax {
 
@@ -26,6 +28,23 @@ std::string StoreRecovery(const std::vector<std::unique_ptr<COnePage>>& pages);
 // The same for chosen pages, each with the copies given beside it.
 std::string StoreRecovery(const std::vector<const COnePage*>& pages,
                           const std::vector<int32_t>& copies);
+// StoreRecovery a slice at a time (see CPageArchiveStore): the list must not change until it is
+// done; whoever changes it starts a new one.
+class CRecoveryStore {
+  public:
+    explicit CRecoveryStore(const std::vector<std::unique_ptr<COnePage>>& pages);
+    CRecoveryStore(std::vector<const COnePage*> pages, std::vector<int32_t> copies);
+    // Stores curves of about this many points more; true once all is stored.
+    bool Step(size_t points);
+    bool Done() const { return archive_.Done(); }
+    // StoreRecovery's bytes, once Done.
+    std::string TakeBytes();
+
+  private:
+    CPageArchiveStore archive_;
+    std::vector<int32_t> copies_;
+};
+
 // Whether bytes end in the copies trailer StoreRecovery writes.
 bool HasRecoveryTrailer(std::string_view bytes);
 // Reads what StoreRecovery wrote. On any fault returns false, leaves out as it was and says why.
@@ -35,6 +54,8 @@ bool LoadRecovery(std::string_view bytes, std::vector<std::unique_ptr<COnePage>>
 // Writes the list to path atomically. False when it could not be written.
 bool WriteRecoveryFile(const std::string& path,
                        const std::vector<std::unique_ptr<COnePage>>& pages);
+// The same for what StoreRecovery made of the list; empty bytes stand for an empty list.
+bool WriteRecoveryBytes(const std::string& path, const std::string& bytes);
 void RemoveRecoveryFile(const std::string& path);
 
 struct RecoveryRestore {

@@ -102,6 +102,15 @@ void CDataDirScanner::Forget() {
 DataDirScanResult CDataDirScanner::Scan(CQuorlaxDoc& doc, const std::string& dataDir,
                                         const ScanReport& report) {
     DataDirScanResult result;
+    for (const ScanCandidate& candidate : Plan(dataDir, result)) {
+        Take(doc, candidate, ReadScanCandidate(candidate), result, report);
+    }
+    return result;
+}
+
+std::vector<ScanCandidate> CDataDirScanner::Plan(const std::string& dataDir,
+                                                 DataDirScanResult& result) {
+    std::vector<ScanCandidate> take;
     const std::string base = dataDir.empty() || dataDir.back() == '/' ? dataDir : dataDir + "/";
     if (base != settlingDir_) {
         Forget();
@@ -110,13 +119,8 @@ DataDirScanResult CDataDirScanner::Scan(CQuorlaxDoc& doc, const std::string& dat
     std::vector<std::string> names;
     if (dataDir.empty() || !ListEntries(base, names)) {
         result.dirMissing = true;
-        return result;
+        return take;
     }
-    auto tell = [&report](const ScanEvent& e) {
-        if (report) {
-            report(e);
-        }
-    };
     // Files dropped together are taken in the order of their names, whatever order the file
     // system lists them in.
     std::sort(names.begin(), names.end());
@@ -153,60 +157,104 @@ DataDirScanResult CDataDirScanner::Scan(CQuorlaxDoc& doc, const std::string& dat
             continue;
         }
         settling_.erase(name);
+        take.push_back({base, name, seen});
+    }
+    return take;
+}
 
-        AddFileReport read;
-        const int status = doc.AddPlotFile(path, AfterRead::Keep, read);
-        ScanEvent event;
-        event.name = name;
-        event.status = status;
-        event.reason = read.why;
-        event.bytes = read.read.Known() ? read.read.size : seen.size;
-        event.pages = read.pagesAdded;
-        if (status > 0 && !read.unreadable) {
-            // Still being written or not readable now: the next scan tries again.
+ScanRead ReadScanCandidate(const ScanCandidate& candidate) {
+    ScanRead read;
+    const std::string path = candidate.base + candidate.name;
+    // Earlier files of the scan may have taken a while: a file written to since it settled is
+    // left to settle again rather than read half-written.
+    read.now = IdentityOf(path);
+    if (!(read.now == candidate.seen)) {
+        read.changed = true;
+        return read;
+    }
+    read.file = PreparePlotFile(path);
+    return read;
+}
+
+void CDataDirScanner::Take(CQuorlaxDoc& doc, const ScanCandidate& candidate, ScanRead read,
+                           DataDirScanResult& result, const ScanReport& report) {
+    auto tell = [&report](const ScanEvent& e) {
+        if (report) {
+            report(e);
+        }
+    };
+    const std::string& base = candidate.base;
+    const std::string& name = candidate.name;
+    const std::string path = base + name;
+    const FileIdentity& seen = candidate.seen;
+    // The scanner forgot what it saw when the directory changed meanwhile; what settled there
+    // is still taken, but its successor starts settling afresh.
+    const bool sameDir = base == settlingDir_;
+    if (read.changed) {
+        if (sameDir && read.now.Known()) {
+            settling_[name] = read.now;
+        }
+        ++result.filesLeft;
+        return;
+    }
+
+    AddFileReport added;
+    const int status = doc.AddPreparedPlotFile(std::move(read.file), path, AfterRead::Keep, added);
+    ScanEvent event;
+    event.name = name;
+    event.status = status;
+    event.reason = added.why;
+    event.bytes = added.read.Known() ? added.read.size : seen.size;
+    event.pages = added.pagesAdded;
+    if (status > 0 && !added.unreadable) {
+        // Still being written or not readable now: the next scan tries again.
+        if (sameDir) {
             settling_[name] = seen;
-            ++result.filesLeft;
-            continue;
         }
-        // Only what was read is deleted or moved; a file put under the name meanwhile waits.
-        const FileIdentity now = IdentityOf(path);
-        const bool same = read.read.Known() ? now == read.read : now == seen;
-        if (status == 0) {
-            ++result.filesAdded;
-            worklog::FileTaken(name, event.bytes, event.pages);
-            if (!same) {
-                event.kind = ScanEvent::Kind::Replaced;
-                tell(event);
-                continue;
-            }
-            // Removes the directory entry only: a link goes, the file it names stays.
-            if (::unlink(path.c_str()) != 0) {
-                event.kind = ScanEvent::Kind::NotDeleted;
-                event.reason = SystemError(errno);
-                stuck_[name] = now;
-                worklog::FileNotDeleted(name, event.reason);
-            }
-            tell(event);
-            continue;
-        }
-        ++result.filesRejected;
+        ++result.filesLeft;
+        return;
+    }
+    // Only what was read is deleted or moved; a file put under the name meanwhile waits.
+    const FileIdentity now = IdentityOf(path);
+    const bool same = added.read.Known() ? now == added.read : now == seen;
+    if (status == 0) {
+        ++result.filesAdded;
+        worklog::FileTaken(name, event.bytes, event.pages);
         if (!same) {
-            continue;  // the refused file is gone; its successor is judged on its own
+            event.kind = ScanEvent::Kind::Replaced;
+            tell(event);
+            return;
         }
-        std::string error;
-        event.where = SetAside(base, name, event.reason, error);
-        if (event.where.empty()) {
-            event.kind = ScanEvent::Kind::NotMoved;
-            stuck_[name] = now;
-            event.reason += "; " + error;
-            worklog::FileNotMoved(name, event.reason);
-        } else {
-            event.kind = ScanEvent::Kind::SetAside;
-            worklog::FileSetAside(name, event.reason, event.where);
+        // Removes the directory entry only: a link goes, the file it names stays.
+        if (::unlink(path.c_str()) != 0) {
+            event.kind = ScanEvent::Kind::NotDeleted;
+            event.reason = SystemError(errno);
+            if (sameDir) {
+                stuck_[name] = now;
+            }
+            worklog::FileNotDeleted(name, event.reason);
         }
         tell(event);
+        return;
     }
-    return result;
+    ++result.filesRejected;
+    if (!same) {
+        return;  // the refused file is gone; its successor is judged on its own
+    }
+    std::string error;
+    event.where = SetAside(base, name, event.reason, error);
+    if (event.where.empty()) {
+        event.kind = ScanEvent::Kind::NotMoved;
+        if (sameDir) {
+            stuck_[name] = now;
+        }
+        event.reason += "; " + error;
+        worklog::FileNotMoved(name, event.reason);
+    } else {
+        event.kind = ScanEvent::Kind::SetAside;
+        worklog::FileSetAside(name, event.reason, event.where);
+    }
+    tell(event);
 }
 
 }  // namespace quorlax

@@ -5,12 +5,12 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "core/document/quorlax_doc.h"
 #include "core/platform/file_identity.h"
 
 namespace quorlax {
-
-class CQuorlaxDoc;
 
 // Where a scan puts the files the reader refuses, inside the data directory (the scan never
 // enters a folder), each with NAME.reason.txt beside it.
@@ -48,6 +48,22 @@ using ScanReport = std::function<void(const ScanEvent& event)>;
 // without trouble.
 std::string ScanEventText(const ScanEvent& event);
 
+// A file a scan found settled and takes now.
+struct ScanCandidate {
+    std::string base;  // the data directory, ending in '/'
+    std::string name;
+    FileIdentity seen;  // as it was seen at the last two scans
+};
+
+// A candidate read: its pages ready to be added. Made on any thread; touches no document.
+struct ScanRead {
+    // The file is no longer what settled (written to since): it was not read and waits.
+    bool changed = false;
+    FileIdentity now;
+    PreparedPlotFile file;
+};
+ScanRead ReadScanCandidate(const ScanCandidate& candidate);
+
 // Takes the plain files of the data directory into the job list (automatic work), in the order
 // of their names: each is read with the add-file sequence and deleted. The rules that keep a
 // file from being lost or worked twice:
@@ -67,6 +83,14 @@ class CDataDirScanner {
   public:
     DataDirScanResult Scan(CQuorlaxDoc& doc, const std::string& dataDir,
                            const ScanReport& report = {});
+
+    // Scan in its three steps, for a program that reads the files on another thread; the
+    // files are taken one at a time, in the order Plan gives them.
+    // Lists the directory, notes what settles and gives the files to take now, in order.
+    std::vector<ScanCandidate> Plan(const std::string& dataDir, DataDirScanResult& result);
+    // Adds what was read of a candidate to the list, then deletes or sets aside the file.
+    void Take(CQuorlaxDoc& doc, const ScanCandidate& candidate, ScanRead read,
+              DataDirScanResult& result, const ScanReport& report = {});
     // Forgets what earlier scans saw (another directory, a new run).
     void Forget();
 

@@ -36,7 +36,22 @@ int CFrameHandlers::OpenPlotFile(const std::string& path, bool deleteAfter) {
 }
 
 void CFrameHandlers::AddPlotFileCommand(const std::string& path) {
-    if (!path.empty() && doc_.AddPlotFile(path, AfterRead::DeleteWhenAutoDelPlt) != 0) {
+    if (path.empty()) {
+        views_.ShowJobList();
+        return;
+    }
+    if (reader_ != nullptr) {
+        intake_.Add({IntakeItem::Source::Command, {}, path});
+        PumpIntake();
+        return;
+    }
+    AddReadPlotFile(path, PreparePlotFile(path));
+}
+
+void CFrameHandlers::AddReadPlotFile(const std::string& path, PreparedPlotFile file) {
+    AddFileReport report;
+    if (doc_.AddPreparedPlotFile(std::move(file), path, AfterRead::DeleteWhenAutoDelPlt, report) !=
+        0) {
         ShowMessage(PickText("文件打开失败!", "File open failed!"));
     }
     views_.ShowJobList();
@@ -141,17 +156,71 @@ int CFrameHandlers::OnJobDone(int doneCode) {
     return runner_.OnJobDone(doneCode);
 }
 
+namespace {
+
+void TellScanEvent(const ScanEvent& e) {
+    if (const std::string text = ScanEventText(e); !text.empty()) {
+        ShowNotice(text, NoticeLevel::Warning);
+    }
+}
+
+}  // namespace
+
 int CFrameHandlers::OnScanDataDir() {
-    const DataDirScanResult r = scanner_.Scan(doc_, Settings().DataDir, [](const ScanEvent& e) {
-        if (const std::string text = ScanEventText(e); !text.empty()) {
-            ShowNotice(text, NoticeLevel::Warning);
+    if (reader_ != nullptr) {
+        if (intake_.ScanPending()) {
+            return 0;
         }
-    });
+        DataDirScanResult planned;
+        for (ScanCandidate& candidate : scanner_.Plan(Settings().DataDir, planned)) {
+            intake_.Add({IntakeItem::Source::Scan, std::move(candidate), {}});
+        }
+        dataDirMissing_ = planned.dirMissing;
+        PumpIntake();
+        return 0;
+    }
+    const DataDirScanResult r = scanner_.Scan(doc_, Settings().DataDir, TellScanEvent);
     dataDirMissing_ = r.dirMissing;
     if (r.filesAdded > 0) {
         views_.ShowJobList();
     }
     return r.filesAdded;
+}
+
+void CFrameHandlers::SetIntakeReader(IntakeReader* reader) {
+    reader_ = reader;
+    intake_.Clear();
+    intake_.Done();
+}
+
+bool CFrameHandlers::MayTakeIntake() const {
+    return !runner_.Starting();
+}
+
+int CFrameHandlers::TakeIntake(const IntakeItem& item, IntakeRead read) {
+    int taken = 0;
+    if (item.source == IntakeItem::Source::Scan) {
+        DataDirScanResult r;
+        scanner_.Take(doc_, item.candidate, std::move(read.scan), r, TellScanEvent);
+        taken = r.filesAdded;
+        if (taken > 0) {
+            views_.ShowJobList();
+        }
+    } else {
+        AddReadPlotFile(item.path, std::move(read.command));
+    }
+    intake_.Done();
+    PumpIntake();
+    return taken;
+}
+
+void CFrameHandlers::PumpIntake() {
+    if (reader_ == nullptr) {
+        return;
+    }
+    if (std::optional<IntakeItem> next = intake_.Next()) {
+        reader_->Read(std::move(*next));
+    }
 }
 
 int CFrameHandlers::OnMachineReady() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/frame/data_dir_scan.h"
+#include "core/frame/intake_queue.h"
 
 namespace quorlax {
 
@@ -18,6 +19,15 @@ class FrameViews {
     virtual void ShowJobList() = 0;
 };
 
+// Reads the files of the intake beside the window thread. Read hands over one item; the reader
+// reads it with ReadIntakeItem on a thread of its own and gives the result back on the window
+// thread to CFrameHandlers::TakeIntake, once MayTakeIntake allows it.
+class IntakeReader {
+  public:
+    virtual ~IntakeReader() = default;
+    virtual void Read(IntakeItem item) = 0;
+};
+
 // The main window's half without widgets: its commands on the document and the job runner and
 // the handlers of the worker threads' events. The window forwards to it; headless tests drive it.
 class CFrameHandlers {
@@ -28,7 +38,8 @@ class CFrameHandlers {
     // read or a rejection when deleteAfter is set. Returns the reader's status.
     int OpenPlotFile(const std::string& path, bool deleteAfter);
 
-    // 261 with the chosen file, empty when the operator cancelled.
+    // 261 with the chosen file, empty when the operator cancelled. With a reader the file is
+    // read beside the window and added when its turn comes.
     void AddPlotFileCommand(const std::string& path);
     // 262 with the chosen file (not empty). Returns SavePlt's result.
     int SaveListCommand(const std::string& chosen);
@@ -51,8 +62,22 @@ class CFrameHandlers {
 
     // Events of the worker threads.
     int OnJobDone(int doneCode);
-    // Returns the number of files taken into the job list.
+    // Returns the number of files taken into the job list. With a reader the scan only plans
+    // (nothing while files of the last scan are still on their way): the files are read beside
+    // the window and taken one by one, and 0 is returned.
     int OnScanDataDir();
+
+    // From now on files of the data directory and of the add-file command are read by reader
+    // (nullptr: on the calling thread again; what waited is forgotten).
+    void SetIntakeReader(IntakeReader* reader);
+    // Whether the item read beside the window may be taken into the list now: not while a job
+    // is being started, which may wait in a message box.
+    bool MayTakeIntake() const;
+    // Takes the item handed to the reader into the list, as the synchronous path would have,
+    // refreshes the views and hands the next item to the reader. Returns the number of files
+    // of the data directory it took (0 or 1).
+    int TakeIntake(const IntakeItem& item, IntakeRead read);
+    const CIntakeQueue& Intake() const { return intake_; }
     // The last scan found no data directory to read (removed or unreadable while running).
     bool DataDirMissing() const { return dataDirMissing_; }
     int OnMachineReady();
@@ -70,8 +95,15 @@ class CFrameHandlers {
     CQuorlaxDoc& doc_;
     CJobRunner& runner_;
     FrameViews& views_;
+    // Hands the next waiting item to the reader when none is on its way.
+    void PumpIntake();
+    // The add-file command's second half, on a read file.
+    void AddReadPlotFile(const std::string& path, PreparedPlotFile file);
+
     CDataDirScanner scanner_;
     bool dataDirMissing_ = false;
+    IntakeReader* reader_ = nullptr;
+    CIntakeQueue intake_;
 };
 
 }  // namespace quorlax

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "core/app/settings.h"
 #include "core/document/held_jobs.h"
@@ -99,6 +100,12 @@ int CJobRunner::Refuse(StartRefusal why) {
 }
 
 int CJobRunner::StartWork() {
+    struct Starting {
+        bool& flag;
+        bool was;
+        explicit Starting(bool& f) : flag(f), was(std::exchange(f, true)) {}
+        ~Starting() { flag = was; }
+    } starting(starting_);
     refusal_ = StartRefusal::None;
     if (closing_) {
         return Refuse(StartRefusal::Closed);

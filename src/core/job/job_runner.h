@@ -136,6 +136,9 @@ class CJobRunner {
 
     // Whether a job thread exists (from its start until its job-done event was handled).
     bool JobThreadExists() const;
+    // Whether StartWork runs now: it may wait in a message box, whose event loop must not
+    // change the list under the start.
+    bool Starting() const { return starting_; }
     // Waits until the job thread, if any, has returned. Only when nothing it could wait for is
     // pending: after Close, or after its job-done event was handled.
     void WaitForJobThread();
@@ -192,6 +195,7 @@ class CJobRunner {
     // Set when the job was started with the panel confirmation and the machine has not begun it.
     std::atomic<bool> awaitingPanelConfirm_{false};
     int startHolds_ = 0;
+    bool starting_ = false;
     // Set while the job-done handler runs: the job thread waits for it and cannot be joined.
     bool inJobDone_ = false;
     std::atomic<bool> closing_{false};

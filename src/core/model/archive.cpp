@@ -131,9 +131,13 @@ void CArchive::WriteObject(CSerializable& object) {
 }
 
 void CArchive::WriteOwnedObject(CSerializable& object) {
+    BeginOwnedObject(object);
+    object.Serialize(*this);
+}
+
+void CArchive::BeginOwnedObject(const CSerializable& object) {
     WriteClassOf(object);
     ++nextIndex_;
-    object.Serialize(*this);
 }
 
 void CArchive::WriteClassOf(const CSerializable& object) {

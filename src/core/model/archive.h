@@ -45,6 +45,8 @@ class CArchive {
     // Writes the record of an object that has exactly one owner in what is stored, so that no
     // reference to it can come again: the same bytes as WriteObject, without remembering it.
     void WriteOwnedObject(CSerializable& object);
+    // WriteOwnedObject without the object's own fields, for a caller that stores them in steps.
+    void BeginOwnedObject(const CSerializable& object);
     // Appends n bytes for the caller to fill in.
     uint8_t* AppendBytes(size_t n);
     // Room for this many bytes in all, when the caller can tell.

@@ -4,6 +4,9 @@
 #include "core/platform/little_endian.h"
 #include "core/platform/outside_file.h"
 
+#include <cstdint>
+#include <utility>
+
 namespace quorlax {
 
 std::string& ArchiveTag() {
@@ -51,14 +54,24 @@ int CCurve::Serialize(CArchive& ar) {
     return 0;
 }
 
+namespace {
+
+// A page's own fields up to its curve count; its curves follow.
+void StorePageFields(const COnePage& page, CArchive& ar) {
+    for (int32_t v : {page.CutMaxX, page.CutMaxY, page.PenMaxX, page.PenMaxY, page.MaxX, page.MinX,
+                      page.MaxY, page.MinY}) {
+        ar.WriteInt32(v);
+    }
+    ar.WriteString(page.Name);
+    ar.WriteInt32(page.PageNumber);
+    ar.WriteCount(static_cast<uint32_t>(page.Curves.size()));
+}
+
+}  // namespace
+
 int COnePage::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        for (int32_t v : {CutMaxX, CutMaxY, PenMaxX, PenMaxY, MaxX, MinX, MaxY, MinY}) {
-            ar.WriteInt32(v);
-        }
-        ar.WriteString(Name);
-        ar.WriteInt32(PageNumber);
-        ar.WriteCount(static_cast<uint32_t>(Curves.size()));
+        StorePageFields(*this, ar);
         for (auto& curve : Curves) {
             ar.WriteOwnedObject(*curve);  // each curve belongs to this page alone
         }
@@ -97,23 +110,49 @@ std::string StorePageArchive(const std::vector<std::unique_ptr<COnePage>>& pages
 }
 
 std::string StorePageArchive(const std::vector<const COnePage*>& pages) {
-    CArchive ar;
+    CPageArchiveStore store(pages);
+    store.Step(SIZE_MAX);
+    return store.TakeBytes();
+}
+
+CPageArchiveStore::CPageArchiveStore(std::vector<const COnePage*> pages, size_t extraBytes)
+    : pages_(std::move(pages)) {
     // A curve record is its reference, tag, tool, bounds and count, then its points.
     size_t bytes = 6;
-    for (const auto& page : pages) {
+    for (const COnePage* page : pages_) {
         bytes += 64 + page->Name.size();
         for (const auto& curve : page->Curves) {
             bytes += 32 + ArchiveTag().size() + curve->Points.size() * sizeof(PlotPoint);
         }
     }
-    // A few bytes more, so that a caller's trailer (the recovery copy's) fits without a copy.
-    ar.ReserveBytes(bytes + 4 * pages.size() + 16);
-    ar.WriteCount(static_cast<uint32_t>(pages.size()));
-    for (const auto& page : pages) {
-        // Storing only reads the page; each page belongs to the list alone.
-        ar.WriteOwnedObject(const_cast<COnePage&>(*page));
+    // A caller's trailer (the recovery copy's) fits without a copy.
+    ar_.ReserveBytes(bytes + extraBytes);
+    ar_.WriteCount(static_cast<uint32_t>(pages_.size()));
+}
+
+bool CPageArchiveStore::Step(size_t points) {
+    size_t stored = 0;
+    while (page_ < pages_.size()) {
+        const COnePage& page = *pages_[page_];
+        if (curve_ == 0 && !begun_) {
+            ar_.BeginOwnedObject(page);
+            StorePageFields(page, ar_);
+            begun_ = true;
+        }
+        while (curve_ < page.Curves.size()) {
+            if (stored > 0 && stored >= points) {
+                return false;
+            }
+            CCurve& curve = *page.Curves[curve_++];
+            // Storing only reads the curve; each curve belongs to its page alone.
+            ar_.WriteOwnedObject(curve);
+            stored += curve.Points.size() + 1;
+        }
+        ++page_;
+        curve_ = 0;
+        begun_ = false;
     }
-    return ar.TakeBytes();
+    return true;
 }
 
 int LoadPageArchive(std::string_view bytes, std::vector<std::unique_ptr<COnePage>>& out,

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/model/archive.h"
 #include "core/model/page.h"
 
 namespace quorlax {
@@ -20,6 +21,27 @@ void ResetArchiveTag();
 // The job list's archive form: the page count, then each page as an object.
 std::string StorePageArchive(const std::vector<std::unique_ptr<COnePage>>& pages);
 std::string StorePageArchive(const std::vector<const COnePage*>& pages);
+
+// Stores the same bytes a slice at a time, so that a long list can be stored between other work
+// of the thread that owns it. The pages must not change until it is done.
+class CPageArchiveStore {
+  public:
+    // extraBytes: room kept for what the caller appends after the archive.
+    explicit CPageArchiveStore(std::vector<const COnePage*> pages, size_t extraBytes = 16);
+    // Stores curves of about this many points more (at least one curve); true once all is
+    // stored.
+    bool Step(size_t points);
+    bool Done() const { return page_ == pages_.size(); }
+    // The bytes stored so far, leaving the store empty.
+    std::string TakeBytes() { return ar_.TakeBytes(); }
+
+  private:
+    CArchive ar_;
+    std::vector<const COnePage*> pages_;
+    size_t page_ = 0;
+    size_t curve_ = 0;
+    bool begun_ = false;  // the current page's own fields are stored
+};
 
 // Replaces out with the pages read from bytes and returns 0. On any fault returns a negative
 // value, leaves out (and ArchiveTag) as they were and, when error is given, says what was wrong.

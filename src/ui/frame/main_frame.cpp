@@ -33,6 +33,7 @@
 #include "ui/frame/about_box.h"
 #include "ui/frame/file_intake.h"
 #include "ui/frame/frame_icons.h"
+#include "ui/frame/intake_reader.h"
 #include "ui/frame/job_feedback.h"
 #include "ui/frame/recovery_keeper.h"
 #include "ui/frame/send_progress.h"
@@ -60,11 +61,20 @@ CMainFrame::CMainFrame(Options options, QWidget* parent)
         progress_->EndJob();
         UpdateCommandStates();
     });
+    // The files of the data directory and of the add-file command are read beside this thread,
+    // so that a large file does not stop the window; this thread only adds their pages.
+    intakeReader_ = new CIntakeReader(
+        *handlers_,
+        [this](int taken) {
+            // The scan deleted the files it took, so their pages are written at once.
+            if (taken > 0 && recovery_ != nullptr) {
+                recovery_->Flush();
+            }
+        },
+        this);
+    handlers_->SetIntakeReader(intakeReader_);
     connect(events_, &QtMainWindowEvents::scanDataDir, this, [this] {
-        // The scan deleted the files it took, so their pages are written at once.
-        if (handlers_->OnScanDataDir() > 0 && recovery_ != nullptr) {
-            recovery_->Flush();
-        }
+        handlers_->OnScanDataDir();
         ShowDataDirState();
     });
     connect(events_, &QtMainWindowEvents::machineReady, this, [this] {
@@ -429,6 +439,9 @@ void CMainFrame::Shutdown() {
     shutDown_ = true;
     SetNoticeHandler(previousNotices_);
     events_->Detach();
+    // A file read meanwhile is not taken: it stays where it is, for the next run.
+    intakeReader_->Stop();
+    handlers_->SetIntakeReader(nullptr);
     runner_->Close();
     // A worker thread may be blocked delivering an event or a message box to this thread, so
     // this thread keeps handling its queue while it waits for them to end.

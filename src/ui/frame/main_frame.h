@@ -21,6 +21,7 @@ class QToolBar;
 namespace quorlax {
 
 class CFileIntake;
+class CIntakeReader;
 class CJobFeedback;
 class CMyDlgBar;
 class CMyListView;
@@ -140,6 +141,7 @@ class CMainFrame : public QMainWindow, private FrameViews, private JobRunnerList
     CRecoveryKeeper* recovery_ = nullptr;
     CFileIntake* intake_ = nullptr;
     CJobFeedback* feedback_ = nullptr;
+    CIntakeReader* intakeReader_ = nullptr;
     QMenu* testPlotMenu_ = nullptr;
     FileChooser chooseFile_;
     NoticeHandler previousNotices_;

@@ -1,6 +1,9 @@
 #include "ui/frame/recovery_keeper.h"
 
+#include <QElapsedTimer>
+
 #include <chrono>
+#include <cstdint>
 
 #include "core/document/quorlax_doc.h"
 #include "core/platform/message.h"
@@ -8,19 +11,34 @@
 namespace quorlax {
 
 CRecoveryKeeper::CRecoveryKeeper(CQuorlaxDoc& doc, std::string path, QObject* parent)
-    : QObject(parent), doc_(doc), path_(std::move(path)) {
+    : QObject(parent), doc_(doc), path_(std::move(path)), writer_(path_, [this](bool ok) {
+          QMetaObject::invokeMethod(
+              this, [this, ok] { Written(ok); }, Qt::QueuedConnection);
+      }) {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &CRecoveryKeeper::Write);
+    sliceTimer_.setSingleShot(true);
+    connect(&sliceTimer_, &QTimer::timeout, this, &CRecoveryKeeper::StoreSlices);
     doc_.AddListener(this);
 }
 
 CRecoveryKeeper::~CRecoveryKeeper() {
     doc_.RemoveListener(this);
+    // Gone without a clean exit: the copy ends as the list is now. No write reports after this.
+    Flush();
+    WaitForWrites();
+    writer_.Stop();
 }
 
 void CRecoveryKeeper::Changed() {
     if (finished_) {
         return;
+    }
+    if (store_) {
+        // The list changed under the bytes being stored: they would mix two lists.
+        store_.reset();
+        sliceTimer_.stop();
+        ++restarts_;
     }
     throttle_.Changed();
     Schedule();
@@ -42,13 +60,55 @@ void CRecoveryKeeper::Flush() {
     }
 }
 
+void CRecoveryKeeper::WaitForWrites() {
+    if (store_) {
+        Store(SIZE_MAX);
+    }
+    writer_.Flush();
+}
+
 void CRecoveryKeeper::Write() {
     if (finished_) {
         return;
     }
     throttle_.Written(CRecoveryThrottle::Clock::now());
-    const bool ok = WriteRecoveryFile(path_, doc_.pages.List());
-    if (!ok && !failureReported_) {
+    if (doc_.pages.empty()) {
+        store_.reset();
+        writer_.Submit({});
+        return;
+    }
+    store_.emplace(doc_.pages.List());
+    if (restarts_ >= kMaxRestarts) {
+        // A list that keeps changing is stored in one go rather than never.
+        Store(SIZE_MAX);
+        return;
+    }
+    StoreSlices();
+}
+
+void CRecoveryKeeper::StoreSlices() {
+    QElapsedTimer spent;
+    spent.start();
+    while (store_ && spent.elapsed() < kSliceMs) {
+        Store(kSlicePoints);
+    }
+    if (store_) {
+        // The rest after the events that waited meanwhile.
+        sliceTimer_.start(0);
+    }
+}
+
+void CRecoveryKeeper::Store(size_t points) {
+    if (!store_->Step(points)) {
+        return;
+    }
+    writer_.Submit(store_->TakeBytes());
+    store_.reset();
+    restarts_ = 0;
+}
+
+void CRecoveryKeeper::Written(bool ok) {
+    if (!ok && !failureReported_ && !finished_) {
         // Once per run: an unattended program must not stack up boxes for a full disk.
         failureReported_ = true;
         ShowMessage(std::string(PickText("无法写入作业列表的恢复文件：",
@@ -62,7 +122,11 @@ void CRecoveryKeeper::Write() {
 
 void CRecoveryKeeper::Finish() {
     timer_.stop();
+    sliceTimer_.stop();
+    store_.reset();
     finished_ = true;
+    // No write may land after the copy is removed.
+    writer_.Stop();
     RemoveRecoveryFile(path_);
 }
 

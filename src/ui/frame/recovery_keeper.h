@@ -3,16 +3,20 @@
 #include <QObject>
 #include <QTimer>
 
+#include <optional>
 #include <string>
 
 #include "core/document/quorlax_doc.h"
 #include "core/document/recovery.h"
+#include "core/document/recovery_writer.h"
 
 namespace quorlax {
 
 // Keeps the recovery copy of the job list up to date: it hears of every change of the document,
-// and the list is written when the throttle allows (the last change always). Finish removes the
-// copy at a clean exit.
+// and the list is written when the throttle allows (the last change always). The list's bytes
+// are taken on the window thread, a slice at a time between its other events (a change starts
+// them again), and written by a thread of its own. Finish removes the copy at
+// a clean exit; otherwise what is pending is written before the keeper goes.
 class CRecoveryKeeper : public QObject, private JobListListener {
     Q_OBJECT
   public:
@@ -22,22 +26,39 @@ class CRecoveryKeeper : public QObject, private JobListListener {
     const std::string& Path() const { return path_; }
     // The job list changed.
     void Changed();
-    // Writes a pending change now.
+    // Writes a pending change now (hands it to the writer).
     void Flush();
+    // Finishes the bytes being taken and waits until they are on disk.
+    void WaitForWrites();
     // Clean exit: nothing more is written and the copy is removed.
     void Finish();
 
   private:
     void JobListChanged(const JobListChange&) override { Changed(); }
     void Schedule();
+    // Begins taking the list's bytes.
     void Write();
+    void StoreSlices();
+    // Takes about this many points more; hands the bytes to the writer once all are taken.
+    void Store(size_t points);
+    // On the window thread, after each write.
+    void Written(bool ok);
 
     CQuorlaxDoc& doc_;
     std::string path_;
+    // A slice of the window thread's time, and the points taken in one step of it.
+    static constexpr qint64 kSliceMs = 8;
+    static constexpr size_t kSlicePoints = 20000;
+    // After this many starts in a row cut short by changes, the bytes are taken in one go.
+    static constexpr int kMaxRestarts = 3;
     CRecoveryThrottle throttle_;
     QTimer timer_;
+    QTimer sliceTimer_;
+    std::optional<CRecoveryStore> store_;
+    int restarts_ = 0;
     bool finished_ = false;
     bool failureReported_ = false;
+    CRecoveryWriter writer_;
 };
 
 }  // namespace quorlax

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "core/app/settings.h"
 #include "core/document/quorlax_doc.h"
+#include "core/document/recovery.h"
 #include "core/model/page_archive.h"
 #include "core/platform/paths.h"
 #include "test_support.h"
@@ -109,6 +112,38 @@ TEST_F(AddPlotFileTest, ArchiveReplacesTheListOnlyWhenItLoads) {
     ASSERT_EQ(doc.pages.size(), 2u);
     EXPECT_EQ(doc.pages[1]->Name, "square.plt");
     EXPECT_EQ(doc.pages[1]->Curves.size(), 3u);
+}
+
+TEST_F(AddPlotFileTest, FilesReadOnAnotherThreadEndInTheSameList) {
+    // The window reads beside its thread and adds on it; the list must not tell the difference,
+    // with the page length split on and the clean-up of earlier pages at each file.
+    Settings().PLTFilePageLen = 101;
+    Settings().FindOutline = 1;
+    const char* files[] = {"plt/two_slices.plt", "plt/labels.plt", "plt/no_curves.plt",
+                           "plt/df1.plt", "plt/square.plt"};
+    CQuorlaxDoc beside;
+    for (const char* file : files) {
+        const int sequential = doc.AddPlotFile(DataPath(file), AfterRead::Keep);
+        std::future<PreparedPlotFile> read =
+            std::async(std::launch::async, PreparePlotFile, DataPath(file));
+        AddFileReport report;
+        EXPECT_EQ(beside.AddPreparedPlotFile(read.get(), DataPath(file), AfterRead::Keep, report),
+                  sequential)
+            << file;
+    }
+    ASSERT_GT(doc.pages.size(), 3u);
+    EXPECT_EQ(StoreRecovery(beside.pages.List()), StoreRecovery(doc.pages.List()));
+}
+
+TEST_F(AddPlotFileTest, AFileOfNoPagesLeavesTheLastPageWhereItIs) {
+    // The last page belongs to another file, perhaps the one being worked: a file that adds
+    // nothing must not split it and so move it behind slices of its own.
+    ASSERT_EQ(doc.AddPlotFile(DataPath("plt/two_slices.plt"), AfterRead::Keep), 0);
+    ASSERT_EQ(doc.pages.size(), 1u);
+    const std::string before = StoreRecovery(doc.pages.List());
+    Settings().PLTFilePageLen = 101;
+    ASSERT_EQ(doc.AddPlotFile(DataPath("plt/no_curves.plt"), AfterRead::Keep), 0);
+    EXPECT_EQ(StoreRecovery(doc.pages.List()), before);
 }
 
 }  // namespace

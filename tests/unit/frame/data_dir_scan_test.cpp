@@ -7,11 +7,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "core/app/settings.h"
 #include "core/document/quorlax_doc.h"
+#include "core/document/recovery.h"
 #include "core/platform/paths.h"
 #include "test_support.h"
 
@@ -234,6 +236,80 @@ TEST_F(DataDirScanTest, AFileAppendedInStepsIsTakenOnlyWhenItStoppedChanging) {
     for (size_t i = 0; i < doc.pages.size(); ++i) {
         EXPECT_EQ(doc.pages[i]->Curves.size(), complete.pages[i]->Curves.size());
     }
+}
+
+TEST_F(DataDirScanTest, StepsReadOnAnotherThreadTakeWhatOneScanTakes) {
+    // The window plans on its thread, reads each file beside it and takes it back on its
+    // thread, one at a time: the same pages in the same order, the same deletions and
+    // rejections as a scan that reads the files itself.
+    TempDir other;
+    const std::pair<const char*, const char*> drops[] = {{"plt/square.plt", "c.plt"},
+                                                         {"plt/two_slices.plt", "a.plt"},
+                                                         {"plt/df1.plt", "b.plt"},
+                                                         {"plt/labels.plt", "d.plt"},
+                                                         {"plt/no_curves.plt", "e.plt"}};
+    for (const auto& [fixture, name] : drops) {
+        Drop(fixture, name);
+        WriteFile(other.File(name), ReadFile(DataPath(fixture)));
+    }
+    Settings().PLTFilePageLen = 101;
+    const DataDirScanResult whole = Scan();
+
+    CQuorlaxDoc beside;
+    CDataDirScanner planner;
+    std::vector<ScanEvent> besideEvents;
+    DataDirScanResult r;
+    EXPECT_TRUE(planner.Plan(other.Path(), r).empty());  // seen once: settling
+    r = {};
+    const std::vector<ScanCandidate> take = planner.Plan(other.Path(), r);
+    ASSERT_EQ(take.size(), 5u);
+    EXPECT_EQ(take[0].name, "a.plt");
+    for (const ScanCandidate& c : take) {
+        std::future<ScanRead> read = std::async(std::launch::async, ReadScanCandidate, c);
+        planner.Take(beside, c, read.get(), r,
+                     [&besideEvents](const ScanEvent& e) { besideEvents.push_back(e); });
+    }
+    EXPECT_EQ(r.filesAdded, whole.filesAdded);
+    EXPECT_EQ(r.filesRejected, whole.filesRejected);
+    ASSERT_EQ(r.filesRejected, 1);
+    EXPECT_EQ(StoreRecovery(beside.pages.List()), StoreRecovery(doc.pages.List()));
+    ASSERT_EQ(besideEvents.size(), events.size());
+    for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(besideEvents[i].name, events[i].name);
+        EXPECT_EQ(besideEvents[i].kind, events[i].kind);
+        EXPECT_EQ(besideEvents[i].pages, events[i].pages);
+    }
+    for (const auto& [fixture, name] : drops) {
+        EXPECT_EQ(FileExists(other.File(name)), FileExists(dir.File(name))) << name;
+    }
+    EXPECT_TRUE(FileExists(other.File(std::string(kRejectedDirName) + "/b.plt")));
+}
+
+TEST_F(DataDirScanTest, AFileWrittenToAfterItSettledIsNotReadUntilItSettlesAgain) {
+    // Earlier files of a scan may take seconds to read; a file appended to meanwhile waits.
+    const std::string whole = ReadFile(DataPath("plt/two_slices.plt"));
+    const std::string path = dir.File("late.plt");
+    WriteFile(path, whole.substr(0, whole.size() / 2));
+    DataDirScanResult r;
+    scanner.Plan(dir.Path(), r);
+    const std::vector<ScanCandidate> take = scanner.Plan(dir.Path(), r);
+    ASSERT_EQ(take.size(), 1u);
+    WriteFile(path, whole);
+    ScanRead read = ReadScanCandidate(take[0]);
+    EXPECT_TRUE(read.changed);
+    r = {};
+    scanner.Take(doc, take[0], std::move(read), r, Record());
+    EXPECT_EQ(r.filesLeft, 1);
+    EXPECT_TRUE(doc.pages.empty());
+    EXPECT_TRUE(events.empty());
+    ASSERT_TRUE(FileExists(path));
+    // Seen as it is now when it was put back: the next scan takes it whole.
+    r = scanner.Scan(doc, dir.Path());
+    EXPECT_EQ(r.filesAdded, 1);
+    CQuorlaxDoc complete;
+    WriteFile(elsewhere.File("late.plt"), whole);
+    ASSERT_EQ(complete.AddPlotFile(elsewhere.File("late.plt"), AfterRead::Keep), 0);
+    EXPECT_EQ(StoreRecovery(doc.pages.List()), StoreRecovery(complete.pages.List()));
 }
 
 // Replaces the file under the name as soon as the pages of the first one are in the list,

@@ -88,6 +88,36 @@ TEST_F(PageArchive, WriterReproducesTheTwoPageFraming) {
     EXPECT_NE(bytes.find(curveClass), std::string::npos);
 }
 
+TEST_F(PageArchive, StoringInSlicesGivesTheSameBytes) {
+    // The window stores the list a few curves at a time between its events.
+    PageList pages = TwoPages();
+    pages.insert(pages.begin() + 1, std::make_unique<COnePage>());  // a page of no curves
+    for (int i = 0; i < 5; ++i) {
+        pages.back()->Curves.push_back(MakeCurvePtr({{i, i}, {i + 10, i}}, ToolPen));
+    }
+    std::vector<const COnePage*> list;
+    for (const auto& page : pages) {
+        list.push_back(page.get());
+    }
+    const std::string whole = StorePageArchive(pages);
+    for (size_t points : {size_t{0}, size_t{1}, size_t{3}, size_t{7}, SIZE_MAX}) {
+        CPageArchiveStore store(list);
+        int steps = 0;
+        while (!store.Step(points)) {
+            ++steps;
+        }
+        EXPECT_TRUE(store.Done());
+        EXPECT_EQ(store.TakeBytes(), whole) << points;
+        EXPECT_EQ(steps > 0, points != SIZE_MAX) << points;
+    }
+    // And the slices frame the pages as the archive writer does.
+    PageList fixture = TwoPages();
+    CPageArchiveStore sliced({fixture[0].get(), fixture[1].get()});
+    while (!sliced.Step(1)) {
+    }
+    EXPECT_EQ(sliced.TakeBytes(), test::ReadFile(test::DataPath("archive/good_two_pages.bin")));
+}
+
 TEST_F(PageArchive, StoreThenLoadRoundTrips) {
     PageList stored = TwoPages();
     stored[1]->Name = std::string(300, 'n') + "\xD6\xD0.plt";

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace quorlax {
+
+// Writes the recovery copy on a thread of its own, so that a long list costs the window only
+// the moment of taking its bytes. One write at a time; a snapshot handed over while another is
+// written replaces any that waits, so the newest snapshot always ends on disk and stale ones
+// are never written after it.
+class CRecoveryWriter {
+  public:
+    // result hears of every write, on the writer's thread: whether it succeeded.
+    explicit CRecoveryWriter(std::string path, std::function<void(bool ok)> result = {});
+    CRecoveryWriter(const CRecoveryWriter&) = delete;
+    CRecoveryWriter& operator=(const CRecoveryWriter&) = delete;
+    // Writes what waits, then ends.
+    ~CRecoveryWriter();
+
+    // The list's bytes as StoreRecovery made them; empty for an empty list (the copy goes).
+    void Submit(std::string bytes);
+    // Waits until every snapshot handed over so far is written (or replaced and the newer one
+    // written).
+    void Flush();
+    // Drops a snapshot that waits, waits for a write under way and ends the thread: nothing is
+    // written after it returns. Idempotent.
+    void Stop();
+    // Snapshots written so far (for tests: replaced ones are never written).
+    int64_t Writes() const;
+
+  private:
+    void Run();
+
+    const std::string path_;
+    std::function<void(bool)> result_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::optional<std::string> waiting_;
+    bool writing_ = false;
+    bool stop_ = false;
+    int64_t writes_ = 0;
+    std::thread thread_;
+};
+
+}  // namespace quorlax

@@ -1,0 +1,77 @@
+#include "core/document/recovery_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <string>
+
+#include "core/platform/paths.h"
+#include "test_support.h"
+
+namespace quorlax {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+
+TEST(RecoveryWriterTest, TheNewestSnapshotEndsOnDiskAndStaleOnesAreSkipped) {
+    TempDir dir;
+    const std::string path = dir.File("joblist.recovery");
+    std::atomic<int> failures{0};
+    // The first write is held up until every snapshot has been handed over.
+    std::promise<void> submitted;
+    std::shared_future<void> allSubmitted = submitted.get_future().share();
+    CRecoveryWriter writer(path, [&](bool ok) {
+        failures += ok ? 0 : 1;
+        allSubmitted.wait();
+    });
+    constexpr int kSnapshots = 50;
+    for (int i = 1; i <= kSnapshots; ++i) {
+        writer.Submit(std::string(20000, 'x') + std::to_string(i));
+    }
+    submitted.set_value();
+    writer.Flush();
+    EXPECT_EQ(ReadFile(path), std::string(20000, 'x') + std::to_string(kSnapshots));
+    // At most the one under way and the newest: none that waited behind a newer one.
+    EXPECT_GE(writer.Writes(), 1);
+    EXPECT_LE(writer.Writes(), 2);
+    EXPECT_EQ(failures, 0);
+
+    writer.Submit({});  // the list emptied: the copy goes
+    writer.Flush();
+    EXPECT_FALSE(FileExists(path));
+}
+
+TEST(RecoveryWriterTest, StopEndsTheWritesSoThatTheCopyCanBeRemoved) {
+    TempDir dir;
+    const std::string path = dir.File("joblist.recovery");
+    CRecoveryWriter writer(path);
+    writer.Submit("first");
+    writer.Flush();
+    writer.Stop();
+    writer.Submit("after the clean exit");
+    writer.Flush();  // returns at once once stopped
+    EXPECT_EQ(ReadFile(path), "first");
+    writer.Stop();
+}
+
+TEST(RecoveryWriterTest, TheDestructorWritesWhatWaitsAndFailuresAreReported) {
+    TempDir dir;
+    const std::string path = dir.File("joblist.recovery");
+    {
+        CRecoveryWriter writer(path);
+        writer.Submit("pending at exit");
+    }
+    EXPECT_EQ(ReadFile(path), "pending at exit");
+
+    std::atomic<int> failures{0};
+    CRecoveryWriter writer(dir.File("missing/joblist.recovery"),
+                           [&failures](bool ok) { failures += ok ? 0 : 1; });
+    writer.Submit("cannot land");
+    writer.Flush();
+    EXPECT_EQ(failures, 1);
+}
+
+}  // namespace
+}  // namespace quorlax
