@@ -127,6 +127,7 @@ class EnglishTextsTest : public QObject {
         frame.RunCommand(kCmdCancelWork);
         chosen = QStringLiteral(QUORLAX_TEST_DATA_DIR "/missing.plt");
         frame.RunCommand(kCmdAddPlotFile);
+        QVERIFY(uitest::IntakeSettles(frame.Handlers()));  // the file is read beside the window
         chosen = QStringLiteral(QUORLAX_SOURCE_DIR "/resources/TestPlt/10x10.plt");
         frame.RunCommand(kCmdOpenArchive);
         QCOMPARE(messages.texts.size(), size_t{4});
@@ -147,6 +148,7 @@ class EnglishTextsTest : public QObject {
         frame.SetFileChooser(
             [](int) { return QStringLiteral(QUORLAX_SOURCE_DIR "/resources/TestPlt/10x10.plt"); });
         frame.RunCommand(kCmdOpenArchive);
+        QVERIFY(uitest::IntakeSettles(frame.Handlers()));
         QCOMPARE(messages.texts.size(), size_t{1});
         QVERIFY(frame.Doc().pages.size() >= 1);
     }

@@ -53,8 +53,9 @@ TEST_F(JobPreparationTest, NoJobLeavesNothingOfThePreviousOne) {
     ASSERT_EQ(PrepareJob(Square(ToolPen)), JobPreparation::Ready);
     COnePage big;
     CCurve& curve = big.AppendNewCurve();
+    // A zigzag of points 1 mm apart: nothing in it is thinned or joined.
     for (int i = 0; i <= kMaxJobNodes; ++i) {
-        curve.AddPoint(40 * (i % 1000), 40 * (i / 1000));  // 1 mm apart: never thinned
+        curve.AddPoint(40 * (i % 1000), 80 * (i / 1000) + 40 * (i % 2));
     }
     EXPECT_EQ(PrepareJob(big), JobPreparation::DataOverflow);
 }
