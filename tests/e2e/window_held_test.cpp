@@ -56,7 +56,12 @@ std::vector<std::string> PlotContent(const std::string& plot, const std::string&
 class WindowHeld : public test::WindowWork {
   protected:
     std::string Log() const { return test::ReadFile(app.File("log/work.log")); }
-    std::vector<std::string> Held() const { return test::FilesIn(app.File("held")); }
+    // The held files written whole (an atomic write has its temporary file there meanwhile).
+    std::vector<std::string> Held() const {
+        std::vector<std::string> held = test::FilesIn(app.File("held"));
+        std::erase_if(held, [](const std::string& path) { return !path.ends_with(".joblist"); });
+        return held;
+    }
     void WriteSettings(const std::string& extra) const {
         test::WriteFile(app.File("setting.ini"),
                         "[Para]\nConnectViaNet=1\nMachineIP=16777343\nFirstPageConfirm=0\n"
