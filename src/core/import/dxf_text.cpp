@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/platform/utf8.h"
+
 namespace quorlax {
 namespace {
 
@@ -46,21 +48,6 @@ std::string Convert(const std::string& in, const char* from, const char* to) {
     }
     ::iconv_close(cd);
     return out;
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += '?';
-    }
 }
 
 int HexDigit(char ch) {

@@ -4,6 +4,7 @@
 
 #include "core/model/page.h"
 #include "core/platform/little_endian.h"
+#include "core/platform/utf8.h"
 
 namespace quorlax {
 
@@ -34,25 +35,6 @@ std::unique_ptr<CSerializable> Create(int classId) {
         return std::make_unique<CCurve>();
     }
     return std::make_unique<COnePage>();
-}
-
-// Appends the UTF-8 form of one code point.
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 uint64_t ItemsOf(const CCurve& curve) {
