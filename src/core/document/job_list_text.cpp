@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "core/platform/message.h"
+
 namespace quorlax {
 
 std::string JobListNumberText(size_t index) {
@@ -21,7 +23,7 @@ std::string JobListSizeText(const COnePage& page) {
 
 std::string JobListNameText(const COnePage& page) {
     char buf[48];
-    std::snprintf(buf, sizeof buf, "---第%03d页", page.PageNumber);
+    std::snprintf(buf, sizeof buf, PickText("---第%03d页", "---Page %03d"), page.PageNumber);
     return page.Name + buf;
 }
 

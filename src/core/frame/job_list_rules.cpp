@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "core/document/job_list_text.h"
 #include "core/document/quorlax_doc.h"
 #include "core/model/page.h"
 #include "core/platform/message.h"
@@ -36,17 +37,8 @@ const char* JobListHeader(int column) {
 }
 
 std::array<std::string, kJobListColumns> JobListRowTexts(const COnePage& page, int index) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%03d", index + 1);
-    // Widths in 64 bits: a page spanning the whole coordinate range must not overflow.
-    const int64_t w = (static_cast<int64_t>(page.MaxX) - page.MinX) / kPlotUnitsPerMm;
-    const int64_t h = (static_cast<int64_t>(page.MaxY) - page.MinY) / kPlotUnitsPerMm;
-    char size[48];
-    std::snprintf(size, sizeof size, "%lld*%lld", static_cast<long long>(w),
-                  static_cast<long long>(h));
-    char pageNo[32];
-    std::snprintf(pageNo, sizeof pageNo, PickText("---第%03d页", "---Page %03d"), page.PageNumber);
-    return {number, std::to_string(page.Copies), size, page.Name + pageNo};
+    return {JobListNumberText(static_cast<size_t>(index)), std::to_string(page.Copies),
+            JobListSizeText(page), JobListNameText(page)};
 }
 
 ListDeleteResult DeleteListRow(CQuorlaxDoc& doc, int selected, bool jobRuns) {
