@@ -65,6 +65,7 @@ bool DrawingSink::AddText(const std::string& bytes, Vec2 at, double height, doub
     if (!fontsLoaded_) {
         fontsLoaded_ = true;
         fontFailed_ = !file_.LoadFonts();
+        labels_.SetFonts(file_.fonts);
     }
     if (fontFailed_) {
         failure_.clear();
@@ -74,18 +75,8 @@ bool DrawingSink::AddText(const std::string& bytes, Vec2 at, double height, doub
     if (!CheckRoom(kMaxLabelBytes * 2, kMaxLabelBytes * 128)) {
         return false;
     }
-    file_.curX = RoundHalfUp(at.x);
-    file_.curY = RoundHalfUp(at.y);
-    file_.charHeight = height / 400.0;
-    file_.charWidth = height * widthRatio / 400.0;
-    file_.labelDirection = degrees;
-    file_.labelOrigin = origin;
-    file_.labelText = bytes;
-    if (!file_.DrawLabel()) {
-        fontFailed_ = true;
-        failure_.clear();
-        return false;
-    }
+    const LabelStyle style{degrees, height / 400.0, height * widthRatio / 400.0, origin};
+    labels_.Draw(style, RoundHalfUp(at.x), RoundHalfUp(at.y), bytes, file_.MutableRecords());
     return true;
 }
 

@@ -36,6 +36,7 @@ class DrawingSink {
 
     CHpglFile& file_;
     int32_t pen_ = -1;
+    LabelRenderer labels_;
     bool fontsLoaded_ = false;
     bool fontFailed_ = false;
     std::string failure_;

@@ -230,14 +230,15 @@ void CHpglFile::RefuseNumber(std::string reason) {
     }
 }
 
-void CHpglFile::CheckLabelRange(size_t first) {
-    // Strokes beyond the 32-bit range were held at its ends.
-    const std::span<const int32_t> values = records.ValuesFrom(first);
-    for (const int32_t v : values) {
-        if (v == INT32_MIN || v == INT32_MAX) {
-            RefuseNumber(LabelOutOfRangeText());
-            return;
-        }
+void CHpglFile::DrawLabel(std::string_view text) {
+    // A label byte can draw dozens of points, far more than the file's size let the read
+    // reserve; room up to the limits costs address space only and spares copying the lists
+    // each time they would grow.
+    records.Reserve(std::min(recordLimit, kMaxRecords), std::min(valueLimit, kMaxRecordValues));
+    labels.Draw(state.label, state.curX, state.curY, text, records);
+    if (labels.ReachedRangeEnd()) {
+        // Strokes beyond the 32-bit range were held at its ends.
+        RefuseNumber(LabelOutOfRangeText());
     }
 }
 
@@ -287,24 +288,21 @@ bool CHpglFile::CheckPageSpans() {
 void CHpglFile::ResetState() {
     records.Clear();
     numberRefused = false;
-    curX = curY = 0;
-    labelText.clear();
-    penDown = false;
-    ResetLabelState();
+    state = HpglPlotterState{};
 }
 
 void CHpglFile::ResetLabelState() {
-    charHeight = kDefaultCharHeight;
-    charWidth = kDefaultCharWidth;
-    labelTerminator = 3;
-    labelDirection = 0.0;
-    labelOrigin = 1;
+    state.label.charHeight = kDefaultCharHeight;
+    state.label.charWidth = kDefaultCharWidth;
+    state.labelTerminator = 3;
+    state.label.direction = 0.0;
+    state.label.origin = 1;
 }
 
 bool CHpglFile::LoadFonts() {
-    strokePos = StrokePoint{};
     std::string failed;
     fonts = SharedStrokeFonts(Settings().EnFontPath, Settings().HzFontPath, &failed);
+    labels.SetFonts(fonts);
     if (fonts != nullptr) {
         return true;
     }
@@ -314,7 +312,7 @@ bool CHpglFile::LoadFonts() {
 }
 
 void CHpglFile::AppendPolyline(const std::vector<double>& p) {
-    records.AppendPair(RecMove, curX, curY);
+    records.AppendPair(RecMove, state.curX, state.curY);
     const size_t pairs = p.size() / 2;
     int32_t* out = records.AppendValues(RecDraw, static_cast<uint32_t>(pairs * 2));
     for (size_t k = 0; k < pairs; ++k) {
@@ -326,10 +324,10 @@ void CHpglFile::AppendPolyline(const std::vector<double>& p) {
             RefuseNumber(CoordinateOutOfRangeText(RoundsIntoInt32(x) ? y : x));
             return;
         }
-        curX = RoundCoordinate(x);
-        curY = RoundCoordinate(y);
-        out[2 * k] = curX;
-        out[2 * k + 1] = curY;
+        state.curX = RoundCoordinate(x);
+        state.curY = RoundCoordinate(y);
+        out[2 * k] = state.curX;
+        out[2 * k + 1] = state.curY;
     }
 }
 
@@ -338,8 +336,8 @@ void CHpglFile::MovePen(double x, double y) {
         RefuseNumber(CoordinateOutOfRangeText(RoundsIntoInt32(x) ? y : x));
         return;
     }
-    curX = RoundCoordinate(x);
-    curY = RoundCoordinate(y);
+    state.curX = RoundCoordinate(x);
+    state.curY = RoundCoordinate(y);
 }
 
 void CHpglFile::Execute(char a, char b, const std::vector<double>& p) {
@@ -349,16 +347,16 @@ void CHpglFile::Execute(char a, char b, const std::vector<double>& p) {
             if (n >= 2) {
                 AppendPolyline(p);
             }
-            penDown = true;
+            state.penDown = true;
             break;
         case 'P' << 8 | 'U':
             if (n >= 2) {
                 MovePen(p[n - 2], p[n - 1]);
             }
-            penDown = false;
+            state.penDown = false;
             break;
         case 'P' << 8 | 'A':
-            if (n >= 2 && penDown) {
+            if (n >= 2 && state.penDown) {
                 AppendPolyline(p);
             } else if (n >= 2) {
                 MovePen(p[n - 2], p[n - 1]);
@@ -379,40 +377,40 @@ void CHpglFile::Execute(char a, char b, const std::vector<double>& p) {
                 if (!std::isfinite(p[0]) || !std::isfinite(p[1])) {
                     RefuseNumber(CharSizeText());
                 }
-                charWidth = p[0];
-                charHeight = p[1];
+                state.label.charWidth = p[0];
+                state.label.charHeight = p[1];
             } else {
-                charWidth = kDefaultCharWidth;
-                charHeight = kDefaultCharHeight;
+                state.label.charWidth = kDefaultCharWidth;
+                state.label.charHeight = kDefaultCharHeight;
             }
             break;
         case 'D' << 8 | 'I':
             if (n < 2) {
-                labelDirection = 0.0;
+                state.label.direction = 0.0;
             } else if (p[0] != 0.0 || p[1] != 0.0) {
-                labelDirection = std::atan2(p[1], p[0]) * 180.0 / kPi;
+                state.label.direction = std::atan2(p[1], p[0]) * 180.0 / kPi;
             }
             break;
         case 'D' << 8 | 'R':
             if (n == 0) {
-                labelDirection = 0.0;
+                state.label.direction = 0.0;
             } else if (n == 2 && p[0] != 0.0 && p[1] == 0.0) {
-                labelDirection = p[0] > 0.0 ? 0.0 : 180.0;
+                state.label.direction = p[0] > 0.0 ? 0.0 : 180.0;
             } else if (n == 2 && p[0] == 0.0 && p[1] != 0.0) {
-                labelDirection = p[1] > 0.0 ? 90.0 : -90.0;
+                state.label.direction = p[1] > 0.0 ? 90.0 : -90.0;
             }
             break;
         case 'L' << 8 | 'O': {
             int32_t v = n == 0 ? 1 : RoundHalfUp(p[0]);
-            labelOrigin = v < 1 || v > 19 || v == 10 ? 1 : v;
+            state.label.origin = v < 1 || v > 19 || v == 10 ? 1 : v;
             break;
         }
         case 'D' << 8 | 'F':
         case 'I' << 8 | 'N':
             ResetLabelState();
             if (a == 'I') {
-                curX = curY = 0;
-                penDown = false;
+                state.curX = state.curY = 0;
+                state.penDown = false;
             }
             if (!records.empty()) {
                 records.Append(RecLineType);

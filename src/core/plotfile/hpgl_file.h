@@ -9,6 +9,7 @@
 #include "core/model/page.h"
 #include "core/platform/file_identity.h"
 #include "core/plotfile/hpgl_records.h"
+#include "core/plotfile/label_renderer.h"
 #include "core/plotfile/stroke_font.h"
 
 namespace quorlax {
@@ -27,8 +28,6 @@ inline constexpr int ReadBadFormat = -3;
 
 inline constexpr int64_t kMinPlotFileSize = 10;
 inline constexpr int64_t kMaxPlotFileSize = 8000000;
-// Labels use only their first 512 bytes.
-inline constexpr size_t kMaxLabelBytes = 512;
 // The points one file may produce. Coordinates alone give at most about 3.2 million in
 // 8,000,000 bytes ("PD1,1" makes two); label text can give far more (every two bytes may become
 // a glyph of dozens of points), and a file that would need more is refused as too big
@@ -37,6 +36,15 @@ inline constexpr size_t kMaxPlotFilePoints = 4000000;
 // Two values a point; a pen or line-type value counts as half a point.
 inline constexpr size_t kMaxRecordValues = 2 * kMaxPlotFilePoints;
 inline constexpr size_t kMaxRecords = size_t{8} << 20;
+
+// The plotter's state as the commands read so far have left it.
+struct HpglPlotterState {
+    int32_t curX = 0;
+    int32_t curY = 0;
+    bool penDown = false;
+    uint8_t labelTerminator = 3;
+    LabelStyle label;
+};
 
 // Reads one HP-GL plot file into drawing records (Read), then into pages of typed curves
 // (BuildPages). One object may read several files one after the other.
@@ -76,26 +84,13 @@ class CHpglFile {
     // not let this program read (permissions, an I/O error): trying again will not help.
     bool unreadable = false;
 
-    // Plotter state, public for the label renderer's callers and tests.
-    int32_t curX = 0;
-    int32_t curY = 0;
-    uint8_t labelTerminator = 3;
-    std::string labelText;
-    double labelDirection = 0.0;
-    double charHeight = 0.375;
-    double charWidth = 0.285;
-    int32_t labelOrigin = 1;
-    bool penDown = false;
+    const HpglPlotterState& State() const { return state; }
 
     // Takes the fonts of EnFontPath and HzFontPath (the built-in fonts when the paths are not
     // set) from the process's font cache, which reads a file again only when it changed on disk.
     // Returns false, after telling the operator and naming the file in failure, when a file
     // cannot be opened.
     bool LoadFonts();
-    // Draws labelText at (curX, curY) as move and draw records with the fonts taken at the
-    // start of the read (taken now when there are none). Returns false when a font file could
-    // not be opened.
-    bool DrawLabel();
 
     // Shared with other readers and never changed: held for the whole read, so that fonts
     // replaced on disk meanwhile change nothing in this file's labels.
@@ -106,28 +101,15 @@ class CHpglFile {
   private:
     friend class HpglScanner;
 
-    struct StrokePoint {
-        int32_t x = 0;
-        int32_t y = 0;
-        bool operator==(const StrokePoint&) const = default;
-    };
-    // What maps a line's design units to plot units, the same for all its glyphs.
-    struct GlyphFrame {
-        StrokePoint corner;
-        double cos = 1.0;
-        double sin = 0.0;
-        double unitsPerPlotUnit = 1.0;  // design units per plot unit
-        int64_t designHeight = 0;
-    };
-
     void ResetState();
     int Scan(SettledFile& file);
     // ReadOk, or the status of a refusal the scan has run into.
     int CheckLimits();
     // Refuses the file for a number the model cannot hold; the first reason stays.
     void RefuseNumber(std::string reason);
-    // The label just drawn, whose values start at first, stays within the 32-bit range.
-    void CheckLabelRange(size_t first);
+    // Draws text at the current position as move and draw records with the fonts taken at
+    // the start of the read; a label reaching beyond the 32-bit range refuses the file.
+    void DrawLabel(std::string_view text);
     // Refuses the file (false) when a page would span more than a coordinate holds.
     bool CheckPageSpans();
     // Executes a two-letter command with its numeric parameters.
@@ -137,17 +119,9 @@ class CHpglFile {
     // PU and PA with the pen up: the current position becomes (x, y).
     void MovePen(double x, double y);
 
-    // The reference point of a line of n bytes, moved to its top-left corner.
-    StrokePoint PlaceLine(int32_t x0, int32_t y0, size_t n) const;
-    bool DrawString(StrokePoint corner, const uint8_t* bytes, size_t count);
-    void DrawGlyph(const GlyphFrame& frame, std::span<const uint8_t> strokes, int unit,
-                   int64_t advance);
-    void MoveTo(StrokePoint p);
-    void StrokeTo(StrokePoint p);
-
     HpglRecordList records;
-    StrokePoint strokePos;
-    StrokePoint strokeEnd;
+    HpglPlotterState state;
+    LabelRenderer labels;
     bool numberRefused = false;
 };
 

@@ -123,9 +123,9 @@ HpglScanner::Result HpglScanner::Byte(uint8_t c) {
         case State::TerminatorFirst:
             state_ = State::Between;
             if (c == ';') {
-                file_.labelTerminator = 3;
+                file_.state.labelTerminator = 3;
             } else if (c != 0 && c != 5 && c != kEsc) {
-                file_.labelTerminator = c;
+                file_.state.labelTerminator = c;
                 state_ = State::TerminatorComma;
             }
             return Result::Ok;
@@ -133,7 +133,7 @@ HpglScanner::Result HpglScanner::Byte(uint8_t c) {
             state_ = State::Between;
             return c == ',' ? Result::Ok : BetweenByte(c);
         case State::Label:
-            if (c == file_.labelTerminator) {
+            if (c == file_.state.labelTerminator) {
                 state_ = State::LabelAfterTerminator;
             } else {
                 AddLabelByte(c);
@@ -189,7 +189,7 @@ void HpglScanner::StartCommand(char second) {
     } else if (name_[0] == 'D' && second == 'T') {
         state_ = State::TerminatorFirst;
     } else if (name_[0] == 'L' && second == 'B') {
-        file_.labelText.clear();
+        labelText_.clear();
         state_ = State::Label;
     } else {
         state_ = State::Numeric;
@@ -206,18 +206,17 @@ void HpglScanner::ExecuteNumeric() {
 
 HpglScanner::Result HpglScanner::ExecuteLabel() {
     state_ = State::Between;
-    const size_t first = file_.records.ValueCount();
-    if (!file_.DrawLabel()) {
+    if (!file_.labels.HasFonts()) {
         return Result::FontFailed;
     }
-    file_.CheckLabelRange(first);
+    file_.DrawLabel(labelText_);
     return Result::Ok;
 }
 
 void HpglScanner::AddLabelByte(uint8_t c) {
     // Only the first 512 bytes are ever drawn, so no more are kept.
-    if (file_.labelText.size() < kMaxLabelBytes) {
-        file_.labelText.push_back(static_cast<char>(c));
+    if (labelText_.size() < kMaxLabelBytes) {
+        labelText_.push_back(static_cast<char>(c));
     }
 }
 

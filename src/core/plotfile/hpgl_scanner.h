@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/plotfile/hpgl_number.h"
@@ -53,6 +54,7 @@ class HpglScanner {
     int skip_ = 0;
     HpglNumber number_;
     std::vector<double> params_;
+    std::string labelText_;
 };
 
 }  // namespace quorlax

@@ -117,8 +117,8 @@ TEST_F(HpglLabelTest, LineFeedStartsNextLineOneHeightHigher) {
     // A carriage return alone starts over at the same place.
     EXPECT_EQ(RecordText(Read("PU1000,1000;LBA\rA\x03")),
               RecordText(Read("PU1000,1000;LBA\x03;LBA\x03")));
-    EXPECT_EQ(file.curX, 1000);
-    EXPECT_EQ(file.curY, 1000);
+    EXPECT_EQ(file.State().curX, 1000);
+    EXPECT_EQ(file.State().curY, 1000);
 }
 
 TEST_F(HpglLabelTest, HighByteAtLineEndIsSingleByte) {

@@ -73,8 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HpglReaderTest, EndOfInputCompletesPenUp) {
     CHpglFile file;
     ASSERT_EQ(ReadBytes(dir, "SP1;PU100,200", file), ReadOk);
-    EXPECT_EQ(file.curX, 100);
-    EXPECT_EQ(file.curY, 200);
+    EXPECT_EQ(file.State().curX, 100);
+    EXPECT_EQ(file.State().curY, 200);
 }
 
 // Numbers, ESC skips and label continuations behave the same wherever a 1000-byte chunk ends.
@@ -259,9 +259,9 @@ TEST_F(HpglReaderTest, ReadResetsStateBetweenFiles) {
     ASSERT_EQ(ReadBytes(dir, "PU5,5;PD6,6;SI1,2;DT#;LO5;", file), ReadOk);
     ASSERT_EQ(ReadBytes(dir, "PD1,1;          ", file), ReadOk);
     EXPECT_EQ(RecordText(file), "M 0,0 D 1,1");
-    EXPECT_EQ(file.labelTerminator, 3);
-    EXPECT_EQ(file.labelOrigin, 1);
-    EXPECT_DOUBLE_EQ(file.charHeight, 0.375);
+    EXPECT_EQ(file.State().labelTerminator, 3);
+    EXPECT_EQ(file.State().label.origin, 1);
+    EXPECT_DOUBLE_EQ(file.State().label.charHeight, 0.375);
 }
 
 struct StateCase {
@@ -276,8 +276,8 @@ class HpglLabelStateTest : public HpglReaderTest,
 TEST_P(HpglLabelStateTest, DirectionAndOrigin) {
     CHpglFile file;
     ASSERT_EQ(ReadBytes(dir, std::string("DI1,1;LO7;") + GetParam().input, file), ReadOk);
-    EXPECT_NEAR(file.labelDirection, GetParam().direction, 1e-9) << GetParam().input;
-    EXPECT_EQ(file.labelOrigin, GetParam().origin) << GetParam().input;
+    EXPECT_NEAR(file.State().label.direction, GetParam().direction, 1e-9) << GetParam().input;
+    EXPECT_EQ(file.State().label.origin, GetParam().origin) << GetParam().input;
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, HpglLabelStateTest,
@@ -296,11 +296,11 @@ INSTANTIATE_TEST_SUITE_P(Commands, HpglLabelStateTest,
 TEST_F(HpglReaderTest, CharacterSize) {
     CHpglFile file;
     ASSERT_EQ(ReadBytes(dir, "SI1,2;     ", file), ReadOk);
-    EXPECT_DOUBLE_EQ(file.charWidth, 1);
-    EXPECT_DOUBLE_EQ(file.charHeight, 2);
+    EXPECT_DOUBLE_EQ(file.State().label.charWidth, 1);
+    EXPECT_DOUBLE_EQ(file.State().label.charHeight, 2);
     ASSERT_EQ(ReadBytes(dir, "SI1,2;SI3; ", file), ReadOk);
-    EXPECT_DOUBLE_EQ(file.charWidth, 0.285);
-    EXPECT_DOUBLE_EQ(file.charHeight, 0.375);
+    EXPECT_DOUBLE_EQ(file.State().label.charWidth, 0.285);
+    EXPECT_DOUBLE_EQ(file.State().label.charHeight, 0.375);
 }
 
 TEST_F(HpglReaderTest, TerminatorDefinition) {
@@ -313,7 +313,7 @@ TEST_F(HpglReaderTest, TerminatorDefinition) {
     for (const Case& c : cases) {
         CHpglFile file;
         ASSERT_EQ(ReadBytes(dir, c.input, file), ReadOk) << c.input;
-        EXPECT_EQ(file.labelTerminator, c.terminator) << c.input;
+        EXPECT_EQ(file.State().labelTerminator, c.terminator) << c.input;
     }
     // The byte after the terminator (or after its comma) starts the next command.
     EXPECT_EQ(Records("DT#SP4;    "), "P 4");

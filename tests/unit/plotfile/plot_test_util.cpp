@@ -5,8 +5,12 @@
 namespace quorlax::test {
 
 std::string RecordText(const CHpglFile& file) {
+    return RecordText(file.Records());
+}
+
+std::string RecordText(const HpglRecordList& records) {
     std::string out;
-    for (const HpglRecord& r : file.Records()) {
+    for (const HpglRecord& r : records) {
         if (!out.empty()) {
             out += ' ';
         }

@@ -12,6 +12,7 @@ namespace quorlax::test {
 
 // Records as compact text: "M x,y", "D x,y,...", "N", "L" / "L v", "P v", separated by spaces.
 std::string RecordText(const CHpglFile& file);
+std::string RecordText(const HpglRecordList& records);
 
 // Curves of all pages as text: "page 1: T1 (0,0)(1,1) | T4 (...)" one line per page.
 std::string PagesText(const std::vector<std::unique_ptr<COnePage>>& pages);
