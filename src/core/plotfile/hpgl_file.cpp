@@ -14,6 +14,7 @@
 #include "core/platform/message.h"
 #include "core/plotfile/font_cache.h"
 #include "core/plotfile/hpgl_scanner.h"
+#include "core/plotfile/page_builder.h"
 #include "core/plotfile/read_failure.h"
 #include "core/plotfile/settled_file.h"
 
@@ -228,6 +229,10 @@ void CHpglFile::RefuseNumber(std::string reason) {
         numberRefused = true;
         failure = std::move(reason);
     }
+}
+
+void CHpglFile::BuildPages(std::vector<std::unique_ptr<COnePage>>& pages) const {
+    BuildPagesFromRecords(records, fileName, pages);
 }
 
 void CHpglFile::DrawLabel(std::string_view text) {

@@ -1,7 +1,8 @@
-#include "core/app/settings.h"
-#include "core/plotfile/hpgl_file.h"
+#include "core/plotfile/page_builder.h"
 
-// Pages of typed curves from the drawing records.
+#include <iterator>
+
+#include "core/app/settings.h"
 
 namespace quorlax {
 
@@ -110,7 +111,8 @@ class PageBuilder {
 
 }  // namespace
 
-void CHpglFile::BuildPages(std::vector<std::unique_ptr<COnePage>>& pages) const {
+void BuildPagesFromRecords(const HpglRecordList& records, const std::string& name,
+                           std::vector<std::unique_ptr<COnePage>>& pages) {
     std::vector<size_t> moves(1, 0);
     for (const HpglRecord& r : records) {
         if (r.type == RecNewPage) {
@@ -119,7 +121,8 @@ void CHpglFile::BuildPages(std::vector<std::unique_ptr<COnePage>>& pages) const 
             ++moves.back();
         }
     }
-    PageBuilder builder(pages, fileName, std::move(moves));
+    std::vector<std::unique_ptr<COnePage>> built;
+    PageBuilder builder(built, name, std::move(moves));
     for (const HpglRecord& r : records) {
         switch (r.type) {
             case RecDraw:
@@ -143,6 +146,9 @@ void CHpglFile::BuildPages(std::vector<std::unique_ptr<COnePage>>& pages) const 
         }
     }
     builder.Finish();
+    // Only room can run out here, before the list changes; moving the pages in cannot fail.
+    pages.reserve(pages.size() + built.size());
+    std::move(built.begin(), built.end(), std::back_inserter(pages));
 }
 
 }  // namespace quorlax
