@@ -55,6 +55,8 @@ CDlgMacPara::CDlgMacPara(QWidget* parent) : QDialog(parent) {
     // Basic parameters: two columns of label and field.
     auto* basic = new QGroupBox(tr("基本参数"), this);
     auto* basicGrid = new QGridLayout(basic);
+    // 631 and 613 show 0~100 but accept up to 200 (core/frame/machine_param_fields.cpp) on
+    // purpose: the labels keep the range operators know, the check the one the machine takes.
     const std::pair<int, QString> basicLeft[] = {
         {617, tr("全刀位置X(-2000~2000)(*0.1mm)：")}, {618, tr("全刀位置Y(-2000~2000)(*0.1mm)：")},
         {619, tr("半刀位置X(-2000~2000)(*0.1mm)：")}, {620, tr("半刀位置Y(-2000~2000)(*0.1mm)：")},
