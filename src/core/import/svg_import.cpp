@@ -4,14 +4,20 @@
 #include <libxml/tree.h>
 #include <libxml/xmlreader.h>
 
+// GCC 12 takes the library's optional shape attributes (boost::optional, read only when set)
+// for uninitialised once its attribute handlers are inlined into this file's traversal.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <svgpp/policy/xml/libxml2.hpp>
 #include <svgpp/svgpp.hpp>
+#pragma GCC diagnostic pop
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -70,6 +76,7 @@ class BaseContext {
     explicit BaseContext(SvgRun& run) : run_(&run) {}
     BaseContext(const BaseContext& parent, const xmlNode* element) : BaseContext(parent) {
         displayNone_ = false;
+        styled_ = 0;
         if (++run_->elements > kMaxDrawnEntities) {
             throw SvgError{ReadBadSize, TooMuchDrawingText()};
         }
@@ -142,15 +149,45 @@ class BaseContext {
     }
     void set(tag::attribute::display, tag::value::none) { displayNone_ = true; }
     template <class V>
-    void set(tag::attribute::display, V) {}
+    void set(tag::attribute::display, V) {
+        displayNone_ = false;
+    }
     void set(tag::attribute::visibility, tag::value::visible) { hidden_ = false; }
     void set(tag::attribute::visibility, tag::value::hidden) { hidden_ = true; }
     void set(tag::attribute::visibility, tag::value::collapse) { hidden_ = true; }
 
     void on_exit_element() {}
 
+    // The properties this element's style attribute has set, which its presentation attributes
+    // then leave alone.
+    template <class Tag>
+    void NoteStyled(Tag) {
+        styled_ |= StyleBit<Tag>();
+    }
+    template <class Tag>
+    bool Styled(Tag) const {
+        return (styled_ & StyleBit<Tag>()) != 0;
+    }
+
   protected:
     static uint32_t Rgb(int v) { return static_cast<uint32_t>(v) & 0xFFFFFFu; }
+
+    template <class Tag>
+    static constexpr uint8_t StyleBit() {
+        if constexpr (std::is_same_v<Tag, tag::attribute::stroke>) {
+            return 1;
+        } else if constexpr (std::is_same_v<Tag, tag::attribute::fill>) {
+            return 2;
+        } else if constexpr (std::is_same_v<Tag, tag::attribute::color>) {
+            return 4;
+        } else if constexpr (std::is_same_v<Tag, tag::attribute::display>) {
+            return 8;
+        } else if constexpr (std::is_same_v<Tag, tag::attribute::visibility>) {
+            return 16;
+        } else {
+            return 0;
+        }
+    }
 
     // The pen of the element's outline, or -1 when nothing of it is painted.
     int32_t Pen() const {
@@ -177,6 +214,7 @@ class BaseContext {
     uint32_t colour_ = 0;
     bool displayNone_ = false;
     bool hidden_ = false;
+    uint8_t styled_ = 0;
     double refWidth_ = 0.0;
     double refHeight_ = 0.0;
 };
@@ -376,6 +414,37 @@ struct ChildContexts {
     };
 };
 
+// The attributes of an element are read in the order they are written, which spares a pass over
+// every attribute the library knows for each element. CSS says a style declaration hides the
+// presentation attribute of the same property, whichever comes first: a value from the style
+// attribute is noted, and the presentation attribute of a noted property is passed over. An
+// inherited property set to inherit keeps what the element took from its parent.
+template <class Context>
+struct StyleOverAttributes {
+    template <class Tag, class... Args>
+    static void set(Context& c, Tag t, const tag::source::css&, const Args&... args) {
+        c.NoteStyled(t);
+        Forward(c, t, args...);
+    }
+    template <class Tag, class... Args>
+    static void set(Context& c, Tag t, const tag::source::attribute&, const Args&... args) {
+        if (!c.Styled(t)) {
+            Forward(c, t, args...);
+        }
+    }
+
+  private:
+    template <class Tag, class First, class... Rest>
+    static void Forward(Context& c, Tag t, const First& first, const Rest&... rest) {
+        if constexpr (std::is_same_v<First, tag::value::inherit> &&
+                      svgpp::traits::inherited_property<Tag>::value) {
+            return;
+        } else {
+            c.set(t, first, rest...);
+        }
+    }
+};
+
 template <class Context>
 struct TraversalControl {
     static bool proceed_to_element_content(const BaseContext& c) { return !c.DisplayNone(); }
@@ -432,10 +501,36 @@ using ReadAttributes = boost::mpl::fold<
                     boost::mpl::pair<tag::element::use_, tag::attribute::xlink::href>>::type,
     boost::mpl::insert<boost::mpl::_1, boost::mpl::_2>>::type;
 
+// Attributes in the order written; the style attribute is parsed (see StyleOverAttributes).
+struct AttributesInOrder : svgpp::policy::attribute_traversal::default_policy {
+    static const bool css_hides_presentation_attribute = false;
+};
+
+}  // namespace
+}  // namespace quorlax
+
+namespace svgpp::policy::value_events {
+template <>
+struct default_policy<quorlax::BaseContext> : quorlax::StyleOverAttributes<quorlax::BaseContext> {};
+template <>
+struct default_policy<quorlax::ShapeContext> : quorlax::StyleOverAttributes<quorlax::ShapeContext> {
+};
+template <>
+struct default_policy<quorlax::UseContext> : quorlax::StyleOverAttributes<quorlax::UseContext> {};
+}  // namespace svgpp::policy::value_events
+
+// Viewports (svg and symbol elements, which take the base context) become transforms.
+template <>
+struct svgpp::policy::viewport::by_context<quorlax::BaseContext> {
+    using type = svgpp::policy::viewport::as_transform;
+};
+
+namespace quorlax {
+namespace {
+
 using Traversal = svgpp::document_traversal<
     svgpp::processed_elements<DrawnElements>, svgpp::processed_attributes<ReadAttributes>,
-    svgpp::context_factories<ChildContexts>,
-    svgpp::viewport_policy<svgpp::policy::viewport::as_transform>,
+    svgpp::attribute_traversal_policy<AttributesInOrder>, svgpp::context_factories<ChildContexts>,
     svgpp::length_policy<svgpp::policy::length::forward_to_method<BaseContext>>,
     svgpp::error_policy<LenientErrors<BaseContext>>,
     svgpp::document_traversal_control_policy<TraversalControl<BaseContext>>>;

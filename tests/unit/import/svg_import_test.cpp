@@ -60,6 +60,24 @@ TEST_F(SvgImportTest, ColoursChooseThePenThroughTheTable) {
                                            ToolHalfCut, ToolHalfCut}));
 }
 
+// A style declaration wins over the presentation attribute of the same element, written before
+// or after it; an element's own attribute wins over the style it inherits.
+TEST_F(SvgImportTest, StyleWinsOverPresentationAttributes) {
+    const Imported r = ImportFixture("svg/style_over_attributes.svg");
+    ASSERT_EQ(r.status, 0) << r.failure;
+    std::vector<std::pair<int32_t, int32_t>> drawn;  // tool and Y of each line
+    for (const auto& c : r.pages.at(0)->Curves) {
+        drawn.emplace_back(c->ToolType, c->Points.front().y);
+    }
+    // Y runs up from the drawing's bottom: 100 mm is 4000 plot units, 10 user units 400.
+    EXPECT_EQ(drawn, (std::vector<std::pair<int32_t, int32_t>>{{ToolFullCut, 4000},
+                                                               {ToolFullCut, 3600},
+                                                               {ToolPen, 3000},
+                                                               {ToolFullCut, 2800},
+                                                               {ToolHalfCut, 2400},
+                                                               {ToolFullCut, 1600}}));
+}
+
 TEST_F(SvgImportTest, ShapesAndPathCommandsAreOutlined) {
     const Imported s = ImportFixture("svg/shapes.svg");
     ASSERT_EQ(s.status, 0) << s.failure;
