@@ -3,8 +3,8 @@
 #include <dxflib/dl_codes.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "core/platform/message.h"
@@ -148,13 +148,15 @@ void DxfChecker::Group(int code, std::string_view rawValue, uint32_t lineNo) {
     if (code == 0) {
         type_ = std::string(Trim(rawValue));
         wanted_ = Wanted(type_);
+        lwPolyline_ = type_ == "LWPOLYLINE";
+        spline_ = type_ == "SPLINE";
         vertexSeen_ = false;
         inHeaderVariable_ = false;
         Write(0, type_, lineNo);
         // dxflib keeps the counts of the previous entity of a kind until new ones come.
-        if (type_ == "LWPOLYLINE") {
+        if (lwPolyline_) {
             Write(90, "0", lineNo);
-        } else if (type_ == "SPLINE") {
+        } else if (spline_) {
             Write(72, "0", lineNo);
             Write(73, "0", lineNo);
             Write(74, "0", lineNo);
@@ -175,21 +177,20 @@ void DxfChecker::CheckCounts(int code, long long n, uint32_t lineNo) {
     // Bytes of the smallest element: "10\n0\n20\n0\n" for a vertex or point, "40\n0\n"
     // for a knot.
     size_t least = 0;
-    if ((type_ == "LWPOLYLINE" && code == 90) ||
-        (type_ == "SPLINE" && (code == 73 || code == 74))) {
+    if ((lwPolyline_ && code == 90) || (spline_ && (code == 73 || code == 74))) {
         least = 10;
-    } else if (type_ == "SPLINE" && code == 72) {
+    } else if (spline_ && code == 72) {
         least = 5;
     }
     if (least > 0 && (n < 0 || static_cast<unsigned long long>(n) > BytesLeft() / least)) {
         Fail(lineNo + 1, PickText("点数超出文件所能容纳的范围",
                                   "a count larger than the rest of the file can hold"));
     }
-    if (type_ == "LWPOLYLINE" && code == 10) {
+    if (lwPolyline_ && code == 10) {
         vertexSeen_ = true;
     }
     // dxflib would write a bulge that comes before the first vertex in front of its array.
-    if (type_ == "LWPOLYLINE" && code == 42 && !vertexSeen_) {
+    if (lwPolyline_ && code == 42 && !vertexSeen_) {
         Fail(lineNo, PickText("凸度出现在第一个顶点之前", "a bulge before the first vertex"));
     }
 }
@@ -200,8 +201,9 @@ void DxfChecker::Write(int code, std::string_view value, uint32_t lineNo) {
     }
     ++groups_;
     char buf[16];
-    const int n = std::snprintf(buf, sizeof buf, "%d\n", code);
-    text_.append(buf, static_cast<size_t>(n));
+    char* end = std::to_chars(buf, buf + sizeof buf - 1, code).ptr;
+    *end++ = '\n';
+    text_.append(buf, end);
     text_.append(value);
     text_ += '\n';
 }

@@ -53,6 +53,8 @@ class DxfChecker {
     uint32_t line_ = 0;
     std::string type_;
     bool wanted_ = false;
+    bool lwPolyline_ = false;
+    bool spline_ = false;
     bool inHeaderVariable_ = false;
     bool vertexSeen_ = false;
 };
