@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 #include "core/view/view_geometry.h"
@@ -220,16 +221,18 @@ void CPageRenderer::Render(const PixelImage& image, PixelRect clip, const CSetDi
 void CPageRenderer::DrawCurvesInTwo(Canvas& cv, const PixelImage& image, const CSetDisp& disp,
                                     const COnePage& page, const DrawOptions& options,
                                     const std::vector<CurveBox>* boxes) {
-    // Every colour drawn is opaque, so 0 marks what the worker left untouched.
+    // Left unfilled here: the worker clears just the clip before it draws.
     if (layerWidth_ != image.width || layerHeight_ != image.height) {
-        layer_.assign(static_cast<size_t>(image.width) * static_cast<size_t>(image.height), 0u);
+        layer_ = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(image.width) *
+                                                            static_cast<size_t>(image.height));
         layerWidth_ = image.width;
         layerHeight_ = image.height;
     }
-    Canvas top{layer_.data(), layerWidth_, cv.clipLeft, cv.clipTop, cv.clipRight, cv.clipBottom};
+    Canvas top{layer_.get(), layerWidth_, cv.clipLeft, cv.clipTop, cv.clipRight, cv.clipBottom};
     const size_t count = page.GetCount();
     const size_t split = count / 2;
     worker_.Start([&] {
+        // Every colour drawn is opaque, so 0 marks what the worker left untouched.
         FillRect(top, top.clipLeft, top.clipTop, top.clipRight, top.clipBottom, 0u);
         int number = 1;
         for (size_t i = 0; i < split; ++i) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -106,7 +107,7 @@ class CPageRenderer {
     DigitMasks labelGlyphs_;
     DigitMasks orderGlyphs_;
     // The worker's drawing, kept from frame to frame (stride layerWidth_).
-    std::vector<uint32_t> layer_;
+    std::unique_ptr<uint32_t[]> layer_;
     int layerWidth_ = 0;
     int layerHeight_ = 0;
     CPaintWorker worker_;
