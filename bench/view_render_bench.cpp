@@ -19,8 +19,8 @@
 #include "core/view/view_geometry.h"
 #include "core/view/view_selection.h"
 #include "dense_page.h"
-#include "ui/views/page_renderer.h"
 #include "ui/views/quorlax_view.h"
+#include "ui/views/view_renderer.h"
 
 namespace quorlax {
 namespace {
@@ -128,7 +128,7 @@ BENCHMARK(BM_DrawPolylineReference)->Unit(benchmark::kMillisecond);
 void BM_FullRedrawAtFit(benchmark::State& state) {
     FitDisplay();
     Settings().DisplaySequence = static_cast<int>(state.range(0));
-    PageRenderer renderer;
+    CViewRenderer renderer;
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     RunAgainstReference(state, [&] {
         renderer.Render(image, image.rect(), SetDisp(), &SharedPage(), {state.range(0) != 0, true});

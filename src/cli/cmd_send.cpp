@@ -8,7 +8,7 @@
 #include "cli/commands.h"
 #include "cli/job_list_loader.h"
 #include "core/app/settings.h"
-#include "core/job/headless_send.h"
+#include "core/frame/headless_send.h"
 #include "core/link/my_commu.h"
 #include "core/link/my_eth.h"
 

@@ -11,7 +11,7 @@
 #include "core/app/settings.h"
 #include "core/document/quorlax_doc.h"
 #include "core/frame/data_dir_scan.h"
-#include "core/job/headless_frame.h"
+#include "core/frame/headless_frame.h"
 #include "core/job/job_runner.h"
 #include "core/link/link_state.h"
 #include "core/link/status_thread.h"
@@ -71,9 +71,27 @@ void Say(const std::string& text) {
     std::fprintf(stderr, "quorlax-cli watch: %s\n", EscapeText(text).c_str());
 }
 
+void SayScanEvent(const ScanEvent& e) {
+    const std::string name = EscapeText(e.name);
+    switch (e.kind) {
+        case ScanEvent::Kind::Taken:
+            Say("taken " + name);
+            break;
+        case ScanEvent::Kind::SetAside:
+            Say("rejected " + name + " (" + e.reason + "), moved to " + EscapeText(e.where));
+            break;
+        case ScanEvent::Kind::NotMoved:
+        case ScanEvent::Kind::NotDeleted:
+        case ScanEvent::Kind::Replaced:
+            Say(ScanEventText(e));
+            break;
+    }
+}
+
 class WatchRun {
   public:
-    explicit WatchRun(std::string dir) : dir_(std::move(dir)), runner_(doc_), frame_(runner_) {}
+    explicit WatchRun(std::string dir)
+        : dir_(std::move(dir)), runner_(doc_), frame_(doc_, runner_) {}
     void Run();
 
   private:
@@ -92,7 +110,6 @@ class WatchRun {
     CQuorlaxDoc doc_;
     CJobRunner runner_;
     CHeadlessFrame frame_;
-    CDataDirScanner scanner_;
     bool cancelSent_ = false;
     bool interruptSeen_ = false;
     bool stoppedHard_ = false;
@@ -102,6 +119,9 @@ class WatchRun {
 };
 
 void WatchRun::Run() {
+    // The folder is the data directory (Settings().DataDir); after Ctrl+C nothing more is
+    // taken from it.
+    frame_.Handlers().SetDataDirWatch([] { return gWatchInterrupts.load() == 0; }, SayScanEvent);
     frame_.onTick = [this] { OnTick(); };
     frame_.onJobDone = [this](int doneCode) { OnJobDone(doneCode); };
     Say("watching " + dir_);
@@ -162,30 +182,11 @@ void WatchRun::ReportPagesLeft() const {
         " page(s) taken from the folder will not be worked:" + names);
 }
 
+// Follows the tick's scan of the folder.
 void WatchRun::OnTick() {
-    // After Ctrl+C nothing more is taken from the folder.
-    if (gWatchInterrupts.load() > 0) {
-        return;
-    }
-    DataDirScanResult r = scanner_.Scan(doc_, dir_, [](const ScanEvent& e) {
-        const std::string name = EscapeText(e.name);
-        switch (e.kind) {
-            case ScanEvent::Kind::Taken:
-                Say("taken " + name);
-                break;
-            case ScanEvent::Kind::SetAside:
-                Say("rejected " + name + " (" + e.reason + "), moved to " + EscapeText(e.where));
-                break;
-            case ScanEvent::Kind::NotMoved:
-            case ScanEvent::Kind::NotDeleted:
-            case ScanEvent::Kind::Replaced:
-                Say(ScanEventText(e));
-                break;
-        }
-    });
-    if (r.dirMissing != dirMissing_) {
-        dirMissing_ = r.dirMissing;
-        Say(r.dirMissing ? "the folder cannot be read" : "the folder can be read again");
+    if (const bool missing = frame_.Handlers().DataDirMissing(); missing != dirMissing_) {
+        dirMissing_ = missing;
+        Say(missing ? "the folder cannot be read" : "the folder can be read again");
     }
 }
 

@@ -11,11 +11,11 @@
 #include "change_counter.h"
 #include "core/app/settings.h"
 #include "core/document/quorlax_doc.h"
+#include "core/render/page_raster.h"
 #include "core/view/view_geometry.h"
 #include "core/view/view_selection.h"
-#include "ui/views/page_raster.h"
-#include "ui/views/page_renderer.h"
 #include "ui/views/quorlax_view.h"
+#include "ui/views/view_renderer.h"
 
 using namespace quorlax;
 
@@ -40,7 +40,7 @@ std::unique_ptr<COnePage> Page(std::vector<CCurve> curves) {
 }
 
 QImage Render(const CSetDisp& disp, const COnePage* page, DrawOptions options = {}) {
-    static PageRenderer renderer;
+    static CViewRenderer renderer;
     QImage image(disp.ViewWidth, disp.ViewHeight, QImage::Format_RGB32);
     renderer.Render(image, image.rect(), disp, page, options);
     return image;
@@ -274,7 +274,7 @@ class QuorlaxViewTest : public QObject {
         const QImage with = Render(disp, page.get(), on);
         const QImage without = Render(disp, page.get(), off);
 
-        PageRenderer reference;
+        CViewRenderer reference;
         const int cutIndices[] = {1, 3, 4};
         QImage expected = without.copy();
         for (int n = 0; n < 3; ++n) {
@@ -341,7 +341,7 @@ class QuorlaxViewTest : public QObject {
         // Drawing in pieces on one thread gives the pixels of the whole drawn on two.
         const QImage whole = Render(SetDisp(), doc_.pages[0]);
         QImage pieces(whole.size(), QImage::Format_RGB32);
-        PageRenderer renderer;
+        CViewRenderer renderer;
         for (const QRect& r :
              {QRect(0, 0, 700, 137), QRect(0, 137, 311, 363), QRect(311, 137, 389, 363)}) {
             renderer.Render(pieces, r, SetDisp(), doc_.pages[0], DrawOptions{});

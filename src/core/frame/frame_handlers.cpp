@@ -17,9 +17,18 @@
 #include "core/platform/work_log.h"
 
 namespace quorlax {
+namespace {
+
+void TellScanEvent(const ScanEvent& e) {
+    if (const std::string text = ScanEventText(e); !text.empty()) {
+        ShowNotice(text, NoticeLevel::Warning);
+    }
+}
+
+}  // namespace
 
 CFrameHandlers::CFrameHandlers(CQuorlaxDoc& doc, CJobRunner& runner, FrameViews& views)
-    : doc_(doc), runner_(runner), views_(views) {}
+    : doc_(doc), runner_(runner), views_(views), tell_(TellScanEvent) {}
 
 int CFrameHandlers::OpenPlotFile(const std::string& path, bool deleteAfter) {
     const int status = doc_.AddPlotFile(path, AfterRead::Keep);
@@ -156,17 +165,15 @@ int CFrameHandlers::OnJobDone(int doneCode) {
     return runner_.OnJobDone(doneCode);
 }
 
-namespace {
-
-void TellScanEvent(const ScanEvent& e) {
-    if (const std::string text = ScanEventText(e); !text.empty()) {
-        ShowNotice(text, NoticeLevel::Warning);
-    }
+void CFrameHandlers::SetDataDirWatch(std::function<bool()> scanNow, ScanReport tell) {
+    scanNow_ = std::move(scanNow);
+    tell_ = tell ? std::move(tell) : ScanReport(TellScanEvent);
 }
 
-}  // namespace
-
 int CFrameHandlers::OnScanDataDir() {
+    if (!scanNow_ || !scanNow_()) {
+        return 0;
+    }
     if (reader_ != nullptr) {
         if (intake_.ScanPending()) {
             return 0;
@@ -179,7 +186,7 @@ int CFrameHandlers::OnScanDataDir() {
         PumpIntake();
         return 0;
     }
-    const DataDirScanResult r = scanner_.Scan(doc_, Settings().DataDir, TellScanEvent);
+    const DataDirScanResult r = scanner_.Scan(doc_, Settings().DataDir, tell_);
     dataDirMissing_ = r.dirMissing;
     if (r.filesAdded > 0) {
         views_.ShowJobList();
@@ -201,7 +208,7 @@ int CFrameHandlers::TakeIntake(const IntakeItem& item, IntakeRead read) {
     int taken = 0;
     if (item.source == IntakeItem::Source::Scan) {
         DataDirScanResult r;
-        scanner_.Take(doc_, item.candidate, std::move(read.scan), r, TellScanEvent);
+        scanner_.Take(doc_, item.candidate, std::move(read.scan), r, tell_);
         taken = r.filesAdded;
         if (taken > 0) {
             views_.ShowJobList();

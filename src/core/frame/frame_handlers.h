@@ -29,7 +29,8 @@ class IntakeReader {
 };
 
 // The main window's half without widgets: its commands on the document and the job runner and
-// the handlers of the worker threads' events. The window forwards to it; headless tests drive it.
+// the one receiver of the worker threads' events (job done, tick, machine ready), which decides
+// what follows each of them for the window and for the headless programs (CHeadlessFrame) alike.
 class CFrameHandlers {
   public:
     CFrameHandlers(CQuorlaxDoc& doc, CJobRunner& runner, FrameViews& views);
@@ -62,10 +63,15 @@ class CFrameHandlers {
 
     // Events of the worker threads.
     int OnJobDone(int doneCode);
+    // The tick: scans the data directory while the watch allows it (see SetDataDirWatch).
     // Returns the number of files taken into the job list. With a reader the scan only plans
     // (nothing while files of the last scan are still on their way): the files are read beside
     // the window and taken one by one, and 0 is returned.
     int OnScanDataDir();
+    // Whether a tick scans the data directory, asked at every tick (empty: never), and who hears
+    // what a scan did (empty: a warning notice for each event that has a text). The window
+    // scans at every tick; a headless run only when it watches a folder.
+    void SetDataDirWatch(std::function<bool()> scanNow, ScanReport tell = nullptr);
 
     // From now on files of the data directory and of the add-file command are read by reader
     // (nullptr: on the calling thread again; what waited is forgotten).
@@ -101,6 +107,8 @@ class CFrameHandlers {
     void AddReadPlotFile(const std::string& path, PreparedPlotFile file);
 
     CDataDirScanner scanner_;
+    std::function<bool()> scanNow_ = [] { return true; };
+    ScanReport tell_;
     bool dataDirMissing_ = false;
     IntakeReader* reader_ = nullptr;
     CIntakeQueue intake_;

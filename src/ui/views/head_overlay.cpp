@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/view/view_geometry.h"
-#include "ui/views/page_renderer.h"
+#include "ui/views/view_renderer.h"
 
 namespace quorlax {
 

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "ui/views/head_overlay.h"
-#include "ui/views/page_renderer.h"
+#include "ui/views/view_renderer.h"
 
 class QAction;
 class QMenu;
@@ -113,7 +113,7 @@ class CQuorlaxView : public QWidget {
 
     std::map<int, QAction*> actions_;
     QMenu* menu_ = nullptr;
-    PageRenderer renderer_;
+    CViewRenderer renderer_;
     CHeadOverlay overlay_;
     QImage buffer_;
     BufferState state_;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
+
 #include "../link/link_fixture.h"
 #include "core/app/settings.h"
 #include "core/document/quorlax_doc.h"
@@ -194,6 +196,36 @@ TEST_F(FrameHandlersTest, JobDoneConsumesACopyAndRefreshes) {
     EXPECT_EQ(Settings().PollEnabled, 1);
     handlers.OnJobDone(1);
     EXPECT_TRUE(doc.pages.empty());
+}
+
+// A file settles over two scans, so each step ticks twice. A file the reader refuses is set
+// aside with a notice, unless the watch names who hears instead.
+TEST_F(FrameHandlersTest, TicksScanTheDataDirectoryOnlyWhileTheWatchAllows) {
+    TempDir data;
+    Settings().DataDir = data.Path();
+    WriteFile(data.File("a.plt"), ReadFile(DataPath("plt/square.plt")));
+    WriteFile(data.File("bad.plt"), ReadFile(DataPath("plt/nine_bytes.plt")));
+    bool open = false;
+    std::vector<ScanEvent::Kind> heard;
+    handlers.SetDataDirWatch([&] { return open; },
+                             [&](const ScanEvent& e) { heard.push_back(e.kind); });
+    EXPECT_EQ(handlers.OnScanDataDir() + handlers.OnScanDataDir(), 0);
+    EXPECT_TRUE(doc.pages.empty());
+    EXPECT_TRUE(heard.empty());
+
+    open = true;
+    EXPECT_EQ(handlers.OnScanDataDir() + handlers.OnScanDataDir(), 1);
+    EXPECT_EQ(doc.pages.size(), 1u);
+    EXPECT_EQ(heard.size(), 2u);
+    EXPECT_TRUE(messages.Notices().empty());
+    EXPECT_FALSE(std::ifstream(data.File("a.plt")).good());
+
+    // Back to the window's way: warnings for what the scan could not take.
+    handlers.SetDataDirWatch([] { return true; });
+    WriteFile(data.File("bad2.plt"), ReadFile(DataPath("plt/nine_bytes.plt")));
+    EXPECT_EQ(handlers.OnScanDataDir() + handlers.OnScanDataDir(), 0);
+    EXPECT_EQ(messages.Notices().size(), 1u);
+    EXPECT_EQ(heard.size(), 2u);
 }
 
 TEST_F(FrameHandlersTest, ArchiveThatCannotBeReadLeavesTheListAndSaysWhy) {

@@ -12,7 +12,7 @@
 #include "../link/link_fixture.h"
 #include "core/app/settings.h"
 #include "core/document/quorlax_doc.h"
-#include "core/job/headless_frame.h"
+#include "core/frame/headless_frame.h"
 #include "core/job/job_runner.h"
 #include "core/job/node_list.h"
 #include "core/job/work_page.h"
@@ -189,7 +189,7 @@ class RunnerTest : public SimMachineTest {
     void SetUp() override {
         SimMachineTest::SetUp();
         runner = std::make_unique<CJobRunner>(doc, &listener);
-        frame = std::make_unique<CHeadlessFrame>(*runner);
+        frame = std::make_unique<CHeadlessFrame>(doc, *runner);
         frame->onJobDone = [this](int code) { doneCodes.push_back(code); };
     }
     void TearDown() override {

@@ -1,4 +1,4 @@
-#include "core/job/headless_frame.h"
+#include "core/frame/headless_frame.h"
 
 #include <chrono>
 
@@ -7,8 +7,10 @@
 
 namespace quorlax {
 
-CHeadlessFrame::CHeadlessFrame(CJobRunner& runner)
-    : runner_(runner), previous_(SetMainWindowEvents(this)) {}
+CHeadlessFrame::CHeadlessFrame(CQuorlaxDoc& doc, CJobRunner& runner)
+    : runner_(runner), handlers_(doc, runner, views_), previous_(SetMainWindowEvents(this)) {
+    handlers_.SetDataDirWatch(nullptr);
+}
 
 CHeadlessFrame::~CHeadlessFrame() {
     Detach();
@@ -41,12 +43,13 @@ void CHeadlessFrame::JobDone(int result) {
         if (onJobDone) {
             onJobDone(result);
         }
-        runner_.OnJobDone(result);
+        handlers_.OnJobDone(result);
     });
 }
 
 void CHeadlessFrame::ScanDataDir() {
     Post([this] {
+        handlers_.OnScanDataDir();
         if (onTick) {
             onTick();
         }
@@ -54,7 +57,7 @@ void CHeadlessFrame::ScanDataDir() {
 }
 
 void CHeadlessFrame::MachineReady() {
-    Post([this] { runner_.OnMachineReady(); });
+    Post([this] { handlers_.OnMachineReady(); });
 }
 
 void CHeadlessFrame::RunAutomaticWork(const StatusTiming& timing, const std::function<bool()>& stop,

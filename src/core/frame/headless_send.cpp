@@ -1,4 +1,4 @@
-#include "core/job/headless_send.h"
+#include "core/frame/headless_send.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,7 +6,7 @@
 
 #include "core/app/settings.h"
 #include "core/document/quorlax_doc.h"
-#include "core/job/headless_frame.h"
+#include "core/frame/headless_frame.h"
 #include "core/job/job_runner.h"
 #include "core/link/link_state.h"
 #include "core/link/machine_commands.h"
@@ -38,7 +38,7 @@ class SendRun {
         : doc_(doc),
           options_(options),
           runner_(doc, &listener_),
-          frame_(runner_),
+          frame_(doc, runner_),
           totalPages_(static_cast<int>(doc.pages.size())),
           copies_(options.copies > 1 ? options.copies : 1) {}
 

@@ -3,12 +3,12 @@
 #include <sstream>
 #include <string>
 
-#include "core/job/headless_send.h"
+#include "../job/runner_fixture.h"
+#include "core/frame/headless_send.h"
 #include "core/job/job_preparation.h"
 #include "core/job/point_record.h"
 #include "core/job/point_stream.h"
 #include "core/link/machine_commands.h"
-#include "runner_fixture.h"
 
 namespace quorlax {
 namespace {

@@ -5,20 +5,24 @@
 #include <functional>
 #include <mutex>
 
+#include "core/frame/frame_handlers.h"
 #include "core/link/status_thread.h"
 #include "core/platform/events.h"
 
 namespace quorlax {
 
 class CJobRunner;
+class CQuorlaxDoc;
 
 // Stands in for the main window in programs without one. While it lives it receives the worker
 // threads' events and runs their handlers on the thread that calls RunUntil, one at a time,
-// while the sender waits, as a blocking window-message send does. Handlers follow the main
-// window with automatic work: ready starts the next page, job done updates the job list.
+// while the sender waits, as a blocking window-message send does. What follows an event is
+// decided by the window's own receiver (CFrameHandlers): ready starts the next page, job done
+// updates the job list, a tick scans the data directory, which a headless frame leaves alone
+// until the program watches it (Handlers().SetDataDirWatch).
 class CHeadlessFrame : public MainWindowEvents {
   public:
-    explicit CHeadlessFrame(CJobRunner& runner);
+    CHeadlessFrame(CQuorlaxDoc& doc, CJobRunner& runner);
     ~CHeadlessFrame() override;
     CHeadlessFrame(const CHeadlessFrame&) = delete;
     CHeadlessFrame& operator=(const CHeadlessFrame&) = delete;
@@ -43,8 +47,10 @@ class CHeadlessFrame : public MainWindowEvents {
     // threads never wait for a loop that has ended. Also done by the destructor.
     void Detach();
 
-    // Called on the loop thread: onJobDone just before the runner handles the job-done event
-    // (the job list still shows the page just worked), onTick for every tick.
+    CFrameHandlers& Handlers() { return handlers_; }
+
+    // Called on the loop thread: onJobDone just before the job-done event is handled (the job
+    // list still shows the page just worked), onTick after every tick.
     std::function<void(int result)> onJobDone;
     std::function<void()> onTick;
 
@@ -56,7 +62,15 @@ class CHeadlessFrame : public MainWindowEvents {
     // Hands the handler to the loop and waits until it has run (or the frame is detached).
     void Post(std::function<void()> handler);
 
+    // No views to refresh without a window.
+    class NoViews : public FrameViews {
+      public:
+        void ShowJobList() override {}
+    };
+
     CJobRunner& runner_;
+    NoViews views_;
+    CFrameHandlers handlers_;
     MainWindowEvents* previous_;
     std::mutex mutex_;
     std::condition_variable cv_;

@@ -1,9 +1,8 @@
-#include "ui/views/page_renderer.h"
+#include "core/render/page_renderer.h"
 
-#include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <memory>
 #include <thread>
 
 #include "core/view/view_geometry.h"
@@ -105,57 +104,36 @@ void FormatNumber(int64_t value, int minDigits, char* out) {
 
 }  // namespace
 
-void DigitGlyphs::Build(const QFont& font) {
-    QFont f = font;
-    f.setStyleStrategy(QFont::NoAntialias);
-    const QFontMetrics metrics(f);
-    height_ = metrics.height();
+void DigitMasks::SetDigits(int height, std::array<Glyph, 10> digits) {
+    height_ = height;
     left_ = 0;
     top_ = 0;
     bottom_ = height_;
-    const int pad = metrics.maxWidth() + 4;
     for (int d = 0; d < 10; ++d) {
-        const QChar ch(static_cast<char16_t>(u'0' + d));
-        Glyph& g = digits_[d];
-        g.advance = metrics.horizontalAdvance(ch);
-        g.pixels.clear();
-        g.right = 0;
-        QImage img(g.advance + 2 * pad, height_ + 2 * pad, QImage::Format_RGB32);
-        img.fill(0xFF000000u);
-        {
-            QPainter p(&img);
-            p.setFont(f);
-            p.setPen(Qt::white);
-            p.drawText(QPoint(pad, pad + metrics.ascent()), QString(ch));
-        }
-        for (int y = 0; y < img.height(); ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
-            for (int x = 0; x < img.width(); ++x) {
-                if ((row[x] & 0x00FFFFFFu) != 0) {
-                    g.pixels.emplace_back(static_cast<int16_t>(x - pad),
-                                          static_cast<int16_t>(y - pad));
-                    g.right = std::max<int16_t>(g.right, static_cast<int16_t>(x - pad + 1));
-                    left_ = std::min(left_, x - pad);
-                    top_ = std::min(top_, y - pad);
-                    bottom_ = std::max(bottom_, y - pad + 1);
-                }
-            }
+        Mask& m = digits_[d];
+        m.glyph = std::move(digits[d]);
+        m.right = 0;
+        for (const auto& [x, y] : m.glyph.pixels) {
+            m.right = std::max<int16_t>(m.right, static_cast<int16_t>(x + 1));
+            left_ = std::min<int>(left_, x);
+            top_ = std::min<int>(top_, y);
+            bottom_ = std::max<int>(bottom_, y + 1);
         }
     }
 }
 
-int DigitGlyphs::Width(const char* text) const {
+int DigitMasks::Width(const char* text) const {
     int width = 0;
     int right = 0;
     for (const char* c = text; *c; ++c) {
-        const Glyph& g = digits_[*c - '0'];
-        right = std::max(right, width + g.right);
-        width += g.advance;
+        const Mask& m = digits_[*c - '0'];
+        right = std::max(right, width + m.right);
+        width += m.glyph.advance;
     }
     return std::max(width, right);
 }
 
-void DigitGlyphs::Draw(Canvas& cv, int x, int y, const char* text, uint32_t colour) const {
+void DigitMasks::Draw(Canvas& cv, int x, int y, const char* text, uint32_t colour) const {
     // The pixels of the text lie in [x + left_, x + Width) x [y + top_, y + bottom_).
     const int64_t left = static_cast<int64_t>(x) + left_;
     const int64_t right = static_cast<int64_t>(x) + Width(text);
@@ -172,7 +150,7 @@ void DigitGlyphs::Draw(Canvas& cv, int x, int y, const char* text, uint32_t colo
         if (*c < '0' || *c > '9') {
             continue;
         }
-        const Glyph& g = digits_[*c - '0'];
+        const Glyph& g = digits_[*c - '0'].glyph;
         if (inside) {
             for (const auto& [dx, dy] : g.pixels) {
                 cv.Put(static_cast<int>(penX + dx), y + dy, colour);
@@ -189,15 +167,6 @@ void DigitGlyphs::Draw(Canvas& cv, int x, int y, const char* text, uint32_t colo
         }
         penX += g.advance;
     }
-}
-
-PageRenderer::PageRenderer() {
-    SetFonts(QFont(), QFont(QStringLiteral("Arial"), 16));
-}
-
-void PageRenderer::SetFonts(const QFont& labelFont, const QFont& orderFont) {
-    labelGlyphs_.Build(labelFont);
-    orderGlyphs_.Build(orderFont);
 }
 
 std::vector<CurveBox> MeasureCurves(const COnePage& page) {
@@ -219,55 +188,69 @@ std::vector<CurveBox> MeasureCurves(const COnePage& page) {
     return boxes;
 }
 
-Canvas CanvasOf(QImage& image, const QRect& clip) {
-    // bits() of a shared image would detach; the renderer's images are private.
-    Canvas cv;
-    cv.bits = reinterpret_cast<uint32_t*>(image.bits());
-    cv.stride = image.bytesPerLine() / 4;
-    cv.clipLeft = clip.left();
-    cv.clipTop = clip.top();
-    cv.clipRight = clip.right() + 1;
-    cv.clipBottom = clip.bottom() + 1;
-    return cv;
+void CPageRenderer::SetGlyphs(const DigitMasks& labelGlyphs, const DigitMasks& orderGlyphs) {
+    labelGlyphs_ = labelGlyphs;
+    orderGlyphs_ = orderGlyphs;
 }
 
-void PageRenderer::Render(QImage& image, const QRect& clip, const CSetDisp& disp,
-                          const COnePage* page, const DrawOptions& options,
-                          const std::vector<CurveBox>* boxes) {
-    const QRect area = clip.intersected(image.rect());
-    if (area.isEmpty()) {
+void CPageRenderer::Render(const PixelImage& image, PixelRect clip, const CSetDisp& disp,
+                           const COnePage* page, const DrawOptions& options,
+                           const std::vector<CurveBox>* boxes) {
+    clip.left = std::max(clip.left, 0);
+    clip.top = std::max(clip.top, 0);
+    clip.right = std::min(clip.right, image.width);
+    clip.bottom = std::min(clip.bottom, image.height);
+    if (clip.left >= clip.right || clip.top >= clip.bottom) {
         return;
     }
-    Canvas cv = CanvasOf(image, area);
+    Canvas cv{image.bits, image.stride, clip.left, clip.top, clip.right, clip.bottom};
     DrawBase(cv, disp, page);
     if (page == nullptr) {
         return;
     }
     const size_t count = page->GetCount();
-    const int64_t pixels = static_cast<int64_t>(area.width()) * area.height();
+    const int64_t pixels = static_cast<int64_t>(clip.right - clip.left) * (clip.bottom - clip.top);
     if (pixels < kParallelArea || count < kParallelCurves ||
         std::thread::hardware_concurrency() < 2) {
         DrawCurves(cv, disp, *page, options, boxes, 0, count, 1);
         return;
     }
-    // The second half of the curves goes onto a transparent layer on a second thread and is
-    // laid over the first half afterwards, which gives the pixels of one pass in list order
-    // (every colour drawn is opaque).
-    if (layer_.size() != image.size()) {
-        layer_ = QImage(image.size(), QImage::Format_ARGB32);
+    DrawCurvesInTwo(cv, image, disp, *page, options, boxes);
+}
+
+void CPageRenderer::DrawCurvesInTwo(Canvas& cv, const PixelImage& image, const CSetDisp& disp,
+                                    const COnePage& page, const DrawOptions& options,
+                                    const std::vector<CurveBox>* boxes) {
+    // Left unfilled here: the worker clears just the clip before it draws.
+    if (layerWidth_ != image.width || layerHeight_ != image.height) {
+        layer_ = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(image.width) *
+                                                            static_cast<size_t>(image.height));
+        layerWidth_ = image.width;
+        layerHeight_ = image.height;
     }
-    Canvas top = CanvasOf(layer_, area);
+    Canvas top{layer_.get(), layerWidth_, cv.clipLeft, cv.clipTop, cv.clipRight, cv.clipBottom};
+    const size_t count = page.GetCount();
     const size_t split = count / 2;
-    std::thread helper([&] {
+    worker_.Start([&] {
+        // Every colour drawn is opaque, so 0 marks what the worker left untouched.
         FillRect(top, top.clipLeft, top.clipTop, top.clipRight, top.clipBottom, 0u);
         int number = 1;
         for (size_t i = 0; i < split; ++i) {
-            number += IsCutClass(page->CurveAt(i).ToolType) ? 1 : 0;
+            number += IsCutClass(page.CurveAt(i).ToolType) ? 1 : 0;
         }
-        DrawCurves(top, disp, *page, options, boxes, split, count, number);
+        DrawCurves(top, disp, page, options, boxes, split, count, number);
     });
-    DrawCurves(cv, disp, *page, options, boxes, 0, split, 1);
-    helper.join();
+    try {
+        DrawCurves(cv, disp, page, options, boxes, 0, split, 1);
+    } catch (...) {
+        // The worker draws on this frame's data: it must be done before the data goes.
+        try {
+            worker_.Wait();
+        } catch (...) {
+        }
+        throw;
+    }
+    worker_.Wait();
     for (int y = cv.clipTop; y < cv.clipBottom; ++y) {
         const uint32_t* src = top.bits + y * top.stride;
         uint32_t* dst = cv.bits + y * cv.stride;
@@ -279,7 +262,7 @@ void PageRenderer::Render(QImage& image, const QRect& clip, const CSetDisp& disp
     }
 }
 
-void PageRenderer::DrawBase(Canvas& cv, const CSetDisp& disp, const COnePage* page) const {
+void CPageRenderer::DrawBase(Canvas& cv, const CSetDisp& disp, const COnePage* page) const {
     FillRect(cv, cv.clipLeft, cv.clipTop, cv.clipRight, cv.clipBottom, PixelOf(disp.BGColor));
     if (page == nullptr) {
         return;
@@ -291,9 +274,9 @@ void PageRenderer::DrawBase(Canvas& cv, const CSetDisp& disp, const COnePage* pa
     DrawGrid(cv, disp);
 }
 
-void PageRenderer::DrawCurves(Canvas& cv, const CSetDisp& disp, const COnePage& page,
-                              const DrawOptions& options, const std::vector<CurveBox>* boxes,
-                              size_t first, size_t last, int number) const {
+void CPageRenderer::DrawCurves(Canvas& cv, const CSetDisp& disp, const COnePage& page,
+                               const DrawOptions& options, const std::vector<CurveBox>* boxes,
+                               size_t first, size_t last, int number) const {
     const auto& curves = page.Curves;
     if (boxes != nullptr && boxes->size() != curves.size()) {
         boxes = nullptr;
@@ -351,7 +334,7 @@ void PageRenderer::DrawCurves(Canvas& cv, const CSetDisp& disp, const COnePage& 
     }
 }
 
-void PageRenderer::DrawGrid(Canvas& cv, const CSetDisp& disp) const {
+void CPageRenderer::DrawGrid(Canvas& cv, const CSetDisp& disp) const {
     const GridLayout grid = ComputeGridLayout(disp);
     const int64_t unit = static_cast<int64_t>(grid.step) * 40;
     const double step = static_cast<double>(unit) * disp.ViewScale;
@@ -389,8 +372,8 @@ void PageRenderer::DrawGrid(Canvas& cv, const CSetDisp& disp) const {
     ForVisibleIndices(1, grid.nx - 1, step, lineColumn, cv.clipLeft, cv.clipRight, vline);
 }
 
-void PageRenderer::DrawCurve(Canvas& cv, const CSetDisp& disp, const CCurve& curve,
-                             const DrawOptions& options, std::vector<ScreenPoint>& points) const {
+void CPageRenderer::DrawCurve(Canvas& cv, const CSetDisp& disp, const CCurve& curve,
+                              const DrawOptions& options, std::vector<ScreenPoint>& points) const {
     const auto& pts = curve.Points;
     if (pts.empty()) {
         return;

@@ -1,4 +1,4 @@
-#include "ui/views/page_raster.h"
+#include "core/render/page_raster.h"
 
 #include "core/view/view_selection.h"
 

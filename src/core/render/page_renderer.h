@@ -1,34 +1,40 @@
 #pragma once
 
-#include <QFont>
-#include <QImage>
-#include <QRect>
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/app/settings.h"
 #include "core/model/page.h"
-#include "ui/views/page_raster.h"
+#include "core/render/page_raster.h"
+#include "core/render/paint_worker.h"
 
 namespace quorlax {
 
 // The digits of one font as pixel masks, so that numbers are drawn straight into the buffer
 // (a page can carry a cutting-order number on every one of its curves).
-class DigitGlyphs {
+class DigitMasks {
   public:
-    void Build(const QFont& font);
+    struct Glyph {
+        int advance = 0;
+        // Set pixels relative to the top-left corner of the digit's cell.
+        std::vector<std::pair<int16_t, int16_t>> pixels;
+    };
+    // The ten digits '0'..'9' of a font whose cells are height pixels high.
+    void SetDigits(int height, std::array<Glyph, 10> digits);
     // Top-left corner of the text at (x, y).
     void Draw(Canvas& canvas, int x, int y, const char* text, uint32_t colour) const;
     int Height() const { return height_; }
     int Width(const char* text) const;
 
   private:
-    struct Glyph {
-        int advance = 0;
-        std::vector<std::pair<int16_t, int16_t>> pixels;
+    struct Mask {
+        Glyph glyph;
         int16_t right = 0;  // one past the rightmost pixel
     };
-    Glyph digits_[10];
+    Mask digits_[10];
     int height_ = 0;
     // Extent of the pixels around the text's cell: they may reach left of and above it.
     int left_ = 0;
@@ -46,25 +52,39 @@ struct CurveBox {
 };
 std::vector<CurveBox> MeasureCurves(const COnePage& page);
 
-// A canvas on a 32-bit image, clipped to clip (which must lie inside it).
-Canvas CanvasOf(QImage& image, const QRect& clip);
-
 // What the drawing reads besides the page.
 struct DrawOptions {
     bool displaySequence = true;
     bool displayStartAndDir = true;
 };
 
-// The drawing routine of the graphic view, into a 32-bit image.
-class PageRenderer {
-  public:
-    PageRenderer();
-    void SetFonts(const QFont& labelFont, const QFont& orderFont);
+// A 32-bit pixel buffer of width x height pixels, stride pixels from row to row.
+struct PixelImage {
+    uint32_t* bits = nullptr;
+    int width = 0;
+    int height = 0;
+    int64_t stride = 0;
+};
 
-    // Draws everything that falls into clip; page may be null (empty job list). Large clips
-    // are drawn on two threads. With boxes (MeasureCurves of the page as it
-    // stands), curves wholly outside the clip are skipped without mapping their points.
-    void Render(QImage& image, const QRect& clip, const CSetDisp& disp, const COnePage* page,
+// [left, right) x [top, bottom) in pixels.
+struct PixelRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// The drawing routine of the graphic view, into a 32-bit pixel buffer. Large drawings are split
+// over the calling thread and a worker kept for the renderer's life.
+class CPageRenderer {
+  public:
+    // The label digits (grid) and the order digits (cutting-order numbers).
+    void SetGlyphs(const DigitMasks& labelGlyphs, const DigitMasks& orderGlyphs);
+
+    // Draws everything that falls into clip (cut to the image); page may be null (empty job
+    // list). With boxes (MeasureCurves of the page as it stands), curves wholly outside the
+    // clip are skipped without mapping their points.
+    void Render(const PixelImage& image, PixelRect clip, const CSetDisp& disp, const COnePage* page,
                 const DrawOptions& options, const std::vector<CurveBox>* boxes = nullptr);
 
   private:
@@ -78,11 +98,19 @@ class PageRenderer {
     // points is a buffer reused from curve to curve.
     void DrawCurve(Canvas& cv, const CSetDisp& disp, const CCurve& curve,
                    const DrawOptions& options, std::vector<ScreenPoint>& points) const;
+    // Draws the curves' second half on the worker onto a transparent layer while this thread
+    // draws the first half, then lays the layer over: the pixels of one pass in list order.
+    void DrawCurvesInTwo(Canvas& cv, const PixelImage& image, const CSetDisp& disp,
+                         const COnePage& page, const DrawOptions& options,
+                         const std::vector<CurveBox>* boxes);
 
-    DigitGlyphs labelGlyphs_;
-    DigitGlyphs orderGlyphs_;
-    // The second thread's drawing, kept from frame to frame.
-    QImage layer_;
+    DigitMasks labelGlyphs_;
+    DigitMasks orderGlyphs_;
+    // The worker's drawing, kept from frame to frame (stride layerWidth_).
+    std::unique_ptr<uint32_t[]> layer_;
+    int layerWidth_ = 0;
+    int layerHeight_ = 0;
+    CPaintWorker worker_;
 };
 
 // Stored colour 0x00BBGGRR as a 32-bit pixel 0xFFRRGGBB.
