@@ -184,6 +184,36 @@ class HeadOverlayTest : public QObject {
         QVERIFY(view.Overlay().MarkerRect(SetDisp()).isEmpty());
     }
 
+    // During a job the head is shown on the page being worked, the first: an operator looking
+    // at a later page does not see the head over drawings the machine is not cutting.
+    void duringAJobTheMarkerStaysOnTheWorkedPage() {
+        AddMixedPage();
+        AddMixedPage();
+        CQuorlaxView& view = ShowView();
+        const HeadMapping m = Mapping();
+        auto track = std::make_shared<CJobTrack>(*doc_.pages[0], m);
+        view.Overlay().SetIdleMapping(m);
+        view.Overlay().SetTrack(track);
+        const QPoint head = HeadOver(m, 6000, 2000, ToolPen);
+        QVERIFY(track->Update(head.x(), head.y()));
+        auto markers = [&view] {
+            return CountPixels(view.grab().toImage().convertToFormat(QImage::Format_RGB32),
+                               CHeadOverlay::kMarkerPixel);
+        };
+        view.ShowPage(1);
+        view.Redraw();
+        view.ShowHead(true, head.x(), head.y());
+        QCOMPARE(markers(), 0);
+        view.ShowPage(0);
+        view.Redraw();
+        QCOMPARE(markers(), 4 * CHeadOverlay::kArm + 1);
+        // Without a job the head is shown over whatever page is shown.
+        view.Overlay().SetTrack(nullptr);
+        view.ShowPage(1);
+        view.Redraw();
+        QCOMPARE(markers(), 4 * CHeadOverlay::kArm + 1);
+    }
+
     void onlyTheMarkerStripsAreRepaintedBetweenTwoPositions() {
         AddMixedPage();
         CQuorlaxView& view = ShowView();

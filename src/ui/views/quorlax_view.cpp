@@ -263,8 +263,12 @@ void CQuorlaxView::paintEvent(QPaintEvent* event) {
 }
 
 QRect CQuorlaxView::MarkerRect() const {
-    // With no page shown the head has nothing to be placed on.
-    return doc_.pages.empty() ? QRect() : overlay_.MarkerRect(SetDisp());
+    // With no page shown the head has nothing to be placed on; during a job it is placed on
+    // the page being worked (the first) only, never over another page the operator looks at.
+    if (doc_.pages.empty() || (overlay_.Track() != nullptr && currentPage_ != 0)) {
+        return QRect();
+    }
+    return overlay_.MarkerRect(SetDisp());
 }
 
 void CQuorlaxView::ShowHead(bool linkUp, int32_t x, int32_t y) {
