@@ -1,7 +1,6 @@
 #include "core/plotfile/read_failure.h"
 
 #include "core/platform/message.h"
-#include "core/plotfile/hpgl_file.h"
 
 namespace quorlax {
 

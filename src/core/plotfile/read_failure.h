@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/plotfile/hpgl_file.h"
+#include "core/plotfile/read_status.h"
 
 namespace quorlax {
 
