@@ -189,17 +189,12 @@ int CHpglFile::Scan(SettledFile& file) {
                 failure = ReadFailureText(ReadBadFormat);
                 return ReadBadFormat;
             }
-            if (r == HpglScanner::Result::FontFailed) {
-                return ReadOpenFailed;
-            }
             if (int status = CheckLimits(); status != ReadOk) {
                 return status;
             }
         }
     }
-    if (scanner.Finish() == HpglScanner::Result::FontFailed) {
-        return ReadOpenFailed;
-    }
+    scanner.Finish();
     if (int status = CheckLimits(); status != ReadOk) {
         return status;
     }

@@ -63,7 +63,7 @@ size_t HpglScanner::ScanNumbers(const uint8_t* bytes, size_t count, size_t i) {
     return i;
 }
 
-HpglScanner::Result HpglScanner::Finish() {
+void HpglScanner::Finish() {
     switch (state_) {
         case State::Numeric:
             ExecuteNumeric();
@@ -75,12 +75,12 @@ HpglScanner::Result HpglScanner::Finish() {
         case State::Label:
         case State::LabelAfterTerminator:
         case State::LabelAfterL:
-            return ExecuteLabel();
+            ExecuteLabel();
+            break;
         default:
             break;
     }
     state_ = State::Between;
-    return Result::Ok;
 }
 
 HpglScanner::Result HpglScanner::Byte(uint8_t c) {
@@ -144,18 +144,14 @@ HpglScanner::Result HpglScanner::Byte(uint8_t c) {
                 state_ = State::LabelAfterL;
                 return Result::Ok;
             }
-            if (Result r = ExecuteLabel(); r != Result::Ok) {
-                return r;
-            }
+            ExecuteLabel();
             return BetweenByte(c);
         case State::LabelAfterL:
             if (c == 'B') {
                 state_ = State::Label;
                 return Result::Ok;
             }
-            if (Result r = ExecuteLabel(); r != Result::Ok) {
-                return r;
-            }
+            ExecuteLabel();
             BetweenByte('L');
             return BetweenByte(c);
     }
@@ -204,13 +200,9 @@ void HpglScanner::ExecuteNumeric() {
     params_.clear();
 }
 
-HpglScanner::Result HpglScanner::ExecuteLabel() {
+void HpglScanner::ExecuteLabel() {
     state_ = State::Between;
-    if (!file_.labels.HasFonts()) {
-        return Result::FontFailed;
-    }
     file_.DrawLabel(labelText_);
-    return Result::Ok;
 }
 
 void HpglScanner::AddLabelByte(uint8_t c) {

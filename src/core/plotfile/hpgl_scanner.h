@@ -16,14 +16,14 @@ class CHpglFile;
 // the next; executed commands go to the reader.
 class HpglScanner {
   public:
-    enum class Result { Ok, BadFormat, FontFailed };
+    enum class Result { Ok, BadFormat };
 
     explicit HpglScanner(CHpglFile& file) : file_(file) {}
 
-    // Scans the next chunk. Stops early with BadFormat (a number after DF) or FontFailed.
+    // Scans the next chunk. Stops early with BadFormat (a number after DF).
     Result Feed(const uint8_t* bytes, size_t count);
     // Completes a command left open at the end of the input.
-    Result Finish();
+    void Finish();
 
   private:
     enum class State {
@@ -44,7 +44,7 @@ class HpglScanner {
     Result BetweenByte(uint8_t c);
     void StartCommand(char second);
     void ExecuteNumeric();
-    Result ExecuteLabel();
+    void ExecuteLabel();
     void AddLabelByte(uint8_t c);
 
     CHpglFile& file_;

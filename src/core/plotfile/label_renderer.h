@@ -30,7 +30,6 @@ class LabelRenderer {
   public:
     // The fonts to draw with; forgets the pen's place and what was drawn before.
     void SetFonts(std::shared_ptr<const CStrokeFonts> fonts);
-    bool HasFonts() const { return fonts_ != nullptr; }
 
     // Draws the first kMaxLabelBytes bytes of text with the reference point at (x, y) and
     // appends the records to records.
