@@ -3,10 +3,8 @@
 // and the tracking alone, against a full redraw of the same view measured in the same run.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "core/job/job_track.h"
 #include "core/view/view_geometry.h"
 #include "dense_page.h"
+#include "qt_bench_main.h"
 #include "ui/views/quorlax_view.h"
 
 namespace quorlax {
@@ -38,27 +37,17 @@ HeadMapping Mapping() {
 // Where the machine reports the head: along the stream (pen, half cuts, full cuts) every 500
 // pulses (a 5 mm step, a fast head between two refreshes), rounded to whole pulses.
 std::vector<std::pair<int32_t, int32_t>> HeadPath(const COnePage& page, const HeadMapping& m) {
-    std::vector<std::pair<double, double>> path;
-    for (size_t index : StreamCurveOrder(page)) {
-        const CCurve& curve = *page.Curves[index];
-        double ox = 0;
-        double oy = 0;
-        m.Offset(curve.ToolType, ox, oy);
-        for (const PlotPoint& p : curve.Points) {
-            path.emplace_back(m.originX + ox + p.x * m.xScale, m.originY + oy + p.y * m.yScale);
-        }
-    }
+    const std::vector<PulsePoint> path = StreamHeadPath(page, m);
     std::vector<std::pair<int32_t, int32_t>> heads;
     double carry = 0;
     for (size_t i = 1; i < path.size(); ++i) {
-        const double dx = path[i].first - path[i - 1].first;
-        const double dy = path[i].second - path[i - 1].second;
+        const double dx = path[i].x - path[i - 1].x;
+        const double dy = path[i].y - path[i - 1].y;
         const double len = std::hypot(dx, dy);
         double s = carry;
         for (; s < len; s += 500.0) {
-            heads.emplace_back(
-                static_cast<int32_t>(std::lround(path[i - 1].first + dx * s / len)),
-                static_cast<int32_t>(std::lround(path[i - 1].second + dy * s / len)));
+            heads.emplace_back(static_cast<int32_t>(std::lround(path[i - 1].x + dx * s / len)),
+                               static_cast<int32_t>(std::lround(path[i - 1].y + dy * s / len)));
         }
         carry = s - len;
     }
@@ -173,12 +162,5 @@ BENCHMARK(BM_TrackUpdate)
 }  // namespace quorlax
 
 int main(int argc, char** argv) {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quorlax::bench::RunWithQApplication(argc, argv);
 }

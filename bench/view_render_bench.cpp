@@ -9,7 +9,6 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "core/view/view_geometry.h"
 #include "core/view/view_selection.h"
 #include "dense_page.h"
+#include "qt_bench_main.h"
 #include "ui/views/quorlax_view.h"
 #include "ui/views/view_renderer.h"
 
@@ -216,12 +216,5 @@ BENCHMARK(BM_RedrawEveryPointMarked)->Unit(benchmark::kMillisecond);
 }  // namespace quorlax
 
 int main(int argc, char** argv) {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quorlax::bench::RunWithQApplication(argc, argv);
 }

@@ -61,6 +61,25 @@ PagePoint HeadMapping::ToPage(int32_t headX, int32_t headY, int32_t toolType) co
             (static_cast<double>(headY) - originY - oy) / yScale - pageShiftY};
 }
 
+PulsePoint HeadMapping::FromOrigin(const PlotPoint& p, int32_t toolType) const {
+    double ox = 0;
+    double oy = 0;
+    Offset(toolType, ox, oy);
+    return {ox + p.x * xScale, oy + p.y * yScale};
+}
+
+std::vector<PulsePoint> StreamHeadPath(const COnePage& page, const HeadMapping& mapping) {
+    std::vector<PulsePoint> path;
+    for (size_t index : StreamCurveOrder(page)) {
+        const CCurve& curve = *page.Curves[index];
+        for (const PlotPoint& p : curve.Points) {
+            const PulsePoint h = mapping.FromOrigin(p, curve.ToolType);
+            path.push_back({mapping.originX + h.x, mapping.originY + h.y});
+        }
+    }
+    return path;
+}
+
 std::vector<size_t> StreamCurveOrder(const COnePage& page) {
     std::vector<size_t> order;
     for (int pass = 0; pass < 3; ++pass) {
@@ -91,15 +110,13 @@ CJobTrack::CJobTrack(const COnePage& page, const HeadMapping& mapping, double to
     points_.reserve(count);
     for (size_t index : StreamCurveOrder(page)) {
         const CCurve& curve = *page.Curves[index];
-        double ox = 0;
-        double oy = 0;
-        mapping.Offset(curve.ToolType, ox, oy);
         bool first = true;
         for (const PlotPoint& p : curve.Points) {
+            const PulsePoint h = mapping.FromOrigin(p, curve.ToolType);
             points_.push_back(
                 Point{{static_cast<double>(p.x), static_cast<double>(p.y) - mapping.pageShiftY},
-                      ox + p.x * mapping.xScale,
-                      oy + p.y * mapping.yScale,
+                      h.x,
+                      h.y,
                       curve.ToolType,
                       !first});
             first = false;

@@ -15,6 +15,12 @@ struct PagePoint {
     double y = 0.0;
 };
 
+// A head position in machine pulses.
+struct PulsePoint {
+    double x = 0.0;
+    double y = 0.0;
+};
+
 // How a head position in machine pulses lies on a page: the job's origin on the machine, the
 // calibration and the knife offsets the point stream applies, and the Y margin that puts the
 // worked copy of a page above the page shown.
@@ -37,11 +43,18 @@ struct HeadMapping {
     void Offset(int32_t toolType, double& x, double& y) const;
     // The page point under the head working a curve of this tool code.
     PagePoint ToPage(int32_t headX, int32_t headY, int32_t toolType) const;
+    // Where the head stands to work point p of a curve of this tool code, in pulses from the
+    // job's origin.
+    PulsePoint FromOrigin(const PlotPoint& p, int32_t toolType) const;
 };
 
 // The page's curves (indices) in the order the point stream works them: the pen curves, then
 // the half cuts, then the full cuts, each in page order; other tool codes give no stream.
 std::vector<size_t> StreamCurveOrder(const COnePage& page);
+
+// The head's positions in pulses from the machine's zero at the page's points, in the order
+// the point stream works them.
+std::vector<PulsePoint> StreamHeadPath(const COnePage& page, const HeadMapping& mapping);
 
 // Follows the head along a page's curves in the order the point stream works them (all pen
 // curves, then the half cuts, then the full cuts, each in page order; the moves between them

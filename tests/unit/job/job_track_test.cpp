@@ -46,30 +46,21 @@ struct HeadSample {
 // What the machine does with the page: the stream's points in pulses, the head walking along
 // them in steps that fall between points.
 std::vector<HeadSample> WalkHead(const COnePage& page, const HeadMapping& m, double step) {
-    std::vector<std::pair<double, double>> path;
-    for (size_t index : StreamCurveOrder(page)) {
-        const CCurve& curve = *page.Curves[index];
-        double ox = 0;
-        double oy = 0;
-        m.Offset(curve.ToolType, ox, oy);
-        for (const PlotPoint& p : curve.Points) {
-            path.emplace_back(m.originX + ox + p.x * m.xScale, m.originY + oy + p.y * m.yScale);
-        }
-    }
+    const std::vector<PulsePoint> path = StreamHeadPath(page, m);
     std::vector<HeadSample> samples;
     double along = 0;  // path length up to point i - 1
     double next = 0;   // of the next sample
     for (size_t i = 1; i < path.size(); ++i) {
-        const double dx = path[i].first - path[i - 1].first;
-        const double dy = path[i].second - path[i - 1].second;
+        const double dx = path[i].x - path[i - 1].x;
+        const double dy = path[i].y - path[i - 1].y;
         const double len = std::hypot(dx, dy);
         for (; next < along + len; next += step) {
             const double t = (next - along) / len;
-            samples.push_back({path[i - 1].first + dx * t, path[i - 1].second + dy * t, next});
+            samples.push_back({path[i - 1].x + dx * t, path[i - 1].y + dy * t, next});
         }
         along += len;
     }
-    samples.push_back({path.back().first, path.back().second, along});
+    samples.push_back({path.back().x, path.back().y, along});
     return samples;
 }
 
