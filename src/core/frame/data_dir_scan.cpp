@@ -10,10 +10,9 @@
 #include <set>
 #include <vector>
 
+#include "core/app/settings.h"
 #include "core/document/quorlax_doc.h"
-#include "core/platform/atomic_file.h"
 #include "core/platform/message.h"
-#include "core/platform/paths.h"
 #include "core/platform/text_escape.h"
 #include "core/platform/work_log.h"
 
@@ -40,27 +39,9 @@ std::string SystemError(int error) {
     return std::strerror(error);
 }
 
-// Moves the refused file into the rejected folder under a name not taken there, with the reason
-// beside it. The file's new path, or empty with error set when it could not be moved.
-std::string SetAside(const std::string& base, const std::string& name, const std::string& reason,
-                     std::string& error) {
-    const std::string dir = base + kRejectedDirName + "/";
-    if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
-        error = SystemError(errno);
-        return {};
-    }
-    std::string target = dir + name;
-    for (int n = 1; FileExists(target) || FileExists(target + kReasonSuffix); ++n) {
-        target = dir + name + "." + std::to_string(n);
-    }
-    if (std::rename((base + name).c_str(), target.c_str()) != 0) {
-        error = SystemError(errno);
-        return {};
-    }
-    const std::string line = reason + "\n";
-    // The file is safe already; a reason that cannot be written is no reason to move it back.
-    WriteFileAtomically(target + kReasonSuffix, line.data(), line.size());
-    return target;
+// Why a file read without error is set aside all the same.
+std::string NoPageText() {
+    return PickText("文件没有可加工的页", "the file gives no page");
 }
 
 }  // namespace
@@ -94,9 +75,19 @@ std::string ScanEventText(const ScanEvent& e) {
 }
 
 void CDataDirScanner::Forget() {
-    settling_.clear();
-    stuck_.clear();
+    settling_.Clear();
     settlingDir_.clear();
+    appDirFilesLoaded_ = false;
+}
+
+void CDataDirScanner::LoadAppDirFiles() {
+    if (appDirFilesLoaded_) {
+        return;
+    }
+    appDirFilesLoaded_ = true;
+    const std::string& appDir = Settings().AppDir;
+    settling_.SetSettleTime(int64_t{LoadIntakeSettings(appDir).settleSeconds} * 1000000000);
+    stuck_.Load(appDir);
 }
 
 DataDirScanResult CDataDirScanner::Scan(CQuorlaxDoc& doc, const std::string& dataDir,
@@ -116,19 +107,21 @@ std::vector<ScanCandidate> CDataDirScanner::Plan(const std::string& dataDir,
         Forget();
         settlingDir_ = base;
     }
+    LoadAppDirFiles();
     std::vector<std::string> names;
     if (dataDir.empty() || !ListEntries(base, names)) {
         result.dirMissing = true;
         return take;
     }
+    const int64_t now = clock_();
     // Files dropped together are taken in the order of their names, whatever order the file
     // system lists them in.
     std::sort(names.begin(), names.end());
     const std::set<std::string> present(names.begin(), names.end());
     // What is gone is forgotten: a file dropped again under its name is a new file.
-    std::erase_if(settling_, [&](const auto& entry) { return !present.count(entry.first); });
-    std::erase_if(stuck_, [&](const auto& entry) { return !present.count(entry.first); });
+    settling_.ForgetIf([&](const std::string& name) { return !present.count(name); });
 
+    std::map<std::string, FileIdentity> plain;
     for (const std::string& name : names) {
         const std::string path = base + name;
         // stat follows a symbolic link: a link to a plain file is read through, while a link to
@@ -136,7 +129,7 @@ std::vector<ScanCandidate> CDataDirScanner::Plan(const std::string& dataDir,
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0) {
             // Gone since the listing, or a link whose target is missing: nothing to read now.
-            settling_.erase(name);
+            settling_.Forget(name);
             ++result.filesLeft;
             continue;
         }
@@ -144,21 +137,19 @@ std::vector<ScanCandidate> CDataDirScanner::Plan(const std::string& dataDir,
             continue;
         }
         const FileIdentity seen = IdentityOf(st);
-        if (auto stuck = stuck_.find(name); stuck != stuck_.end()) {
-            if (stuck->second == seen) {
-                continue;  // read once already and told about; unchanged since
-            }
-            stuck_.erase(stuck);
+        plain[name] = seen;
+        if (stuck_.Has(path, seen)) {
+            continue;  // read once already and told about; unchanged since
         }
-        if (auto settling = settling_.find(name);
-            settling == settling_.end() || !(settling->second == seen)) {
-            settling_[name] = seen;
+        if (!settling_.Settled(name, seen, now)) {
             ++result.filesLeft;
             continue;
         }
-        settling_.erase(name);
-        take.push_back({base, name, seen});
+        // Unchanged for the settle time at least.
+        take.push_back({base, name, seen, now - settling_.SettleTime()});
     }
+    // A remembered file that went or changed is a new file when it comes again.
+    stuck_.Prune(base, plain);
     return take;
 }
 
@@ -192,14 +183,22 @@ void CDataDirScanner::Take(CQuorlaxDoc& doc, const ScanCandidate& candidate, Sca
     const bool sameDir = base == settlingDir_;
     if (read.changed) {
         if (sameDir && read.now.Known()) {
-            settling_[name] = read.now;
+            settling_.Note(name, read.now, clock_());
         }
         ++result.filesLeft;
         return;
     }
-
+    // A file read without error that gives no page (a note, a proof, a picture dropped by
+    // mistake) is set aside like a refused one, not deleted unseen.
+    const bool noPage = read.file.status == 0 && read.file.pages.empty();
     AddFileReport added;
-    const int status = doc.AddPreparedPlotFile(std::move(read.file), path, AfterRead::Keep, added);
+    int status = 0;
+    if (noPage) {
+        added = std::move(read.file.report);
+        added.why = NoPageText();
+    } else {
+        status = doc.AddPreparedPlotFile(std::move(read.file), path, AfterRead::Keep, added);
+    }
     ScanEvent event;
     event.name = name;
     event.status = status;
@@ -209,7 +208,7 @@ void CDataDirScanner::Take(CQuorlaxDoc& doc, const ScanCandidate& candidate, Sca
     if (status > 0 && !added.unreadable) {
         // Still being written or not readable now: the next scan tries again.
         if (sameDir) {
-            settling_[name] = seen;
+            settling_.Note(name, seen, candidate.seenSinceNs);
         }
         ++result.filesLeft;
         return;
@@ -217,7 +216,7 @@ void CDataDirScanner::Take(CQuorlaxDoc& doc, const ScanCandidate& candidate, Sca
     // Only what was read is deleted or moved; a file put under the name meanwhile waits.
     const FileIdentity now = IdentityOf(path);
     const bool same = added.read.Known() ? now == added.read : now == seen;
-    if (status == 0) {
+    if (status == 0 && !noPage) {
         ++result.filesAdded;
         worklog::FileTaken(name, event.bytes, event.pages);
         if (!same) {
@@ -229,9 +228,7 @@ void CDataDirScanner::Take(CQuorlaxDoc& doc, const ScanCandidate& candidate, Sca
         if (::unlink(path.c_str()) != 0) {
             event.kind = ScanEvent::Kind::NotDeleted;
             event.reason = SystemError(errno);
-            if (sameDir) {
-                stuck_[name] = now;
-            }
+            stuck_.Add(path, now);
             worklog::FileNotDeleted(name, event.reason);
         }
         tell(event);
@@ -242,12 +239,10 @@ void CDataDirScanner::Take(CQuorlaxDoc& doc, const ScanCandidate& candidate, Sca
         return;  // the refused file is gone; its successor is judged on its own
     }
     std::string error;
-    event.where = SetAside(base, name, event.reason, error);
+    event.where = MoveToRejected(base, name, event.reason, error);
     if (event.where.empty()) {
         event.kind = ScanEvent::Kind::NotMoved;
-        if (sameDir) {
-            stuck_[name] = now;
-        }
+        stuck_.Add(path, now);
         event.reason += "; " + error;
         worklog::FileNotMoved(name, event.reason);
     } else {

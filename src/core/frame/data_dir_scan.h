@@ -8,19 +8,17 @@
 #include <vector>
 
 #include "core/document/quorlax_doc.h"
+#include "core/frame/rejected_dir.h"
+#include "core/frame/settle_rule.h"
+#include "core/frame/undeletable_files.h"
 #include "core/platform/file_identity.h"
 
 namespace quorlax {
 
-// Where a scan puts the files the reader refuses, inside the data directory (the scan never
-// enters a folder), each with NAME.reason.txt beside it.
-inline constexpr const char* kRejectedDirName = "rejected";
-inline constexpr const char* kReasonSuffix = ".reason.txt";
-
 // What one scan of the data directory did.
 struct DataDirScanResult {
     int filesAdded = 0;       // read, pages appended, file deleted
-    int filesRejected = 0;    // refused by the reader, set aside, nothing added
+    int filesRejected = 0;    // refused by the reader or of no page, set aside, nothing added
     int filesLeft = 0;        // not taken now (settling, still being written, ...): next scan
     bool dirMissing = false;  // the directory could not be listed
 };
@@ -29,7 +27,7 @@ struct DataDirScanResult {
 struct ScanEvent {
     enum class Kind {
         Taken,       // pages added; the file deleted unless deleted is false
-        SetAside,    // refused, moved into the rejected folder
+        SetAside,    // refused or of no page, moved into the rejected folder
         NotMoved,    // refused, but it could not be moved (it stays, and is not read again)
         NotDeleted,  // taken, but it could not be deleted (it stays, and is not taken again)
         Replaced,    // taken, but the name now holds another file, which waits for its turn
@@ -52,7 +50,8 @@ std::string ScanEventText(const ScanEvent& event);
 struct ScanCandidate {
     std::string base;  // the data directory, ending in '/'
     std::string name;
-    FileIdentity seen;  // as it was seen at the last two scans
+    FileIdentity seen;        // as it was seen at the last two scans
+    int64_t seenSinceNs = 0;  // seen so since then at the latest (the scanner's clock)
 };
 
 // A candidate read: its pages ready to be added. Made on any thread; touches no document.
@@ -68,14 +67,17 @@ ScanRead ReadScanCandidate(const ScanCandidate& candidate);
 // of their names: each is read with the add-file sequence and deleted. The rules that keep a
 // file from being lost or worked twice:
 // - A file is taken only once its identity (device, inode, size, modification time) has been
-//   seen unchanged at the previous scan, and only when no program holds it open for writing:
-//   a writer that appends in separate steps has at least one scan's time between them.
-// - A file the reader refuses is not deleted but moved into the rejected folder, with the
-//   reason in NAME.reason.txt beside it. A file that cannot be opened now stays for later.
+//   seen unchanged at the previous scan and for the settle time (intake.ini, 3 s unless set),
+//   and only when no program holds it open for writing: a writer of another user cannot be
+//   seen, and an upload arrives in chunks seconds apart.
+// - A file the reader refuses, or one that gives no page, is not deleted but moved into the
+//   rejected folder, with the reason in NAME.reason.txt beside it (see MoveToRejected). A file
+//   that cannot be opened now stays for later.
 // - Only the file that was read is deleted: when the name holds another file by then, that
 //   file stays and is taken in its turn.
-// - A taken or refused file that cannot be deleted or moved is remembered by its identity and
-//   not read again until it changes or goes; the event is reported once.
+// - A taken or refused file that cannot be deleted or moved is remembered by its identity, in
+//   the application directory (undeletable.txt), and not read again until it changes or goes,
+//   also after a restart; the event is reported once.
 // A symbolic link is read through and only the link is deleted or moved. Directories and other
 // entries that are no plain files are never entered, read or deleted. Each event is written to
 // the work log and reported to report, when given.
@@ -91,15 +93,25 @@ class CDataDirScanner {
     // Adds what was read of a candidate to the list, then deletes or sets aside the file.
     void Take(CQuorlaxDoc& doc, const ScanCandidate& candidate, ScanRead read,
               DataDirScanResult& result, const ScanReport& report = {});
-    // Forgets what earlier scans saw (another directory, a new run).
+    // Forgets what earlier scans saw (another directory, a new run); the settle time and the
+    // files that cannot be deleted are read again from the application directory.
     void Forget();
 
+    // The clock the settle time is measured on (tests); a steady clock unless set.
+    void SetClock(SteadyClock clock) { clock_ = std::move(clock); }
+
   private:
+    // Reads the settings and the remembered files of the application directory, once a run and
+    // directory.
+    void LoadAppDirFiles();
+
     std::string settlingDir_;
-    // Files seen at the last scan and not taken yet, by name.
-    std::map<std::string, FileIdentity> settling_;
-    // Files that were read but could be neither deleted nor moved, by name.
-    std::map<std::string, FileIdentity> stuck_;
+    bool appDirFilesLoaded_ = false;
+    SteadyClock clock_ = SteadyNowNs;
+    // Files seen and not taken yet, by name.
+    CSettleRule settling_;
+    // Files that were read but could be neither deleted nor moved.
+    CUndeletableFiles stuck_;
 };
 
 }  // namespace quorlax

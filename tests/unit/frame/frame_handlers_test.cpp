@@ -198,9 +198,10 @@ TEST_F(FrameHandlersTest, JobDoneConsumesACopyAndRefreshes) {
     EXPECT_TRUE(doc.pages.empty());
 }
 
-// A file settles over two scans, so each step ticks twice. A file the reader refuses is set
-// aside with a notice, unless the watch names who hears instead.
+// A file settles over two scans (with no settle time set), so each step ticks twice. A file
+// the reader refuses is set aside with a notice, unless the watch names who hears instead.
 TEST_F(FrameHandlersTest, TicksScanTheDataDirectoryOnlyWhileTheWatchAllows) {
+    WriteFile(dir.File(kIntakeSettingsFile), "[Intake]\nSettleSeconds=0\n");
     TempDir data;
     Settings().DataDir = data.Path();
     WriteFile(data.File("a.plt"), ReadFile(DataPath("plt/square.plt")));
