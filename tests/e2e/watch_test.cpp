@@ -60,6 +60,8 @@ size_t Occurrences(const std::string& text, const std::string& what) {
 
 TEST(WatchCommand, DroppedFilesAreEachWorkedOnceInAutomaticRuns) {
     WatchDirs dirs;
+    // Dropped whole (moved in): taken once two looks saw them unchanged.
+    test::WriteFile(dirs.app.File("intake.ini"), "[Intake]\nSettleSeconds=0\n");
     // Slow enough that the later files arrive while the first job runs.
     test::SimProcess sim({"--record-dir", dirs.records.Path(), "--startup-ms", "0", "--job-rate",
                           "150000", "--confirm-ms", "0"});
@@ -147,6 +149,46 @@ TEST(WatchCommand, FileHeldOpenForWritingIsTakenOnlyWhenClosed) {
     // The job is the complete file's.
     ExpectRecordedAsStreamed(dirs, 1, kTestPlots + "20x20.plt", 52);
     EXPECT_EQ(Occurrences(watch.Output(), "taken slow.plt"), 1u);
+}
+
+// A file server account uploads in chunks more than a second apart, closing the file between
+// them: the upload is worked whole, once, after the default settle time. A proof dropped by
+// mistake gives no page and is set aside, not deleted.
+TEST(WatchCommand, AnUploadOfAnotherUserIsWorkedWholeAndAFileOfNoPageIsSetAside) {
+    WatchDirs dirs;
+    ASSERT_EQ(::chmod(dirs.hot.Path().c_str(), 0777), 0);
+    test::SimProcess sim(
+        {"--record-dir", dirs.records.Path(), "--startup-ms", "0", "--job-rate", "1e7"});
+    ASSERT_GT(sim.Port(), 0);
+    test::BackgroundProcess watch = StartWatch(dirs, sim.Target());
+    ASSERT_TRUE(watch.WaitFor(std::regex("link up"))) << watch.Output();
+
+    const std::string proof = "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\n%%EOF\n";
+    test::WriteFile(dirs.hot.File("proof.pdf"), proof);
+    test::UploadOfAnotherUser upload;
+    std::string why;
+    if (upload.Start(dirs.hot.File("upload.plt"), test::ReadFile(kTestPlots + "20x20.plt"), 3, 1200,
+                     why) == 0) {
+        watch.Signal(SIGINT);
+        watch.Wait();
+        GTEST_SKIP() << why;
+    }
+    while (upload.Running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_EQ(watch.Output().find("upload.plt"), std::string::npos) << watch.Output();
+    }
+    ASSERT_TRUE(upload.Wait());
+    ASSERT_TRUE(watch.WaitFor(std::regex("done upload\\.plt page 1"), nullptr, 20000))
+        << watch.Output();
+    watch.Signal(SIGINT);
+    EXPECT_EQ(watch.Wait(), 0) << watch.Output();
+    ExpectRecordedAsStreamed(dirs, 1, kTestPlots + "20x20.plt", 52);
+    EXPECT_FALSE(FileExists(dirs.records.File("job-0002.bin")));
+    const std::string& out = watch.Output();
+    EXPECT_EQ(Occurrences(out, "taken upload.plt"), 1u) << out;
+    EXPECT_EQ(Occurrences(out, "rejected proof.pdf (the file gives no page)"), 1u) << out;
+    EXPECT_EQ(test::ReadFile(dirs.hot.File("rejected/proof.pdf")), proof);
+    EXPECT_FALSE(FileExists(dirs.hot.File("proof.pdf")));
 }
 
 TEST(WatchCommand, UsageErrors) {

@@ -40,6 +40,9 @@ class FaultsTest : public ::testing::Test {
             app.File("setting.ini"),
             "[Para]\nMachineIP=16777343\nConnectViaNet=1\nFirstPageConfirm=0\nDataDir=" +
                 hot.Path() + "\n" + more);
+        // Files are dropped whole (moved in): taken once two looks saw them unchanged, so that
+        // each fault falls where it is meant to.
+        test::WriteFile(app.File("intake.ini"), "[Intake]\nSettleSeconds=0\n");
     }
     std::unique_ptr<test::BackgroundProcess> StartQuorlax(
         std::vector<std::pair<std::string, std::string>> env = {}) {

@@ -44,6 +44,8 @@ class WindowWork : public ::testing::Test {
                   "[Para]\nConnectViaNet=1\nMachineIP=16777343\n"
                   "AutoStartWork=1\nFirstPageConfirm=0\nDataDir=" +
                       data.Path() + "\n");
+        // Files are dropped whole (moved in): taken once two looks saw them unchanged.
+        WriteFile(app.File("intake.ini"), "[Intake]\nSettleSeconds=0\n");
     }
     Env WindowEnv() const {
         return {{"QUORLAX_APPDIR", app.Path()},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -57,6 +59,24 @@ std::string DataPath(const std::string& name);
 // Polls pred every millisecond until it holds; false when timeoutMs passed first. For tests that
 // wait on another thread.
 bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
+
+// An upload by another user, as a file server account writes one: bytes appended to path in
+// chunks gapMs apart, the file opened and closed for each, by a process running as a second
+// user made for the tests (root only). Start gives the writer's pid, or 0 with why set when
+// it cannot run here (not root, no user could be made); Wait gives true when it wrote all.
+// The user stays for later tests.
+class UploadOfAnotherUser {
+  public:
+    pid_t Start(const std::string& path, const std::string& bytes, int chunks, int gapMs,
+                std::string& why);
+    // Still writing (it has not ended).
+    bool Running() const;
+    bool Wait();
+    ~UploadOfAnotherUser();
+
+  private:
+    pid_t pid_ = 0;
+};
 
 // Resets the settings records before and after each test.
 class SettingsTest : public ::testing::Test {

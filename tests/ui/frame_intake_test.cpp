@@ -23,7 +23,8 @@ using namespace quorlax;
 
 namespace {
 
-// Dropped together, taken in the order of their names; b.plt is refused and set aside.
+// Dropped together, taken in the order of their names; b.plt is refused and e.plt gives no
+// page: both are set aside.
 const std::pair<const char*, const char*> kDrops[] = {
     {"plt/labels.plt", "d.plt"},    {"plt/square.plt", "a.plt"},
     {"plt/df1.plt", "b.plt"},       {"plt/two_slices.plt", "c.plt"},
@@ -125,8 +126,10 @@ class FrameIntakeTest : public QObject {
         // Read files are deleted, the refused one set aside with its reason, and said so.
         QVERIFY(NoneLeft(data));
         QVERIFY(FileExists(data + kRejectedDirName + "/b.plt"));
-        QCOMPARE(messages.Notices().size(), size_t{1});
+        QVERIFY(FileExists(data + kRejectedDirName + "/e.plt"));
+        QCOMPARE(messages.Notices().size(), size_t{2});
         QVERIFY(messages.Notices()[0].find("b.plt") != std::string::npos);
+        QVERIFY(messages.Notices()[1].find("e.plt") != std::string::npos);
         QVERIFY(messages.texts.empty());
         frame.Shutdown();
     }

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,6 +35,10 @@ struct CleanState {
         Settings().AppDir = appDir.path().toStdString() + "/";
         Settings().DataDir = Settings().AppDir + "plot/";
         QDir().mkpath(QString::fromStdString(Settings().DataDir));
+        // The tests drop each file whole: it is taken once two looks saw it unchanged.
+        QFile intake(QString::fromStdString(Settings().AppDir + kIntakeSettingsFile));
+        intake.open(QIODevice::WriteOnly);
+        intake.write("[Intake]\nSettleSeconds=0\n");
     }
     ~CleanState() {
         ResetLinkState();

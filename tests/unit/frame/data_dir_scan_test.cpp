@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -620,58 +619,26 @@ TEST_F(DataDirScanTest, AFileIsTakenOnlyOnceItStayedUnchangedForTheSettleTime) {
 // between them, by a user whose open files this program cannot see. Real time: the writer
 // needs it.
 TEST_F(DataDirScanTest, AnUploadOfAnotherUserIsTakenOnlyWhenComplete) {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "creating the uploading user needs root";
-    }
-    const char* user = "quorlax-upload";
-    std::system((std::string("useradd --system --no-create-home --shell /usr/sbin/nologin ") +
-                 user + " >/dev/null 2>&1")
-                    .c_str());
-    const passwd* pw = ::getpwnam(user);
-    if (pw == nullptr) {
-        GTEST_SKIP() << "no second user could be created here (useradd)";
-    }
-    const uid_t uid = pw->pw_uid;
-    const gid_t gid = pw->pw_gid;
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
     CDataDirScanner realTime;  // the steady clock, the default settle time
     const std::string whole = ReadFile(DataPath("plt/two_slices.plt"));
     const std::string path = dir.File("upload.plt");
-    const size_t chunk = whole.size() / 4 + 1;
-
-    const pid_t writer = ::fork();
-    ASSERT_GE(writer, 0);
-    if (writer == 0) {
-        if (::setgid(gid) != 0 || ::setuid(uid) != 0) {
-            ::_exit(2);
-        }
-        for (size_t at = 0; at < whole.size(); at += chunk) {
-            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-            const size_t n = std::min(chunk, whole.size() - at);
-            if (fd < 0 || ::write(fd, whole.data() + at, n) != static_cast<ssize_t>(n)) {
-                ::_exit(3);
-            }
-            ::close(fd);
-            ::usleep(1200 * 1000);
-        }
-        ::_exit(0);
+    test::UploadOfAnotherUser upload;
+    std::string why;
+    if (upload.Start(path, whole, 4, 1200, why) == 0) {
+        GTEST_SKIP() << why;
     }
     // Looks at the folder as the window's ticks do, until the file is taken (or 20 s pass).
-    int status = -1;
     bool writing = true;
     DataDirScanResult r;
     for (int i = 0; i < 200 && r.filesAdded + r.filesRejected == 0; ++i) {
         ::usleep(100 * 1000);
-        writing = writing && ::waitpid(writer, &status, WNOHANG) == 0;
+        writing = writing && upload.Running();
         r = realTime.Scan(doc, dir.Path(), Record());
         EXPECT_FALSE(writing && r.filesAdded + r.filesRejected > 0)
             << "taken while the upload was still arriving";
     }
-    if (writing) {
-        ::waitpid(writer, &status, 0);
-    }
-    std::system((std::string("userdel ") + user + " >/dev/null 2>&1").c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(upload.Wait());
     EXPECT_EQ(r.filesAdded, 1);
     EXPECT_EQ(r.filesRejected, 0);
     EXPECT_FALSE(FileExists(path));
