@@ -40,17 +40,18 @@ inline std::optional<OtherUser> EnsureOtherUser(const std::string& name, std::st
         *why = "needs root to make a second user";
         return std::nullopt;
     }
-    if (::getpwnam(name.c_str()) == nullptr) {
-        const std::string command = "useradd --system --no-create-home --shell /usr/sbin/nologin " +
-                                    name + " >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0 && ::getpwnam(name.c_str()) == nullptr) {
-            *why = "useradd " + name + " failed";
-            return std::nullopt;
+    // Tests running side by side may make the same user at once: useradd then finds the user
+    // database locked, or the user already made.
+    const std::string command =
+        "useradd --system --no-create-home --shell /usr/sbin/nologin " + name + " >/dev/null 2>&1";
+    for (int attempt = 0; attempt < 5 && ::getpwnam(name.c_str()) == nullptr; ++attempt) {
+        if (std::system(command.c_str()) != 0) {
+            ::usleep(200000);
         }
     }
     const passwd* pw = ::getpwnam(name.c_str());
     if (pw == nullptr) {
-        *why = "no user " + name;
+        *why = "useradd " + name + " failed";
         return std::nullopt;
     }
     return OtherUser{name, pw->pw_uid, pw->pw_gid};
