@@ -5,16 +5,106 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <thread>
 
+#include "core/app/instance_dir.h"
+#include "core/app/launch_files.h"
 #include "core/frame/frame_rules.h"
+#include "other_user.h"
 #include "ui/app/app_files.h"
 #include "ui/app/language.h"
 #include "ui/app/single_instance.h"
 #include "ui_test_support.h"
 
 using namespace quorlax;
+
+namespace {
+
+// A temporary directory every user may write in, as /tmp, made the one the single-instance
+// lock falls back to ($XDG_RUNTIME_DIR unset) while it lives.
+struct SharedTemp {
+    SharedTemp() {
+        ::chmod(QFile::encodeName(dir.path()).constData(), 01777);
+        for (size_t i = 0; i < 3; ++i) {
+            saved[i] = qgetenv(kNames[i]);
+        }
+        qputenv("TMPDIR", QFile::encodeName(dir.path()));
+        qputenv("XDG_RUNTIME_DIR", QByteArray());
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.path() + QStringLiteral("/cache")));
+    }
+    ~SharedTemp() {
+        for (size_t i = 0; i < 3; ++i) {
+            if (saved[i].isNull()) {
+                qunsetenv(kNames[i]);
+            } else {
+                qputenv(kNames[i], saved[i]);
+            }
+        }
+    }
+    std::string Path() const { return QFile::encodeName(dir.path()).toStdString(); }
+    static constexpr const char* kNames[] = {"TMPDIR", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"};
+    QTemporaryDir dir;
+    QByteArray saved[3];
+};
+
+// Where the socket of a listening copy is.
+std::string SocketPath(const CSingleInstance& instance) {
+    const QString name = instance.ServerName();
+    return QFile::encodeName(
+               QDir::isAbsolutePath(name) ? name : QDir::tempPath() + QLatin1Char('/') + name)
+        .toStdString();
+}
+
+std::string Parent(const std::string& path) {
+    return path.substr(0, path.rfind('/'));
+}
+
+// A client of this user that connects and sends nothing.
+int IdleClient(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address;
+    if (fd < 0 || !test::UnixAddress(path, address) ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return -1;
+    }
+    return fd;
+}
+
+// The other end has closed the connection.
+bool ClosedByPeer(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    char byte;
+    return ::poll(&p, 1, 0) == 1 && ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+}
+
+const char* const kOtherUser = "quorlax-other";
+
+// A second start from another thread while this one keeps its loop running.
+CSingleInstance::Claim SecondStart(const QString& key, const QStringList& files) {
+    std::atomic<int> claim{-1};
+    std::thread second([&] {
+        CSingleInstance other(key);
+        claim = static_cast<int>(other.Acquire(files, 3000));
+    });
+    const QDeadlineTimer deadline(15000);
+    while (claim == -1 && !deadline.hasExpired()) {
+        QTest::qWait(10);
+    }
+    second.join();
+    return static_cast<CSingleInstance::Claim>(claim.load());
+}
+
+}  // namespace
 
 class StartupTest : public QObject {
     Q_OBJECT
@@ -114,6 +204,108 @@ class StartupTest : public QObject {
         });
         third.join();
         QCOMPARE(claim.load(), static_cast<int>(CSingleInstance::Claim::Running));
+    }
+
+    // Even where another user could reach the socket (here it is opened up on purpose), the
+    // running copy hears only its own user: the stranger gets no answer and hands over nothing.
+    void aClientOfAnotherUserIsDroppedUnheard() {
+        std::string why;
+        const auto stranger = test::EnsureOtherUser(kOtherUser, &why);
+        if (!stranger) {
+            QSKIP(why.c_str());
+        }
+        SharedTemp temp;
+        CSingleInstance first(QStringLiteral("stranger-client"));
+        QCOMPARE(first.Acquire(), CSingleInstance::Claim::First);
+        int activations = 0;
+        connect(&first, &CSingleInstance::ActivationRequested, this, [&] { ++activations; });
+        const std::string socket = SocketPath(first);
+        QCOMPARE(::chmod(socket.c_str(), 0777), 0);
+        if (Parent(socket) != temp.Path()) {
+            QCOMPARE(::chmod(Parent(socket).c_str(), 0711), 0);
+        }
+        test::OtherUserClient client(*stranger, socket, FormatActivationRequest({"/tmp/a.plt"}));
+        QTRY_VERIFY_WITH_TIMEOUT(client.Done(), 10000);
+        QCOMPARE(client.Output(), std::string("connected\n"));  // reached it, had no "ok"
+        QTest::qWait(100);
+        QCOMPARE(activations, 0);
+        ::chmod(Parent(socket).c_str(), 0700);
+    }
+
+    // A socket of another user in the running copy's place (swapped in as only root could) is
+    // no running copy: a second start tells it nothing and says "Application running".
+    void aServerOfAnotherUserIsToldNothing() {
+        std::string why;
+        const auto stranger = test::EnsureOtherUser(kOtherUser, &why);
+        if (!stranger) {
+            QSKIP(why.c_str());
+        }
+        SharedTemp temp;
+        const QString key = QStringLiteral("stranger-server");
+        CSingleInstance first(key);
+        QCOMPARE(first.Acquire(), CSingleInstance::Claim::First);
+        const std::string theirs = temp.Path() + "/theirs";
+        test::OtherUserListener listener(*stranger, {theirs}, {}, {theirs + "/socket"});
+        QVERIFY(listener.Ready());
+        QCOMPARE(::rename((theirs + "/socket").c_str(), SocketPath(first).c_str()), 0);
+
+        QCOMPARE(SecondStart(key, {QStringLiteral("/tmp/a.plt")}), CSingleInstance::Claim::Running);
+        QTest::qWait(100);
+        QCOMPARE(listener.Received(), size_t{0});
+    }
+
+    // Clients that connect and say nothing are dropped after a few seconds, and no more than a
+    // bounded number are kept meanwhile; then a second start is heard as ever.
+    void idleClientsAreBoundedAndTimeOut() {
+        SharedTemp temp;
+        const QString key = QStringLiteral("idle-clients");
+        CSingleInstance first(key);
+        QCOMPARE(first.Acquire(), CSingleInstance::Claim::First);
+        QStringList handed;
+        connect(&first, &CSingleInstance::ActivationRequested, this,
+                [&](const QStringList& files) { handed = files; });
+        std::vector<int> idle;
+        for (int i = 0; i < 40; ++i) {
+            const int fd = IdleClient(SocketPath(first));
+            QVERIFY(fd >= 0);
+            idle.push_back(fd);
+        }
+        const auto open = [&] {
+            return std::count_if(idle.begin(), idle.end(),
+                                 [](int fd) { return !ClosedByPeer(fd); });
+        };
+        QTest::qWait(500);
+        QVERIFY2(open() <= kMaxInstanceClients, std::to_string(open()).c_str());
+        QTRY_VERIFY_WITH_TIMEOUT(open() == 0, kInstanceClientTimeoutMs + 5000);
+        for (int fd : idle) {
+            ::close(fd);
+        }
+
+        QCOMPARE(SecondStart(key, {QStringLiteral("/tmp/a.plt")}), CSingleInstance::Claim::Raised);
+        QTRY_COMPARE(handed, QStringList{QStringLiteral("/tmp/a.plt")});
+    }
+
+    // A socket that cannot listen (here its path is longer than a local socket's name may be)
+    // leaves the window running alone, and the operator is told, in the display language.
+    void aSocketThatCannotListenIsSaidInBothLanguages() {
+        QTemporaryDir base;
+        std::string dir = QFile::encodeName(base.path()).toStdString();
+        while (dir.size() < 120) {
+            dir += "/deeper";
+            QCOMPARE(::mkdir(dir.c_str(), 0700), 0);
+        }
+        CSingleInstance first(QStringLiteral("long-name"), InstanceDirPlaces{dir, "", ""});
+        QCOMPARE(first.Acquire(), CSingleInstance::Claim::First);
+        uitest::CleanState clean;
+        SetDisp().Language = 1;
+        const std::string socket = QFile::encodeName(first.ServerName()).toStdString();
+        QVERIFY2(
+            first.Notice().rfind("The single-instance socket cannot listen: " + socket, 0) == 0,
+            first.Notice().c_str());
+        QVERIFY(first.Notice().find("a second start cannot hand its files to this window") !=
+                std::string::npos);
+        SetDisp().Language = 0;
+        QVERIFY(first.Notice().rfind("单实例套接字无法监听：" + socket, 0) == 0);
     }
 };
 

@@ -1,14 +1,17 @@
 #include "core/app/ini_file.h"
 
 #include "core/platform/atomic_file.h"
+#include "core/platform/message.h"
+#include "core/platform/outside_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <strings.h>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <mutex>
+#include <set>
 
 namespace quorlax {
 namespace {
@@ -56,13 +59,31 @@ bool SplitEntry(const std::string& line, std::string& key, std::string& value) {
 }  // namespace
 
 IniFile IniFile::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    static std::mutex mutex;
+    static std::set<std::string> told;  // the files said to be unreadable since last read
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
         return {};
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str());
+    std::string text;
+    if (ReadOutsideFile(path, kMaxBytes, OverLimit::Refuse, text)) {
+        std::lock_guard lock(mutex);
+        told.erase(path);
+        return Parse(text);
+    }
+    bool first = false;
+    {
+        std::lock_guard lock(mutex);
+        first = told.insert(path).second;
+    }
+    if (first) {
+        ShowNotice(PickText("无法读取设置文件 ", "Cannot read the settings file ") + path +
+                       PickText("（须为不大于 1 MiB 的普通文件），已使用默认值",
+                                " (it must be a regular file of at most 1 MiB); the defaults "
+                                "are used"),
+                   NoticeLevel::Warning);
+    }
+    return {};
 }
 
 IniFile IniFile::Parse(const std::string& text) {
@@ -161,6 +182,13 @@ std::string IniFile::Text() const {
 
 bool IniFile::Save(const std::string& path,
                    const std::function<bool(const std::string& tempPath)>& beforeRename) const {
+    struct stat link {};
+    struct stat target {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+        ::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
     const std::string text = Text();
     return WriteFileAtomically(path, text.data(), text.size(), beforeRename);
 }

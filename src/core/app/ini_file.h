@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,8 +14,11 @@ namespace quorlax {
 // names match without regard to letter case.
 class IniFile {
   public:
-    // Loads a file; a missing or unreadable file gives an empty one.
+    // Loads a file; a missing file gives an empty one. So does a file that is not a regular one
+    // (a FIFO or device never holds the caller), one larger than kMaxBytes or one that cannot be
+    // read, and the operator is told so once (again only after it was read in between).
     static IniFile Load(const std::string& path);
+    static constexpr size_t kMaxBytes = size_t{1} << 20;
     static IniFile Parse(const std::string& text);
 
     std::optional<std::string> Get(const std::string& section, const std::string& key) const;
@@ -28,7 +32,9 @@ class IniFile {
 
     // Writes the file through a temporary file in the same directory that is renamed over the
     // target, so an interrupted save never leaves a half-written file. beforeRename (tests) can
-    // abort the save after the temporary file is written by returning false.
+    // abort the save after the temporary file is written by returning false. A symbolic link is
+    // written through only to a regular file or to nothing yet: a link to a device, a FIFO or a
+    // directory fails (EINVAL) and leaves what it leads to alone.
     bool Save(const std::string& path,
               const std::function<bool(const std::string& tempPath)>& beforeRename = {}) const;
 

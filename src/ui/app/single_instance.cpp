@@ -1,12 +1,12 @@
 #include "ui/app/single_instance.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QStandardPaths>
+#include <QTimer>
+#include <QVariant>
 
 #include <unistd.h>
 
@@ -17,24 +17,44 @@ namespace {
 
 const QByteArray kRaisedReply = QByteArrayLiteral("ok\n");
 
-QString RuntimeDir() {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return dir.isEmpty() ? QDir::tempPath() : dir;
+bool OfThisUser(const QLocalSocket& socket) {
+    return PeerUserOf(static_cast<int>(socket.socketDescriptor())) == ::getuid();
 }
 
 }  // namespace
 
-CSingleInstance::CSingleInstance(const QString& key, QObject* parent) : QObject(parent) {
-    const QByteArray hash =
-        QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
-    const QString suffix = QStringLiteral("-%1-%2").arg(::getuid()).arg(QString::fromLatin1(hash));
-    lockPath_ = RuntimeDir() + QStringLiteral("/QuorlaxMutex") + suffix + QStringLiteral(".lock");
-    serverName_ = QStringLiteral("Quorlax") + suffix;
+CSingleInstance::CSingleInstance(const QString& key, QObject* parent)
+    : CSingleInstance(key, InstanceDirPlacesFromEnvironment(), parent) {}
+
+CSingleInstance::CSingleInstance(const QString& key, const InstanceDirPlaces& places,
+                                 QObject* parent)
+    : QObject(parent), choice_(ChooseInstanceDir(places, ::getuid())) {
+    if (choice_.dir.empty()) {
+        return;
+    }
+    const QString dir = QFile::decodeName(QByteArray::fromStdString(choice_.dir));
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+    lockPath_ = dir + QStringLiteral("/QuorlaxMutex-") + hash + QStringLiteral(".lock");
+    serverName_ = dir + QStringLiteral("/Quorlax-") + hash;
 }
 
 CSingleInstance::~CSingleInstance() = default;
 
+std::string CSingleInstance::Notice() const {
+    std::string text = InstanceDirNotice(choice_);
+    if (!listenError_.empty()) {
+        text +=
+            (text.empty() ? "" : " ") +
+            InstanceListenFailedNotice(QFile::encodeName(serverName_).toStdString(), listenError_);
+    }
+    return text;
+}
+
 CSingleInstance::Claim CSingleInstance::Acquire(const QStringList& files, int answerTimeoutMs) {
+    if (lockPath_.isEmpty()) {
+        return Claim::First;  // no private directory: this copy runs on its own (Notice says so)
+    }
     lock_ = std::make_unique<QLockFile>(lockPath_);
     // A lock left by a copy that died is taken over (the lock file knows its owner's process).
     lock_->setStaleLockTime(0);
@@ -45,7 +65,8 @@ CSingleInstance::Claim CSingleInstance::Acquire(const QStringList& files, int an
     lock_.reset();
     QLocalSocket socket;
     socket.connectToServer(serverName_);
-    if (socket.waitForConnected(answerTimeoutMs)) {
+    // A server of another user never learns the files.
+    if (socket.waitForConnected(answerTimeoutMs) && OfThisUser(socket)) {
         std::vector<std::string> names;
         for (const QString& f : files) {
             names.push_back(QFile::encodeName(f).toStdString());
@@ -66,10 +87,26 @@ void CSingleInstance::Listen() {
     QLocalServer::removeServer(serverName_);  // a socket file left by a copy that died
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    server_->listen(serverName_);
+    if (!server_->listen(serverName_)) {
+        listenError_ = server_->errorString().toStdString();
+        return;
+    }
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* client = server_->nextPendingConnection()) {
+            // Another user's client, or one more than may wait, is dropped unheard.
+            if (!OfThisUser(*client) || clients_ >= kMaxInstanceClients) {
+                client->abort();
+                client->deleteLater();
+                continue;
+            }
+            ++clients_;
+            connect(client, &QObject::destroyed, this, [this] { --clients_; });
             connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+            // A client that does not finish its request in time gives its place up.
+            QTimer::singleShot(kInstanceClientTimeoutMs, client, [client] {
+                client->abort();
+                client->deleteLater();
+            });
             connect(client, &QLocalSocket::readyRead, this, [this, client] {
                 // The request may come in parts; what came so far is kept on the socket.
                 QByteArray received = client->property("request").toByteArray() + client->readAll();

@@ -92,6 +92,10 @@ int RunQuorlax(const QStringList& arguments) {
     }
 
     CMainFrame frame;
+    // In the status bar and on standard error, in the language just chosen.
+    if (const std::string notice = instance.Notice(); !notice.empty()) {
+        ShowNotice(notice, NoticeLevel::Warning);
+    }
     QObject::disconnect(early);
     QObject::connect(&unixSignals, &CUnixSignals::TerminationRequested, &frame,
                      [&frame, &terminationRequested] {
