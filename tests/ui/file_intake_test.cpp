@@ -85,7 +85,7 @@ class FileIntakeTest : public QObject {
             if (QMessageBox* box = uitest::OpenMessageBox()) {
                 // After the close, the box says where the pages left in the list were kept.
                 if (names.empty()) {
-                    messages << box->text();
+                    messages << box->text() + QStringLiteral(" / ") + box->informativeText();
                 }
                 box->button(QMessageBox::Ok)->click();
                 return;
@@ -105,7 +105,11 @@ class FileIntakeTest : public QObject {
         QCOMPARE(names.size(), size_t{4});
         QCOMPARE(names[2], std::string("20x20.plt"));
         QCOMPARE(names[3], std::string("square.plt"));
-        QCOMPARE(messages, QStringList{QStringLiteral("文件打开失败!")});  // missing.plt
+        // missing.plt: the design's message, the file and the reason beneath it.
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].startsWith(QStringLiteral("文件打开失败! / missing.plt: ")),
+                 qPrintable(messages[0]));
+        QVERIFY(messages[0].size() > QStringLiteral("文件打开失败! / missing.plt: ").size());
         // The window's place and the files read are remembered for the next run.
         const CWindowMemory memory(Settings().AppDir);
         QVERIFY(memory.normal.has_value());
@@ -198,6 +202,33 @@ class FileIntakeTest : public QObject {
                  (std::vector<std::string>{"line.plt", "20x20.plt", "10x10.plt"}));
         frame.CloseWithoutAsking();
         frame.Shutdown();
+    }
+
+    // A drawing the reader refuses is named with the reader's reason beneath the message, in
+    // the display language.
+    void aRefusedDropNamesTheFileAndTheReadersReason() {
+        const struct {
+            int language;
+            const char* text;
+            const char* detail;
+        } cases[] = {
+            {0, "文件打开失败!", "block_cycle.dxf: 第 63 行：图块插入了自身：A"},
+            {1, "File open failed!", "block_cycle.dxf: line 63: a block inserts itself: A"},
+        };
+        for (const auto& c : cases) {
+            uitest::CleanState clean;
+            // A program run before pinned the language it started in.
+            SetLanguageSource(&SetDisp().Language);
+            SetDisp().Language = c.language;
+            uitest::Messages messages;
+            CMainFrame frame(CMainFrame::Options{false});
+            frame.show();
+            QVERIFY(DropFiles(frame, {Fixture("dxf/block_cycle.dxf"), Fixture("plt/square.plt")}));
+            QTRY_COMPARE(frame.Doc().pages.size(), size_t{1});
+            QCOMPARE(messages.texts, std::vector<std::string>{c.text});
+            QCOMPARE(messages.details, std::vector<std::string>{c.detail});
+            frame.Shutdown();
+        }
     }
 
     void theWindowPlaceRoundTripsAndAnOffScreenPlaceFallsBackToMaximised() {

@@ -14,10 +14,21 @@
 #include "core/link/my_commu.h"
 #include "core/link/my_eth.h"
 #include "core/platform/message.h"
+#include "core/platform/text_escape.h"
 #include "core/platform/work_log.h"
 
 namespace quorlax {
 namespace {
+
+// "name: reason" for a file the add-file sequence refused; the name alone without a reason.
+std::string OpenFailureDetail(const std::string& path, const std::string& why) {
+    const size_t slash = path.find_last_of('/');
+    std::string detail = EscapeText(slash == std::string::npos ? path : path.substr(slash + 1));
+    if (!why.empty()) {
+        detail += ": " + why;
+    }
+    return detail;
+}
 
 void TellScanEvent(const ScanEvent& e) {
     if (const std::string text = ScanEventText(e); !text.empty()) {
@@ -61,7 +72,12 @@ void CFrameHandlers::AddReadPlotFile(const std::string& path, PreparedPlotFile f
     AddFileReport report;
     if (doc_.AddPreparedPlotFile(std::move(file), path, AfterRead::DeleteWhenAutoDelPlt, report) !=
         0) {
-        ShowMessage(PickText("文件打开失败!", "File open failed!"));
+        // The design's message, and beneath it the file and the reader's reason.
+        MessageRequest box;
+        box.text = PickText("文件打开失败!", "File open failed!");
+        box.caption = "Quorlax";
+        box.detail = OpenFailureDetail(path, report.why);
+        ShowMessage(box);
     }
     views_.ShowJobList();
 }
