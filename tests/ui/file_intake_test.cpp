@@ -9,6 +9,11 @@
 #include <QSplitter>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -229,6 +234,39 @@ class FileIntakeTest : public QObject {
             QCOMPARE(messages.details, std::vector<std::string>{c.detail});
             frame.Shutdown();
         }
+    }
+
+    // A pipe dropped (or handed over by a second start) waits for no writer: it is refused with
+    // the reader's reason and the files after it are added.
+    void aDroppedPipeIsRefusedWithoutWaitingForAWriter() {
+        uitest::CleanState clean;
+        uitest::Messages messages;
+        const std::string fifo = clean.appDir.filePath(QStringLiteral("orders.plt")).toStdString();
+        QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+        CMainFrame frame(CMainFrame::Options{false});
+        frame.show();
+        // Should the window wait in an open of the pipe, a writer comes after a while, so that
+        // the test ends and says so.
+        std::atomic<bool> waitedFor{false};
+        std::atomic<bool> done{false};
+        std::thread writer([&] {
+            for (int i = 0; i < 60 && !done; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                waitedFor = true;
+                ::close(fd);
+            }
+        });
+        QVERIFY(DropFiles(frame, {QString::fromStdString(fifo), Fixture("plt/square.plt")}));
+        QTRY_COMPARE(frame.Doc().pages.size(), size_t{1});
+        done = true;
+        writer.join();
+        QVERIFY(!waitedFor);
+        QCOMPARE(messages.texts, std::vector<std::string>{"文件打开失败!"});
+        QVERIFY2(messages.details.at(0).starts_with("orders.plt: "), messages.details[0].c_str());
+        frame.Shutdown();
     }
 
     void theWindowPlaceRoundTripsAndAnOffScreenPlaceFallsBackToMaximised() {
