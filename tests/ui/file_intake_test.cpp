@@ -10,11 +10,13 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "core/document/quorlax_doc.h"
@@ -266,6 +268,44 @@ class FileIntakeTest : public QObject {
         QVERIFY(!waitedFor);
         QCOMPARE(messages.texts, std::vector<std::string>{"文件打开失败!"});
         QVERIFY2(messages.details.at(0).starts_with("orders.plt: "), messages.details[0].c_str());
+        frame.Shutdown();
+    }
+
+    // Many files handed over at once cost the window thread one write of window.ini, not one
+    // a file.
+    void manyFilesHandedOverAreRememberedWithOneWrite() {
+        uitest::CleanState clean;
+        uitest::Messages messages;
+        CMainFrame frame(CMainFrame::Options{false});
+        QStringList files;
+        for (int i = 0; i < 40; ++i) {
+            files << clean.appDir.filePath(
+                QStringLiteral("many%1.plt").arg(i, 2, 10, QLatin1Char('0')));
+            QFile f(files.back());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("IN;SP1;PU0,0;PD400,0,400,400;");
+        }
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(clean.appDir.path()).constData(),
+                                    IN_MOVED_TO | IN_CLOSE_WRITE) >= 0);
+        QVERIFY(frame.Intake()->AddFiles(files));
+        int writes = 0;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (e->len > 0 && std::strcmp(e->name, "window.ini") == 0) {
+                    ++writes;
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+        ::close(watch);
+        QCOMPARE(writes, 1);
+        QCOMPARE(RecentEntries(*frame.Intake()).value(0), files.back());
+        QVERIFY(uitest::IntakeSettles(frame.Handlers()));
+        QCOMPARE(frame.Doc().pages.size(), size_t{40});
         frame.Shutdown();
     }
 
