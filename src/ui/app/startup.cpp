@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "core/app/launch_files.h"
@@ -21,6 +23,7 @@
 #include "ui/app/stall_probe.h"
 #include "ui/app/unix_signals.h"
 #include "ui/frame/file_intake.h"
+#include "ui/frame/intake_reader.h"
 #include "ui/frame/main_frame.h"
 #include "ui/frame/recovery_keeper.h"
 #include "ui/frame/window_place.h"
@@ -154,6 +157,13 @@ int RunQuorlax(const QStringList& arguments) {
     frame.Shutdown();
     frame.Recovery()->Finish();
     SaveSettings();
+    if (CIntakeReader::ReadLeftRunning()) {
+        // A file whose reading did not end is left unread where it is; what the program keeps
+        // is saved, and the read must not run on under the program's static destructors.
+        std::fputs("quorlax: a file still being read was left where it is\n", stderr);
+        std::fflush(nullptr);
+        std::quick_exit(rc);
+    }
     return rc;
 }
 
