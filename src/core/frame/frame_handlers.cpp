@@ -1,5 +1,6 @@
 #include "core/frame/frame_handlers.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/app/settings.h"
@@ -190,13 +191,18 @@ int CFrameHandlers::OnScanDataDir() {
     if (!scanNow_ || !scanNow_()) {
         return 0;
     }
+    if (safety_ != nullptr && safety_->Failing()) {
+        return 0;  // nothing is taken that could not be kept
+    }
     if (reader_ != nullptr) {
         if (intake_.ScanPending()) {
             return 0;
         }
         DataDirScanResult planned;
         for (ScanCandidate& candidate : scanner_.Plan(Settings().DataDir, planned)) {
-            intake_.Add({IntakeItem::Source::Scan, std::move(candidate), {}});
+            if (!Waiting(candidate)) {
+                intake_.Add({IntakeItem::Source::Scan, std::move(candidate), {}});
+            }
         }
         dataDirMissing_ = planned.dirMissing;
         PumpIntake();
@@ -222,7 +228,9 @@ bool CFrameHandlers::MayTakeIntake() const {
 
 int CFrameHandlers::TakeIntake(const IntakeItem& item, IntakeRead read) {
     int taken = 0;
-    if (item.source == IntakeItem::Source::Scan) {
+    if (item.source == IntakeItem::Source::Scan && safety_ != nullptr && safety_->Failing()) {
+        // Read before the copy failed: the file stays, and is taken once it can be kept.
+    } else if (item.source == IntakeItem::Source::Scan) {
         DataDirScanResult r;
         scanner_.Take(doc_, item.candidate, std::move(read.scan), r, tell_);
         taken = r.filesAdded;
@@ -235,6 +243,41 @@ int CFrameHandlers::TakeIntake(const IntakeItem& item, IntakeRead read) {
     intake_.Done();
     PumpIntake();
     return taken;
+}
+
+void CFrameHandlers::SetIntakeSafety(IntakeSafety* safety) {
+    safety_ = safety;
+    if (safety_ == nullptr) {
+        scanner_.DeferDeletes({});
+        return;
+    }
+    scanner_.DeferDeletes([this](TakenFile file) {
+        waiting_.push_back({std::move(file), safety_->Mark()});
+    });
+}
+
+void CFrameHandlers::DeleteSafeFiles() {
+    std::erase_if(waiting_, [this](const WaitingFile& w) {
+        if (safety_ != nullptr && !safety_->Safe(w.mark)) {
+            return false;
+        }
+        scanner_.Delete(w.file, tell_);
+        return true;
+    });
+}
+
+void CFrameHandlers::DeleteWaitingFiles() {
+    for (const WaitingFile& w : waiting_) {
+        scanner_.Delete(w.file, tell_);
+    }
+    waiting_.clear();
+}
+
+bool CFrameHandlers::Waiting(const ScanCandidate& candidate) const {
+    return std::any_of(waiting_.begin(), waiting_.end(), [&](const WaitingFile& w) {
+        return w.file.base == candidate.base && w.file.name == candidate.name &&
+               w.file.read == candidate.seen;
+    });
 }
 
 void CFrameHandlers::PumpIntake() {
