@@ -233,6 +233,8 @@ int CFrameHandlers::TakeIntake(const IntakeItem& item, IntakeRead read) {
     } else if (item.source == IntakeItem::Source::Scan) {
         DataDirScanResult r;
         scanner_.Take(doc_, item.candidate, std::move(read.scan), r, tell_);
+        // A file that left the list as it was is safe already.
+        DeleteSafeFiles();
         taken = r.filesAdded;
         if (taken > 0) {
             views_.ShowJobList();
