@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "background_process.h"
@@ -297,6 +298,45 @@ TEST_F(FaultsTest, SigtermDuringAJobLeavesTheJobToTheMachineAndSavesTheSettings)
                                                                          : 0);
     EXPECT_TRUE(sim->WaitFor(std::regex("job finished[^]*job 2 started[^]*job finished")))
         << sim->Output();
+}
+
+// A drawing whose reading does not end (blocks inserted a vast number of times) holds up neither
+// SIGTERM nor the exit: the window saves what it keeps and ends, leaving the file where it is.
+TEST_F(FaultsTest, SigtermEndsTheWindowWhileAFileIsStillBeingRead) {
+    StartSim({});
+    WriteSettings("AutoStartWork=0\n");
+    auto quorlax = StartQuorlax();
+    const std::string endless =
+        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nE\n70\n0\n10\n0\n20\n0\n0\nENDBLK\n"
+        "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nE\n10\n0\n20\n0\n"
+        "70\n2000000000\n71\n2000000000\n0\nENDSEC\n0\nEOF\n";
+    names = {"a.plt", "b-endless.dxf"};
+    test::WriteFile(staging.File(names[0]), test::ReadFile(kPlots + "10x10.plt"));
+    test::WriteFile(staging.File(names[1]), endless);
+    for (const std::string& name : names) {
+        ASSERT_EQ(::rename(staging.File(name).c_str(), hot.File(name).c_str()), 0);
+    }
+    // The plot file is taken; the drawing after it is being read.
+    ASSERT_TRUE(test::WaitUntil([&] { return !FileExists(hot.File(names[0])); }, 15000))
+        << quorlax->Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    quorlax->Signal(SIGTERM);
+    const int status = quorlax->Wait(10000);
+    if (status == -1) {
+        quorlax->Signal(SIGKILL);
+        quorlax->Wait();
+    }
+    EXPECT_EQ(status, 0) << quorlax->Output();
+    // A clean exit: the page taken is held, the copy removed.
+    EXPECT_FALSE(FileExists(RecoveryPath(app.Path())));
+    // The drawing is left unread where it is (or, with a reader that gives up on it in time,
+    // set aside): never lost.
+    if (FileExists(hot.File(names[1]))) {
+        EXPECT_NE(quorlax->Output().find("left where it is"), std::string::npos)
+            << quorlax->Output();
+    } else {
+        EXPECT_TRUE(FileExists(hot.File(std::string("rejected/") + names[1])));
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "core/model/page_archive.h"
 #include "core/platform/paths.h"
 #include "sim_process.h"
+#include "small_mount.h"
 #include "test_support.h"
 
 namespace quorlax {
@@ -152,6 +154,47 @@ TEST_F(RecoveryAppTest, DamagedCopyIsSetAsideAndStartUpGoesOn) {
     EXPECT_EQ(test::ReadFile(recovery + ".damaged"), damaged);
     app.Signal(SIGTERM);
     EXPECT_EQ(app.Wait(15000), 0) << app.Output();
+}
+
+// With the application directory full, the hot folder's files stay until their pages are in
+// the copy: a file taken then is not deleted, SIGTERM says the pages could not be kept and
+// ends with status 1, and the next run, with room again, has every page once.
+TEST_F(RecoveryAppTest, AFullApplicationDirectoryLosesNoFile) {
+    ASSERT_GT(sim.Port(), 0);
+    test::SmallMount mount(app.Path(), "32m");
+    if (!mount.Mounted()) {
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << mount.Error();
+    }
+    WriteSettings("AutoStartWork=0\n");  // on the mounted directory
+    const ListContent want = Expected();
+    {
+        test::BackgroundProcess first({test::BinPath("quorlax")}, Env());
+        Drop(kDropped[0]);
+        ASSERT_TRUE(test::WaitUntil(
+            [&] { return HotFolderEmpty() && RecoveryContent(recovery).size() == 1; }, 20000))
+            << first.Output();
+        ASSERT_TRUE(mount.Fill());
+        Drop(kDropped[1]);
+        ASSERT_TRUE(first.WaitFor(std::regex("数据目录中的文件暂停接收"), nullptr, 15000))
+            << first.Output();
+        Drop(kDropped[2]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        EXPECT_TRUE(FileExists(hot.File(kDropped[1])));
+        EXPECT_TRUE(FileExists(hot.File(kDropped[2])));
+        first.Signal(SIGTERM);
+        EXPECT_EQ(first.Wait(15000), 1) << first.Output();
+        EXPECT_NE(first.Output().find("列表中的页无法保留"), std::string::npos) << first.Output();
+        EXPECT_TRUE(FileExists(hot.File(kDropped[1])));
+        EXPECT_EQ(RecoveryContent(recovery).size(), 1u);
+    }
+
+    mount.Free();
+    test::BackgroundProcess second({test::BinPath("quorlax")}, Env());
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return HotFolderEmpty() && RecoveryContent(recovery) == want; }, 20000))
+        << second.Output();
+    second.Signal(SIGTERM);
+    EXPECT_EQ(second.Wait(15000), 0) << second.Output();
 }
 
 }  // namespace

@@ -9,7 +9,14 @@
 #include <QSplitter>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "core/document/quorlax_doc.h"
@@ -85,7 +92,7 @@ class FileIntakeTest : public QObject {
             if (QMessageBox* box = uitest::OpenMessageBox()) {
                 // After the close, the box says where the pages left in the list were kept.
                 if (names.empty()) {
-                    messages << box->text();
+                    messages << box->text() + QStringLiteral(" / ") + box->informativeText();
                 }
                 box->button(QMessageBox::Ok)->click();
                 return;
@@ -105,7 +112,11 @@ class FileIntakeTest : public QObject {
         QCOMPARE(names.size(), size_t{4});
         QCOMPARE(names[2], std::string("20x20.plt"));
         QCOMPARE(names[3], std::string("square.plt"));
-        QCOMPARE(messages, QStringList{QStringLiteral("文件打开失败!")});  // missing.plt
+        // missing.plt: the design's message, the file and the reason beneath it.
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].startsWith(QStringLiteral("文件打开失败! / missing.plt: ")),
+                 qPrintable(messages[0]));
+        QVERIFY(messages[0].size() > QStringLiteral("文件打开失败! / missing.plt: ").size());
         // The window's place and the files read are remembered for the next run.
         const CWindowMemory memory(Settings().AppDir);
         QVERIFY(memory.normal.has_value());
@@ -197,6 +208,104 @@ class FileIntakeTest : public QObject {
         QCOMPARE(PageNames(frame.Doc()),
                  (std::vector<std::string>{"line.plt", "20x20.plt", "10x10.plt"}));
         frame.CloseWithoutAsking();
+        frame.Shutdown();
+    }
+
+    // A drawing the reader refuses is named with the reader's reason beneath the message, in
+    // the display language.
+    void aRefusedDropNamesTheFileAndTheReadersReason() {
+        const struct {
+            int language;
+            const char* text;
+            const char* detail;
+        } cases[] = {
+            {0, "文件打开失败!", "block_cycle.dxf: 第 63 行：图块插入了自身：A"},
+            {1, "File open failed!", "block_cycle.dxf: line 63: a block inserts itself: A"},
+        };
+        for (const auto& c : cases) {
+            uitest::CleanState clean;
+            // A program run before pinned the language it started in.
+            SetLanguageSource(&SetDisp().Language);
+            SetDisp().Language = c.language;
+            uitest::Messages messages;
+            CMainFrame frame(CMainFrame::Options{false});
+            frame.show();
+            QVERIFY(DropFiles(frame, {Fixture("dxf/block_cycle.dxf"), Fixture("plt/square.plt")}));
+            QTRY_COMPARE(frame.Doc().pages.size(), size_t{1});
+            QCOMPARE(messages.texts, std::vector<std::string>{c.text});
+            QCOMPARE(messages.details, std::vector<std::string>{c.detail});
+            frame.Shutdown();
+        }
+    }
+
+    // A pipe dropped (or handed over by a second start) waits for no writer: it is refused with
+    // the reader's reason and the files after it are added.
+    void aDroppedPipeIsRefusedWithoutWaitingForAWriter() {
+        uitest::CleanState clean;
+        uitest::Messages messages;
+        const std::string fifo = clean.appDir.filePath(QStringLiteral("orders.plt")).toStdString();
+        QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+        CMainFrame frame(CMainFrame::Options{false});
+        frame.show();
+        // Should the window wait in an open of the pipe, a writer comes after a while, so that
+        // the test ends and says so.
+        std::atomic<bool> waitedFor{false};
+        std::atomic<bool> done{false};
+        std::thread writer([&] {
+            for (int i = 0; i < 60 && !done; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                waitedFor = true;
+                ::close(fd);
+            }
+        });
+        QVERIFY(DropFiles(frame, {QString::fromStdString(fifo), Fixture("plt/square.plt")}));
+        QTRY_COMPARE(frame.Doc().pages.size(), size_t{1});
+        done = true;
+        writer.join();
+        QVERIFY(!waitedFor);
+        QCOMPARE(messages.texts, std::vector<std::string>{"文件打开失败!"});
+        QVERIFY2(messages.details.at(0).starts_with("orders.plt: "), messages.details[0].c_str());
+        frame.Shutdown();
+    }
+
+    // Many files handed over at once cost the window thread one write of window.ini, not one
+    // a file.
+    void manyFilesHandedOverAreRememberedWithOneWrite() {
+        uitest::CleanState clean;
+        uitest::Messages messages;
+        CMainFrame frame(CMainFrame::Options{false});
+        QStringList files;
+        for (int i = 0; i < 40; ++i) {
+            files << clean.appDir.filePath(
+                QStringLiteral("many%1.plt").arg(i, 2, 10, QLatin1Char('0')));
+            QFile f(files.back());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("IN;SP1;PU0,0;PD400,0,400,400;");
+        }
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(clean.appDir.path()).constData(),
+                                    IN_MOVED_TO | IN_CLOSE_WRITE) >= 0);
+        QVERIFY(frame.Intake()->AddFiles(files));
+        int writes = 0;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (e->len > 0 && std::strcmp(e->name, "window.ini") == 0) {
+                    ++writes;
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+        ::close(watch);
+        QCOMPARE(writes, 1);
+        QCOMPARE(RecentEntries(*frame.Intake()).value(0), files.back());
+        QVERIFY(uitest::IntakeSettles(frame.Handlers()));
+        QCOMPARE(frame.Doc().pages.size(), size_t{40});
         frame.Shutdown();
     }
 

@@ -4,6 +4,11 @@
 #include <QFile>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +20,7 @@
 #include "core/link/status_thread.h"
 #include "core/platform/paths.h"
 #include "sim_machine.h"
+#include "ui/frame/intake_reader.h"
 #include "ui/frame/main_frame.h"
 #include "ui/views/my_list_view.h"
 #include "ui_test_support.h"
@@ -204,6 +210,54 @@ class FrameIntakeTest : public QObject {
         DropAll(reference);
         QCOMPARE(StoreRecovery(frame.Doc().pages.List()), ReadOneByOne(reference));
         QVERIFY(NoneLeft(data));
+        frame.Shutdown();
+    }
+
+    // A read that does not end (a drawing the importer never finishes) does not hold the
+    // window's exit: the reader stops at once, leaves the read to itself and takes nothing of
+    // it; the file stays where it is.
+    void aReadThatDoesNotEndHoldsNeitherTheStopNorItsFile() {
+        uitest::CleanState clean;
+        uitest::Messages messages;
+        CMainFrame frame(CMainFrame::Options{false});
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool release = false;
+        std::atomic<bool> started{false};
+        std::atomic<bool> finished{false};
+        auto endless = [&](const IntakeItem& item) {
+            started = true;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait_for(lock, std::chrono::seconds(5), [&] { return release; });
+            }
+            IntakeRead read = ReadIntakeItem(item);
+            finished = true;
+            return read;
+        };
+        auto reader = std::make_unique<CIntakeReader>(frame.Handlers(), nullptr, nullptr, endless);
+        frame.Handlers().SetIntakeReader(reader.get());
+        const std::string& data = Settings().DataDir;
+        Put(data, "plt/square.plt", "a.plt");
+        ScanTwice(frame);
+        QTRY_VERIFY(started);
+
+        QElapsedTimer stopping;
+        stopping.start();
+        reader->Stop();
+        QVERIFY2(stopping.elapsed() < 3000, "the stop waited for the read");
+        QVERIFY(CIntakeReader::ReadLeftRunning());
+        {
+            std::lock_guard lock(mutex);
+            release = true;
+        }
+        wake.notify_all();
+        QTRY_VERIFY(finished);
+        QTest::qWait(50);
+        QCOMPARE(frame.Doc().pages.size(), size_t{0});
+        QVERIFY(FileExists(data + "a.plt"));
+        frame.Handlers().SetIntakeReader(nullptr);
+        reader.reset();
         frame.Shutdown();
     }
 };

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
@@ -8,6 +9,8 @@
 #include "core/frame/command_ids.h"
 #include "core/model/curve.h"
 #include "core/platform/paths.h"
+#include "core/platform/work_log.h"
+#include "small_mount.h"
 #include "ui/frame/main_frame.h"
 #include "ui/frame/recovery_keeper.h"
 #include "ui/views/my_list_view.h"
@@ -137,6 +140,64 @@ class RecoveryKeeperTest : public QObject {
         QVERIFY(uitest::IntakeSettles(frame.Handlers()));
         QTest::qWait(50);
         QVERIFY(!FileExists(path));
+    }
+
+    // With the application directory full, the data directory's files stay until their pages
+    // are in the copy: the first file taken is not deleted, no further file is taken, the
+    // status bar and the work log say so, and once the copy can be written again (tried every
+    // few seconds) the file goes and the intake goes on.
+    void aCopyThatCannotBeWrittenStopsTheIntakeUntilItCanBe() {
+        uitest::CleanState clean;
+        uitest::Messages messages;
+        const std::string full = clean.appDir.path().toStdString() + "/full";
+        QVERIFY(QDir().mkpath(QString::fromStdString(full)));
+        test::SmallMount mount(full, "256k");
+        if (!mount.Mounted()) {
+            QSKIP(("no tmpfs can be mounted here: " + mount.Error()).c_str());
+        }
+        WorkLog().Open(Settings().AppDir + "log/");
+        CMainFrame frame(CMainFrame::Options{false});
+        const std::string path = full + "/joblist.recovery";
+        frame.KeepRecoveryCopy(path);
+        QVERIFY(mount.Fill());
+
+        const std::string& data = Settings().DataDir;
+        auto drop = [&](const char* name) {
+            QFile::copy(Fixture("plt/square.plt"), QString::fromStdString(data + name));
+        };
+        auto scanTwice = [&] {
+            frame.Handlers().OnScanDataDir();
+            frame.Handlers().OnScanDataDir();
+            QVERIFY(uitest::IntakeSettles(frame.Handlers()));
+        };
+        drop("a.plt");
+        scanTwice();
+        QCOMPARE(frame.Doc().pages.size(), size_t{1});
+        QTRY_VERIFY_WITH_TIMEOUT(frame.Recovery()->Failing(), 5000);
+        QVERIFY(FileExists(data + "a.plt"));  // its pages are in the list only
+        drop("b.plt");
+        scanTwice();
+        scanTwice();
+        QCOMPARE(frame.Doc().pages.size(), size_t{1});
+        QVERIFY(FileExists(data + "b.plt"));
+        QCOMPARE(messages.texts.size(), size_t{1});  // one box, then the status bar
+        const std::string failing = RecoveryFailingNote(path);
+        QCOMPARE(messages.Notices().at(0), failing);
+        QFile log(QString::fromStdString(WorkLog().Path()));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().toStdString().find(failing) != std::string::npos);
+
+        mount.Free();
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.Recovery()->Failing(), 3 * CRecoveryKeeper::kRetryMs);
+        QTRY_VERIFY(!FileExists(data + "a.plt"));
+        QCOMPARE(SavedIn(path), SavedDoc(frame.Doc()));
+        QCOMPARE(messages.Notices().back(), RecoveryBackNote());
+        scanTwice();
+        QCOMPARE(frame.Doc().pages.size(), size_t{2});
+        QTRY_VERIFY(!FileExists(data + "b.plt"));
+        QTRY_COMPARE(SavedIn(path), SavedDoc(frame.Doc()));
+        frame.Shutdown();
+        WorkLog().Close();
     }
 };
 

@@ -53,6 +53,7 @@ struct Messages {
         previous = SetMessageHandler([this](const MessageRequest& r) {
             texts.push_back(r.text);
             captions.push_back(r.caption);
+            details.push_back(r.detail);
             return this->answer;
         });
         previousNotices = SetNoticeHandler([this](const std::string& text, NoticeLevel) {
@@ -71,6 +72,7 @@ struct Messages {
     }
     std::vector<std::string> texts;
     std::vector<std::string> captions;
+    std::vector<std::string> details;
     MsgResult answer;
     MessageHandler previous;
     NoticeHandler previousNotices;

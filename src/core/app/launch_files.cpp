@@ -1,5 +1,10 @@
 #include "core/app/launch_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
 namespace quorlax {
@@ -89,13 +94,32 @@ bool StartsLikeJobListArchive(std::string_view head, bool wholeFile) {
 }
 
 LaunchFileKind LaunchFileKindOf(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
+    // Only a plain file is opened, and without waiting: a pipe's open would wait for a writer
+    // for ever, and a device's open may do something. The reader refuses the rest with its
+    // reason, opening it the same way.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return LaunchFileKind::PlotFile;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
         return LaunchFileKind::PlotFile;
     }
     char buf[kArchiveHeadBytes + 1];
-    const size_t n = std::fread(buf, 1, sizeof buf, f);
-    std::fclose(f);
+    size_t n = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        while (n < sizeof buf) {
+            const ssize_t got = ::read(fd, buf + n, sizeof buf - n);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                break;
+            }
+            n += static_cast<size_t>(got);
+        }
+    }
+    ::close(fd);
     const bool whole = n < sizeof buf;
     return StartsLikeJobListArchive(std::string_view(buf, n), whole)
                ? LaunchFileKind::JobListArchive

@@ -14,7 +14,8 @@ enum class LaunchFileKind { PlotFile, JobListArchive };
 // or FF FF and four bytes) followed, unless the count is 0, by the class record of the first
 // page (FF FF, schema, name length 8, "COnePage"); an empty list is the two bytes 00 00 alone.
 // Everything else, a file that cannot be read included, is a plot file for the HP-GL reader,
-// which reports what is wrong with it.
+// which reports what is wrong with it. Only a plain file is opened, and never waited for: a
+// pipe, a device or a directory is a plot file that the reader refuses.
 bool StartsLikeJobListArchive(std::string_view head, bool wholeFile);
 LaunchFileKind LaunchFileKindOf(const std::string& path);
 

@@ -12,6 +12,7 @@
 #include "core/platform/message.h"
 #include "core/platform/outside_file.h"
 #include "core/platform/paths.h"
+#include "core/platform/text_escape.h"
 
 namespace quorlax {
 namespace {
@@ -204,6 +205,19 @@ std::optional<CRecoveryThrottle::Clock::duration> CRecoveryThrottle::WaitBeforeW
         return Clock::duration::zero();
     }
     return *lastWrite_ + interval_ - now;
+}
+
+std::string RecoveryFailingNote(const std::string& path) {
+    return PickText("无法写入作业列表的恢复文件，数据目录中的文件暂停接收，稍后重试：",
+                    "Cannot write the job list's recovery file; no file of the data directory is "
+                    "taken until it can be written (trying again): ") +
+           EscapeText(path);
+}
+
+std::string RecoveryBackNote() {
+    return PickText("作业列表的恢复文件已可写入，继续接收数据目录中的文件",
+                    "The job list's recovery file is written again; files of the data directory "
+                    "are taken again");
 }
 
 }  // namespace quorlax

@@ -73,6 +73,10 @@ RecoveryRestore RestoreRecoveryFile(const std::string& path, CQuorlaxDoc& doc);
 
 // The operator's note about a restore, in the display language; empty for NoFile.
 std::string RecoveryNote(const RecoveryRestore& r);
+// The operator's notes when the copy at path cannot be written (files of the data directory are
+// taken again only once it can) and when it can be written again.
+std::string RecoveryFailingNote(const std::string& path);
+std::string RecoveryBackNote();
 
 // When to write the recovery copy: at once after a quiet spell, then at most once per interval
 // while changes keep coming; a pending change is always written when the interval has passed.

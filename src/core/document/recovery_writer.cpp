@@ -6,7 +6,7 @@
 
 namespace quorlax {
 
-CRecoveryWriter::CRecoveryWriter(std::string path, std::function<void(bool)> result)
+CRecoveryWriter::CRecoveryWriter(std::string path, Result result)
     : path_(std::move(path)), result_(std::move(result)), thread_([this] { Run(); }) {}
 
 CRecoveryWriter::~CRecoveryWriter() {
@@ -14,15 +14,18 @@ CRecoveryWriter::~CRecoveryWriter() {
     Stop();
 }
 
-void CRecoveryWriter::Submit(std::string bytes) {
+int64_t CRecoveryWriter::Submit(std::string bytes) {
+    int64_t number = 0;
     {
         std::lock_guard lock(mutex_);
         if (stop_) {
-            return;
+            return 0;
         }
         waiting_ = std::move(bytes);
+        number = ++submitted_;
     }
     wake_.notify_one();
+    return number;
 }
 
 void CRecoveryWriter::Flush() {
@@ -56,11 +59,12 @@ void CRecoveryWriter::Run() {
         }
         std::string bytes = std::move(*waiting_);
         waiting_.reset();
+        const int64_t number = submitted_;
         writing_ = true;
         lock.unlock();
         const bool ok = WriteRecoveryBytes(path_, bytes);
         if (result_) {
-            result_(ok);
+            result_(ok, number);
         }
         lock.lock();
         writing_ = false;

@@ -16,15 +16,18 @@ namespace quorlax {
 // are never written after it.
 class CRecoveryWriter {
   public:
-    // result hears of every write, on the writer's thread: whether it succeeded.
-    explicit CRecoveryWriter(std::string path, std::function<void(bool ok)> result = {});
+    // result hears of every write, on the writer's thread: whether it succeeded, and the number
+    // Submit gave the snapshot written.
+    using Result = std::function<void(bool ok, int64_t snapshot)>;
+    explicit CRecoveryWriter(std::string path, Result result = {});
     CRecoveryWriter(const CRecoveryWriter&) = delete;
     CRecoveryWriter& operator=(const CRecoveryWriter&) = delete;
     // Writes what waits, then ends.
     ~CRecoveryWriter();
 
     // The list's bytes as StoreRecovery made them; empty for an empty list (the copy goes).
-    void Submit(std::string bytes);
+    // Returns the snapshot's number: 1 for the first, then one more each time (0 once stopped).
+    int64_t Submit(std::string bytes);
     // Waits until every snapshot handed over so far is written (or replaced and the newer one
     // written).
     void Flush();
@@ -38,11 +41,12 @@ class CRecoveryWriter {
     void Run();
 
     const std::string path_;
-    std::function<void(bool)> result_;
+    Result result_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
     std::optional<std::string> waiting_;
+    int64_t submitted_ = 0;
     bool writing_ = false;
     bool stop_ = false;
     int64_t writes_ = 0;

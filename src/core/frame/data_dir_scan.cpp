@@ -224,6 +224,11 @@ void CDataDirScanner::Take(CQuorlaxDoc& doc, const ScanCandidate& candidate, Sca
             tell(event);
             return;
         }
+        if (keep_) {
+            keep_({base, name, now});
+            tell(event);
+            return;  // Delete deletes it once its pages are safe
+        }
         // Removes the directory entry only: a link goes, the file it names stays.
         if (::unlink(path.c_str()) != 0) {
             event.kind = ScanEvent::Kind::NotDeleted;
@@ -250,6 +255,36 @@ void CDataDirScanner::Take(CQuorlaxDoc& doc, const ScanCandidate& candidate, Sca
         worklog::FileSetAside(name, event.reason, event.where);
     }
     tell(event);
+}
+
+void CDataDirScanner::Delete(const TakenFile& file, const ScanReport& report) {
+    const std::string path = file.base + file.name;
+    ScanEvent event;
+    event.name = file.name;
+    event.bytes = file.read.size;
+    const FileIdentity now = IdentityOf(path);
+    if (!(now == file.read)) {
+        if (now.Known()) {
+            // Another file under the name, which waits for its turn.
+            event.kind = ScanEvent::Kind::Replaced;
+            if (report) {
+                report(event);
+            }
+        }
+        return;
+    }
+    if (::unlink(path.c_str()) == 0) {
+        return;
+    }
+    event.kind = ScanEvent::Kind::NotDeleted;
+    event.reason = SystemError(errno);
+    if (file.base == settlingDir_) {
+        stuck_.Add(path, now);
+    }
+    worklog::FileNotDeleted(file.name, event.reason);
+    if (report) {
+        report(event);
+    }
 }
 
 }  // namespace quorlax

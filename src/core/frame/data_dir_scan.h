@@ -81,6 +81,13 @@ ScanRead ReadScanCandidate(const ScanCandidate& candidate);
 // A symbolic link is read through and only the link is deleted or moved. Directories and other
 // entries that are no plain files are never entered, read or deleted. Each event is written to
 // the work log and reported to report, when given.
+// A file taken into the list whose deletion waits (see CDataDirScanner::DeferDeletes).
+struct TakenFile {
+    std::string base;
+    std::string name;
+    FileIdentity read;  // as it was read
+};
+
 class CDataDirScanner {
   public:
     DataDirScanResult Scan(CQuorlaxDoc& doc, const std::string& dataDir,
@@ -96,6 +103,12 @@ class CDataDirScanner {
     // Forgets what earlier scans saw (another directory, a new run); the settle time and the
     // files that cannot be deleted are read again from the application directory.
     void Forget();
+    // From now on Take does not delete a file it took but hands it to keep, for Delete once its
+    // pages are safe elsewhere (the window's recovery copy). Empty: Take deletes it.
+    void DeferDeletes(std::function<void(TakenFile)> keep) { keep_ = std::move(keep); }
+    // Deletes a file handed to keep, unless the name holds another file by now (told as
+    // Replaced). One that cannot be deleted is told and not taken again while unchanged.
+    void Delete(const TakenFile& file, const ScanReport& report = {});
 
     // The clock the settle time is measured on (tests); a steady clock unless set.
     void SetClock(SteadyClock clock) { clock_ = std::move(clock); }
@@ -112,6 +125,7 @@ class CDataDirScanner {
     CSettleRule settling_;
     // Files that were read but could be neither deleted nor moved.
     CUndeletableFiles stuck_;
+    std::function<void(TakenFile)> keep_;
 };
 
 }  // namespace quorlax

@@ -1,5 +1,6 @@
 #include "core/frame/frame_handlers.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/app/settings.h"
@@ -14,10 +15,21 @@
 #include "core/link/my_commu.h"
 #include "core/link/my_eth.h"
 #include "core/platform/message.h"
+#include "core/platform/text_escape.h"
 #include "core/platform/work_log.h"
 
 namespace quorlax {
 namespace {
+
+// "name: reason" for a file the add-file sequence refused; the name alone without a reason.
+std::string OpenFailureDetail(const std::string& path, const std::string& why) {
+    const size_t slash = path.find_last_of('/');
+    std::string detail = EscapeText(slash == std::string::npos ? path : path.substr(slash + 1));
+    if (!why.empty()) {
+        detail += ": " + why;
+    }
+    return detail;
+}
 
 void TellScanEvent(const ScanEvent& e) {
     if (const std::string text = ScanEventText(e); !text.empty()) {
@@ -61,7 +73,12 @@ void CFrameHandlers::AddReadPlotFile(const std::string& path, PreparedPlotFile f
     AddFileReport report;
     if (doc_.AddPreparedPlotFile(std::move(file), path, AfterRead::DeleteWhenAutoDelPlt, report) !=
         0) {
-        ShowMessage(PickText("文件打开失败!", "File open failed!"));
+        // The design's message, and beneath it the file and the reader's reason.
+        MessageRequest box;
+        box.text = PickText("文件打开失败!", "File open failed!");
+        box.caption = "Quorlax";
+        box.detail = OpenFailureDetail(path, report.why);
+        ShowMessage(box);
     }
     views_.ShowJobList();
 }
@@ -174,13 +191,18 @@ int CFrameHandlers::OnScanDataDir() {
     if (!scanNow_ || !scanNow_()) {
         return 0;
     }
+    if (safety_ != nullptr && safety_->Failing()) {
+        return 0;  // nothing is taken that could not be kept
+    }
     if (reader_ != nullptr) {
         if (intake_.ScanPending()) {
             return 0;
         }
         DataDirScanResult planned;
         for (ScanCandidate& candidate : scanner_.Plan(Settings().DataDir, planned)) {
-            intake_.Add({IntakeItem::Source::Scan, std::move(candidate), {}});
+            if (!Waiting(candidate)) {
+                intake_.Add({IntakeItem::Source::Scan, std::move(candidate), {}});
+            }
         }
         dataDirMissing_ = planned.dirMissing;
         PumpIntake();
@@ -206,9 +228,13 @@ bool CFrameHandlers::MayTakeIntake() const {
 
 int CFrameHandlers::TakeIntake(const IntakeItem& item, IntakeRead read) {
     int taken = 0;
-    if (item.source == IntakeItem::Source::Scan) {
+    if (item.source == IntakeItem::Source::Scan && safety_ != nullptr && safety_->Failing()) {
+        // Read before the copy failed: the file stays, and is taken once it can be kept.
+    } else if (item.source == IntakeItem::Source::Scan) {
         DataDirScanResult r;
         scanner_.Take(doc_, item.candidate, std::move(read.scan), r, tell_);
+        // A file that left the list as it was is safe already.
+        DeleteSafeFiles();
         taken = r.filesAdded;
         if (taken > 0) {
             views_.ShowJobList();
@@ -219,6 +245,41 @@ int CFrameHandlers::TakeIntake(const IntakeItem& item, IntakeRead read) {
     intake_.Done();
     PumpIntake();
     return taken;
+}
+
+void CFrameHandlers::SetIntakeSafety(IntakeSafety* safety) {
+    safety_ = safety;
+    if (safety_ == nullptr) {
+        scanner_.DeferDeletes({});
+        return;
+    }
+    scanner_.DeferDeletes([this](TakenFile file) {
+        waiting_.push_back({std::move(file), safety_->Mark()});
+    });
+}
+
+void CFrameHandlers::DeleteSafeFiles() {
+    std::erase_if(waiting_, [this](const WaitingFile& w) {
+        if (safety_ != nullptr && !safety_->Safe(w.mark)) {
+            return false;
+        }
+        scanner_.Delete(w.file, tell_);
+        return true;
+    });
+}
+
+void CFrameHandlers::DeleteWaitingFiles() {
+    for (const WaitingFile& w : waiting_) {
+        scanner_.Delete(w.file, tell_);
+    }
+    waiting_.clear();
+}
+
+bool CFrameHandlers::Waiting(const ScanCandidate& candidate) const {
+    return std::any_of(waiting_.begin(), waiting_.end(), [&](const WaitingFile& w) {
+        return w.file.base == candidate.base && w.file.name == candidate.name &&
+               w.file.read == candidate.seen;
+    });
 }
 
 void CFrameHandlers::PumpIntake() {

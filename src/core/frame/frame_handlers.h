@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/frame/data_dir_scan.h"
 #include "core/frame/intake_queue.h"
@@ -26,6 +28,17 @@ class IntakeReader {
   public:
     virtual ~IntakeReader() = default;
     virtual void Read(IntakeItem item) = 0;
+};
+
+// Keeps the pages the data directory's files brought safe before the files go: the window's
+// recovery copy. A file taken is deleted only once Safe(the Mark when it was taken) holds;
+// while Failing, no file is taken.
+class IntakeSafety {
+  public:
+    virtual ~IntakeSafety() = default;
+    virtual int64_t Mark() const = 0;
+    virtual bool Safe(int64_t mark) const = 0;
+    virtual bool Failing() const = 0;
 };
 
 // The main window's half without widgets: its commands on the document and the job runner and
@@ -84,6 +97,14 @@ class CFrameHandlers {
     // of the data directory it took (0 or 1).
     int TakeIntake(const IntakeItem& item, IntakeRead read);
     const CIntakeQueue& Intake() const { return intake_; }
+    // From now on a file of the data directory is deleted only once safety says its pages are
+    // safe, and none is taken while it fails (nullptr: deleted as soon as taken).
+    void SetIntakeSafety(IntakeSafety* safety);
+    // Deletes the taken files whose pages are safe now (after each write of the copy).
+    void DeleteSafeFiles();
+    // Deletes every taken file still waiting (their pages are kept elsewhere: held at exit).
+    void DeleteWaitingFiles();
+    size_t FilesWaitingForSafety() const { return waiting_.size(); }
     // The last scan found no data directory to read (removed or unreadable while running).
     bool DataDirMissing() const { return dataDirMissing_; }
     int OnMachineReady();
@@ -112,6 +133,14 @@ class CFrameHandlers {
     bool dataDirMissing_ = false;
     IntakeReader* reader_ = nullptr;
     CIntakeQueue intake_;
+    struct WaitingFile {
+        TakenFile file;
+        int64_t mark = 0;
+    };
+    // Whether a planned file was taken already and waits for its pages to be safe.
+    bool Waiting(const ScanCandidate& candidate) const;
+    IntakeSafety* safety_ = nullptr;
+    std::vector<WaitingFile> waiting_;
 };
 
 }  // namespace quorlax

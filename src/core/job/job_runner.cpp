@@ -543,7 +543,10 @@ void CJobRunner::OnMachineReady() {
     }
 }
 
-std::string CJobRunner::HoldAtExit() {
+std::string CJobRunner::HoldAtExit(bool* kept) {
+    if (kept != nullptr) {
+        *kept = true;
+    }
     std::vector<HeldPage> held;
     const bool working = JobThreadExists();
     for (size_t i = 0; i < doc_.pages.size(); ++i) {
@@ -558,6 +561,9 @@ std::string CJobRunner::HoldAtExit() {
     if (!held.empty()) {
         std::string error;
         const std::string path = HoldPages(Settings().AppDir, held, HoldReason::Exit, &error);
+        if (path.empty() && kept != nullptr) {
+            *kept = false;
+        }
         note = HeldNote(held.size(), path, error);
         worklog::PagesHeld(note);
     }
@@ -567,6 +573,9 @@ std::string CJobRunner::HoldAtExit() {
         std::string error;
         const std::string path =
             HoldPages(Settings().AppDir, {{doc_.pages[0], 1}}, HoldReason::Interrupted, &error);
+        if (path.empty() && kept != nullptr) {
+            *kept = false;
+        }
         const std::string unsure = InterruptedNote(jobPage_, path, error);
         worklog::PagesHeld(unsure);
         note += (note.empty() ? "" : "\n") + unsure;

@@ -131,8 +131,8 @@ class CJobRunner {
     // working when a job thread exists. When the link was lost during that job, nobody knows
     // whether the machine will finish the copy: it is kept too, in a file of its own the
     // operator checks against the sheet. The operator's lines about it; empty when nothing was
-    // left.
-    std::string HoldAtExit();
+    // left. *kept (when given) is false when a held file could not be written.
+    std::string HoldAtExit(bool* kept = nullptr);
 
     // Whether a job thread exists (from its start until its job-done event was handled).
     bool JobThreadExists() const;

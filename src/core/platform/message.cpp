@@ -48,8 +48,9 @@ MsgResult DefaultButton(const MessageRequest& request) {
 }
 
 MsgResult StderrMessageHandler(const MessageRequest& request) {
-    std::fprintf(stderr, "%s%s%s\n", request.caption.c_str(), request.caption.empty() ? "" : ": ",
-                 request.text.c_str());
+    std::fprintf(stderr, "%s%s%s%s%s\n", request.caption.c_str(),
+                 request.caption.empty() ? "" : ": ", request.text.c_str(),
+                 request.detail.empty() ? "" : "\n", request.detail.c_str());
     return DefaultButton(request);
 }
 

@@ -23,6 +23,9 @@ struct MessageRequest {
     // Cancel (or No) is the button Enter presses and the answer when nobody is there to choose:
     // for questions whose first answer loses something.
     bool cancelIsDefault = false;
+    // Shown beneath the text (the box's informative text): the particulars, such as the file
+    // and the reason it was refused. Empty for none.
+    std::string detail = {};
 };
 
 using MessageHandler = std::function<MsgResult(const MessageRequest&)>;

@@ -187,6 +187,10 @@ void PagesHeld(const std::string& note) {
     Log(note);
 }
 
+void RecoveryCopy(const std::string& note) {
+    Log(note);
+}
+
 void RecoveryRestored(size_t pages) {
     Log(PickText("上次运行异常结束，已恢复的页数：",
                  "The previous run ended abnormally; pages restored: ") +

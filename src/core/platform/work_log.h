@@ -65,6 +65,8 @@ void LinkLost();
 void LinkBack();
 void RecoveryRestored(size_t pages);
 void PagesHeld(const std::string& note);
+// The recovery copy could not be written, or can be written again (the note says which).
+void RecoveryCopy(const std::string& note);
 }  // namespace worklog
 
 }  // namespace quorlax

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "core/app/launch_files.h"
@@ -21,6 +23,7 @@
 #include "ui/app/stall_probe.h"
 #include "ui/app/unix_signals.h"
 #include "ui/frame/file_intake.h"
+#include "ui/frame/intake_reader.h"
 #include "ui/frame/main_frame.h"
 #include "ui/frame/recovery_keeper.h"
 #include "ui/frame/window_place.h"
@@ -156,9 +159,37 @@ int RunQuorlax(const QStringList& arguments) {
     NoteWindowPlace(frame, frame.Splitter(), frame.Intake()->Memory());
     frame.Intake()->Memory().Save();
     frame.Shutdown();
-    frame.Recovery()->Finish();
+    int status = rc;
+    if (frame.KeptAtExit()) {
+        // The pages left are in a held file: the files of the data directory they came from go,
+        // and so does the copy.
+        frame.Handlers().DeleteWaitingFiles();
+        frame.Recovery()->Finish();
+    } else {
+        // The pages left could not be held: the recovery copy stays for the next run, as far as
+        // it can be written, and the data directory's files whose pages it lacks stay too.
+        frame.Recovery()->Flush();
+        frame.Recovery()->WaitForWrites();
+        QCoreApplication::sendPostedEvents(frame.Recovery());
+        std::fputs(frame.Recovery()->Failing()
+                       ? PickText("quorlax: 列表中的页无法保留，恢复文件也无法写入\n",
+                                  "quorlax: the pages left in the list could not be held, nor "
+                                  "the recovery copy written\n")
+                       : PickText("quorlax: 列表中的页无法保留，已留在恢复文件中\n",
+                                  "quorlax: the pages left in the list could not be held; they "
+                                  "stay in the recovery copy\n"),
+                   stderr);
+        status = status == 0 ? 1 : status;
+    }
     SaveSettings();
-    return rc;
+    if (CIntakeReader::ReadLeftRunning()) {
+        // A file whose reading did not end is left unread where it is; what the program keeps
+        // is saved, and the read must not run on under the program's static destructors.
+        std::fputs("quorlax: a file still being read was left where it is\n", stderr);
+        std::fflush(nullptr);
+        std::quick_exit(status);
+    }
+    return status;
 }
 
 }  // namespace quorlax

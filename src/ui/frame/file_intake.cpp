@@ -50,29 +50,44 @@ CFileIntake::CFileIntake(CMainFrame& frame)
 }
 
 bool CFileIntake::AddFiles(const QStringList& paths) {
+    // Many files may come at once (a second start, a drop): the recent files are written once,
+    // after all of them are on their way.
+    bool remembered = false;
+    bool opened = true;
     for (const QString& path : paths) {
         const std::string name = QFile::encodeName(path).toStdString();
         if (LaunchFileKindOf(name) == LaunchFileKind::JobListArchive) {
             if (!frame_.Handlers().OpenArchiveCommand(name)) {
-                return false;
+                opened = false;
+                break;
             }
             continue;
         }
-        Remember(path);
+        remembered = Note(path) || remembered;
         frame_.Handlers().AddPlotFileCommand(name);
     }
-    return true;
+    if (remembered) {
+        memory_.Save();
+        FillRecentMenu();
+    }
+    return opened;
 }
 
 void CFileIntake::Remember(const QString& path) {
+    if (Note(path)) {
+        memory_.Save();
+        FillRecentMenu();
+    }
+}
+
+bool CFileIntake::Note(const QString& path) {
     // Only files that are there: a name typed wrongly on a command line is not worth keeping.
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile()) {
-        return;
+        return false;
     }
     memory_.AddRecentFile(QFile::encodeName(info.absoluteFilePath()).toStdString());
-    memory_.Save();
-    FillRecentMenu();
+    return true;
 }
 
 void CFileIntake::FillRecentMenu() {

@@ -37,6 +37,8 @@ class CFileIntake : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Puts a file that is there at the front of the recent files, unsaved; false for none.
+    bool Note(const QString& path);
     void FillRecentMenu();
     void OpenRecent(const QString& path);
 

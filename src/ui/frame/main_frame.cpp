@@ -190,9 +190,14 @@ QString CMainFrame::ChooseFile(int commandId) {
 }
 
 RecoveryRestore CMainFrame::KeepRecoveryCopy(const std::string& path) {
+    handlers_->SetIntakeSafety(nullptr);
     delete recovery_;
     // Kept from before the restore, so that the restored pages are written as this run's copy.
     recovery_ = new CRecoveryKeeper(*doc_, path, this);
+    // A file of the data directory goes once its pages are in the copy; while the copy cannot
+    // be written, no file is taken.
+    recovery_->SetOnWritten([this] { handlers_->DeleteSafeFiles(); });
+    handlers_->SetIntakeSafety(recovery_);
     const RecoveryRestore restored = RestoreRecoveryFile(path, *doc_);
     if (restored.pages > 0) {
         // The first restored page may be the one the machine was working when the run ended:
@@ -418,7 +423,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     // The pages still in the list are kept for the next run; the operator closing the window
     // is told where, a program ended by a signal writes it to the log and standard error.
-    if (const std::string held = runner_->HoldAtExit(); !held.empty()) {
+    if (const std::string held = runner_->HoldAtExit(&keptAtExit_); !held.empty()) {
         if (closeWithoutAsking_) {
             ShowNotice(held);
         } else {

@@ -77,6 +77,8 @@ class CMainFrame : public QMainWindow, private FrameViews, private JobRunnerList
     // RestoreRecoveryFile) and keeps the copy from now on, written after every change.
     RecoveryRestore KeepRecoveryCopy(const std::string& path);
     CRecoveryKeeper* Recovery() const { return recovery_; }
+    // False when the pages left in the list at the close could not all be held.
+    bool KeptAtExit() const { return keptAtExit_; }
 
     // Closes without asking (the process is told to end); the machine keeps its job.
     void CloseWithoutAsking();
@@ -148,6 +150,7 @@ class CMainFrame : public QMainWindow, private FrameViews, private JobRunnerList
     int panelShown_ = 1;
     bool closeWithoutAsking_ = false;
     bool shutDown_ = false;
+    bool keptAtExit_ = true;
     bool dataDirMissingShown_ = false;
 };
 

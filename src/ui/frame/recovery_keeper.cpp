@@ -2,19 +2,27 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdint>
 
 #include "core/document/quorlax_doc.h"
 #include "core/platform/message.h"
+#include "core/platform/work_log.h"
 
 namespace quorlax {
 
 CRecoveryKeeper::CRecoveryKeeper(CQuorlaxDoc& doc, std::string path, QObject* parent)
-    : QObject(parent), doc_(doc), path_(std::move(path)), writer_(path_, [this](bool ok) {
+    : QObject(parent),
+      doc_(doc),
+      path_(std::move(path)),
+      writer_(path_, [this](bool ok, int64_t snapshot) {
           QMetaObject::invokeMethod(
-              this, [this, ok] { Written(ok); }, Qt::QueuedConnection);
+              this, [this, ok, snapshot] { Written(ok, snapshot); }, Qt::QueuedConnection);
       }) {
+    retryTimer_.setSingleShot(true);
+    connect(&retryTimer_, &QTimer::timeout, this, &CRecoveryKeeper::Retry);
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &CRecoveryKeeper::Write);
     sliceTimer_.setSingleShot(true);
@@ -40,6 +48,7 @@ void CRecoveryKeeper::Changed() {
         sliceTimer_.stop();
         ++restarts_;
     }
+    ++changes_;
     throttle_.Changed();
     Schedule();
 }
@@ -74,10 +83,11 @@ void CRecoveryKeeper::Write() {
     throttle_.Written(CRecoveryThrottle::Clock::now());
     if (doc_.pages.empty()) {
         store_.reset();
-        writer_.Submit({});
+        submitted_.emplace_back(writer_.Submit({}), changes_);
         return;
     }
     store_.emplace(doc_.pages.List());
+    storeCovers_ = changes_;
     if (restarts_ >= kMaxRestarts) {
         // A list that keeps changing is stored in one go rather than never.
         Store(SIZE_MAX);
@@ -102,27 +112,69 @@ void CRecoveryKeeper::Store(size_t points) {
     if (!store_->Step(points)) {
         return;
     }
-    writer_.Submit(store_->TakeBytes());
+    submitted_.emplace_back(writer_.Submit(store_->TakeBytes()), storeCovers_);
     store_.reset();
     restarts_ = 0;
 }
 
-void CRecoveryKeeper::Written(bool ok) {
-    if (!ok && !failureReported_ && !finished_) {
-        // Once per run: an unattended program must not stack up boxes for a full disk.
-        failureReported_ = true;
-        ShowMessage(std::string(PickText("无法写入作业列表的恢复文件：",
-                                         "Cannot write the job list's recovery file: ")) +
-                        path_,
-                    "Quorlax", MsgIcon::Warning);
-    } else if (ok) {
-        failureReported_ = false;
+void CRecoveryKeeper::Written(bool ok, int64_t snapshot) {
+    if (finished_) {
+        return;
     }
+    int64_t covers = -1;
+    while (!submitted_.empty() && submitted_.front().first <= snapshot) {
+        if (submitted_.front().first == snapshot) {
+            covers = submitted_.front().second;
+        }
+        submitted_.pop_front();
+    }
+    if (ok) {
+        safeThrough_ = std::max(safeThrough_, covers);
+        failureReported_ = false;
+        retryTimer_.stop();
+        if (failing_) {
+            failing_ = false;
+            const std::string note = RecoveryBackNote();
+            worklog::RecoveryCopy(note);
+            ShowNotice(note);
+        }
+    } else {
+        if (!failing_) {
+            failing_ = true;
+            const std::string note = RecoveryFailingNote(path_);
+            worklog::RecoveryCopy(note);
+            ShowNotice(note, NoticeLevel::Warning);
+        }
+        if (!failureReported_) {
+            // Once per run: an unattended program must not stack up boxes for a full disk.
+            failureReported_ = true;
+            ShowMessage(std::string(PickText("无法写入作业列表的恢复文件：",
+                                             "Cannot write the job list's recovery file: ")) +
+                            path_,
+                        "Quorlax", MsgIcon::Warning);
+        }
+        if (!retryTimer_.isActive()) {
+            retryTimer_.start(kRetryMs);
+        }
+    }
+    if (onWritten_) {
+        onWritten_();
+    }
+}
+
+void CRecoveryKeeper::Retry() {
+    if (finished_ || !failing_) {
+        return;
+    }
+    // The list as it is now, whether or not it changed since.
+    throttle_.Changed();
+    Schedule();
 }
 
 void CRecoveryKeeper::Finish() {
     timer_.stop();
     sliceTimer_.stop();
+    retryTimer_.stop();
     store_.reset();
     finished_ = true;
     // No write may land after the copy is removed.

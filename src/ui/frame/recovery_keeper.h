@@ -3,12 +3,17 @@
 #include <QObject>
 #include <QTimer>
 
+#include <cstdint>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/document/quorlax_doc.h"
 #include "core/document/recovery.h"
 #include "core/document/recovery_writer.h"
+#include "core/frame/frame_handlers.h"
 
 namespace quorlax {
 
@@ -17,7 +22,7 @@ namespace quorlax {
 // are taken on the window thread, a slice at a time between its other events (a change starts
 // them again), and written by a thread of its own. Finish removes the copy at
 // a clean exit; otherwise what is pending is written before the keeper goes.
-class CRecoveryKeeper : public QObject, private JobListListener {
+class CRecoveryKeeper : public QObject, public IntakeSafety, private JobListListener {
     Q_OBJECT
   public:
     CRecoveryKeeper(CQuorlaxDoc& doc, std::string path, QObject* parent = nullptr);
@@ -33,6 +38,17 @@ class CRecoveryKeeper : public QObject, private JobListListener {
     // Clean exit: nothing more is written and the copy is removed.
     void Finish();
 
+    // The list as it is now, for Safe: what a file of the data directory brought is safe once
+    // a copy of the list as it was then, or later, is on disk.
+    int64_t Mark() const override { return changes_; }
+    bool Safe(int64_t mark) const override { return safeThrough_ >= mark; }
+    // The last write failed: the keeper tries again every kRetryMs until one succeeds.
+    bool Failing() const override { return failing_; }
+    // Hears, on the window thread, of every write's end (Safe and Failing may have changed).
+    void SetOnWritten(std::function<void()> onWritten) { onWritten_ = std::move(onWritten); }
+
+    static constexpr int kRetryMs = 2000;
+
   private:
     void JobListChanged(const JobListChange&) override { Changed(); }
     void Schedule();
@@ -42,7 +58,8 @@ class CRecoveryKeeper : public QObject, private JobListListener {
     // Takes about this many points more; hands the bytes to the writer once all are taken.
     void Store(size_t points);
     // On the window thread, after each write.
-    void Written(bool ok);
+    void Written(bool ok, int64_t snapshot);
+    void Retry();
 
     CQuorlaxDoc& doc_;
     std::string path_;
@@ -58,6 +75,15 @@ class CRecoveryKeeper : public QObject, private JobListListener {
     int restarts_ = 0;
     bool finished_ = false;
     bool failureReported_ = false;
+    // Changes of the list so far; the changes the bytes being taken cover; the snapshots handed
+    // to the writer with the changes each covers; all changes up to safeThrough_ are on disk.
+    int64_t changes_ = 0;
+    int64_t storeCovers_ = 0;
+    std::deque<std::pair<int64_t, int64_t>> submitted_;
+    int64_t safeThrough_ = 0;
+    bool failing_ = false;
+    QTimer retryTimer_;
+    std::function<void()> onWritten_;
     CRecoveryWriter writer_;
 };
 

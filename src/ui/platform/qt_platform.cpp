@@ -55,6 +55,9 @@ QMessageBox* MakeMessageBox(const MessageRequest& r, QWidget* parent) {
     }
     auto* box = new QMessageBox(icon, QString::fromStdString(r.caption),
                                 QString::fromStdString(r.text), QMessageBox::NoButton, parent);
+    if (!r.detail.empty()) {
+        box->setInformativeText(QString::fromStdString(r.detail));
+    }
     switch (r.buttons) {
         case MsgButtons::Ok:
             box->setStandardButtons(QMessageBox::Ok);

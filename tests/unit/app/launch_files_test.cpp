@@ -1,6 +1,12 @@
 #include "core/app/launch_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 #include "test_support.h"
 
@@ -40,6 +46,23 @@ TEST(LaunchFilesTest, ArchivesAreToldFromPlotFilesByTheirFirstBytes) {
     for (const Case& c : cases) {
         EXPECT_EQ(LaunchFileKindOf(c.path), c.kind) << c.path;
     }
+}
+
+// A pipe's open waits for a writer: the kind is told without opening it.
+TEST(LaunchFilesTest, APipeIsToldAtOnceWithoutWaitingForAWriter) {
+    test::TempDir dir;
+    const std::string fifo = dir.File("orders.plt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto kind = std::async(std::launch::async, [&] { return LaunchFileKindOf(fifo); });
+    const bool answered = kind.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!answered) {
+        // Lets the blocked open return, so that the test ends.
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        ::close(writer);
+    }
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(kind.get(), LaunchFileKind::PlotFile);
+    EXPECT_EQ(LaunchFileKindOf(dir.Path()), LaunchFileKind::PlotFile);
 }
 
 TEST(ActivationRequestTest, FilesRoundTripWhateverBytesTheirNamesHold) {

@@ -22,13 +22,15 @@ TEST(RecoveryWriterTest, TheNewestSnapshotEndsOnDiskAndStaleOnesAreSkipped) {
     // The first write is held up until every snapshot has been handed over.
     std::promise<void> submitted;
     std::shared_future<void> allSubmitted = submitted.get_future().share();
-    CRecoveryWriter writer(path, [&](bool ok) {
+    std::atomic<int64_t> lastWritten{0};
+    CRecoveryWriter writer(path, [&](bool ok, int64_t snapshot) {
         failures += ok ? 0 : 1;
+        lastWritten = snapshot;
         allSubmitted.wait();
     });
     constexpr int kSnapshots = 50;
     for (int i = 1; i <= kSnapshots; ++i) {
-        writer.Submit(std::string(20000, 'x') + std::to_string(i));
+        EXPECT_EQ(writer.Submit(std::string(20000, 'x') + std::to_string(i)), i);
     }
     submitted.set_value();
     writer.Flush();
@@ -37,6 +39,8 @@ TEST(RecoveryWriterTest, TheNewestSnapshotEndsOnDiskAndStaleOnesAreSkipped) {
     EXPECT_GE(writer.Writes(), 1);
     EXPECT_LE(writer.Writes(), 2);
     EXPECT_EQ(failures, 0);
+    // The result names the snapshot written: the newest.
+    EXPECT_EQ(lastWritten, kSnapshots);
 
     writer.Submit({});  // the list emptied: the copy goes
     writer.Flush();
@@ -67,7 +71,7 @@ TEST(RecoveryWriterTest, TheDestructorWritesWhatWaitsAndFailuresAreReported) {
 
     std::atomic<int> failures{0};
     CRecoveryWriter writer(dir.File("missing/joblist.recovery"),
-                           [&failures](bool ok) { failures += ok ? 0 : 1; });
+                           [&failures](bool ok, int64_t) { failures += ok ? 0 : 1; });
     writer.Submit("cannot land");
     writer.Flush();
     EXPECT_EQ(failures, 1);
