@@ -35,8 +35,9 @@ bool OpensLikeXml(std::string_view bytes) {
 
 enum class Inflated { Whole, Broken, TooLarge };
 
-// The gzip stream (members one after another, as gzip writes them) inflated by zlib into out, no
-// further than limit bytes. What came out before a fault is kept in out.
+// The gzip stream (members one after another, as gzip writes them; padding after the last passed
+// over) inflated by zlib into out, no further than limit bytes. What came out before a fault is
+// kept in out.
 Inflated Gunzip(std::string_view in, size_t limit, std::string& out) {
     out.clear();
     z_stream z{};
@@ -59,7 +60,9 @@ Inflated Gunzip(std::string_view in, size_t limit, std::string& out) {
         }
         out.append(chunk, got);
         if (rc == Z_STREAM_END) {
-            if (z.avail_in == 0) {
+            // Bytes after the last member that open no other (padding) are passed over, as
+            // gzip does.
+            if (!IsGzip(std::string_view(reinterpret_cast<const char*>(z.next_in), z.avail_in))) {
                 result = Inflated::Whole;
                 break;
             }

@@ -876,8 +876,10 @@ bool DocumentInUtf8(std::string_view bytes, std::string& utf8, std::string& why)
     if (bytes.empty()) {
         return true;
     }
-    // The declaration comes first; a longer one than this is no declaration of a drawing.
-    constexpr size_t kDeclarationBytes = 4096;
+    // The declaration comes first, within the head the format is told by; the parser is given
+    // no more, so that a broken declaration (after which libxml2 goes on without reporting)
+    // costs little.
+    constexpr size_t kDeclarationBytes = 65536;
     const int head = static_cast<int>(std::min(bytes.size(), kDeclarationBytes));
     std::unique_ptr<xmlParserCtxt, CtxtFree> ctxt(xmlCreateMemoryParserCtxt(bytes.data(), head));
     if (!ctxt || ctxt->sax == nullptr) {

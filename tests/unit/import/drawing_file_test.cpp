@@ -154,12 +154,17 @@ TEST_F(DrawingFileTest, CompressedSvgIsReadWithinTheByteLimit) {
     WriteFile(dir.File("plain.svg"), svg);
     WriteFile(dir.File("drawing.svgz"), Gzip(svg));
     WriteFile(dir.File("drawing.plt"), Gzip(svg));
-    CHpglFile plain, packed, named;
+    // Two members, as concatenated gzip files are, and padding after them.
+    WriteFile(dir.File("padded.svgz"),
+              Gzip(svg.substr(0, 50)) + Gzip(svg.substr(50)) + std::string(512, '\0'));
+    CHpglFile plain, packed, named, padded;
     ASSERT_EQ(ReadDrawingFile(plain, dir.File("plain.svg")), 0) << plain.failure;
     ASSERT_EQ(ReadDrawingFile(packed, dir.File("drawing.svgz")), 0) << packed.failure;
     ASSERT_EQ(ReadDrawingFile(named, dir.File("drawing.plt")), 0) << named.failure;
+    ASSERT_EQ(ReadDrawingFile(padded, dir.File("padded.svgz")), 0) << padded.failure;
     EXPECT_EQ(RecordsOf(packed), RecordsOf(plain));
     EXPECT_EQ(RecordsOf(named), RecordsOf(plain));
+    EXPECT_EQ(RecordsOf(padded), RecordsOf(plain));
     EXPECT_FALSE(packed.Records().empty());
 
     const BytesCase cases[] = {

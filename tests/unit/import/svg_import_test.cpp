@@ -240,6 +240,8 @@ TEST_F(SvgImportTest, DrawingsInOtherShapesReadAsTheirPlainForm) {
         {"a prolog of 70 KB",
          "<?xml version='1.0'?>\n<!-- " + std::string(70000, 'x') + " -->\n" + Svg(kLine)},
         {"a DOCTYPE of 3000 entities", "<!DOCTYPE svg [" + entities + "]>" + Svg(kLine)},
+        {"a declaration of 10 KB",
+         "<?xml version='1.0'" + std::string(10000, ' ') + "encoding='UTF-8'?>" + Svg(kLine)},
         {"UTF-16", Utf16Le("<?xml version='1.0' encoding='UTF-16'?>" + Svg(kLine))},
         {"Latin-1", "<?xml version='1.0' encoding='ISO-8859-1'?>" +
                         Svg("<desc>caf\xE9</desc>" + std::string(kLine))},
