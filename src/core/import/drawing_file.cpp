@@ -1,5 +1,7 @@
 #include "core/import/drawing_file.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 
 #include "core/import/colour_pens.h"
@@ -12,10 +14,70 @@
 namespace quorlax {
 namespace {
 
-// Enough of the start of a file to tell its format: an SVG's first element may follow a long
-// prolog of comments and entity declarations.
+// Enough of the start of a file to tell its format in nearly every case; an SVG whose prolog
+// (comments, entity declarations) runs past it is read whole to be told.
 constexpr size_t kHeadBytes = 65536;
 constexpr size_t kDxfHeadBytes = 4096;
+
+bool IsGzip(std::string_view bytes) {
+    return bytes.size() >= 2 && bytes[0] == '\x1f' && bytes[1] == '\x8b';
+}
+
+// The first non-blank byte (after a byte order mark) opens markup: the file may be XML.
+bool OpensLikeXml(std::string_view bytes) {
+    size_t i = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    while (i < bytes.size() &&
+           (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n')) {
+        ++i;
+    }
+    return i < bytes.size() && bytes[i] == '<';
+}
+
+enum class Inflated { Whole, Broken, TooLarge };
+
+// The gzip stream (members one after another, as gzip writes them; padding after the last passed
+// over) inflated by zlib into out, no further than limit bytes. What came out before a fault is
+// kept in out.
+Inflated Gunzip(std::string_view in, size_t limit, std::string& out) {
+    out.clear();
+    z_stream z{};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) {
+        return Inflated::Broken;
+    }
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = static_cast<uInt>(in.size());
+    char chunk[65536];
+    Inflated result = Inflated::Broken;
+    for (;;) {
+        z.next_out = reinterpret_cast<Bytef*>(chunk);
+        z.avail_out = sizeof chunk;
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        const size_t got = sizeof chunk - z.avail_out;
+        if (out.size() + got > limit) {
+            out.append(chunk, limit - out.size());
+            result = Inflated::TooLarge;
+            break;
+        }
+        out.append(chunk, got);
+        if (rc == Z_STREAM_END) {
+            // Bytes after the last member that open no other (padding) are passed over, as
+            // gzip does.
+            if (!IsGzip(std::string_view(reinterpret_cast<const char*>(z.next_in), z.avail_in))) {
+                result = Inflated::Whole;
+                break;
+            }
+            if (inflateReset(&z) != Z_OK) {
+                break;
+            }
+            continue;
+        }
+        if (rc != Z_OK || (got == 0 && z.avail_in == 0)) {
+            break;
+        }
+    }
+    inflateEnd(&z);
+    return result;
+}
 
 std::string_view TrimLine(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
@@ -81,7 +143,12 @@ DrawingFormat DetectDrawingFormat(std::string_view bytes) {
     if (LooksLikeDxf(bytes.substr(0, kDxfHeadBytes))) {
         return DrawingFormat::Dxf;
     }
-    if (LooksLikeSvg(bytes.substr(0, kHeadBytes))) {
+    if (IsGzip(bytes)) {
+        std::string head;
+        Gunzip(bytes, kHeadBytes, head);
+        return LooksLikeSvg(head) ? DrawingFormat::Svg : DrawingFormat::Hpgl;
+    }
+    if (LooksLikeSvg(bytes)) {
         return DrawingFormat::Svg;
     }
     return DrawingFormat::Hpgl;
@@ -109,7 +176,10 @@ int ReadDrawingFile(CHpglFile& file, const std::string& path, std::string* notic
         if (!ReadFully(in, bytes, 0)) {
             return ReadOpenFailed;
         }
-        if (DetectDrawingFormat(bytes) == DrawingFormat::Hpgl) {
+        // A head that opens like XML may be an SVG whose first element lies further on.
+        const bool longProlog =
+            OpensLikeXml(bytes) && bytes.size() < static_cast<size_t>(in.Size());
+        if (DetectDrawingFormat(bytes) == DrawingFormat::Hpgl && !longProlog) {
             return file.Read(path);
         }
         const size_t head = bytes.size();
@@ -122,8 +192,28 @@ int ReadDrawingFile(CHpglFile& file, const std::string& path, std::string* notic
         file.identity = in.Identity();
     }
     const DrawingFormat format = DetectDrawingFormat(bytes);
+    if (format == DrawingFormat::Hpgl) {
+        return file.Read(path);
+    }
     file.fileName = BaseName(path);
     file.MutableRecords().Clear();
+    if (format == DrawingFormat::Svg && IsGzip(bytes)) {
+        // A compressed SVG: what it inflates to keeps the byte limit of a plot file.
+        std::string inflated;
+        const Inflated how = Gunzip(bytes, static_cast<size_t>(kMaxPlotFileSize), inflated);
+        if (how == Inflated::TooLarge) {
+            file.failure =
+                std::string(PickText("解压后的 SVG 超过 ", "the SVG inflates to more than ")) +
+                std::to_string(kMaxPlotFileSize) + PickText(" 字节", " bytes");
+            return ReadBadSize;
+        }
+        if (how == Inflated::Broken) {
+            file.failure =
+                PickText("压缩的 SVG 已损坏或不完整", "the compressed SVG is broken or truncated");
+            return ReadBadFormat;
+        }
+        bytes = std::move(inflated);
+    }
     if (format == DrawingFormat::BinaryDxf) {
         file.failure = PickText("不支持二进制 DXF，请另存为 ASCII DXF",
                                 "Binary DXF is not supported: save the drawing as ASCII DXF");

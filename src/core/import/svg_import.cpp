@@ -1,6 +1,8 @@
 #include "core/import/svg_import.h"
 
+#include <libxml/encoding.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlreader.h>
 
@@ -19,6 +21,7 @@
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/import/drawing_sink.h"
@@ -332,7 +335,9 @@ void ShapeContext::Flush() {
 void ShapeContext::AppendArc(Vec2 from, const double* v) {
     double rx = std::fabs(v[0]);
     double ry = std::fabs(v[1]);
-    const double phi = v[2] * kPi / 180.0;
+    // Whole turns are dropped first: the angle in radians of a rotation near the largest number
+    // would overflow.
+    const double phi = std::fmod(v[2], 360.0) * kPi / 180.0;
     const bool largeArc = v[3] != 0.0;
     const bool sweep = v[4] != 0.0;
     const Vec2 to{v[5], v[6]};
@@ -345,9 +350,17 @@ void ShapeContext::AppendArc(Vec2 from, const double* v) {
     const double x1 = cs * dx + sn * dy;
     const double y1 = -sn * dx + cs * dy;
     const double lambda = (x1 * x1) / (rx * rx) + (y1 * y1) / (ry * ry);
-    if (lambda > 1.0) {
-        rx *= std::sqrt(lambda);
-        ry *= std::sqrt(lambda);
+    // Radii so small that their squares underflow are scaled up all the same.
+    const double grow = std::isfinite(lambda) ? std::sqrt(lambda) : std::hypot(x1 / rx, y1 / ry);
+    if (grow > 1.0) {
+        rx *= grow;
+        ry *= grow;
+    }
+    // An arc wider than the range of coordinates cannot be followed: its centre and angles are
+    // lost in rounding (or in overflow), and what it drew would be out of range or nothing.
+    if (!(std::max(rx, ry) * ctm_.MaxScale() <= kMaxImportCoordinate)) {
+        throw SvgError{ReadBadSize, ElementText(element_) +
+                                        PickText("圆弧半径超出范围", "arc radius out of range")};
     }
     const double num = rx * rx * ry * ry - rx * rx * y1 * y1 - ry * ry * x1 * x1;
     const double den = rx * rx * y1 * y1 + ry * ry * x1 * x1;
@@ -718,9 +731,241 @@ struct CtxtFree {
     void operator()(xmlParserCtxt* c) const { xmlFreeParserCtxt(c); }
 };
 
+std::string XmlErrorText(const xmlError* e) {
+    std::string message = e != nullptr && e->message != nullptr ? e->message : "";
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
+        message.pop_back();
+    }
+    return PickText("第 ", "line ") + std::to_string(e != nullptr ? e->line : 0) +
+           PickText(" 行：XML 错误：", ": XML error: ") + message;
+}
+
+// Where the markup of a document lies, found by its delimiters alone before libxml2 is given the
+// document: libxml2 takes time growing with the square of an element's attributes (it compares
+// each with all before it while reading the tag, and appends each to the end of a list), so a
+// tag of a hundred thousand would hold it for minutes. The text must be in UTF-8 or another
+// encoding that keeps ASCII as it is.
+struct MarkupSurvey {
+    // The name of the first element (without its prefix), empty when there is none.
+    std::string_view firstElement;
+    // Where the first element with more attributes than the limit starts, else npos. The
+    // internal subset of a DOCTYPE counts as one element: an entity's value may hold tags.
+    size_t crowdedAt = std::string_view::npos;
+};
+
+// Past the end of a tag, counting the '=' outside quoted values (each attribute has one).
+size_t EndOfTag(std::string_view s, size_t i, size_t& equals) {
+    while ((i = s.find_first_of("\"'=>", i)) != std::string_view::npos) {
+        const char c = s[i];
+        if (c == '>') {
+            return i + 1;
+        }
+        if (c == '=') {
+            ++equals;
+            ++i;
+        } else {
+            const size_t close = s.find(c, i + 1);
+            i = close == std::string_view::npos ? s.size() : close + 1;
+        }
+    }
+    return s.size();
+}
+
+// Past the end of a DOCTYPE (or another declaration), counting every '=' and character reference
+// in it, quoted or not: an entity's value may spell a tag's '=' as "&#61;".
+size_t EndOfDeclaration(std::string_view s, size_t i, size_t& equals) {
+    int depth = 0;
+    while ((i = s.find_first_of("\"'[]<>=&", i)) != std::string_view::npos) {
+        const std::string_view rest = s.substr(i);
+        if (rest.starts_with("<!--") || rest.starts_with("<?")) {
+            const size_t end = s.find(rest[1] == '!' ? "-->" : "?>", i + 2);
+            i = end == std::string_view::npos ? s.size() : end + 2;
+            continue;
+        }
+        switch (s[i]) {
+            case '"':
+            case '\'': {
+                const size_t close = s.find(s[i], i + 1);
+                const std::string_view quoted =
+                    s.substr(i + 1, close == std::string_view::npos ? s.npos : close - i - 1);
+                equals += static_cast<size_t>(std::count(quoted.begin(), quoted.end(), '='));
+                for (size_t at = quoted.find("&#"); at != std::string_view::npos;
+                     at = quoted.find("&#", at + 2)) {
+                    ++equals;
+                }
+                i = close == std::string_view::npos ? s.size() : close + 1;
+                continue;
+            }
+            case '[':
+                ++depth;
+                break;
+            case ']':
+                --depth;
+                break;
+            case '>':
+                if (depth <= 0) {
+                    return i + 1;
+                }
+                break;
+            case '=':
+                ++equals;
+                break;
+            case '&':
+                equals += rest.starts_with("&#") ? 1 : 0;
+                break;
+            default:
+                break;
+        }
+        ++i;
+    }
+    return s.size();
+}
+
+constexpr std::pair<std::string_view, std::string_view> kPassedOver[] = {
+    {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}, {"</", ">"}};
+
+MarkupSurvey SurveyMarkup(std::string_view s) {
+    MarkupSurvey out;
+    bool seenElement = false;
+    size_t i = 0;
+    const auto skipPast = [&](size_t from, std::string_view end) {
+        const size_t at = s.find(end, from);
+        return at == std::string_view::npos ? s.size() : at + end.size();
+    };
+    while ((i = s.find('<', i)) != std::string_view::npos) {
+        const size_t start = i;
+        const std::string_view rest = s.substr(i);
+        size_t equals = 0;
+        // Comments, character data, processing instructions and end tags hold no attributes.
+        const auto passed = std::find_if(std::begin(kPassedOver), std::end(kPassedOver),
+                                         [&](const auto& p) { return rest.starts_with(p.first); });
+        if (passed != std::end(kPassedOver)) {
+            i = skipPast(i + passed->first.size(), passed->second);
+            continue;
+        }
+        if (rest.starts_with("<!")) {
+            i = EndOfDeclaration(s, i + 2, equals);
+        } else {
+            if (!seenElement) {
+                seenElement = true;
+                const size_t end = s.find_first_of(" \t\r\n/>", i + 1);
+                std::string_view name =
+                    s.substr(i + 1, end == std::string_view::npos ? s.npos : end - i - 1);
+                if (const size_t colon = name.find(':'); colon != std::string_view::npos) {
+                    name.remove_prefix(colon + 1);
+                }
+                out.firstElement = name;
+            }
+            i = EndOfTag(s, i + 1, equals);
+        }
+        if (equals > kMaxSvgAttributes) {
+            out.crowdedAt = start;
+            return out;
+        }
+    }
+    return out;
+}
+
+// The document in UTF-8, as libxml2 would read it: its first bytes (a byte order mark, UTF-16)
+// and its XML declaration tell the encoding, which libxml2 is asked for by reading the
+// declaration alone. utf8 is left empty when the bytes are UTF-8 already (or the Latin-1 libxml2
+// falls back to, which keeps ASCII as it is). False, with why set, when the declaration cannot
+// be read or the text does not match its encoding.
+bool DocumentInUtf8(std::string_view bytes, std::string& utf8, std::string& why) {
+    utf8.clear();
+    if (bytes.empty()) {
+        return true;
+    }
+    // The declaration comes first, within the head the format is told by; the parser is given
+    // no more, so that a broken declaration (after which libxml2 goes on without reporting)
+    // costs little.
+    constexpr size_t kDeclarationBytes = 65536;
+    const int head = static_cast<int>(std::min(bytes.size(), kDeclarationBytes));
+    std::unique_ptr<xmlParserCtxt, CtxtFree> ctxt(xmlCreateMemoryParserCtxt(bytes.data(), head));
+    if (!ctxt || ctxt->sax == nullptr) {
+        why = TooMuchDrawingText();
+        return false;
+    }
+    xmlCtxtUseOptions(ctxt.get(), kXmlOptions);
+    bool declared = false;
+    *ctxt->sax = xmlSAXHandler{};
+    ctxt->sax->initialized = XML_SAX2_MAGIC;
+    ctxt->sax->startDocument = [](void* c) { xmlStopParser(static_cast<xmlParserCtxt*>(c)); };
+    ctxt->userData = ctxt.get();
+    xmlParseDocument(ctxt.get());
+    // The parser stops in startDocument, which it calls only once the declaration is read.
+    declared = ctxt->instate == XML_PARSER_EOF && ctxt->wellFormed != 0;
+    if (!declared) {
+        const xmlError* e = xmlCtxtGetLastError(ctxt.get());
+        why = XmlErrorText(e);
+        return false;
+    }
+    const xmlCharEncodingHandler* used =
+        ctxt->input != nullptr && ctxt->input->buf != nullptr ? ctxt->input->buf->encoder : nullptr;
+    if (used == nullptr || used->name == nullptr) {
+        return true;
+    }
+    xmlCharEncodingHandler* handler = xmlFindCharEncodingHandler(used->name);
+    std::unique_ptr<xmlBuffer, void (*)(xmlBuffer*)> in(xmlBufferCreate(), xmlBufferFree);
+    std::unique_ptr<xmlBuffer, void (*)(xmlBuffer*)> out(xmlBufferCreate(), xmlBufferFree);
+    int n = -1;
+    if (handler != nullptr && in && out &&
+        xmlBufferAdd(in.get(), reinterpret_cast<const xmlChar*>(bytes.data()),
+                     static_cast<int>(bytes.size())) == 0) {
+        n = xmlCharEncInFunc(handler, out.get(), in.get());
+    }
+    if (handler != nullptr) {
+        xmlCharEncCloseFunc(handler);
+    }
+    if (n < 0 || xmlBufferLength(in.get()) != 0 || xmlBufferLength(out.get()) == 0) {
+        why = std::string(PickText("第 1 行：XML 错误：文字与其编码 ",
+                                   "line 1: XML error: the text is not in ")) +
+              used->name + PickText(" 不符", " as declared");
+        return false;
+    }
+    utf8.assign(reinterpret_cast<const char*>(xmlBufferContent(out.get())),
+                static_cast<size_t>(xmlBufferLength(out.get())));
+    if (utf8.starts_with("\xEF\xBB\xBF")) {
+        utf8.erase(0, 3);
+    }
+    return true;
+}
+
+// A root svg element in no namespace at all is read as SVG: its elements of no namespace are
+// put in SVG's, which the traversal asks for.
+void PutInSvgNamespace(xmlNode* root) {
+    if (root->ns != nullptr) {
+        return;
+    }
+    xmlNs* svg = xmlNewNs(root, BAD_CAST "http://www.w3.org/2000/svg", nullptr);
+    if (svg == nullptr) {
+        return;
+    }
+    std::vector<xmlNode*> pending{root};
+    while (!pending.empty()) {
+        xmlNode* n = pending.back();
+        pending.pop_back();
+        for (; n != nullptr; n = n->next) {
+            if (n->type == XML_ELEMENT_NODE) {
+                if (n->ns == nullptr) {
+                    n->ns = svg;
+                }
+                if (n->children != nullptr) {
+                    pending.push_back(n->children);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 bool LooksLikeSvg(std::string_view bytes) {
+    // The reader sees the head of the document, enough for any usual prolog; its time grows
+    // with the square of the first element's attributes.
+    constexpr size_t kHeadBytes = 65536;
+    const std::string_view whole = bytes;
+    bytes = bytes.substr(0, kHeadBytes);
     size_t i = 0;
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
         i = 3;
@@ -729,7 +974,9 @@ bool LooksLikeSvg(std::string_view bytes) {
            (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n')) {
         ++i;
     }
-    if (i >= bytes.size() || bytes[i] != '<') {
+    // UTF-16 opens with its byte order mark, which the reader below reads.
+    const bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+    if (!utf16 && (i >= bytes.size() || bytes[i] != '<')) {
         return false;
     }
     InitLibxml();
@@ -770,27 +1017,43 @@ bool LooksLikeSvg(std::string_view bytes) {
         }
         return name == "svg";
     }
-    return false;
+    // A prolog longer than the head (comments, a DOCTYPE with many entities): the first element
+    // is found past it by the markup's delimiters.
+    if (whole.size() <= bytes.size()) {
+        return false;
+    }
+    std::string utf8, why;
+    const bool converted = DocumentInUtf8(whole, utf8, why) && !utf8.empty();
+    return SurveyMarkup(converted ? std::string_view(utf8) : whole).firstElement == "svg";
 }
 
 int ImportSvg(std::string_view bytes, CHpglFile& file, const ColourPenTable& pens,
               std::string* notice) {
     InitLibxml();
+    std::string utf8;
+    if (!DocumentInUtf8(bytes, utf8, file.failure)) {
+        return ReadBadFormat;
+    }
+    const std::string_view text = utf8.empty() ? bytes : std::string_view(utf8);
+    if (const size_t at = SurveyMarkup(text).crowdedAt; at != std::string_view::npos) {
+        const auto line =
+            1 + std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(at), '\n');
+        file.failure = PickText("第 ", "line ") + std::to_string(line) +
+                       PickText(" 行：元素的属性多于 ", ": an element with more than ") +
+                       std::to_string(kMaxSvgAttributes) + PickText(" 个", " attributes");
+        return ReadBadSize;
+    }
     std::unique_ptr<xmlParserCtxt, CtxtFree> ctxt(xmlNewParserCtxt());
     if (!ctxt) {
         file.failure = TooMuchDrawingText();
         return ReadBadSize;
     }
+    // Text turned to UTF-8 above is read as such, whatever its declaration says.
     std::unique_ptr<xmlDoc, DocFree> doc(xmlCtxtReadMemory(
-        ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, kXmlOptions));
+        ctxt.get(), text.data(), static_cast<int>(text.size()), nullptr,
+        utf8.empty() ? nullptr : "UTF-8", kXmlOptions | (utf8.empty() ? 0 : XML_PARSE_IGNORE_ENC)));
     if (!doc || ctxt->wellFormed == 0) {
-        const xmlError* e = xmlCtxtGetLastError(ctxt.get());
-        std::string message = e != nullptr && e->message != nullptr ? e->message : "";
-        while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
-            message.pop_back();
-        }
-        file.failure = PickText("第 ", "line ") + std::to_string(e != nullptr ? e->line : 0) +
-                       PickText(" 行：XML 错误：", ": XML error: ") + message;
+        file.failure = XmlErrorText(xmlCtxtGetLastError(ctxt.get()));
         return ReadBadFormat;
     }
     xmlNode* root = xmlDocGetRootElement(doc.get());
@@ -798,6 +1061,7 @@ int ImportSvg(std::string_view bytes, CHpglFile& file, const ColourPenTable& pen
         file.failure = PickText("根元素不是 svg", "the root element is not svg");
         return ReadBadFormat;
     }
+    PutInSvgNamespace(root);
     SizeRootFromViewBox(root);
     DrawingSink sink(file);
     SvgRun run{sink, pens, {}, {}, nullptr, 0, false};

@@ -173,7 +173,8 @@ QString CMainFrame::ChooseFile(int commandId) {
     switch (commandId) {
         case kCmdAddPlotFile:
             return QFileDialog::getOpenFileName(
-                this, QString(), QString(), filters + QStringLiteral(";;DXF/SVG (*.dxf *.svg)"));
+                this, QString(), QString(),
+                filters + QStringLiteral(";;DXF/SVG (*.dxf *.svg *.svgz)"));
         case kCmdHeldJobs: {
             const QString dir = QString::fromStdString(HeldDir(Settings().AppDir));
             QDir().mkpath(dir);

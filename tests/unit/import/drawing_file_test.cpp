@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "core/document/quorlax_doc.h"
 #include "core/import/drawing_file.h"
@@ -8,6 +9,21 @@ namespace quorlax::test {
 namespace {
 
 class DrawingFileTest : public ImportTest {};
+
+// The bytes as one gzip member, as gzip and editors write .svgz.
+std::string Gzip(const std::string& bytes) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&z, bytes.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
 
 TEST_F(DrawingFileTest, FormatIsToldByContentNotByName) {
     struct Case {
@@ -28,6 +44,13 @@ TEST_F(DrawingFileTest, FormatIsToldByContentNotByName) {
     for (const Case& c : cases) {
         EXPECT_EQ(DetectDrawingFormat(c.bytes), c.format) << c.bytes;
     }
+    // A prolog longer than any head, and an SVG compressed by gzip.
+    const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg'/>";
+    const std::string prolog = "<?xml version='1.0'?><!--" + std::string(70000, '-') + "->";
+    EXPECT_EQ(DetectDrawingFormat(prolog + svg), DrawingFormat::Svg);
+    EXPECT_EQ(DetectDrawingFormat(prolog + "<html/>"), DrawingFormat::Hpgl);
+    EXPECT_EQ(DetectDrawingFormat(Gzip(svg)), DrawingFormat::Svg);
+    EXPECT_EQ(DetectDrawingFormat(Gzip("IN;SP1;PU0,0;PD100,100;")), DrawingFormat::Hpgl);
 
     // A DXF named .plt is read as DXF, an HP-GL file named .svg as HP-GL.
     TempDir dir;
@@ -121,6 +144,44 @@ TEST_F(DrawingFileTest, DrawingsKeepThePlotFileLimits) {
     laughs += "]><svg xmlns='http://www.w3.org/2000/svg'><path d='&a9;'/></svg>";
     WriteFile(dir.File("laughs.svg"), laughs);
     EXPECT_EQ(ReadDrawingFile(file, dir.File("laughs.svg")), -3);
+}
+
+// A compressed SVG is read as the SVG it inflates to, whatever its name; what it inflates to
+// keeps the byte limit of a plot file, so that a small file cannot fill the memory.
+TEST_F(DrawingFileTest, CompressedSvgIsReadWithinTheByteLimit) {
+    const std::string svg = ReadFile(DataPath("svg/px_units.svg"));
+    TempDir dir;
+    WriteFile(dir.File("plain.svg"), svg);
+    WriteFile(dir.File("drawing.svgz"), Gzip(svg));
+    WriteFile(dir.File("drawing.plt"), Gzip(svg));
+    // Two members, as concatenated gzip files are, and padding after them.
+    WriteFile(dir.File("padded.svgz"),
+              Gzip(svg.substr(0, 50)) + Gzip(svg.substr(50)) + std::string(512, '\0'));
+    CHpglFile plain, packed, named, padded;
+    ASSERT_EQ(ReadDrawingFile(plain, dir.File("plain.svg")), 0) << plain.failure;
+    ASSERT_EQ(ReadDrawingFile(packed, dir.File("drawing.svgz")), 0) << packed.failure;
+    ASSERT_EQ(ReadDrawingFile(named, dir.File("drawing.plt")), 0) << named.failure;
+    ASSERT_EQ(ReadDrawingFile(padded, dir.File("padded.svgz")), 0) << padded.failure;
+    EXPECT_EQ(RecordsOf(packed), RecordsOf(plain));
+    EXPECT_EQ(RecordsOf(named), RecordsOf(plain));
+    EXPECT_EQ(RecordsOf(padded), RecordsOf(plain));
+    EXPECT_FALSE(packed.Records().empty());
+
+    const BytesCase cases[] = {
+        {"truncated", Gzip(svg).substr(0, Gzip(svg).size() / 2), -3,
+         "the compressed SVG is broken or truncated"},
+        {"inflating past the limit",
+         Gzip("<svg xmlns='http://www.w3.org/2000/svg'><!--" + std::string(9000000, ' ') +
+              "--></svg>"),
+         -2, "the SVG inflates to more than 8000000 bytes"},
+    };
+    for (const BytesCase& c : cases) {
+        WriteFile(dir.File("broken.svgz"), c.bytes);
+        CHpglFile file;
+        EXPECT_EQ(ReadDrawingFile(file, dir.File("broken.svgz")), c.status) << c.what;
+        EXPECT_NE(file.failure.find(c.reason), std::string::npos) << c.what << ": " << file.failure;
+        EXPECT_TRUE(file.Records().empty()) << c.what;
+    }
 }
 
 }  // namespace

@@ -20,9 +20,13 @@ std::string RecordsOf(const CHpglFile& file) {
 }
 
 Imported ImportFixture(const std::string& fixture) {
+    return ImportFile(DataPath(fixture));
+}
+
+Imported ImportFile(const std::string& path) {
     Imported r;
     CHpglFile file;
-    r.status = ReadDrawingFile(file, DataPath(fixture), &r.notice);
+    r.status = ReadDrawingFile(file, path, &r.notice);
     r.failure = file.failure;
     r.records = RecordsOf(file);
     if (r.status == 0) {

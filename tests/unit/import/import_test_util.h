@@ -25,7 +25,17 @@ struct Imported {
     size_t CurveCount() const { return pages.empty() ? 0 : pages[0]->Curves.size(); }
 };
 
+// A drawing's bytes, and the status and part of the reason reading them gives.
+struct BytesCase {
+    const char* what;
+    std::string bytes;
+    int status;
+    const char* reason;
+};
+
 Imported ImportFixture(const std::string& fixture);
+// The same for a file anywhere.
+Imported ImportFile(const std::string& path);
 
 // The records as "P 4 M x,y D x,y,..." text.
 std::string RecordsOf(const CHpglFile& file);

@@ -1,0 +1,1 @@
+IN;SP1;PUnan,0;PDnan,nan;SPnan;

@@ -1,0 +1,1 @@
+IN;SP1;PUNaN,0;PDNaN,NaN;SPNaN;

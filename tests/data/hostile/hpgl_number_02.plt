@@ -1,0 +1,1 @@
+IN;SP1;PUinf,0;PDinf,inf;SPinf;

@@ -1,0 +1,1 @@
+IN;SP1;PU-inf,0;PD-inf,-inf;SP-inf;

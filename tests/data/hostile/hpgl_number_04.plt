@@ -1,0 +1,1 @@
+IN;SP1;PUinfinity,0;PDinfinity,infinity;SPinfinity;

@@ -1,0 +1,1 @@
+IN;SP1;PU1e,0;PD1e,1e;SP1e;
