@@ -77,7 +77,7 @@ void CRecoveryKeeper::Write() {
         writer_.Submit({});
         return;
     }
-    store_.emplace(doc_.pages.List());
+    store_.emplace(doc_.pages.List(), doc_.WorkedNow());
     if (restarts_ >= kMaxRestarts) {
         // A list that keeps changing is stored in one go rather than never.
         Store(SIZE_MAX);
