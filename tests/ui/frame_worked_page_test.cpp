@@ -51,15 +51,6 @@ Listing ListingOf(const PageList& pages) {
     return out;
 }
 
-QStringList HeldFiles() {
-    QDir dir(QString::fromStdString(HeldDir(Settings().AppDir)));
-    QStringList files = dir.entryList({QStringLiteral("*.joblist")}, QDir::Files, QDir::Name);
-    for (QString& f : files) {
-        f = dir.filePath(f);
-    }
-    return files;
-}
-
 Listing HeldListing(const QString& path) {
     PageList pages;
     return ReadJobListFile(path.toStdString(), pages, nullptr) == 0 ? ListingOf(pages) : Listing{};
@@ -157,7 +148,7 @@ class FrameWorkedPageTest : public QObject {
         // With the job's end handled, the step goes through as it would have.
         bench.frame.RunCommand(undo ? kCmdUndo : kCmdRedo);
         QCOMPARE(bench.List(), afterStep);
-        QVERIFY(HeldFiles().isEmpty());
+        QVERIFY(uitest::HeldFiles().isEmpty());
     }
 
     // A list opened during a job keeps the page being worked first; the "-replaced" held file
@@ -182,7 +173,7 @@ class FrameWorkedPageTest : public QObject {
         QVERIFY(bench.StartAndWork());
         bench.frame.RunCommand(command);
         QCOMPARE(bench.List(), (Listing{{"worked", 2}, {"opened", 4}}));
-        const QStringList held = HeldFiles();
+        const QStringList held = uitest::HeldFiles();
         QCOMPARE(held.size(), 1);
         QVERIFY(held[0].endsWith(QStringLiteral("-replaced.joblist")));
         QCOMPARE(HeldListing(held[0]), (Listing{{"waiting", 3}}));
@@ -207,7 +198,7 @@ class FrameWorkedPageTest : public QObject {
         QVERIFY(bench.JobEnds());
         QCOMPARE(opened, size_t{1});
         QCOMPARE(bench.List().size(), opened);
-        QCOMPARE(HeldListing(HeldFiles().value(0)), (Listing{{"waiting", 1}}));
+        QCOMPARE(HeldListing(uitest::HeldFiles().value(0)), (Listing{{"waiting", 1}}));
     }
 
     // A page emptied in the view while it is cut is not dropped by the clean-up of the next
@@ -292,7 +283,7 @@ class FrameWorkedPageTest : public QObject {
         SetMessageHandler(previous);
         QCOMPARE(boxes.size(), size_t{1});
         QVERIFY(boxes[0].rfind("OutofSize X\n", 0) == 0);
-        const QStringList held = HeldFiles();
+        const QStringList held = uitest::HeldFiles();
         QCOMPARE(held.size(), 1);
         QVERIFY(held[0].endsWith(QStringLiteral("-refused.joblist")));
         QCOMPARE(HeldListing(held[0]), before);
