@@ -15,6 +15,7 @@
 #include "core/platform/message.h"
 #include "core/platform/outside_file.h"
 #include "core/platform/paths.h"
+#include "core/platform/work_log.h"
 
 namespace quorlax {
 namespace {
@@ -176,6 +177,24 @@ void RemoveRecoveryFile(const std::string& path) {
 
 namespace {
 
+// The restore's line about the copy a job was working when the run ended.
+std::string InterruptedCopyNote(const RecoveryRestore& r) {
+    std::string note =
+        PickText("上次运行结束时机器正在加工 ", "The machine was working ") + r.interruptedPage;
+    note += r.interruptedHeld.empty()
+                ? PickText("，该页无法单独保存，仍在列表中：",
+                           " when the previous run ended; it could not be kept apart "
+                           "and stays in the list: ") +
+                      r.heldError
+                : PickText(" 的一份，可能已加工完；这一份已单独保存到 ",
+                           " when the previous run ended and may have cut that copy; "
+                           "it was kept on its own in ") +
+                      r.interruptedHeld +
+                      PickText("，再次加工前请先核对材料。",
+                               "; check the sheet before working it again.");
+    return note;
+}
+
 // The copy a job was working when the run ended goes to a held file of its own; the page stays
 // with the copies left, or goes when that was its last. Kept in the list when it cannot be held.
 void SetAsideWorkedCopy(std::vector<std::unique_ptr<COnePage>>& pages, size_t index,
@@ -184,6 +203,7 @@ void SetAsideWorkedCopy(std::vector<std::unique_ptr<COnePage>>& pages, size_t in
     r.interruptedPage = JobListNameText(page);
     r.interruptedHeld =
         HoldPages(Settings().AppDir, {{&page, 1}}, HoldReason::Interrupted, &r.heldError);
+    worklog::PagesHeld(InterruptedCopyNote(r));
     if (r.interruptedHeld.empty()) {
         return;
     }
@@ -245,20 +265,7 @@ std::string RecoveryNote(const RecoveryRestore& r) {
                        std::to_string(r.pages);
             }
             if (!r.interruptedPage.empty()) {
-                note += std::string(note.empty() ? "" : "\n") +
-                        PickText("上次运行结束时机器正在加工 ", "The machine was working ") +
-                        r.interruptedPage;
-                note += r.interruptedHeld.empty()
-                            ? PickText("，该页无法单独保存，仍在列表中：",
-                                       " when the previous run ended; it could not be kept apart "
-                                       "and stays in the list: ") +
-                                  r.heldError
-                            : PickText(" 的一份，可能已加工完；这一份已单独保存到 ",
-                                       " when the previous run ended and may have cut that copy; "
-                                       "it was kept on its own in ") +
-                                  r.interruptedHeld +
-                                  PickText("，再次加工前请先核对材料。",
-                                           "; check the sheet before working it again.");
+                note += (note.empty() ? "" : "\n") + InterruptedCopyNote(r);
             }
             return note;
         }
