@@ -221,6 +221,22 @@ class FrameWorkedPageTest : public QObject {
         QCOMPARE(bench.List().front().first, std::string("next"));
     }
 
+    // Copies entered for a page whose job ends while the dialog is open go to no other page.
+    void copiesAskedForAWorkedPageGoToNoOtherPage() {
+        Bench bench;
+        bench.Add("worked", 1, 20000);
+        bench.Add("next", 1);
+        QVERIFY(bench.Connect());
+        QVERIFY(bench.StartAndWork());
+        bench.frame.JobList()->SetCopiesAsker([&](QWidget*, double) -> std::optional<double> {
+            bench.JobEnds();
+            return 7;
+        });
+        bench.frame.JobList()->SelectRow(0);
+        bench.frame.RunCommand(kCmdListCopies);
+        QCOMPARE(bench.List(), (Listing{{"next", 1}}));
+    }
+
     // No page starts by itself while the operator reads or answers a box: the held pages at
     // close, the clear question, a refused start.
     void noPageStartsWhileABoxIsOpen_data() {
