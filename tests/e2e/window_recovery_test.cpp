@@ -19,6 +19,7 @@
 #include "sim_process.h"
 #include "small_mount.h"
 #include "test_support.h"
+#include "window_work.h"
 
 namespace quorlax {
 namespace {
@@ -195,6 +196,70 @@ TEST_F(RecoveryAppTest, AFullApplicationDirectoryLosesNoFile) {
         << second.Output();
     second.Signal(SIGTERM);
     EXPECT_EQ(second.Wait(15000), 0) << second.Output();
+}
+
+// The window killed while the machine works a page, and started again: the recovery copy names
+// that page, so the copy the machine had goes to a held file of its own instead of back into the
+// list, and is not cut a second time; the rest of the list comes back as before.
+class RecoveryDuringAJob : public test::WindowWork {
+  protected:
+    std::vector<std::string> Held() const {
+        std::vector<std::string> held = test::FilesIn(app.File("held"));
+        std::erase_if(held, [](const std::string& path) { return !path.ends_with(".joblist"); });
+        return held;
+    }
+};
+
+TEST_F(RecoveryDuringAJob, TheCopyOnTheMachineIsHeldApartAfterSigkill) {
+    test::BackgroundProcess machine = StartMachine(40000);  // a test plot takes some seconds
+    const std::string recovery = RecoveryPath(app.Path());
+    ino_t firstCopy = 0;
+    {
+        test::BackgroundProcess first = StartWindow();
+        Drop("10x10.plt", "worked.plt");
+        ASSERT_TRUE(test::WaitUntil([&] { return !FileExists(data.File("worked.plt")); }, 20000))
+            << first.Output();
+        Drop("20x20.plt", "next.plt");
+        // The machine has the first page; the copy holds both.
+        ASSERT_TRUE(test::WaitUntil(
+            [&] { return Recorded(1) && RecoveryContent(recovery).size() == 2; }, 20000))
+            << first.Output();
+        Settle(500);
+        firstCopy = Inode(recovery);
+        first.Signal(SIGKILL);
+        first.Wait(5000);
+    }
+
+    test::BackgroundProcess second = StartWindow();
+    ASSERT_TRUE(test::WaitUntil([&] { return Inode(recovery) != firstCopy; }, 20000))
+        << second.Output();
+    // Given back: the page that waited.
+    const ListContent restored = RecoveryContent(recovery);
+    ASSERT_EQ(restored.size(), 1u);
+    EXPECT_EQ(restored[0].first, "next.plt");
+    std::vector<std::string> held = Held();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_TRUE(held[0].ends_with("-interrupted.joblist")) << held[0];
+    const ListContent interrupted = RecoveryContent(held[0]);
+    ASSERT_EQ(interrupted.size(), 1u);
+    EXPECT_EQ(interrupted[0].first, "worked.plt");
+    const std::string log = test::ReadFile(app.File("log/work.log"));
+    EXPECT_NE(log.find(held[0]), std::string::npos) << log;
+
+    // The page on the machine is not started again, also once the machine is done with it.
+    ASSERT_TRUE(AskUntilFinished(machine, 1, 60000)) << machine.Output();
+    second.Signal(SIGTERM);  // also ends the restore's box
+    EXPECT_EQ(second.Wait(15000), 0) << second.Output();
+    EXPECT_FALSE(Recorded(2));
+    held = Held();
+    ASSERT_EQ(held.size(), 2u);
+    for (const std::string& path : held) {
+        if (path.ends_with("-exit.joblist")) {
+            const ListContent left = RecoveryContent(path);
+            ASSERT_EQ(left.size(), 1u);
+            EXPECT_EQ(left[0].first, "next.plt");
+        }
+    }
 }
 
 }  // namespace

@@ -62,16 +62,6 @@ Content ContentOf(const PageList& pages) {
     return out;
 }
 
-// The held files of the application directory, oldest first.
-QStringList HeldFiles() {
-    QDir dir(QString::fromStdString(HeldDir(Settings().AppDir)));
-    QStringList files = dir.entryList({QStringLiteral("*.joblist")}, QDir::Files, QDir::Name);
-    for (QString& f : files) {
-        f = dir.filePath(f);
-    }
-    return files;
-}
-
 Content HeldContent(const QString& path) {
     PageList pages;
     std::string error;
@@ -140,7 +130,7 @@ class FrameHeldTest : public QObject {
         rig.frame.RunCommand(kCmdCancelWork);
         QTRY_VERIFY_WITH_TIMEOUT(!rig.JobRunning(), 10000);
         QVERIFY(rig.frame.Doc().pages.empty());
-        const QStringList held = HeldFiles();
+        const QStringList held = uitest::HeldFiles();
         QCOMPARE(held.size(), 1);
         QVERIFY(held[0].endsWith(QStringLiteral("-cancel.joblist")));
         QCOMPARE(HeldContent(held[0]), before);
@@ -168,7 +158,7 @@ class FrameHeldTest : public QObject {
         QVERIFY(!rig.JobRunning());
         QVERIFY(rig.frame.Doc().pages.empty());
         QCOMPARE(rig.messages.texts.size(), size_t{1});
-        const QStringList held = HeldFiles();
+        const QStringList held = uitest::HeldFiles();
         QCOMPARE(held.size(), 1);
         QVERIFY(rig.messages.texts[0].rfind("OutofSize X\n", 0) == 0);
         QVERIFY(rig.messages.texts[0].find(held[0].toStdString()) != std::string::npos);
@@ -192,7 +182,7 @@ class FrameHeldTest : public QObject {
         QVERIFY(Contains(rig.messages.texts, "Send Command failed"));
         QCOMPARE(rig.frame.Doc().pages.size(), size_t{1});
         QCOMPARE(rig.frame.Doc().pages[0]->Copies, 1);
-        const QStringList held = HeldFiles();
+        const QStringList held = uitest::HeldFiles();
         QCOMPARE(held.size(), 1);
         QVERIFY(held[0].endsWith(QStringLiteral("-send-failed.joblist")));
         Content one = page;
@@ -210,7 +200,7 @@ class FrameHeldTest : public QObject {
         frame.Doc().AppendPage(LinesPage("left.plt", 4, 4000, 2));
         const Content before = ContentOf(frame.Doc().pages.List());
         QVERIFY(frame.close());
-        const QStringList held = HeldFiles();
+        const QStringList held = uitest::HeldFiles();
         QCOMPARE(held.size(), 1);
         QVERIFY(held[0].endsWith(QStringLiteral("-exit.joblist")));
         QCOMPARE(HeldContent(held[0]), before);
@@ -308,7 +298,7 @@ class FrameHeldTest : public QObject {
         // Closed now, nobody knows whether the machine finishes the copy: it is kept on its own.
         const Content page = rig.Pages();
         const std::string note = rig.frame.Runner().HoldAtExit();
-        const QStringList held = HeldFiles();
+        const QStringList held = uitest::HeldFiles();
         QCOMPARE(held.size(), 1);
         QVERIFY(held[0].endsWith(QStringLiteral("-interrupted.joblist")));
         QCOMPARE(HeldContent(held[0]), page);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/app/settings.h"
+#include "core/document/held_jobs.h"
 #include "core/document/quorlax_doc.h"
 #include "core/frame/frame_handlers.h"
 #include "core/link/link_state.h"
@@ -91,6 +92,16 @@ inline void AddLinePage(CQuorlaxDoc& doc, int copies, int length) {
     curve.ToolType = ToolPen;
     page->ComputeBounds();
     doc.AppendPage(std::move(page));
+}
+
+// The held files of the application directory, oldest first.
+inline QStringList HeldFiles() {
+    QDir dir(QString::fromStdString(HeldDir(Settings().AppDir)));
+    QStringList files = dir.entryList({QStringLiteral("*.joblist")}, QDir::Files, QDir::Name);
+    for (QString& f : files) {
+        f = dir.filePath(f);
+    }
+    return files;
 }
 
 // Waits until every file handed to the window's intake was read and taken into the list.

@@ -253,7 +253,12 @@ bool EditHistory::Redo() {
 }
 
 bool EditHistory::Move(Stack& from, Stack& to, bool undo) {
+    refusedForWork_ = false;
     if (from.empty() || depth_ > 0) {
+        return false;
+    }
+    if (DisturbsWorkedPage(from.back(), undo)) {
+        refusedForWork_ = true;
         return false;
     }
     Step step = std::move(from.back());
@@ -290,6 +295,66 @@ long EditHistory::IndexOf(const COnePage* page) const {
         }
     }
     return -1;
+}
+
+bool EditHistory::DisturbsWorkedPage(const Step& step, bool undo) const {
+    const COnePage* worked = doc_.Worked().Page();
+    if (worked == nullptr) {
+        return false;
+    }
+    // The step played on the list's order alone, as ApplyAction would change it.
+    std::vector<const COnePage*> order(doc_.pages.begin(), doc_.pages.end());
+    auto where = [&order](const COnePage* page) {
+        return std::find(order.begin(), order.end(), page) - order.begin();
+    };
+    const auto before = where(worked);
+    auto play = [&](const Action& a) {
+        const auto size = static_cast<std::ptrdiff_t>(order.size());
+        if (a.kind == Action::Kind::Remove && a.held) {
+            if (undo) {
+                order.insert(order.begin() + std::min<std::ptrdiff_t>(
+                                                 static_cast<std::ptrdiff_t>(a.from), size),
+                             a.page);
+            }
+            return false;
+        }
+        const auto at = where(a.page);
+        if (at == size) {
+            return false;
+        }
+        switch (a.kind) {
+            case Action::Kind::Edit:
+                return a.page == worked;
+            case Action::Kind::Remove:
+                if (undo) {
+                    return false;
+                }
+                order.erase(order.begin() + at);
+                return a.page == worked;
+            case Action::Kind::Move: {
+                const auto target = std::min<std::ptrdiff_t>(
+                    static_cast<std::ptrdiff_t>(undo ? a.from : a.to), size - 1);
+                order.erase(order.begin() + at);
+                order.insert(order.begin() + target, a.page);
+                return false;
+            }
+            case Action::Kind::Copies:
+                // As the list lets the operator change them while the page is worked.
+                return false;
+        }
+        return false;
+    };
+    bool disturbs = false;
+    if (undo) {
+        for (auto it = step.actions.rbegin(); it != step.actions.rend() && !disturbs; ++it) {
+            disturbs = play(*it);
+        }
+    } else {
+        for (auto it = step.actions.begin(); it != step.actions.end() && !disturbs; ++it) {
+            disturbs = play(*it);
+        }
+    }
+    return disturbs || where(worked) != before;
 }
 
 void EditHistory::ApplyAction(Action& a, bool undo) {

@@ -46,9 +46,12 @@ class EditHistory {
 
     bool CanUndo() const { return !undo_.empty(); }
     bool CanRedo() const { return !redo_.empty(); }
-    // Undoes or redoes the latest step; false when there is none.
+    // Undoes or redoes the latest step; false when there is none, or when it would change,
+    // remove or displace the page a job is working (the step then stays where it is, and
+    // RefusedForWork says so until the next undo or redo).
     bool Undo();
     bool Redo();
+    bool RefusedForWork() const { return refusedForWork_; }
     void Clear();
 
     size_t UndoSteps() const { return undo_.size(); }
@@ -104,6 +107,8 @@ class EditHistory {
     void Apply(Step& step, bool undo);
     void ApplyAction(Action& action, bool undo);
     long IndexOf(const COnePage* page) const;
+    // Whether applying the step would edit, remove or move the page being worked.
+    bool DisturbsWorkedPage(const Step& step, bool undo) const;
     void Account(Step& step);
     // Drops steps, oldest first, until the bounds hold.
     void Trim();
@@ -125,6 +130,7 @@ class EditHistory {
     size_t storedBytes_ = 0;
     int depth_ = 0;
     bool restoring_ = false;
+    bool refusedForWork_ = false;
     std::function<void()> onChange_;
 };
 

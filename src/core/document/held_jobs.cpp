@@ -87,6 +87,18 @@ std::string HoldAllPages(const CQuorlaxDoc& doc, HoldReason why, std::string* er
     return HoldPages(Settings().AppDir, pages, why, error);
 }
 
+std::string HoldUnworkedPages(const CQuorlaxDoc& doc, HoldReason why, size_t& pages,
+                              std::string* error) {
+    std::vector<HeldPage> held;
+    for (const COnePage* page : doc.pages) {
+        if (!doc.Worked().Is(page)) {
+            held.push_back({page, page->Copies});
+        }
+    }
+    pages = held.size();
+    return HoldPages(Settings().AppDir, held, why, error);
+}
+
 std::string HeldNote(size_t pages, const std::string& path, const std::string& error) {
     if (path.empty()) {
         return PickText("无法保存移出列表的页面：",

@@ -35,6 +35,11 @@ std::string HoldPages(const std::string& appDir, const std::vector<HeldPage>& pa
 // Every page of the list as it stands, with its copies, into the held folder of AppDir.
 std::string HoldAllPages(const CQuorlaxDoc& doc, HoldReason why, std::string* error = nullptr);
 
+// The same less the page being worked (CQuorlaxDoc::Worked), which stays in the list; pages
+// tells how many were written.
+std::string HoldUnworkedPages(const CQuorlaxDoc& doc, HoldReason why, size_t& pages,
+                              std::string* error = nullptr);
+
 // The operator's line about held pages, in the display language: how many, where, and how to
 // open them again; a line saying they could not be kept when path is empty.
 std::string HeldNote(size_t pages, const std::string& path, const std::string& error = {});

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/app/settings.h"
+#include "core/document/job_list_text.h"
 #include "core/document/recovery.h"
 #include "core/import/drawing_file.h"
 #include "core/model/page_archive.h"
@@ -138,7 +139,8 @@ void CQuorlaxDoc::NormalisePages(size_t count) {
     // Pages left without curves are dropped as the loop goes, in one compaction pass.
     size_t kept = 0;
     for (size_t i = 0; i < count; ++i) {
-        if (!NormaliseAfterRead(*pages_[i])) {
+        // The page being worked stays whatever it holds now: its job's end acts on it.
+        if (!NormaliseAfterRead(*pages_[i]) && !worked_.Is(pages_[i].get())) {
             history_->PageReworked(*pages_[i]);
             continue;
         }
@@ -288,6 +290,47 @@ void CQuorlaxDoc::ReplacePages(PageList replacement) {
     Changed(JobListChange::Kind::Replaced);
 }
 
+void CQuorlaxDoc::ReplaceUnworkedPages(PageList replacement) {
+    const long worked = WorkedIndex();
+    if (worked >= 0) {
+        replacement.insert(replacement.begin(), std::move(pages_[static_cast<size_t>(worked)]));
+    }
+    ReplacePages(std::move(replacement));
+}
+
+void CQuorlaxDoc::BeginWork(size_t index) {
+    if (index >= pages_.size()) {
+        return;
+    }
+    const COnePage& page = *pages_[index];
+    worked_.Begin(page, page.Copies, JobListNameText(page));
+    for (JobListListener* l : std::vector<JobListListener*>(listeners_)) {
+        l->WorkedPageChanged();
+    }
+}
+
+void CQuorlaxDoc::EndWork() {
+    if (!worked_.Active()) {
+        return;
+    }
+    worked_.End();
+    for (JobListListener* l : std::vector<JobListListener*>(listeners_)) {
+        l->WorkedPageChanged();
+    }
+}
+
+long CQuorlaxDoc::JobPageIndex() const {
+    if (worked_.Active()) {
+        return WorkedIndex();
+    }
+    return pages_.empty() ? -1 : 0;
+}
+
+WorkedRecord CQuorlaxDoc::WorkedNow() const {
+    const long index = WorkedIndex();
+    return index < 0 ? WorkedRecord{} : WorkedRecord{index, worked_.CopiesAtStart()};
+}
+
 void CQuorlaxDoc::MovePage(size_t from, size_t to) {
     if (from >= pages_.size() || to >= pages_.size() || from == to) {
         return;
@@ -356,6 +399,10 @@ void CQuorlaxDoc::RemoveListener(JobListListener* listener) {
 }
 
 void CQuorlaxDoc::Changed(JobListChange::Kind kind, int index) {
+    // Checked at every change, before any page is made that could take the address of one gone.
+    if (worked_.Page() != nullptr && WorkedIndex() < 0) {
+        worked_.Left();
+    }
     if (batchDepth_ > 0) {
         batchChange_ = ++batchChanges_ == 1 ? JobListChange{kind, index} : JobListChange{};
         return;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/document/edit_history.h"
+#include "core/document/worked_page.h"
 #include "core/model/page.h"
 #include "core/platform/file_identity.h"
 
@@ -104,12 +105,15 @@ class JobListListener {
   public:
     virtual ~JobListListener() = default;
     virtual void JobListChanged(const JobListChange& change) = 0;
+    // A job started on a page of the list, or its end was handled (see CQuorlaxDoc::Worked).
+    virtual void WorkedPageChanged() {}
 };
 
 // The job list: the ordered pages still to be worked. Position 0 is the page the job runner
-// works next. All operations run on the user-interface thread (or the single thread of a
-// headless program). Every operation that changes the pages, their order, their copies or their
-// curves ends in one change notice to the listeners.
+// works next; from a job's start until its end is handled, Worked() names the page it works. All
+// operations run on the user-interface thread (or the single thread of a headless program). Every
+// operation that changes the pages, their order, their copies or their curves ends in one change
+// notice to the listeners.
 class CQuorlaxDoc {
   public:
     CQuorlaxDoc();
@@ -156,6 +160,9 @@ class CQuorlaxDoc {
     void InsertPages(size_t index, PageList added);
     // Replaces the whole list.
     void ReplacePages(PageList pages);
+    // Replaces every page but the one being worked, which stays first with its copies; without
+    // a job the same as ReplacePages.
+    void ReplaceUnworkedPages(PageList pages);
     // Moves the page at from to position to; the pages between shift by one.
     void MovePage(size_t from, size_t to);
     void SetCopies(size_t index, int32_t copies);
@@ -216,6 +223,20 @@ class CQuorlaxDoc {
     // The operator's changes, to undo and redo.
     EditHistory& History() { return *history_; }
 
+    // The page the job runner works. BeginWork names the page at index (a job was started on
+    // it), EndWork forgets it (the job's end was handled); the listeners hear of both.
+    const WorkedPage& Worked() const { return worked_; }
+    WorkedPage& Worked() { return worked_; }
+    void BeginWork(size_t index);
+    void EndWork();
+    // Where the page being worked stands, -1 when no job runs or it has left the list.
+    long WorkedIndex() const { return worked_.IndexIn(pages); }
+    // The page a job's end acts on: the one being worked; the first page for a job whose start
+    // named none (-1 for an empty list), -1 when the page being worked has left the list.
+    long JobPageIndex() const;
+    // The same with the copies it had at the start, for a copy of the list kept elsewhere.
+    WorkedRecord WorkedNow() const;
+
     void AddListener(JobListListener* listener);
     void RemoveListener(JobListListener* listener);
 
@@ -225,6 +246,7 @@ class CQuorlaxDoc {
     void NormalisePages(size_t count);
 
     PageList pages_;
+    WorkedPage worked_;
     std::unique_ptr<EditHistory> history_;
     std::vector<JobListListener*> listeners_;
     int batchDepth_ = 0;

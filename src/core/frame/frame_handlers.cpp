@@ -148,7 +148,7 @@ void CFrameHandlers::TestPlotCommand(int commandId) {
         return;
     }
     HoldReplacedPages();
-    doc_.DeleteAllPages();
+    doc_.ReplaceUnworkedPages({});
     if (OpenPlotFile(path, false) != 0) {
         views_.ShowJobList();  // the list was cleared either way
     }
@@ -162,20 +162,29 @@ bool CFrameHandlers::OpenArchiveCommand(const std::string& path) {
         return false;
     }
     HoldReplacedPages();
-    doc_.ReplacePages(std::move(opened));
+    doc_.ReplaceUnworkedPages(std::move(opened));
     views_.ShowJobList();
     return true;
 }
 
 void CFrameHandlers::HoldReplacedPages() {
-    if (doc_.pages.empty()) {
-        return;
-    }
+    size_t pages = 0;
     std::string error;
-    const std::string path = HoldAllPages(doc_, HoldReason::Replaced, &error);
-    const std::string note = HeldNote(doc_.pages.size(), path, error);
-    worklog::PagesHeld(note);
-    ShowNotice(note);
+    const std::string path = HoldUnworkedPages(doc_, HoldReason::Replaced, pages, &error);
+    std::string note = pages == 0 ? std::string() : HeldNote(pages, path, error);
+    if (pages > 0) {
+        worklog::PagesHeld(note);
+    }
+    // The page being worked is not replaced: it stays first, and its job's end acts on it.
+    if (doc_.Worked().Page() != nullptr) {
+        note += (note.empty() ? "" : " ") +
+                std::string(PickText("正在加工的页留在列表最前：",
+                                     "The page being worked stays at the front of the list: ")) +
+                doc_.Worked().Name();
+    }
+    if (!note.empty()) {
+        ShowNotice(note);
+    }
 }
 
 int CFrameHandlers::OnJobDone(int doneCode) {

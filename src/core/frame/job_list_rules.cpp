@@ -41,8 +41,12 @@ std::array<std::string, kJobListColumns> JobListRowTexts(const COnePage& page, i
             JobListSizeText(page), JobListNameText(page)};
 }
 
+int WorkedRow(const CQuorlaxDoc& doc, bool jobRuns) {
+    return jobRuns || doc.Worked().Active() ? static_cast<int>(doc.JobPageIndex()) : -1;
+}
+
 ListDeleteResult DeleteListRow(CQuorlaxDoc& doc, int selected, bool jobRuns) {
-    if (jobRuns && selected == 0) {
+    if (selected >= 0 && selected == WorkedRow(doc, jobRuns)) {
         ShowMessage(PickText("不能删除正在加工的页！", "Can not delete the page being worked!"),
                     "Quorlax", MsgIcon::Warning);
         return {};
@@ -63,8 +67,16 @@ bool ClearJobList(CQuorlaxDoc& doc, bool jobRuns) {
         ShowMessage(PickText("正在工作,不能清空!", "Can not remove file while working!"));
         return false;
     }
-    if (ShowMessage(PickText("是否清空列表?", "Clear the list?"), PickText("提示", "Note"),
-                    MsgIcon::Warning, MsgButtons::OkCancel) != MsgResult::Ok) {
+    {
+        // No page starts while the operator decides: it would be cleared with the list.
+        WorkedPage::StartHold hold(doc.Worked());
+        if (ShowMessage(PickText("是否清空列表?", "Clear the list?"), PickText("提示", "Note"),
+                        MsgIcon::Warning, MsgButtons::OkCancel) != MsgResult::Ok) {
+            return false;
+        }
+    }
+    if (doc.Worked().Active()) {
+        ShowMessage(PickText("正在工作,不能清空!", "Can not remove file while working!"));
         return false;
     }
     {
@@ -78,7 +90,7 @@ bool MoveRowToFront(CQuorlaxDoc& doc, int selected, bool jobRuns) {
     if (selected <= 0 || !ValidRow(doc, selected)) {
         return false;
     }
-    const int target = jobRuns ? 1 : 0;
+    const int target = WorkedRow(doc, jobRuns) + 1;
     if (selected <= target) {
         return false;
     }
@@ -97,6 +109,23 @@ int CopiesFromInput(double entered) {
     constexpr double kMax = std::numeric_limits<int32_t>::max();
     constexpr double kMin = std::numeric_limits<int32_t>::min();
     return static_cast<int>(std::trunc(std::clamp(entered, kMin, kMax)));
+}
+
+bool UndoListStep(CQuorlaxDoc& doc, bool back) {
+    EditHistory& history = doc.History();
+    if (back ? history.Undo() : history.Redo()) {
+        return true;
+    }
+    if (history.RefusedForWork()) {
+        ShowMessage(back ? PickText("撤销会改动正在加工的页，请在加工结束后再撤销。",
+                                    "Undoing this would change the page being worked; undo it "
+                                    "after its job has ended.")
+                         : PickText("重做会改动正在加工的页，请在加工结束后再重做。",
+                                    "Redoing this would change the page being worked; redo it "
+                                    "after its job has ended."),
+                    "Quorlax", MsgIcon::Warning);
+    }
+    return false;
 }
 
 bool SetRowCopies(CQuorlaxDoc& doc, int selected, double entered) {

@@ -100,6 +100,10 @@ int CJobRunner::Refuse(StartRefusal why) {
 }
 
 int CJobRunner::StartWork() {
+    // A start that waits in a message box is not started again from that box's event loop.
+    if (starting_) {
+        return Refuse(StartRefusal::JobRunning);
+    }
     struct Starting {
         bool& flag;
         bool was;
@@ -151,6 +155,7 @@ int CJobRunner::StartWork() {
     jobStart_ = Clock::now();
     awaitingPanelConfirm_ = false;
     worklog::JobStarted(jobPage_, doc_.pages[0]->Copies, Settings().ConnectViaNet.load() != 0);
+    doc_.BeginWork(0);
     SetJobThreadExists(true);
     thread_ = std::thread(&CJobRunner::JobThreadBody, this);
     return 0;
@@ -171,21 +176,29 @@ void CJobRunner::ReadJobOrigin() {
 int CJobRunner::FailureCleanUp(const char* message, StartRefusal why) {
     // The list is emptied, but what it held is kept: the message says where.
     const std::string page = JobListNameText(*doc_.pages[0]);
-    const std::string held = HoldList(HoldReason::StartRefused);
+    std::string path;
+    const std::string held = HoldList(HoldReason::StartRefused, &path);
     worklog::JobFailed(page, message, held);
+    // While the message is open the pages are kept already: a close meanwhile (a signal) does
+    // not keep them a second time.
+    refusedHeld_ = !path.empty();
     ShowMessage(std::string(message) + "\n" + held);
+    refusedHeld_ = false;
     WorkPage().Clear();
     doc_.DeleteAllPages();
     ShowFirstPage();
     return Refuse(why);
 }
 
-std::string CJobRunner::HoldList(HoldReason why) {
+std::string CJobRunner::HoldList(HoldReason why, std::string* heldIn) {
     if (doc_.pages.empty()) {
         return {};
     }
     std::string error;
     const std::string path = HoldAllPages(doc_, why, &error);
+    if (heldIn != nullptr) {
+        *heldIn = path;
+    }
     return HeldNote(doc_.pages.size(), path, error);
 }
 
@@ -413,12 +426,15 @@ int CJobRunner::OnJobDone(int doneCode) {
     // outcome_ was stored by the job thread before it sent this event.
     const bool endSeen = outcome_.endSeen || doneCode != kJobDoneEnded;
     const bool copyGone = ReportJobEnd(doneCode, endSeen);
-    if (!doc_.pages.empty() && copyGone) {
-        const int32_t copies = doc_.pages[0]->Copies;
+    // The page the job was started on, wherever it stands now; none when it left the list.
+    const long worked = doc_.JobPageIndex();
+    if (worked >= 0 && copyGone) {
+        const auto at = static_cast<size_t>(worked);
+        const int32_t copies = doc_.pages[at]->Copies;
         if (copies >= 2) {
-            doc_.SetCopies(0, copies - 1);
+            doc_.SetCopies(at, copies - 1);
         } else {
-            doc_.DeletePage(0);
+            doc_.DeletePage(static_cast<int32_t>(at));
         }
     }
     if (doneCode == kJobDoneCancelled) {
@@ -432,6 +448,7 @@ int CJobRunner::OnJobDone(int doneCode) {
     if (!doc_.pages.empty() && (Settings().AutoStartWork != 0 || !endSeen)) {
         Settings().NextStartConfirm = 1;
     }
+    doc_.EndWork();
     SetJobThreadExists(false);
     inJobDone_ = false;
     return 1;
@@ -441,7 +458,9 @@ int CJobRunner::OnJobDone(int doneCode) {
 // operator; keeps what a cancel or a failed send takes off the list before the list is changed.
 // Whether the copy the job was working leaves the list: worked to its end, or kept elsewhere.
 bool CJobRunner::ReportJobEnd(int doneCode, bool endSeen) {
-    const std::string page = doc_.pages.empty() ? jobPage_ : JobListNameText(*doc_.pages[0]);
+    const long at = doc_.JobPageIndex();
+    const COnePage* worked = at < 0 ? nullptr : doc_.pages[static_cast<size_t>(at)];
+    const std::string page = worked == nullptr ? jobPage_ : JobListNameText(*worked);
     if (doneCode == kJobDoneCancelled) {
         // Every page goes, the cancelled one with the copy it was working.
         const std::string held = HoldList(HoldReason::Cancel);
@@ -454,10 +473,10 @@ bool CJobRunner::ReportJobEnd(int doneCode, bool endSeen) {
     if (outcome_.sendResult != 0) {
         // The copy the failed send consumes was never worked: it is kept as one copy.
         std::string held;
-        if (!doc_.pages.empty()) {
+        if (worked != nullptr) {
             std::string error;
             const std::string path =
-                HoldPages(Settings().AppDir, {{doc_.pages[0], 1}}, HoldReason::SendFailed, &error);
+                HoldPages(Settings().AppDir, {{worked, 1}}, HoldReason::SendFailed, &error);
             held = HeldNote(1, path, error);
             ShowNotice(held, NoticeLevel::Warning);
         }
@@ -473,10 +492,9 @@ bool CJobRunner::ReportJobEnd(int doneCode, bool endSeen) {
         // Worked again on the next confirmation it could be cut twice; it is kept apart for the
         // operator to check against the sheet, and the list goes on with what is certain.
         std::string error;
-        const std::string path = doc_.pages.empty()
-                                     ? std::string()
-                                     : HoldPages(Settings().AppDir, {{doc_.pages[0], 1}},
-                                                 HoldReason::Interrupted, &error);
+        const std::string path = worked == nullptr ? std::string()
+                                                   : HoldPages(Settings().AppDir, {{worked, 1}},
+                                                               HoldReason::Interrupted, &error);
         if (!path.empty()) {
             const std::string held = InterruptedNote(page, path);
             worklog::PagesHeld(held);
@@ -535,7 +553,8 @@ void CJobRunner::OnCancelCommand() {
 }
 
 void CJobRunner::OnMachineReady() {
-    if (JobThreadExists() || Settings().AutoStartWork == 0 || startHolds_ > 0) {
+    if (JobThreadExists() || Settings().AutoStartWork == 0 || startHolds_ > 0 || starting_ ||
+        doc_.Worked().StartsHeld()) {
         return;
     }
     if (StartWork() != 0) {
@@ -549,11 +568,14 @@ std::string CJobRunner::HoldAtExit(bool* kept) {
     }
     std::vector<HeldPage> held;
     const bool working = JobThreadExists();
-    for (size_t i = 0; i < doc_.pages.size(); ++i) {
+    // The machine goes on working the current copy of the page the job was started on.
+    const long at = working ? doc_.JobPageIndex() : -1;
+    const COnePage* worked = at < 0 ? nullptr : doc_.pages[static_cast<size_t>(at)];
+    // While a refused start's message is open, its held file has them all.
+    for (size_t i = 0; !refusedHeld_ && i < doc_.pages.size(); ++i) {
         const COnePage* page = doc_.pages[i];
-        // The machine goes on working the first page's current copy after the program ends.
-        const int32_t copies = working && i == 0 ? page->Copies - 1 : page->Copies;
-        if (!working || i != 0 || copies >= 1) {
+        const int32_t copies = page == worked ? page->Copies - 1 : page->Copies;
+        if (page != worked || copies >= 1) {
             held.push_back({page, std::max<int32_t>(copies, 1)});
         }
     }
@@ -567,12 +589,12 @@ std::string CJobRunner::HoldAtExit(bool* kept) {
         note = HeldNote(held.size(), path, error);
         worklog::PagesHeld(note);
     }
-    if (working && lostSinceJobSeen_.load() && !doc_.pages.empty()) {
+    if (working && lostSinceJobSeen_.load() && worked != nullptr) {
         // Kept apart, never merged with the pages that were certainly not worked: cutting it
         // again unchecked could cut it twice.
         std::string error;
         const std::string path =
-            HoldPages(Settings().AppDir, {{doc_.pages[0], 1}}, HoldReason::Interrupted, &error);
+            HoldPages(Settings().AppDir, {{worked, 1}}, HoldReason::Interrupted, &error);
         if (path.empty() && kept != nullptr) {
             *kept = false;
         }

@@ -178,7 +178,7 @@ class CJobRunner {
     int FailureCleanUp(const char* message, StartRefusal why);
     // Writes every page of the list to a held file; the operator's line about it (empty for an
     // empty list).
-    std::string HoldList(HoldReason why);
+    std::string HoldList(HoldReason why, std::string* heldIn = nullptr);
     bool ReportJobEnd(int doneCode, bool endSeen);
     void ShowFirstPage();
 
@@ -196,6 +196,8 @@ class CJobRunner {
     std::atomic<bool> awaitingPanelConfirm_{false};
     int startHolds_ = 0;
     bool starting_ = false;
+    // Set while a refused start's message is open: the list is in its held file already.
+    bool refusedHeld_ = false;
     // Set while the job-done handler runs: the job thread waits for it and cannot be joined.
     bool inJobDone_ = false;
     std::atomic<bool> closing_{false};

@@ -143,10 +143,12 @@ int RunQuorlax(const QStringList& arguments) {
         // After the window is up, so that the box has its parent. While it is open no page
         // starts: the operator may still want to change what automatic work does with them.
         frame.Runner().HoldStarts();
-        QTimer::singleShot(0, &frame, [&frame, note, damaged = restored.pages == 0] {
-            ShowMessage(note, "Quorlax", damaged ? MsgIcon::Warning : MsgIcon::Information);
-            frame.Runner().ReleaseStarts();
-        });
+        QTimer::singleShot(
+            0, &frame,
+            [&frame, note, damaged = restored.outcome == RecoveryRestore::Outcome::Damaged] {
+                ShowMessage(note, "Quorlax", damaged ? MsgIcon::Warning : MsgIcon::Information);
+                frame.Runner().ReleaseStarts();
+            });
     }
 
     std::unique_ptr<CStallProbe> probe;

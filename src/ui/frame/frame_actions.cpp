@@ -13,6 +13,7 @@
 #include "core/frame/command_ids.h"
 #include "core/frame/frame_handlers.h"
 #include "core/frame/frame_rules.h"
+#include "core/frame/job_list_rules.h"
 #include "ui/dialogs/dlg_set_clr.h"
 #include "ui/dialogs/dlg_set_dir.h"
 #include "ui/dialogs/my_dlg_bar.h"
@@ -179,7 +180,7 @@ void CMainFrame::CreateEditActions() {
     QAction* undo = AddCommand(kCmdUndo, tr("撤销"));
     QAction* redo = AddCommand(kCmdRedo, tr("重做"));
     auto run = [this](bool back) {
-        if (back ? Doc().History().Undo() : Doc().History().Redo()) {
+        if (UndoListStep(Doc(), back)) {
             GraphicView()->Redraw();
         }
     };

@@ -418,6 +418,8 @@ void CMainFrame::CloseWithoutAsking() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    // No page starts while the operator is asked or told: it could be held at exit and worked.
+    CJobRunner::StartHold hold(*runner_);
     if (!closeWithoutAsking_ && !handlers_->ConfirmClose()) {
         event->ignore();
         return;

@@ -86,7 +86,7 @@ void CRecoveryKeeper::Write() {
         submitted_.emplace_back(writer_.Submit({}), changes_);
         return;
     }
-    store_.emplace(doc_.pages.List());
+    store_.emplace(doc_.pages.List(), doc_.WorkedNow());
     storeCovers_ = changes_;
     if (restarts_ >= kMaxRestarts) {
         // A list that keeps changing is stored in one go rather than never.

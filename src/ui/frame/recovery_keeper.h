@@ -51,6 +51,12 @@ class CRecoveryKeeper : public QObject, public IntakeSafety, private JobListList
 
   private:
     void JobListChanged(const JobListChange&) override { Changed(); }
+    // The copy names the page a job works: written at once, so that a crash during the job
+    // does not give it back as an ordinary page.
+    void WorkedPageChanged() override {
+        Changed();
+        Flush();
+    }
     void Schedule();
     // Begins taking the list's bytes.
     void Write();

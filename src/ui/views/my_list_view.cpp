@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include <algorithm>
+
 #include "core/document/quorlax_doc.h"
 #include "core/frame/command_ids.h"
 #include "core/frame/job_list_rules.h"
@@ -77,6 +79,11 @@ CMyListView::~CMyListView() {
 }
 
 void CMyListView::JobListChanged(const JobListChange&) {
+    // Gone once is gone: a page made later may take its address.
+    if (asked_ != nullptr &&
+        std::find(doc_.pages.begin(), doc_.pages.end(), asked_) == doc_.pages.end()) {
+        askedGone_ = true;
+    }
     RefreshList();
 }
 
@@ -171,9 +178,16 @@ void CMyListView::OnChangeCopies() {
     if (row < 0 || static_cast<size_t>(row) >= doc_.pages.size()) {
         return;
     }
-    const std::optional<double> entered = askCopies_(this, doc_.pages[row]->Copies);
-    // The dialog is modal, but the job-done handler may have removed the page meanwhile.
-    if (!entered || !SetRowCopies(doc_, row, *entered)) {
+    const COnePage* page = doc_.pages[row];
+    asked_ = page;
+    askedGone_ = false;
+    const std::optional<double> entered = askCopies_(this, page->Copies);
+    asked_ = nullptr;
+    // The dialog is modal, but the job-done handler may have removed the page meanwhile, and
+    // another page may stand in its row now: the copies go to the page asked about, or nowhere.
+    const auto at = std::find(doc_.pages.begin(), doc_.pages.end(), page);
+    if (!entered || askedGone_ || at == doc_.pages.end() ||
+        !SetRowCopies(doc_, static_cast<int>(at - doc_.pages.begin()), *entered)) {
         return;
     }
     setFocus();

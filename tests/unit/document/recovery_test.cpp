@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app/settings.h"
+#include "core/document/held_jobs.h"
 #include "core/document/quorlax_doc.h"
 #include "core/model/page_archive.h"
 #include "core/platform/paths.h"
@@ -151,6 +152,74 @@ TEST_F(RecoveryTest, DamagedFileIsSetAsideNumberedAndReported) {
     }
     EXPECT_TRUE(doc.pages.empty());
     EXPECT_EQ(asides, (std::vector<std::string>{path + ".damaged", path + ".damaged.1"}));
+}
+
+// The copy a job was working is named in the copy; readers that do not know the record (the
+// archive reader, a reader of the copies alone) read the file as before.
+TEST_F(RecoveryTest, NamesThePageAJobWorksAndStaysReadable) {
+    const Pages pages = TwoPages();
+    const std::string bytes = StoreRecovery(pages, WorkedRecord{1, 1});
+    Pages back;
+    WorkedRecord worked;
+    std::string error;
+    ASSERT_TRUE(LoadRecovery(bytes, back, &error, &worked)) << error;
+    EXPECT_EQ(Content(back), Content(pages));
+    EXPECT_EQ(worked.index, 1);
+    EXPECT_EQ(worked.copies, 1);
+
+    Pages asArchive;
+    ASSERT_EQ(LoadPageArchive(bytes, asArchive, &error), 0) << error;
+    EXPECT_EQ(asArchive.size(), 2u);
+    // Without a job, no record; a record naming no page of the list is not written.
+    ASSERT_TRUE(LoadRecovery(StoreRecovery(pages), back, &error, &worked)) << error;
+    EXPECT_FALSE(worked.Present());
+    EXPECT_EQ(StoreRecovery(pages, WorkedRecord{2, 1}), StoreRecovery(pages));
+    // A record naming a page beyond the list is damage.
+    std::string beyond = bytes;
+    beyond[bytes.size() - 8 - 8 - 16] = 9;
+    EXPECT_FALSE(LoadRecovery(beyond, back, &error, &worked));
+}
+
+// At restore the copy on the machine goes to a held file of its own, the rest back to the list;
+// the note names both.
+TEST_F(RecoveryTest, RestoreHoldsTheWorkedCopyApart) {
+    Settings().AppDir = dir.Path();
+    SetDisp().Language = 1;
+    struct Case {
+        long worked;
+        std::vector<std::pair<std::string, int32_t>> list;
+    };
+    const Case cases[] = {
+        {0, {{"a.plt", 2}, {"b.plt", 1}}},  // three copies: two left
+        {1, {{"a.plt", 3}}},                // its last copy: the page goes
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteRecoveryBytes(path, StoreRecovery(TwoPages(), WorkedRecord{c.worked, 1})));
+        CQuorlaxDoc doc;
+        const RecoveryRestore r = RestoreRecoveryFile(path, doc);
+        ASSERT_EQ(r.outcome, RecoveryRestore::Outcome::Restored);
+        std::vector<std::pair<std::string, int32_t>> list;
+        for (const COnePage* page : doc.pages) {
+            list.emplace_back(page->Name, page->Copies);
+        }
+        EXPECT_EQ(list, c.list);
+        EXPECT_EQ(r.pages, c.list.size());
+        ASSERT_NE(r.interruptedHeld.find("-interrupted.joblist"), std::string::npos);
+        Pages held;
+        std::string error;
+        ASSERT_EQ(ReadJobListFile(r.interruptedHeld, held, &error), 0) << error;
+        ASSERT_EQ(held.size(), 1u);
+        EXPECT_EQ(held[0]->Copies, 1);
+        EXPECT_EQ(Content(held)[0], (std::tuple{TwoPages()[c.worked]->Name, 1,
+                                                std::get<2>(Content(TwoPages())[c.worked])}));
+        const std::string note = RecoveryNote(r);
+        EXPECT_NE(note.find("restored to the job list: " + std::to_string(c.list.size())),
+                  std::string::npos)
+            << note;
+        EXPECT_NE(note.find(r.interruptedHeld), std::string::npos) << note;
+        EXPECT_NE(note.find("check the sheet"), std::string::npos) << note;
+        std::remove(r.interruptedHeld.c_str());
+    }
 }
 
 TEST_F(RecoveryTest, WriteFailureIsReported) {
