@@ -208,7 +208,8 @@ std::string Spline(int degree, int n) {
         out += G(40, std::to_string(std::clamp(i - degree, 0, n - degree)));
     }
     for (int i = 0; i < n; ++i) {
-        out += G(10, std::to_string(i)) + G(20, std::to_string((i * (n - i)) / 50));
+        out += G(10, std::to_string(i)) +
+               G(20, std::to_string(static_cast<long long>(i) * (n - i) / 50));
     }
     return out;
 }
