@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/import/colour_pens.h"
+#include "core/import/dxf_checker.h"
 #include "core/import/dxf_import.h"
 #include "core/import/svg_import.h"
 #include "core/platform/message.h"
@@ -100,8 +101,15 @@ bool NextLine(std::string_view bytes, size_t& pos, std::string_view& line) {
     return true;
 }
 
-bool LooksLikeDxf(std::string_view bytes) {
-    size_t pos = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+bool LooksLikeDxf(std::string_view head) {
+    // Read as the importer reads it: after a byte-order mark, UTF-16 converted, CR line ends.
+    std::string storage;
+    std::string_view bytes;
+    bool unicode = false;
+    if (!dxf::PlainDxfText(head, true, storage, bytes, unicode)) {
+        return false;
+    }
+    size_t pos = 0;
     std::string_view code, value;
     // Comments (group 999) may come before the first section.
     for (int group = 0; group < 16; ++group) {

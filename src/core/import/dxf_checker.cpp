@@ -1,7 +1,9 @@
 #include "core/import/dxf_checker.h"
 
 #include <dxflib/dl_codes.h>
+#include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -79,6 +81,45 @@ bool Wanted(const std::string& type) {
 
 }  // namespace
 
+bool PlainDxfText(std::string_view bytes, bool head, std::string& storage, std::string_view& text,
+                  bool& unicode) {
+    text = bytes;
+    unicode = false;
+    const bool le = bytes.substr(0, 2) == "\xFF\xFE";
+    const bool be = bytes.substr(0, 2) == "\xFE\xFF";
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        text.remove_prefix(3);
+        unicode = true;
+    } else if (le || be) {
+        iconv_t cd = ::iconv_open("UTF-8", le ? "UTF-16LE" : "UTF-16BE");
+        if (cd == reinterpret_cast<iconv_t>(-1)) {
+            return false;
+        }
+        // A unit of two bytes makes at most three bytes of UTF-8, a pair of them four.
+        char* src = const_cast<char*>(bytes.data()) + 2;
+        size_t srcLeft = bytes.size() - 2;
+        storage.resize(srcLeft / 2 * 3 + 4);
+        char* dst = storage.data();
+        size_t dstLeft = storage.size();
+        const size_t rc = ::iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        ::iconv_close(cd);
+        storage.resize(static_cast<size_t>(dst - storage.data()));
+        text = storage;
+        unicode = true;
+        if (rc == static_cast<size_t>(-1) && !head) {
+            return false;
+        }
+    }
+    if (text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos) {
+        if (text.data() != storage.data()) {
+            storage.assign(text);
+        }
+        std::replace(storage.begin(), storage.end(), '\r', '\n');
+        text = storage;
+    }
+    return true;
+}
+
 std::string AtLine(uint32_t line) {
     return PickText("第 ", "line ") + std::to_string(line) + PickText(" 行：", ": ");
 }
@@ -110,6 +151,7 @@ void DxfChecker::Run() {
         }
         if (code == 0 && Trim(value) == "EOF") {
             ended = true;
+            EndEntity();
             Write(0, "EOF", codeLineNo);
             break;
         }
@@ -146,6 +188,7 @@ void DxfChecker::Group(int code, std::string_view rawValue, uint32_t lineNo) {
         Fail(lineNo + 1, PickText("应为数字", "number expected"));
     }
     if (code == 0) {
+        EndEntity();
         type_ = std::string(Trim(rawValue));
         wanted_ = Wanted(type_);
         lwPolyline_ = type_ == "LWPOLYLINE";
@@ -188,11 +231,26 @@ void DxfChecker::CheckCounts(int code, long long n, uint32_t lineNo) {
     }
     if (lwPolyline_ && code == 10) {
         vertexSeen_ = true;
+        ++lwVertices_;
+    }
+    // dxflib keeps no more vertices than the last count says, and none given before it.
+    if (lwPolyline_ && code == 90) {
+        lostVertices_ += lwVertices_;
+        lwVertices_ = 0;
+        lwDeclared_ = static_cast<size_t>(n);
     }
     // dxflib would write a bulge that comes before the first vertex in front of its array.
     if (lwPolyline_ && code == 42 && !vertexSeen_) {
         Fail(lineNo, PickText("凸度出现在第一个顶点之前", "a bulge before the first vertex"));
     }
+}
+
+void DxfChecker::EndEntity() {
+    if (lwPolyline_ && lwVertices_ > lwDeclared_) {
+        lostVertices_ += lwVertices_ - lwDeclared_;
+    }
+    lwVertices_ = 0;
+    lwDeclared_ = 0;
 }
 
 void DxfChecker::Write(int code, std::string_view value, uint32_t lineNo) {

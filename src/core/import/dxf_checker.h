@@ -19,6 +19,15 @@ std::string AtLine(uint32_t line);
 // Throws DxfError with ReadBadFormat and the line.
 [[noreturn]] void Fail(uint32_t line, const std::string& what);
 
+// The text of a DXF file as the checker reads it: bytes after a UTF-8 byte-order mark; UTF-16
+// (told by its byte-order mark, either byte order) converted to UTF-8 in storage; line ends of a
+// carriage return alone made line feeds. unicode: a byte-order mark says the text is Unicode.
+// head: bytes are only the start of the file, to tell its format by: UTF-16 is converted as far
+// as it can be. Else returns false for UTF-16 that cannot be converted, storage holding the text
+// before the fault.
+bool PlainDxfText(std::string_view bytes, bool head, std::string& storage, std::string_view& text,
+                  bool& unicode);
+
 // Checks the file's groups before dxflib sees them, for what dxflib leaves unchecked: every
 // group code a number and every numeric value a number, a line number for each complaint,
 // vertex, knot and point counts no larger than the rest of the file can hold (dxflib sizes
@@ -37,6 +46,8 @@ class DxfChecker {
     // of them.
     const std::vector<uint32_t>& Marks() const { return marks_; }
     size_t Groups() const { return groups_; }
+    // LWPOLYLINE vertices that dxflib leaves out: beyond their polyline's count, or before it.
+    size_t LostVertices() const { return lostVertices_; }
 
   private:
     bool NextLine(std::string_view& out);
@@ -44,6 +55,7 @@ class DxfChecker {
     void Group(int code, std::string_view rawValue, uint32_t lineNo);
     void CheckCounts(int code, long long n, uint32_t lineNo);
     void Write(int code, std::string_view value, uint32_t lineNo);
+    void EndEntity();
 
     std::string_view bytes_;
     std::string text_;
@@ -57,6 +69,9 @@ class DxfChecker {
     bool spline_ = false;
     bool inHeaderVariable_ = false;
     bool vertexSeen_ = false;
+    size_t lwVertices_ = 0;
+    size_t lwDeclared_ = 0;
+    size_t lostVertices_ = 0;
 };
 
 // Lets dxflib read the checked text in place.

@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <istream>
 #include <map>
 #include <memory>
 #include <streambuf>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/import/drawing_sink.h"
@@ -21,6 +24,7 @@
 #include "core/import/flatten.h"
 #include "core/import/import_limits.h"
 #include "core/platform/message.h"
+#include "core/platform/text_escape.h"
 #include "core/plotfile/read_failure.h"
 
 namespace quorlax {
@@ -132,6 +136,8 @@ class DxfCollector : public DL_CreationAdapter {
     std::vector<Block> blocks;
     std::map<std::string, int32_t> blockIndex;
     std::vector<Entity> model;
+    // Vertices that came after another entity had ended their polyline's run of vertices.
+    size_t strayVertices = 0;
 
     void setVariableInt(const std::string& key, int value, int) override {
         if (key == "$INSUNITS") {
@@ -149,7 +155,7 @@ class DxfCollector : public DL_CreationAdapter {
     void addLayer(const DL_LayerData& data) override {
         const int32_t colour = getAttributes().getColor();
         Layer& l = layers[static_cast<size_t>(LayerOf(data.name))];
-        l.colour = colour == 0 || std::abs(colour) > 255 ? kDefaultColour : std::abs(colour);
+        l.colour = colour == 0 || colour < -255 || colour > 255 ? kDefaultColour : std::abs(colour);
         l.hidden = colour < 0 || data.off || (data.flags & 1) != 0;
     }
 
@@ -158,11 +164,15 @@ class DxfCollector : public DL_CreationAdapter {
         if (added) {
             blocks.emplace_back();
         }
+        open_ = nullptr;
         current_ = &blocks[static_cast<size_t>(it->second)];
         current_->base = {data.bpx, data.bpy};
         current_->entities.clear();
     }
-    void endBlock() override { current_ = nullptr; }
+    void endBlock() override {
+        open_ = nullptr;
+        current_ = nullptr;
+    }
 
     void addLine(const DL_LineData& d) override {
         Entity& e = Start(Kind::Line, false);
@@ -184,16 +194,20 @@ class DxfCollector : public DL_CreationAdapter {
 
     void addPolyline(const DL_PolylineData& d) override {
         // Polygon meshes and polyface meshes are no outlines.
+        sequenceBroken_ = false;
         if ((d.flags & (16 | 64)) != 0) {
             open_ = nullptr;
             return;
         }
-        open_ = &Start(Kind::Polyline, true);
-        Push(*open_, {static_cast<double>(d.flags & 1)});
+        Entity& e = Start(Kind::Polyline, true);
+        Push(e, {static_cast<double>(d.flags & 1)});
+        open_ = &e;
     }
     void addVertex(const DL_VertexData& d) override {
         if (open_ != nullptr) {
             Push(*open_, {d.x, d.y, d.bulge});
+        } else if (sequenceBroken_) {
+            ++strayVertices;
         }
     }
 
@@ -224,9 +238,13 @@ class DxfCollector : public DL_CreationAdapter {
                 e.count += static_cast<uint32_t>(v->size());
             }
         }
+        sequenceBroken_ = sequenceBroken_ || open_ != nullptr;
         open_ = nullptr;
     }
-    void endSequence() override { open_ = nullptr; }
+    void endSequence() override {
+        open_ = nullptr;
+        sequenceBroken_ = false;
+    }
 
     void addInsert(const DL_InsertData& d) override {
         Entity& e = Start(Kind::Insert, true);
@@ -268,7 +286,13 @@ class DxfCollector : public DL_CreationAdapter {
     }
 
     // A new entity of the block being defined, or of the model; paper space is not drawn.
+    // Its vertices follow a POLYLINE directly: any other entity ends their run, and the list it
+    // goes to may grow, so no entity is held on to past the next.
     Entity& Start(Kind kind, bool objectCoordinates) {
+        if (open_ != nullptr) {
+            open_ = nullptr;
+            sequenceBroken_ = true;
+        }
         if (++stored_ > kMaxDrawnEntities) {
             throw DxfError{ReadBadSize, TooMuchDrawingText()};
         }
@@ -300,6 +324,7 @@ class DxfCollector : public DL_CreationAdapter {
     size_t groupsEnded_ = 0;
     Block* current_ = nullptr;
     Entity* open_ = nullptr;
+    bool sequenceBroken_ = false;
     std::vector<Entity> paperSpace_;
     size_t stored_ = 0;
     bool inSpline_ = false;
@@ -312,22 +337,20 @@ class DxfCollector : public DL_CreationAdapter {
 // Draws the collected entities into the records, expanding block inserts.
 class DxfRenderer {
   public:
-    DxfRenderer(DxfCollector& c, DrawingSink& sink) : c_(c), sink_(sink) {
-        text_.SetEncoding(c.acadVersion, c.codePage);
+    DxfRenderer(DxfCollector& c, DrawingSink& sink, bool unicode) : c_(c), sink_(sink) {
+        text_.SetEncoding(c.acadVersion, c.codePage, unicode);
     }
 
     void Draw() {
         // Inserts may repeat a block many times over: the whole count is known before anything
         // is drawn.
-        int depth = 0;
-        if (Count(c_.model, depth) > static_cast<double>(kMaxDrawnEntities)) {
-            throw DxfError{ReadBadSize, TooMuchDrawingText()};
-        }
+        Count();
         const double k = MillimetresPerUnit(c_.insUnits) * kPlotUnitsPerMm;
         DrawList(c_.model, Affine::Scale(k, k), kDefaultColour, -1, 0);
     }
 
     size_t skippedTexts = 0;
+    size_t skippedCurves = 0;
 
   private:
     const double* Numbers(const Entity& e) const { return c_.numbers.data() + e.first; }
@@ -338,34 +361,66 @@ class DxfRenderer {
                                             : &c_.blocks[static_cast<size_t>(found->second)];
     }
 
-    // The entities a list draws with its inserts expanded, and the depth of its blocks; refuses
-    // a block that inserts itself and blocks nested too deep.
-    double Count(const std::vector<Entity>& list, int& depth) {
-        double n = 0.0;
-        depth = 0;
-        for (const Entity& e : list) {
-            n += 1.0;
-            Block* block = e.kind == Kind::Insert ? BlockOf(e) : nullptr;
-            if (block == nullptr) {
+    // The entities the model draws with its inserts expanded, found without recursion: blocks
+    // are counted once each, depth first, on a stack of at most kMaxNesting blocks. Refuses a
+    // block that inserts itself, blocks nested too deep and a drawing of too many entities.
+    double Count() {
+        struct Frame {
+            const std::vector<Entity>* list;
+            Block* block;  // whose entities list is; none for the model
+            size_t next = 0;
+            double drawn = 0.0;
+            int depth = 0;
+        };
+        std::vector<Frame> stack{{&c_.model, nullptr}};
+        stack.reserve(kMaxNesting + 1);
+        for (;;) {
+            Frame& f = stack.back();
+            if (f.next == f.list->size()) {
+                if (f.block == nullptr) {
+                    return f.drawn;
+                }
+                f.block->drawn = f.drawn;
+                f.block->depth = f.depth;
+                f.block->onStack = false;
+                stack.pop_back();
                 continue;
             }
-            if (block->onStack) {
-                Fail(e.line, PickText("图块插入了自身：", "a block inserts itself: ") +
-                                 c_.strings[static_cast<size_t>(e.text)]);
-            }
-            if (block->drawn < 0.0) {
+            const Entity& e = (*f.list)[f.next];
+            Block* block = e.kind == Kind::Insert ? BlockOf(e) : nullptr;
+            if (block != nullptr && block->drawn < 0.0) {
+                if (block->onStack) {
+                    Fail(e.line, PickText("图块插入了自身：", "a block inserts itself: ") +
+                                     EscapeText(c_.strings[static_cast<size_t>(e.text)]));
+                }
+                // The stack holds the model and the blocks open above this one.
+                if (stack.size() > static_cast<size_t>(kMaxNesting)) {
+                    Fail(e.line, PickText("图块嵌套过深", "blocks nested too deep"));
+                }
                 block->onStack = true;
-                block->drawn = Count(block->entities, block->depth);
-                block->onStack = false;
+                stack.push_back({&block->entities, block});
+                continue;
             }
-            if (block->depth + 1 > kMaxNesting) {
-                Fail(e.line, PickText("图块嵌套过深", "blocks nested too deep"));
+            ++f.next;
+            f.drawn += 1.0;
+            if (block != nullptr) {
+                if (block->depth + 1 > kMaxNesting) {
+                    Fail(e.line, PickText("图块嵌套过深", "blocks nested too deep"));
+                }
+                f.depth = std::max(f.depth, block->depth + 1);
+                f.drawn += Instances(e) * block->drawn;
             }
-            depth = std::max(depth, block->depth + 1);
-            const double* v = Numbers(e);
-            n += std::max(1.0, v[5]) * std::max(1.0, v[6]) * block->drawn;
+            // A block is drawn at least once wherever it is counted.
+            if (f.drawn > static_cast<double>(kMaxDrawnEntities)) {
+                throw DxfError{ReadBadSize, TooMuchDrawingText()};
+            }
         }
-        return n;
+    }
+
+    // The columns times rows of an insert's array.
+    double Instances(const Entity& e) const {
+        const double* v = Numbers(e);
+        return std::max(1.0, v[5]) * std::max(1.0, v[6]);
     }
 
     void DrawList(const std::vector<Entity>& list, const Affine& m, int32_t blockColour,
@@ -380,8 +435,10 @@ class DxfRenderer {
             if (l.hidden) {
                 continue;
             }
+            // A negative colour draws as its positive (the smallest one has none).
             int32_t colour = e.colour == kByLayer   ? l.colour
                              : e.colour == kByBlock ? blockColour
+                             : e.colour < -255      ? kDefaultColour
                                                     : std::abs(e.colour);
             if (colour < 1 || colour > 255) {
                 colour = kDefaultColour;
@@ -401,8 +458,12 @@ class DxfRenderer {
         if (found == nullptr) {
             return;
         }
-        // Count has refused cycles, depth and size already.
+        // Count has refused cycles, depth and size already; a block that draws nothing is not
+        // gone through however often its array repeats it.
         Block& block = *found;
+        if (block.drawn == 0.0) {
+            return;
+        }
         const double* v = Numbers(e);
         const double cols = std::max(1.0, v[5]);
         const double rows = std::max(1.0, v[6]);
@@ -437,6 +498,15 @@ class DxfRenderer {
         Emit(e);
     }
 
+    // Angles so far apart that their difference has no value leave the curve out, counted.
+    bool FiniteAngles(double start, double sweep) {
+        if (std::isfinite(start) && std::isfinite(sweep)) {
+            return true;
+        }
+        ++skippedCurves;
+        return false;
+    }
+
     void DrawEntity(const Entity& e, const Affine& m) {
         const double* v = Numbers(e);
         switch (e.kind) {
@@ -453,6 +523,9 @@ class DxfRenderer {
                 if (sweep <= 0.0) {
                     sweep += 360.0;
                 }
+                if (!FiniteAngles(v[3] * kPi / 180.0, sweep)) {
+                    break;
+                }
                 DrawArc(e, m, {v[0], v[1]}, std::fabs(v[2]), v[3] * kPi / 180.0,
                         sweep * kPi / 180.0);
                 break;
@@ -463,6 +536,9 @@ class DxfRenderer {
                 double sweep = std::fmod(v[6] - v[5], 2 * kPi);
                 if (sweep <= 0.0) {
                     sweep += 2 * kPi;
+                }
+                if (!FiniteAngles(v[5], sweep)) {
+                    break;
                 }
                 points_.clear();
                 points_.push_back(EllipsePoint(m, {v[0], v[1]}, rx, rx * v[4], rotation, v[5]));
@@ -535,6 +611,11 @@ class DxfRenderer {
         const double* ctrl = knots + nk;
         const double* fit = ctrl + 3 * nc;
         points_.clear();
+        if (nc > 0 && degree > kMaxSplineDegree) {
+            throw DxfError{ReadBadSize, AtLine(e.line) +
+                                            PickText("样条曲线阶数超过 ", "spline degree above ") +
+                                            std::to_string(kMaxSplineDegree)};
+        }
         if (nc > 0) {
             std::vector<double> k(knots, knots + nk);
             std::vector<Vec2> cp;
@@ -548,7 +629,12 @@ class DxfRenderer {
             if (!rational) {
                 w.clear();
             }
-            if (!AppendSpline(degree, k, cp, w, points_)) {
+            if (!AppendSpline(degree, k, cp, w, points_, &splineWork_)) {
+                if (splineWork_ < 0.0) {
+                    throw DxfError{ReadBadSize,
+                                   AtLine(e.line) + PickText("样条曲线计算量超出限制",
+                                                             "the splines take too much work")};
+                }
                 Fail(e.line, PickText("样条曲线的节点与控制点不符",
                                       "spline knots do not match its control points"));
             }
@@ -637,13 +723,33 @@ class DxfRenderer {
     DxfTextDecoder text_;
     std::vector<Vec2> points_;
     size_t drawn_ = 0;
+    double splineWork_ = kMaxSplineWork;
 };
+
+// What a drawing that was read left out: "N what" for every count above zero.
+std::string LeftOut(std::initializer_list<std::pair<size_t, std::string>> counts) {
+    std::string out;
+    for (const auto& [n, what] : counts) {
+        if (n > 0) {
+            out += (out.empty() ? "" : PickText("；", "; ")) + std::to_string(n) + what;
+        }
+    }
+    return out;
+}
 
 }  // namespace
 
 int ImportDxf(std::string_view bytes, CHpglFile& file, std::string* notice) {
     try {
-        DxfChecker checker(bytes);
+        std::string storage;
+        std::string_view text;
+        bool unicode = false;
+        if (!dxf::PlainDxfText(bytes, false, storage, text, unicode)) {
+            const auto lines = std::count(storage.begin(), storage.end(), '\n');
+            Fail(static_cast<uint32_t>(lines) + 1,
+                 PickText("UTF-16 文本无法转换", "the UTF-16 text cannot be converted"));
+        }
+        DxfChecker checker(text);
         checker.Run();
         auto collector = std::make_unique<DxfCollector>(checker.Marks(), checker.Groups());
         {
@@ -661,12 +767,20 @@ int ImportDxf(std::string_view bytes, CHpglFile& file, std::string* notice) {
             }
         }
         DrawingSink sink(file);
-        DxfRenderer renderer(*collector, sink);
+        DxfRenderer renderer(*collector, sink, unicode);
         renderer.Draw();
-        if (notice != nullptr && renderer.skippedTexts > 0) {
-            *notice =
-                std::to_string(renderer.skippedTexts) +
-                PickText(" 个没有高度的文字未转换", " text entities without a height not drawn");
+        if (notice != nullptr) {
+            *notice = LeftOut(
+                {{renderer.skippedTexts,
+                  PickText(" 个没有高度的文字未转换", " text entities without a height not drawn")},
+                 {renderer.skippedCurves,
+                  PickText(" 个角度超出范围的圆弧或椭圆未转换",
+                           " arcs or ellipses with angles out of range not drawn")},
+                 {checker.LostVertices(),
+                  PickText(" 个超出声明数量的多段线顶点未转换",
+                           " polyline vertices beyond their declared count not drawn")},
+                 {collector->strayVertices, PickText(" 个不在多段线中的顶点未转换",
+                                                     " vertices outside a polyline not drawn")}});
         }
     } catch (const DxfError& e) {
         file.MutableRecords().Clear();

@@ -163,10 +163,11 @@ std::vector<std::string> StripMText(const std::string& s) {
 
 }  // namespace
 
-void DxfTextDecoder::SetEncoding(const std::string& acadVersion, const std::string& codePage) {
+void DxfTextDecoder::SetEncoding(const std::string& acadVersion, const std::string& codePage,
+                                 bool unicode) {
     // From AutoCAD 2007 (AC1021) on, DXF text is UTF-8 whatever the code page says.
-    utf8_ = acadVersion.size() >= 6 && acadVersion.compare(0, 2, "AC") == 0 &&
-            acadVersion.compare(2, 4, "1021") >= 0;
+    utf8_ = unicode || (acadVersion.size() >= 6 && acadVersion.compare(0, 2, "AC") == 0 &&
+                        acadVersion.compare(2, 4, "1021") >= 0);
     std::string cp;
     for (char ch : codePage) {
         cp += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));

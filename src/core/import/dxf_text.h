@@ -11,8 +11,10 @@ namespace quorlax {
 // the fonts' ASCII and GB2312. Characters the fonts cannot hold become '?'.
 class DxfTextDecoder {
   public:
-    // acadVersion: the header's $ACADVER (e.g. "AC1021"); codePage: its $DWGCODEPAGE.
-    void SetEncoding(const std::string& acadVersion, const std::string& codePage);
+    // acadVersion: the header's $ACADVER (e.g. "AC1021"); codePage: its $DWGCODEPAGE; unicode:
+    // the file's byte-order mark says its text is UTF-8 (or UTF-16, converted) whatever these say.
+    void SetEncoding(const std::string& acadVersion, const std::string& codePage,
+                     bool unicode = false);
 
     std::string Text(const std::string& raw) const;
     std::vector<std::string> MTextLines(const std::string& raw) const;

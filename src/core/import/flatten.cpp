@@ -29,13 +29,19 @@ double DistanceToChord(Vec2 p, Vec2 a, Vec2 b) {
 class SplineCurve {
   public:
     SplineCurve(int degree, const std::vector<double>& knots, const std::vector<Vec2>& control,
-                const std::vector<double>& weights)
-        : p_(degree), knots_(knots), control_(control), weights_(weights) {
+                const std::vector<double>& weights, double* left)
+        : p_(degree), knots_(knots), control_(control), weights_(weights), left_(left) {
         work_.resize(static_cast<size_t>(degree) + 1);
+        cost_ = (static_cast<double>(degree) + 1.0) * (static_cast<double>(degree) + 2.0) / 2.0;
     }
+
+    bool OutOfWork() const { return left_ != nullptr && *left_ < 0.0; }
 
     // de Boor's algorithm on homogeneous points, in knot span k (knots[k] <= t < knots[k+1]).
     Vec2 Eval(size_t k, double t) {
+        if (left_ != nullptr) {
+            *left_ -= cost_;
+        }
         for (int j = 0; j <= p_; ++j) {
             const size_t i = k - static_cast<size_t>(p_) + static_cast<size_t>(j);
             const double w = weights_.empty() ? 1.0 : weights_[i];
@@ -64,7 +70,7 @@ class SplineCurve {
                    std::vector<Vec2>& out) {
         const double tm = 0.5 * (t0 + t1);
         const Vec2 pm = Eval(k, tm);
-        if (steps_ < kMaxCurveSteps &&
+        if (steps_ < kMaxCurveSteps && !OutOfWork() &&
             (depth < 2 || (depth < 16 && DistanceToChord(pm, p0, p1) > kChordTolerance))) {
             Subdivide(k, t0, p0, tm, pm, depth + 1, out);
             Subdivide(k, tm, pm, t1, p1, depth + 1, out);
@@ -83,6 +89,8 @@ class SplineCurve {
     const std::vector<Vec2>& control_;
     const std::vector<double>& weights_;
     std::vector<H> work_;
+    double* left_;
+    double cost_ = 0.0;
     int steps_ = 0;
 };
 
@@ -140,7 +148,7 @@ void AppendCubic(Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, std::vector<Vec2>& out) {
 }
 
 bool AppendSpline(int degree, const std::vector<double>& knots, const std::vector<Vec2>& control,
-                  const std::vector<double>& weights, std::vector<Vec2>& out) {
+                  const std::vector<double>& weights, std::vector<Vec2>& out, double* work) {
     const size_t p = static_cast<size_t>(degree);
     if (degree < 1 || control.size() <= p || knots.size() != control.size() + p + 1 ||
         (!weights.empty() && weights.size() != control.size())) {
@@ -151,10 +159,13 @@ bool AppendSpline(int degree, const std::vector<double>& knots, const std::vecto
             return false;
         }
     }
-    SplineCurve curve(degree, knots, control, weights);
+    SplineCurve curve(degree, knots, control, weights, work);
     const size_t last = control.size() - 1;
     bool started = false;
     for (size_t k = p; k <= last; ++k) {
+        if (curve.OutOfWork()) {
+            return false;
+        }
         const double t0 = knots[k];
         const double t1 = knots[k + 1];
         if (!(t1 > t0)) {
@@ -169,7 +180,7 @@ bool AppendSpline(int degree, const std::vector<double>& knots, const std::vecto
         const Vec2 p1 = curve.Eval(k, t1);
         curve.Subdivide(k, t0, p0, t1, p1, 0, out);
     }
-    return started;
+    return started && !curve.OutOfWork();
 }
 
 }  // namespace quorlax

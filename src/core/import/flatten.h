@@ -34,8 +34,11 @@ void AppendCubic(Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, std::vector<Vec2>& out);
 
 // Appends the points of a B-spline (rational when weights are given, one per control point) of
 // the given degree, control points in plot units, from its first to its last valid parameter.
-// Returns false when the knots do not fit the degree and control points.
+// Returns false when the knots do not fit the degree and control points. With work given, every
+// point evaluated on the curve takes (degree + 1) * (degree + 2) / 2 from it, and the curve is
+// given up, false with work below zero, once it runs out.
 bool AppendSpline(int degree, const std::vector<double>& knots, const std::vector<Vec2>& control,
-                  const std::vector<double>& weights, std::vector<Vec2>& out);
+                  const std::vector<double>& weights, std::vector<Vec2>& out,
+                  double* work = nullptr);
 
 }  // namespace quorlax
