@@ -893,6 +893,12 @@ bool DocumentInUtf8(std::string_view bytes, std::string& utf8, std::string& why)
     ctxt->sax->startDocument = [](void* c) { xmlStopParser(static_cast<xmlParserCtxt*>(c)); };
     ctxt->userData = ctxt.get();
     xmlParseDocument(ctxt.get());
+    // Past a broken declaration the parser goes on and may make a document of its own for the
+    // entities it meets; the context does not free it.
+    if (ctxt->myDoc != nullptr) {
+        xmlFreeDoc(ctxt->myDoc);
+        ctxt->myDoc = nullptr;
+    }
     // The parser stops in startDocument, which it calls only once the declaration is read.
     declared = ctxt->instate == XML_PARSER_EOF && ctxt->wellFormed != 0;
     if (!declared) {
