@@ -24,16 +24,15 @@ const std::vector<Command>& Commands() {
 namespace {
 
 void PrintUsage(std::FILE* to) {
-    std::fprintf(
-        to,
-        "Usage: quorlax-cli COMMAND [OPTIONS] [ARGS]\n"
-        "\n"
-        "Headless use of the Quorlax core: reads setting.ini from the application\n"
-        "directory (never writes it); every command accepts --set KEY=VALUE (repeatable)\n"
-        "to override a setting for this run, and --hpgl2 to read HP-GL plot files\n"
-        "completely as HP-GL/2 (scaling, arcs, rotation, PCL) instead of as hpgl.ini says.\n"
-        "\n"
-        "Commands:\n");
+    std::fprintf(to,
+                 "Usage: quorlax-cli COMMAND [OPTIONS] [ARGS]\n"
+                 "\n"
+                 "Headless use of the Quorlax core: reads setting.ini from the application\n"
+                 "directory (never writes it); every command accepts --set KEY=VALUE (repeatable)\n"
+                 "to override a setting for this run, and --hpgl2 to read HP-GL plot files\n"
+                 "completely as HP-GL/2 (scaling, arcs, rotation, PCL) for this run.\n"
+                 "\n"
+                 "Commands:\n");
     for (const Command& c : Commands()) {
         std::fprintf(to, "  %-10s %s\n", c.name, c.summary);
     }
