@@ -821,8 +821,8 @@ void Hpgl2Reader::ThreePointArc(Point middleUser, Point endUser) {
     const double s2 = s.x * s.x + s.y * s.y;
     const double m2 = m.x * m.x + m.y * m.y;
     const double e2 = e.x * e.x + e.y * e.y;
-    const Point c{(s2 * (m.y - e.y) + m2 * (e.y - s.y) + e2 * (s.y - m.y)) / -d,
-                  (s2 * (e.x - m.x) + m2 * (s.x - e.x) + e2 * (m.x - s.x)) / -d};
+    const Point c{(s2 * (m.y - e.y) + m2 * (e.y - s.y) + e2 * (s.y - m.y)) / d,
+                  (s2 * (e.x - m.x) + m2 * (s.x - e.x) + e2 * (m.x - s.x)) / d};
     auto angle = [&](Point q) { return std::atan2(q.y - c.y, q.x - c.x); };
     auto ccw = [](double from, double to) {
         double a = std::fmod(to - from, 2.0 * kPi);
