@@ -6,6 +6,7 @@
 
 #include "core/model/curve.h"
 #include "core/platform/message.h"
+#include "core/plotfile/hpgl_chars.h"
 #include "core/plotfile/hpgl_file.h"
 #include "core/plotfile/read_failure.h"
 
@@ -13,7 +14,6 @@ namespace quorlax {
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
 constexpr double kPi = std::numbers::pi;
 // A PCL decipoint (1/720 inch) in plot units (0.025 mm).
 constexpr double kPlotUnitsPerDecipoint = 25.4 / 720.0 / 0.025;
@@ -21,14 +21,6 @@ constexpr double kPlotUnitsPerDecipoint = 25.4 / 720.0 / 0.025;
 constexpr size_t kMaxCommandValues = 64;
 // PCL escape data skipped at most (the file's own size limit).
 constexpr double kMaxEscapeData = 8000000.0;
-
-bool IsLetter(uint8_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-char Upper(uint8_t c) {
-    return static_cast<char>(c >= 'a' ? c - ('a' - 'A') : c);
-}
 
 constexpr int Name(char a, char b) {
     return a << 8 | b;
@@ -109,7 +101,7 @@ void Hpgl2Reader::Byte(uint8_t c) {
     if (state_ >= State::EscStart) {
         EscapeByte(c);
     } else if (pcl_) {
-        if (c == kEsc) {
+        if (c == kHpglEsc) {
             state_ = State::EscStart;
         }
     } else {
@@ -120,19 +112,19 @@ void Hpgl2Reader::Byte(uint8_t c) {
 void Hpgl2Reader::HpglByte(uint8_t c) {
     switch (state_) {
         case State::Between:
-            if (c == kEsc) {
+            if (c == kHpglEsc) {
                 pending_ = 0;
                 state_ = State::EscStart;
             } else if (pending_ != 0) {
-                if (IsLetter(c)) {
+                if (IsHpglLetter(c)) {
                     name_[0] = pending_;
                     pending_ = 0;
-                    StartCommand(Upper(c));
+                    StartCommand(HpglUpper(c));
                 } else {
                     pending_ = 0;
                 }
-            } else if (IsLetter(c)) {
-                pending_ = Upper(c);
+            } else if (IsHpglLetter(c)) {
+                pending_ = HpglUpper(c);
             }
             return;
         case State::Numeric:
@@ -141,10 +133,10 @@ void Hpgl2Reader::HpglByte(uint8_t c) {
                 return;
             }
             TakeNumber();
-            if (c == ';' || IsLetter(c) || c == kEsc) {
+            if (c == ';' || IsHpglLetter(c) || c == kHpglEsc) {
                 ExecuteCommand();
-                state_ = c == kEsc ? State::EscStart : State::Between;
-                pending_ = IsLetter(c) ? Upper(c) : 0;
+                state_ = c == kHpglEsc ? State::EscStart : State::Between;
+                pending_ = IsHpglLetter(c) ? HpglUpper(c) : 0;
             } else if (c == '"') {
                 state_ = State::Quoted;
             }
@@ -158,7 +150,7 @@ void Hpgl2Reader::HpglByte(uint8_t c) {
             state_ = State::Between;
             if (c == ';') {
                 file_.state.labelTerminator = 3;
-            } else if (c == kEsc) {
+            } else if (c == kHpglEsc) {
                 state_ = State::EscStart;
             } else if (c != 0 && c != 5) {
                 file_.state.labelTerminator = c;
@@ -174,7 +166,7 @@ void Hpgl2Reader::HpglByte(uint8_t c) {
         case State::Label:
             if (c == file_.state.labelTerminator) {
                 state_ = State::LabelAfterTerminator;
-            } else if (c == kEsc) {
+            } else if (c == kHpglEsc) {
                 ExecuteLabel();
                 state_ = State::EscStart;
             } else if (labelText_.size() < kMaxLabelBytes) {
@@ -202,7 +194,7 @@ void Hpgl2Reader::HpglByte(uint8_t c) {
             EncodedByte(c);
             return;
         case State::SymbolChar:
-            state_ = c == kEsc ? State::EscStart : State::Between;
+            state_ = c == kHpglEsc ? State::EscStart : State::Between;
             return;
         default:
             return;
@@ -521,8 +513,8 @@ void Hpgl2Reader::ExecuteLabel() {
 }
 
 void Hpgl2Reader::EncodedByte(uint8_t c) {
-    if (c == ';' || c == kEsc) {
-        state_ = c == kEsc ? State::EscStart : State::Between;
+    if (c == ';' || c == kHpglEsc) {
+        state_ = c == kHpglEsc ? State::EscStart : State::Between;
         drawOpen_ = false;
         return;
     }
