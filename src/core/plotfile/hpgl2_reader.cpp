@@ -581,7 +581,7 @@ void Hpgl2Reader::EncodedValue(double value) {
     }
     if (peFlag_ == '>') {
         peFlag_ = 0;
-        peFraction_ = static_cast<int>(std::clamp(value, 0.0, 1100.0));
+        peFraction_ = std::isnan(value) ? 0 : static_cast<int>(std::clamp(value, 0.0, 1100.0));
         return;
     }
     value = std::ldexp(value, -peFraction_);

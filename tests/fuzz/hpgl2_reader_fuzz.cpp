@@ -1,0 +1,36 @@
+// Fuzz target for the complete HP-GL/2 reading: any bytes as a plot file (HP-GL/2, PCL around
+// it, encoded polylines), read, built into pages and written back as text. A first byte with
+// the high bit set shifts the rest behind up to 1000 spaces, so that its commands cross the
+// reader's chunk boundary.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/plotfile/hpgl_file.h"
+#include "core/plotfile/plt_writer.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    quorlax::fuzz::QuietMessages();
+    std::string bytes;
+    if (size > 0 && (data[0] & 0x80) != 0) {
+        bytes.assign(936 + (data[0] & 0x3F), ' ');
+        bytes.append(reinterpret_cast<const char*>(data) + 1, size - 1);
+    } else {
+        bytes.assign(reinterpret_cast<const char*>(data), size);
+    }
+    const std::string path = quorlax::fuzz::ScratchPath(".plt");
+    quorlax::fuzz::WriteScratch(path, bytes);
+
+    quorlax::CHpglFile file;
+    file.fullReading = true;
+    if (file.Read(path) == quorlax::ReadOk) {
+        std::vector<std::unique_ptr<quorlax::COnePage>> pages;
+        file.BuildPages(pages);
+        for (const auto& page : pages) {
+            (void)quorlax::PltPageText(*page);
+        }
+    }
+    ::unlink(path.c_str());
+    return 0;
+}
