@@ -75,11 +75,14 @@ Hpgl2Reader::Result Hpgl2Reader::Feed(const uint8_t* bytes, size_t count) {
         if (tooBig_) {
             return Result::TooBig;
         }
+        if (badFormat_) {
+            return Result::BadFormat;
+        }
     }
-    return tooBig_ ? Result::TooBig : Result::Ok;
+    return Result::Ok;
 }
 
-void Hpgl2Reader::Finish() {
+Hpgl2Reader::Result Hpgl2Reader::Finish() {
     switch (state_) {
         case State::Numeric:
         case State::Quoted:
@@ -95,6 +98,7 @@ void Hpgl2Reader::Finish() {
             break;
     }
     state_ = State::Between;
+    return tooBig_ ? Result::TooBig : badFormat_ ? Result::BadFormat : Result::Ok;
 }
 
 void Hpgl2Reader::Byte(uint8_t c) {
@@ -390,6 +394,11 @@ void Hpgl2Reader::ExecuteCommand() {
             file_.Execute('I', 'N', {});
             break;
         case Name('D', 'F'):
+            // As the program's own reading: DF takes no number.
+            if (n > 0) {
+                badFormat_ = true;
+                break;
+            }
             Defaults();
             file_.Execute('D', 'F', {});
             break;

@@ -28,13 +28,14 @@ int ArcChordSteps(double radiusPlot, double sweepRadians);
 // skipped). Fed chunk by chunk like the scanner.
 class Hpgl2Reader {
   public:
+    // BadFormat: a number followed DF, as the program's own reading refuses it.
     enum class Result { Ok, BadFormat, TooBig };
 
     explicit Hpgl2Reader(CHpglFile& file);
 
     Result Feed(const uint8_t* bytes, size_t count);
     // Completes a command left open at the end of the input.
-    void Finish();
+    Result Finish();
 
   private:
     struct Point {
@@ -109,6 +110,7 @@ class Hpgl2Reader {
     std::vector<double> params_;
     std::string labelText_;
     bool tooBig_ = false;
+    bool badFormat_ = false;
 
     // Escape sequences.
     char escGroup_ = 0;

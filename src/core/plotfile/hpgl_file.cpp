@@ -143,6 +143,17 @@ int CHpglFile::Scan(SettledFile& file) {
     const bool full = fullReading.value_or(HpglFullReadingChosen());
     HpglScanner scanner(*this);
     Hpgl2Reader fullReader(*this);
+    auto fullStatus = [this](Hpgl2Reader::Result r) {
+        if (r == Hpgl2Reader::Result::TooBig) {
+            failure = TooMuchDrawingText(valueLimit);
+            return ReadBadSize;
+        }
+        if (r == Hpgl2Reader::Result::BadFormat) {
+            failure = ReadFailureText(ReadBadFormat);
+            return ReadBadFormat;
+        }
+        return ReadOk;
+    };
     std::vector<uint8_t> buffer(kChunkSize * kChunksPerRead);
     int64_t total = 0;
     for (;;) {
@@ -170,9 +181,9 @@ int CHpglFile::Scan(SettledFile& file) {
         for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(kChunkSize)) {
             const size_t chunk = std::min<size_t>(kChunkSize, static_cast<size_t>(n - at));
             if (full) {
-                if (fullReader.Feed(buffer.data() + at, chunk) == Hpgl2Reader::Result::TooBig) {
-                    failure = TooMuchDrawingText(valueLimit);
-                    return ReadBadSize;
+                if (int status = fullStatus(fullReader.Feed(buffer.data() + at, chunk));
+                    status != ReadOk) {
+                    return status;
                 }
             } else if (scanner.Feed(buffer.data() + at, chunk) == HpglScanner::Result::BadFormat) {
                 failure = ReadFailureText(ReadBadFormat);
@@ -184,7 +195,9 @@ int CHpglFile::Scan(SettledFile& file) {
         }
     }
     if (full) {
-        fullReader.Finish();
+        if (int status = fullStatus(fullReader.Finish()); status != ReadOk) {
+            return status;
+        }
     } else {
         scanner.Finish();
     }

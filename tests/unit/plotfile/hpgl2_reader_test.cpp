@@ -178,8 +178,9 @@ TEST_F(Hpgl2ReaderTest, ChordsStayWithinHalfAPlotUnitAtAnyChordSetting) {
 
 // Where the file holds only what both readings take, they give the same records.
 TEST_F(Hpgl2ReaderTest, PlainFilesReadAsTheProgramsOwnReadingDoes) {
-    for (const char* name : {"square.plt", "pens_1_4_1_9.plt", "two_slices.plt", "labels.plt",
-                             "short_polylines.plt", "no_curves.plt", "beyond_32_bits.plt"}) {
+    for (const char* name :
+         {"square.plt", "pens_1_4_1_9.plt", "two_slices.plt", "labels.plt", "short_polylines.plt",
+          "no_curves.plt", "beyond_32_bits.plt", "df1.plt", "nine_bytes.plt"}) {
         CHpglFile own;
         CHpglFile full;
         own.fullReading = false;
@@ -337,6 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return s;
                     }(),
                     ReadBadSize, "points"},
+        HostileCase{"NumberAfterDefaultsAtTheEnd", "PD1,1;PU2,2;DF1", ReadBadFormat, "Bad format"},
         HostileCase{"EscapeDataBeyondTheFile", "\x1b*b99999999999WPD1,1;", ReadOk, ""}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
