@@ -71,6 +71,17 @@ Hpgl2Reader::Result Hpgl2Reader::Feed(const uint8_t* bytes, size_t count) {
             }
             continue;
         }
+        // The numbers of a command, converted straight from the chunk as long as each ends
+        // inside it.
+        if (state_ == State::Numeric && !number_.Active()) {
+            i = ScanNumbers(bytes, count, i);
+            if (tooBig_) {
+                return Result::TooBig;
+            }
+            if (i == count) {
+                break;
+            }
+        }
         Byte(bytes[i++]);
         if (tooBig_) {
             return Result::TooBig;
@@ -354,18 +365,35 @@ void Hpgl2Reader::StartCommand(char second) {
     }
 }
 
-void Hpgl2Reader::TakeNumber() {
-    if (!number_.Active()) {
-        return;
+size_t Hpgl2Reader::ScanNumbers(const uint8_t* bytes, size_t count, size_t i) {
+    while (i < count) {
+        const uint8_t c = bytes[i];
+        if (c == ',' || c == ' ') {
+            ++i;
+            continue;
+        }
+        double value;
+        const size_t used =
+            HpglNumber::IsNumberChar(c) ? HpglNumber::ParseSimple(bytes + i, count - i, &value) : 0;
+        if (used == 0) {
+            break;
+        }
+        AddParam(value);
+        i += used;
     }
-    const double value = number_.Take();
+    return i;
+}
+
+void Hpgl2Reader::TakeNumber() {
+    if (number_.Active()) {
+        AddParam(number_.Take());
+    }
+}
+
+void Hpgl2Reader::AddParam(double value) {
     if (params_.size() < kMaxCommandValues) {
         params_.push_back(value);
     }
-    ParamAdded();
-}
-
-void Hpgl2Reader::ParamAdded() {
     if (params_.size() == 2 && IsPlotCommand(Name(name_[0], name_[1]))) {
         PlotPair(params_[0], params_[1]);
         params_.clear();

@@ -67,8 +67,10 @@ class Hpgl2Reader {
     void EscapeByte(uint8_t c);
     void EndEscape();
     void StartCommand(char second);
+    // Takes simple numbers and separators from bytes[i..count); returns where it stopped.
+    size_t ScanNumbers(const uint8_t* bytes, size_t count, size_t i);
     void TakeNumber();
-    void ParamAdded();
+    void AddParam(double value);
     void ExecuteCommand();
     void ExecuteLabel();
     void EncodedByte(uint8_t c);
