@@ -2,7 +2,8 @@
 // breaks and a few labels (nearly 8,000,000 bytes), 200,000 short polylines of 5 points (about
 // 6.5 MB), the shape of text, hatching and CAD exports, and 20,000 labels (about 700 KB). The
 // reference in the same run reads the file's bytes and nothing more. QUORLAX_BENCH_PLT_OUT=<prefix>
-// keeps the files (see generated_plot.h). Also what the stroke fonts cost each read.
+// keeps the files (see generated_plot.h). Also what the stroke fonts cost each read, and the
+// same files read with the complete HP-GL/2 reading (full).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -21,7 +22,7 @@ namespace {
 using quorlax::bench::BM_ReadFileBytes;
 using quorlax::bench::PlotShape;
 
-void BM_ReadAndBuildPages(benchmark::State& state, PlotShape shape) {
+void BM_ReadAndBuildPages(benchmark::State& state, PlotShape shape, bool full = false) {
     quorlax::bench::UseFontFiles();
     const std::string& path = quorlax::bench::PlotFilePath(shape);
     const int64_t size = quorlax::bench::FileSize(path);
@@ -30,6 +31,7 @@ void BM_ReadAndBuildPages(benchmark::State& state, PlotShape shape) {
     size_t capacity = 0;
     for (auto _ : state) {
         quorlax::CHpglFile file;
+        file.fullReading = full;
         if (file.Read(path) != quorlax::ReadOk) {
             state.SkipWithError("read failed");
             break;
@@ -81,10 +83,16 @@ BENCHMARK_CAPTURE(BM_ReadFileBytes, long, PlotShape::LongPolylines)
 BENCHMARK_CAPTURE(BM_ReadAndBuildPages, long, PlotShape::LongPolylines)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReadAndBuildPages, long_full, PlotShape::LongPolylines, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_ReadFileBytes, short, PlotShape::ShortPolylines)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_ReadAndBuildPages, short, PlotShape::ShortPolylines)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReadAndBuildPages, short_full, PlotShape::ShortPolylines, true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_ReadFileBytes, labels, PlotShape::Labels)

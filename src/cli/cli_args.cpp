@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/app/hpgl_options.h"
 #include "core/app/settings.h"
 #include "core/link/my_eth.h"
 
@@ -33,6 +34,10 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const OptionSpec& opt
         }
         if (a == "--help" || a == "-h") {
             parsed.help = true;
+            continue;
+        }
+        if (a == "--hpgl2") {
+            parsed.hpgl2 = true;
             continue;
         }
         std::string name = a;
@@ -88,6 +93,9 @@ bool ParseWholeNumber(const std::string& text, long long min, long long max, lon
 
 bool PrepareSettings(const ParsedArgs& args) {
     LoadSettings();
+    if (args.hpgl2) {
+        SetHpglFullReadingOverride(true);
+    }
     for (const auto& [key, value] : args.settings) {
         const SettingKind kind = SettingKeyKind(key);
         if (kind == SettingKind::Unknown) {

@@ -25,8 +25,9 @@ int LoadJobList(const ParsedArgs& args, const char* help, CQuorlaxDoc& doc) {
         }
     }
     for (const std::string& path : args.positional) {
-        std::string why;
-        const int status = doc.AddPlotFile(path, AfterRead::Keep, &why);
+        AddFileReport report;
+        const int status = doc.AddPlotFile(path, AfterRead::Keep, report);
+        const std::string& why = report.why;
         if (status != 0) {
             // The kind of failure, then the reader's own reason when it says more. A file that
             // was not opened says only why: it may be fine itself (a font file failed, say).
@@ -40,6 +41,10 @@ int LoadJobList(const ParsedArgs& args, const char* help, CQuorlaxDoc& doc) {
         // What a drawing had that was not converted (SVG text).
         if (!why.empty()) {
             std::fprintf(stderr, "quorlax-cli: %s: %s\n", EscapeText(path).c_str(), why.c_str());
+        }
+        if (!report.readNotice.empty()) {
+            std::fprintf(stderr, "quorlax-cli: %s: %s\n", EscapeText(path).c_str(),
+                         report.readNotice.c_str());
         }
     }
     return kExitOk;

@@ -61,6 +61,26 @@ TEST_F(CliTest, SetOverridesTheSettingsFileForThisRun) {
     EXPECT_NE(::stat((appDir.Path() + "setting.ini").c_str(), &st), 0) << "settings written back";
 }
 
+// A drawing scaled with SC comes in at its size only with the complete HP-GL/2 reading,
+// chosen by --hpgl2 for the run or by hpgl.ini; without either the reader says what it left
+// out and which option reads it.
+TEST_F(CliTest, Hpgl2OptionReadsScaledDrawingsAtTheirSize) {
+    const std::string house = DataPath("plt/hpgl2/house.hpgl");
+    const ProcessResult plain = Cli({"info", house});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(plain.out, "001\thouse.hpgl\t1\t7*1 mm\tpen 11\thalf 0\tfull 0\tpoints 75\n");
+    EXPECT_NE(plain.err.find("--hpgl2"), std::string::npos) << plain.err;
+    const std::string full = "001\thouse.hpgl\t1\t80*93 mm\tpen 11\thalf 0\tfull 0\tpoints 183\n";
+    const ProcessResult flag = Cli({"info", "--hpgl2", house});
+    ASSERT_EQ(flag.exitCode, 0) << flag.err;
+    EXPECT_EQ(flag.out, full);
+    EXPECT_EQ(flag.err, "");
+    test::WriteFile(appDir.File("hpgl.ini"), "[Hpgl]\nHpglFull=1\n");
+    const ProcessResult file = Cli({"info", house});
+    ASSERT_EQ(file.exitCode, 0) << file.err;
+    EXPECT_EQ(file.out, full);
+}
+
 TEST_F(CliTest, ConvertRoundTripsThroughThePlotWriter) {
     TempDir out;
     const ProcessResult w = Cli({"convert", DataPath("plt/square.plt"), "-o", out.Path() + "copy"});

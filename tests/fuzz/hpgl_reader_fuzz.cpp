@@ -1,6 +1,7 @@
-// Fuzz target for the HP-GL reader: any bytes as a plot file, read, built into pages and written
-// back as text. A first byte with the high bit set shifts the rest behind up to 1000 spaces,
-// so that its commands cross the reader's chunk boundary.
+// Fuzz target for the HP-GL reader: any bytes as a plot file, read (by the program's own reading
+// and by the complete HP-GL/2 one), built into pages and written back as text. A first byte with
+// the high bit set shifts the rest behind up to 1000 spaces, so that its commands cross the
+// reader's chunk boundary.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,12 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = quorlax::fuzz::ScratchPath(".plt");
     quorlax::fuzz::WriteScratch(path, bytes);
 
-    quorlax::CHpglFile file;
-    if (file.Read(path) == quorlax::ReadOk) {
-        std::vector<std::unique_ptr<quorlax::COnePage>> pages;
-        file.BuildPages(pages);
-        for (const auto& page : pages) {
-            (void)quorlax::PltPageText(*page);
+    for (const bool full : {false, true}) {
+        quorlax::CHpglFile file;
+        file.fullReading = full;
+        if (file.Read(path) == quorlax::ReadOk) {
+            std::vector<std::unique_ptr<quorlax::COnePage>> pages;
+            file.BuildPages(pages);
+            for (const auto& page : pages) {
+                (void)quorlax::PltPageText(*page);
+            }
         }
     }
     ::unlink(path.c_str());

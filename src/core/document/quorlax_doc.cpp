@@ -53,6 +53,9 @@ PreparedPlotFile PreparePlotFile(const std::string& path) {
         report.read = file.identity;
         report.unreadable = file.unreadable;
         report.why = prepared.status != 0 ? file.failure : notice;
+        if (prepared.status == 0) {
+            report.readNotice = file.ignoredNotice;
+        }
         if (prepared.status != 0) {
             return prepared;
         }

@@ -28,6 +28,9 @@ struct AddFileReport {
     bool unreadable = false;
     // Pages appended (after cleaning and splitting).
     size_t pagesAdded = 0;
+    // For an HP-GL file read by the program's own reading: what it used that this reading
+    // leaves out and the option that reads it completely (CHpglFile::ignoredNotice).
+    std::string readNotice;
 };
 
 // A plot file read and made into clean pages, not yet in any list: the first half of the

@@ -10,9 +10,11 @@
 #include <cstring>
 #include <new>
 
+#include "core/app/hpgl_options.h"
 #include "core/app/settings.h"
 #include "core/platform/message.h"
 #include "core/plotfile/font_cache.h"
+#include "core/plotfile/hpgl2_reader.h"
 #include "core/plotfile/hpgl_scanner.h"
 #include "core/plotfile/page_builder.h"
 #include "core/plotfile/read_failure.h"
@@ -39,31 +41,6 @@ inline int32_t RoundCoordinate(double v) {
         }
     }
     return RoundHalfUp(v);
-}
-
-std::string RangeText() {
-    return PickText("±2147483647 个绘图单位", "±2147483647 plot units");
-}
-
-// A number as the operator would recognise it in the file.
-std::string NumberText(double v) {
-    if (!std::isfinite(v)) {
-        return PickText("（位数过多的数）", "(a number of too many digits)");
-    }
-    char text[64];
-    std::snprintf(text, sizeof text, std::fabs(v) < 1e15 ? "%.0f" : "%.3g", v);
-    return text;
-}
-
-std::string CoordinateOutOfRangeText(double v) {
-    return PickText("坐标 ", "Coordinate ") + NumberText(v) +
-           PickText(" 超出范围，坐标最多为 ", " out of range: coordinates reach at most ") +
-           RangeText();
-}
-
-std::string LabelOutOfRangeText() {
-    return PickText("标签文字超出坐标范围 ", "Label text reaches beyond the coordinate range of ") +
-           RangeText();
 }
 
 std::string SpanText(int page, char axis, int64_t span) {
@@ -112,6 +89,7 @@ int CHpglFile::Read(const std::string& filePath) {
     failure = ReadFailureText(ReadOpenFailed);
     identity = FileIdentity{};
     unreadable = false;
+    ignoredNotice.clear();
     SettledFile file;
     if (!file.Open(path)) {
         const int error = file.OpenError();
@@ -147,6 +125,7 @@ int CHpglFile::Read(const std::string& filePath) {
         return ReadBadSize;
     }
     failure.clear();
+    ignoredNotice = IgnoredNoticeText();
     return ReadOk;
 }
 
@@ -161,7 +140,20 @@ int CHpglFile::Scan(SettledFile& file) {
         return ReadOpenFailed;
     }
 
+    const bool full = fullReading.value_or(HpglFullReadingChosen());
     HpglScanner scanner(*this);
+    Hpgl2Reader fullReader(*this);
+    auto fullStatus = [this](Hpgl2Reader::Result r) {
+        if (r == Hpgl2Reader::Result::TooBig) {
+            failure = TooMuchDrawingText(valueLimit);
+            return ReadBadSize;
+        }
+        if (r == Hpgl2Reader::Result::BadFormat) {
+            failure = ReadFailureText(ReadBadFormat);
+            return ReadBadFormat;
+        }
+        return ReadOk;
+    };
     std::vector<uint8_t> buffer(kChunkSize * kChunksPerRead);
     int64_t total = 0;
     for (;;) {
@@ -177,6 +169,10 @@ int CHpglFile::Scan(SettledFile& file) {
         if (n == 0) {
             break;
         }
+        // HP-GL/2 inside PCL starts with a PCL escape (a reset, a language switch).
+        if (total == 0 && !full && buffer[0] == 27) {
+            ignored.emplace_back("PCL");
+        }
         total += n;
         // Never more than the size checked above, even if the file grows meanwhile.
         if (total > kMaxPlotFileSize) {
@@ -184,8 +180,12 @@ int CHpglFile::Scan(SettledFile& file) {
         }
         for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(kChunkSize)) {
             const size_t chunk = std::min<size_t>(kChunkSize, static_cast<size_t>(n - at));
-            HpglScanner::Result r = scanner.Feed(buffer.data() + at, chunk);
-            if (r == HpglScanner::Result::BadFormat) {
+            if (full) {
+                if (int status = fullStatus(fullReader.Feed(buffer.data() + at, chunk));
+                    status != ReadOk) {
+                    return status;
+                }
+            } else if (scanner.Feed(buffer.data() + at, chunk) == HpglScanner::Result::BadFormat) {
                 failure = ReadFailureText(ReadBadFormat);
                 return ReadBadFormat;
             }
@@ -194,7 +194,13 @@ int CHpglFile::Scan(SettledFile& file) {
             }
         }
     }
-    scanner.Finish();
+    if (full) {
+        if (int status = fullStatus(fullReader.Finish()); status != ReadOk) {
+            return status;
+        }
+    } else {
+        scanner.Finish();
+    }
     if (int status = CheckLimits(); status != ReadOk) {
         return status;
     }
@@ -288,6 +294,7 @@ bool CHpglFile::CheckPageSpans() {
 void CHpglFile::ResetState() {
     records.Clear();
     numberRefused = false;
+    ignored.clear();
     state = HpglPlotterState{};
 }
 
@@ -417,8 +424,43 @@ void CHpglFile::Execute(char a, char b, const std::vector<double>& p) {
             }
             break;
         default:
+            NoteIgnored(a, b);
             break;
     }
+}
+
+void CHpglFile::NoteIgnored(char a, char b) {
+    static constexpr const char* kLeftOut[] = {"SC", "IP", "IR", "IW", "RO", "PR", "AA",
+                                               "AR", "AT", "RT", "CI", "EA", "ER", "RA",
+                                               "RR", "EP", "FP", "PM", "PE"};
+    const char name[3] = {a, b, 0};
+    for (const char* leftOut : kLeftOut) {
+        if (std::strcmp(leftOut, name) == 0) {
+            if (std::find(ignored.begin(), ignored.end(), name) == ignored.end()) {
+                ignored.emplace_back(name);
+            }
+            return;
+        }
+    }
+}
+
+std::string CHpglFile::IgnoredNoticeText() const {
+    if (ignored.empty()) {
+        return {};
+    }
+    std::string names;
+    for (const std::string& name : ignored) {
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    return PickText("此文件用到本读法不读的内容（",
+                    "This file uses what this reading leaves out (") +
+           names +
+           PickText(
+               "），图形可能不对；完整读取 HP-GL/2：在应用程序目录的 hpgl.ini 中设 "
+               "[Hpgl] HpglFull=1，或在命令行加 --hpgl2",
+               "): its drawing may be wrong. For the complete HP-GL/2 reading set [Hpgl] "
+               "HpglFull=1 in hpgl.ini in the application directory, or give --hpgl2 on "
+               "the command line");
 }
 
 }  // namespace quorlax

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -78,8 +79,17 @@ class CHpglFile {
     size_t recordLimit = kMaxRecords;
     size_t valueLimit = kMaxRecordValues;
 
+    // Read with the complete HP-GL/2 reading (Hpgl2Reader) instead of the program's own; unset:
+    // as the application directory's hpgl.ini or the command line chose (HpglFullReadingChosen).
+    std::optional<bool> fullReading;
+    // After a read by the program's own reading that returned ReadOk: what the file used that
+    // this reading leaves out (scaling, relative plotting, arcs, PCL, ...) and the option that
+    // reads it, one line in the display language; empty when it used nothing of that.
+    std::string ignoredNotice;
+
   private:
     friend class HpglScanner;
+    friend class Hpgl2Reader;
 
     void ResetState();
     int Scan(SettledFile& file);
@@ -98,11 +108,16 @@ class CHpglFile {
     void AppendPolyline(const std::vector<double>& p);
     // PU and PA with the pen up: the current position becomes (x, y).
     void MovePen(double x, double y);
+    // Keeps the name of a command that the program's own reading leaves out.
+    void NoteIgnored(char a, char b);
+    std::string IgnoredNoticeText() const;
 
     HpglRecordList records;
     HpglPlotterState state;
     LabelRenderer labels;
     bool numberRefused = false;
+    // The left-out commands met, in the order first met ("PCL" for HP-GL/2 inside PCL).
+    std::vector<std::string> ignored;
 };
 
 }  // namespace quorlax

@@ -1,21 +1,13 @@
 #include "core/plotfile/hpgl_scanner.h"
 
+#include "core/plotfile/hpgl_chars.h"
 #include "core/plotfile/hpgl_file.h"
 
 namespace quorlax {
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
 constexpr int kEscSkip = 4;
-
-bool IsLetter(uint8_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-char Upper(uint8_t c) {
-    return static_cast<char>(c >= 'a' ? c - ('a' - 'A') : c);
-}
 
 }  // namespace
 
@@ -94,11 +86,11 @@ HpglScanner::Result HpglScanner::Byte(uint8_t c) {
             if (c == ';') {
                 ExecuteNumeric();
                 state_ = State::Between;
-            } else if (IsLetter(c)) {
+            } else if (IsHpglLetter(c)) {
                 ExecuteNumeric();
                 state_ = State::Between;
-                pending_ = Upper(c);
-            } else if (c == kEsc) {
+                pending_ = HpglUpper(c);
+            } else if (c == kHpglEsc) {
                 ExecuteNumeric();
                 state_ = State::Skip;
                 skip_ = kEscSkip;
@@ -108,11 +100,11 @@ HpglScanner::Result HpglScanner::Byte(uint8_t c) {
             if (HpglNumber::IsNumberChar(c)) {
                 return Result::BadFormat;
             }
-            if (c == ';' || IsLetter(c)) {
+            if (c == ';' || IsHpglLetter(c)) {
                 params_.clear();
                 file_.Execute(name_[0], name_[1], params_);
                 state_ = State::Between;
-                pending_ = c == ';' ? 0 : Upper(c);
+                pending_ = c == ';' ? 0 : HpglUpper(c);
             }
             return Result::Ok;
         case State::Skip:
@@ -124,7 +116,7 @@ HpglScanner::Result HpglScanner::Byte(uint8_t c) {
             state_ = State::Between;
             if (c == ';') {
                 file_.state.labelTerminator = 3;
-            } else if (c != 0 && c != 5 && c != kEsc) {
+            } else if (c != 0 && c != 5 && c != kHpglEsc) {
                 file_.state.labelTerminator = c;
                 state_ = State::TerminatorComma;
             }
@@ -161,16 +153,16 @@ HpglScanner::Result HpglScanner::Byte(uint8_t c) {
 HpglScanner::Result HpglScanner::BetweenByte(uint8_t c) {
     state_ = State::Between;
     if (pending_ != 0) {
-        if (IsLetter(c)) {
+        if (IsHpglLetter(c)) {
             name_[0] = pending_;
             pending_ = 0;
-            StartCommand(Upper(c));
+            StartCommand(HpglUpper(c));
         } else {
             pending_ = 0;
         }
-    } else if (IsLetter(c)) {
-        pending_ = Upper(c);
-    } else if (c == kEsc) {
+    } else if (IsHpglLetter(c)) {
+        pending_ = HpglUpper(c);
+    } else if (c == kHpglEsc) {
         state_ = State::Skip;
         skip_ = kEscSkip;
     }

@@ -1,8 +1,40 @@
 #include "core/plotfile/read_failure.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "core/platform/message.h"
 
 namespace quorlax {
+
+namespace {
+
+std::string RangeText() {
+    return PickText("±2147483647 个绘图单位", "±2147483647 plot units");
+}
+
+// A number as the operator would recognise it in the file.
+std::string NumberText(double v) {
+    if (!std::isfinite(v)) {
+        return PickText("（位数过多的数）", "(a number of too many digits)");
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, std::fabs(v) < 1e15 ? "%.0f" : "%.3g", v);
+    return text;
+}
+
+}  // namespace
+
+std::string CoordinateOutOfRangeText(double v) {
+    return PickText("坐标 ", "Coordinate ") + NumberText(v) +
+           PickText(" 超出范围，坐标最多为 ", " out of range: coordinates reach at most ") +
+           RangeText();
+}
+
+std::string LabelOutOfRangeText() {
+    return PickText("标签文字超出坐标范围 ", "Label text reaches beyond the coordinate range of ") +
+           RangeText();
+}
 
 std::string ReadFailureText(int status) {
     switch (status) {

@@ -17,6 +17,9 @@ std::string FileTooSmallText(int64_t size);
 std::string FileTooLargeText(int64_t size);
 // More points than one file may give (valueLimit coordinates).
 std::string TooMuchDrawingText(size_t valueLimit = kMaxRecordValues);
+// A coordinate that does not round into 32 bits, and label text reaching beyond that range.
+std::string CoordinateOutOfRangeText(double v);
+std::string LabelOutOfRangeText();
 // Why a file was refused when memory ran out while it was read or its pages were built.
 std::string OutOfMemoryFailureText();
 

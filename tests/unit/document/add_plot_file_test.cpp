@@ -135,6 +135,17 @@ TEST_F(AddPlotFileTest, FilesReadOnAnotherThreadEndInTheSameList) {
     EXPECT_EQ(StoreRecovery(beside.pages.List()), StoreRecovery(doc.pages.List()));
 }
 
+// The report of a file read by the program's own HP-GL reading names what it left out (here
+// fig2dev's scaling and arcs) and the option that reads it; a plain file's report says nothing.
+TEST_F(AddPlotFileTest, ReportNamesWhatTheOwnHpglReadingLeftOut) {
+    AddFileReport report;
+    ASSERT_EQ(doc.AddPlotFile(DataPath("plt/hpgl2/house.hpgl"), AfterRead::Keep, report), 0);
+    EXPECT_NE(report.readNotice.find("SC, PM, AA, EP"), std::string::npos) << report.readNotice;
+    EXPECT_EQ(report.why, "");
+    ASSERT_EQ(doc.AddPlotFile(DataPath("plt/square.plt"), AfterRead::Keep, report), 0);
+    EXPECT_EQ(report.readNotice, "");
+}
+
 TEST_F(AddPlotFileTest, AFileOfNoPagesLeavesTheLastPageWhereItIs) {
     // The last page belongs to another file, perhaps the one being worked: a file that adds
     // nothing must not split it and so move it behind slices of its own.
