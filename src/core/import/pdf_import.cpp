@@ -1,0 +1,222 @@
+#include "core/import/pdf_import.h"
+
+#include <array>
+#include <cctype>
+#include <new>
+#include <vector>
+
+#include "core/app/settings.h"
+#include "core/import/drawing_sink.h"
+#include "core/import/flatten.h"
+#include "core/import/import_limits.h"
+#include "core/import/pdf_source.h"
+#include "core/platform/message.h"
+#include "core/plotfile/read_failure.h"
+
+namespace quorlax {
+namespace {
+
+// The names of spot colours and layers that mark cut lines, as the design programs of print
+// shops write them, with the tool each asks for. Kept here as a constant table for now; the
+// colour table file (colour_pens.ini) could take it over once its dialog edits names too.
+enum class CutTool { Full, Half };
+struct CutName {
+    const char* name;  // lower case, without spaces, hyphens and underscores
+    CutTool tool;
+};
+constexpr std::array<CutName, 5> kCutNames{{
+    {"cutcontour", CutTool::Full},
+    {"thrucut", CutTool::Full},
+    {"kisscut", CutTool::Half},
+    {"crease", CutTool::Half},
+    {"perf", CutTool::Half},
+}};
+
+// A PDF's end marker lies within its last kilobyte; a file without one was cut short.
+constexpr size_t kEndMarkerWindow = 1024;
+// The content stream operators of one document, all its pages and passes together.
+constexpr size_t kMaxPdfOperations = 50000000;
+// Layers with cutting names that are told apart (each costs one more pass over a page).
+constexpr size_t kMaxCutLayers = 8;
+
+std::string PageText(int page) {
+    return PickText("第 ", "page ") + std::to_string(page) + PickText(" 页：", ": ");
+}
+
+// The pen of the path's cut: its stroke's spot colour, else its fill's, else its layer.
+std::optional<int32_t> CutPenOf(const PdfPath& path, const std::vector<std::string>& layers) {
+    for (const auto& [painted, paint] :
+         {std::pair{path.stroked, &path.stroke}, std::pair{path.filled, &path.fill}}) {
+        if (!painted) {
+            continue;
+        }
+        for (const std::string& name : paint->spotNames) {
+            if (const std::optional<int32_t> pen = CutNamePen(name)) {
+                return pen;
+            }
+        }
+    }
+    if (path.layer >= 0 && static_cast<size_t>(path.layer) < layers.size()) {
+        return CutNamePen(layers[static_cast<size_t>(path.layer)]);
+    }
+    return std::nullopt;
+}
+
+// The pen of a path on a page without cut lines: as an SVG element's, from the stroke colour,
+// else the fill colour, through the table.
+int32_t TablePenOf(const PdfPath& path, const ColourPenTable& pens) {
+    const PdfPaint& paint = path.stroked ? path.stroke : path.fill;
+    return paint.pattern ? pens.otherPen : pens.PenFor(paint.rgb);
+}
+
+// Draws the path's subpaths, Bezier curves flattened by the importers' chord rule.
+bool DrawPath(const PdfPath& path, DrawingSink& sink, std::vector<Vec2>& points) {
+    for (const PdfSubpath& s : path.subpaths) {
+        points.clear();
+        const size_t n = s.points.size();
+        for (size_t k = 0; k < n; ++k) {
+            if (s.curve[k] && k + 2 < n && !points.empty()) {
+                AppendCubic(points.back(), s.points[k], s.points[k + 1], s.points[k + 2], points);
+                k += 2;
+            } else {
+                points.push_back(s.points[k]);
+            }
+        }
+        if (!sink.AddPolyline(points)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+    std::string out;
+    for (const std::string& p : parts) {
+        out += (out.empty() ? "" : PickText("；", "; ")) + p;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<int32_t> CutNamePen(std::string_view name) {
+    std::string key;
+    for (const char c : name) {
+        if (c != ' ' && c != '-' && c != '_') {
+            key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    for (const CutName& c : kCutNames) {
+        if (key.starts_with(c.name)) {
+            return c.tool == CutTool::Full ? Settings().FCPenNumber.load()
+                                           : Settings().HCPenNumber.load();
+        }
+    }
+    return std::nullopt;
+}
+
+bool LooksLikePdf(std::string_view bytes) {
+    return bytes.starts_with("%PDF-");
+}
+
+int ImportPdf(std::string_view bytes, CHpglFile& file, const ColourPenTable& pens,
+              std::string* notice) {
+    file.MutableRecords().Clear();
+    if (!LooksLikePdf(bytes)) {
+        file.failure = PickText("不是 PDF 文件", "not a PDF file");
+        return ReadBadFormat;
+    }
+    const std::string_view tail =
+        bytes.substr(bytes.size() - std::min(bytes.size(), kEndMarkerWindow));
+    if (tail.find("%%EOF") == std::string_view::npos) {
+        file.failure = PickText("文件不完整（缺少结尾标记 %%EOF）",
+                                "the file is cut short (its end marker %%EOF is missing)");
+        return ReadBadFormat;
+    }
+    try {
+        PdfSource source;
+        std::string reason;
+        if (!source.Open(bytes, reason)) {
+            file.failure = reason;
+            return ReadBadFormat;
+        }
+        const int pageCount = source.PageCount();
+        if (pageCount <= 0) {
+            file.failure = PickText("PDF 没有页面", "the PDF has no pages");
+            return ReadBadFormat;
+        }
+        if (pageCount > kMaxPdfPages) {
+            file.failure = PickText("PDF 页数超过 ", "the PDF has more than ") +
+                           std::to_string(kMaxPdfPages) + PickText(" 页", " pages");
+            return ReadBadSize;
+        }
+        std::vector<int> cutLayers;
+        for (size_t i = 0; i < source.Layers().size() && cutLayers.size() < kMaxCutLayers; ++i) {
+            if (CutNamePen(source.Layers()[i])) {
+                cutLayers.push_back(static_cast<int>(i));
+            }
+        }
+        DrawingSink sink(file);
+        PdfLimits limits{kMaxPlotFilePoints, kMaxPdfOperations, kMaxNesting};
+        size_t leftOut = 0;
+        size_t texts = 0;
+        std::vector<Vec2> points;
+        for (int page = 0; page < pageCount; ++page) {
+            PdfPageContent content;
+            const int status = source.ReadPage(page, cutLayers, limits, content, reason);
+            if (status != ReadOk) {
+                file.MutableRecords().Clear();
+                file.failure = PageText(page + 1) + reason;
+                return status;
+            }
+            limits.maxPoints -= std::min(limits.maxPoints, content.pointsRead);
+            limits.maxOperations -= std::min(limits.maxOperations, content.operations);
+            if (page > 0 && !sink.NewPage()) {
+                file.MutableRecords().Clear();
+                file.failure = PageText(page + 1) + sink.Failure();
+                return ReadBadSize;
+            }
+            bool cutPage = false;
+            for (const PdfPath& path : content.paths) {
+                cutPage = cutPage || CutPenOf(path, source.Layers()).has_value();
+            }
+            for (const PdfPath& path : content.paths) {
+                const std::optional<int32_t> cut = CutPenOf(path, source.Layers());
+                if (cutPage && !cut) {
+                    ++leftOut;
+                    continue;
+                }
+                sink.SelectPen(cut ? *cut : TablePenOf(path, pens));
+                if (!DrawPath(path, sink, points)) {
+                    file.MutableRecords().Clear();
+                    file.failure = PageText(page + 1) + sink.Failure();
+                    return ReadBadSize;
+                }
+            }
+            if (!cutPage) {
+                texts += content.texts;
+            }
+        }
+        if (notice != nullptr) {
+            std::vector<std::string> parts;
+            if (leftOut > 0) {
+                parts.push_back(std::to_string(leftOut) +
+                                PickText(" 条路径作为图稿未导入（页面上有切割线）",
+                                         " paths left out as artwork (the page has cut lines)"));
+            }
+            if (texts > 0) {
+                parts.push_back(std::to_string(texts) +
+                                PickText(" 个文字对象未转换（PDF 文字不切割）",
+                                         " text objects not converted (PDF text is not cut)"));
+            }
+            *notice = Joined(parts);
+        }
+    } catch (const std::bad_alloc&) {
+        file.MutableRecords().Clear();
+        file.failure = TooMuchDrawingText();
+        return ReadBadSize;
+    }
+    return ReadOk;
+}
+
+}  // namespace quorlax
