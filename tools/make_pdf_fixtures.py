@@ -84,29 +84,33 @@ files["print_and_cut.pdf"] = document(
       "/MediaBox [0 0 300 200]")],
     extra=[TINT, FONT])
 
-# Three pages, one black line each, 100, 200 and 300 pt long.
-files["pages.pdf"] = document([(f"0 0 0 RG 0 0 m {100 * n} 0 l S\n", "", "/MediaBox [0 0 400 100]")
+# Three pages, one red line each, 100, 200 and 300 pt long.
+files["pages.pdf"] = document([(f"1 0 0 RG 0 0 m {100 * n} 0 l S\n", "", "/MediaBox [0 0 400 100]")
                                for n in (1, 2, 3)])
 
-# A plain die line in red, blue, black and green strokes and a red fill, as svg/die_line.svg.
+# A plain die line in red, blue, black and green strokes, a red fill and a green fill stroked in
+# blue (one outline), as pdf/die_line.svg.
 DIE_LINE = [
     ("1 0 0", "S", [(10, 10), (110, 10), (110, 60), (10, 60)], True),
     ("0 0 1", "S", [(20, 80), (180, 80)], False),
     ("0 0 0", "S", [(30, 30), (60, 40)], False),
     ("0 1 0", "S", [(40, 40), (50, 50)], False),
     ("1 0 0", "f", [(150, 20), (170, 20), (170, 40)], True),
+    ("0 0 1", "B", [(120, 50), (140, 50), (140, 70)], True),
 ]
 content = ""
 svg = ('<svg xmlns="http://www.w3.org/2000/svg" width="200pt" height="100pt" '
        'viewBox="0 0 200 100">\n')
 for rgb, op, points, closed in DIE_LINE:
-    content += (rgb + (" RG " if op == "S" else " rg ") + f"{points[0][0]} {points[0][1]} m "
+    content += (("0 1 0 rg " if op == "B" else "") + rgb + (" rg " if op == "f" else " RG ")
+                + f"{points[0][0]} {points[0][1]} m "
                 + "".join(f"{x} {y} l " for x, y in points[1:]) + ("h " if closed else "")
                 + op + "\n")
     colour = "#%02X%02X%02X" % tuple(int(float(c) * 255) for c in rgb.split())
     d = f"M{points[0][0]} {100 - points[0][1]} " + "".join(
         f"L{x} {100 - y} " for x, y in points[1:]) + ("Z" if closed else "")
-    paint = f'stroke="{colour}" fill="none"' if op == "S" else f'fill="{colour}"'
+    paint = {"S": f'stroke="{colour}" fill="none"', "f": f'fill="{colour}"',
+             "B": f'stroke="{colour}" fill="#00FF00"'}[op]
     svg += f'  <path d="{d.strip()}" {paint}/>\n'
 svg += "</svg>\n"
 files["die_line.pdf"] = document([(content, "", "")])

@@ -96,18 +96,21 @@ TEST_F(PdfImportTest, EachPdfPageBecomesOnePageInOrder) {
         EXPECT_EQ(r.pages[i]->Name, "pages.pdf");
         ASSERT_EQ(r.pages[i]->Curves.size(), 1u);
         EXPECT_EQ(r.pages[i]->Curves[0]->Points.back().x, Plot(100.0 * (i + 1)));
+        // Red cuts through on every page: each page selects its pen anew.
+        EXPECT_EQ(r.pages[i]->Curves[0]->ToolType, ToolFullCut);
     }
 }
 
 TEST_F(PdfImportTest, APlainDieLineMapsLikeItsSvg) {
-    // Red, blue, black and green strokes and a red fill without stroke, drawn the same in both.
+    // Red, blue, black and green strokes, a red fill without stroke and a green fill stroked in
+    // blue, drawn the same in both.
     const Imported pdf = ImportFixture("pdf/die_line.pdf");
     const Imported svg = ImportFixture("pdf/die_line.svg");
     ASSERT_EQ(pdf.status, 0) << pdf.failure;
     ASSERT_EQ(svg.status, 0) << svg.failure;
     EXPECT_EQ(pdf.records, svg.records);
-    EXPECT_EQ(ToolsOf(*pdf.pages.at(0)),
-              (std::vector<int32_t>{ToolFullCut, ToolHalfCut, ToolPen, ToolPen, ToolFullCut}));
+    EXPECT_EQ(ToolsOf(*pdf.pages.at(0)), (std::vector<int32_t>{ToolFullCut, ToolHalfCut, ToolPen,
+                                                               ToolPen, ToolFullCut, ToolHalfCut}));
     EXPECT_EQ(pdf.notice, "");
 
     // The operator's colour table applies as to SVG.
@@ -118,9 +121,9 @@ TEST_F(PdfImportTest, APlainDieLineMapsLikeItsSvg) {
     table.otherPen = 9;
     ASSERT_TRUE(SaveColourPens(ColourPenPath(), table));
     const Imported mapped = ImportFixture("pdf/die_line.pdf");
-    EXPECT_EQ(
-        ToolsOf(*mapped.pages.at(0)),
-        (std::vector<int32_t>{ToolHalfCut, ToolHalfCut, ToolHalfCut, ToolFullCut, ToolHalfCut}));
+    EXPECT_EQ(ToolsOf(*mapped.pages.at(0)),
+              (std::vector<int32_t>{ToolHalfCut, ToolHalfCut, ToolHalfCut, ToolFullCut, ToolHalfCut,
+                                    ToolHalfCut}));
 }
 
 TEST_F(PdfImportTest, SizesComeOutInMillimetres) {
@@ -219,7 +222,7 @@ TEST_F(PdfImportTest, APdfIsToldByItsHeaderWhateverItsName) {
         file.BuildPages(pages);
         ASSERT_EQ(pages.size(), 1u) << name;
         EXPECT_EQ(pages[0]->Name, name);
-        EXPECT_EQ(pages[0]->Curves.size(), 5u) << name;
+        EXPECT_EQ(pages[0]->Curves.size(), 6u) << name;
     }
 }
 
