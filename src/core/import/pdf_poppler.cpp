@@ -170,13 +170,9 @@ class PathCollector : public OutputDev {
 
     void stroke(GfxState* state) override {
         PdfPath path;
-        if (!Take(state, path)) {
+        if (!Take(state, true, path)) {
             return;
         }
-        GfxRGB rgb;
-        state->getStrokeRGB(&rgb);
-        path.stroked = true;
-        path.stroke = PaintOf(state->getStrokeColorSpace(), rgb);
         // A path filled and then stroked (operator B) is one outline, as in SVG.
         if (pending_ && pendingPath_.subpaths == path.subpaths) {
             pendingPath_.stroked = true;
@@ -190,13 +186,9 @@ class PathCollector : public OutputDev {
     void fill(GfxState* state) override {
         Flush();
         PdfPath path;
-        if (!Take(state, path)) {
+        if (!Take(state, false, path)) {
             return;
         }
-        GfxRGB rgb;
-        state->getFillRGB(&rgb);
-        path.filled = true;
-        path.fill = PaintOf(state->getFillColorSpace(), rgb);
         pendingPath_ = std::move(path);
         pending_ = true;
     }
@@ -261,8 +253,19 @@ class PathCollector : public OutputDev {
         }
     }
 
-    // The state's path in plot units; false when nothing is to be kept of it.
-    bool Take(GfxState* state, PdfPath& path) {
+    // The state's path in plot units with its stroke or fill paint; false when nothing is to
+    // be kept of it.
+    bool Take(GfxState* state, bool stroke, PdfPath& path) {
+        GfxRGB rgb;
+        if (stroke) {
+            state->getStrokeRGB(&rgb);
+            path.stroked = true;
+            path.stroke = PaintOf(state->getStrokeColorSpace(), rgb);
+        } else {
+            state->getFillRGB(&rgb);
+            path.filled = true;
+            path.fill = PaintOf(state->getFillColorSpace(), rgb);
+        }
         const GfxPath* p = state->getPath();
         if (!reason_.empty() || p == nullptr) {
             return false;

@@ -113,14 +113,12 @@ TEST_F(PdfImportTest, APlainDieLineMapsLikeItsSvg) {
                                                                ToolPen, ToolFullCut, ToolHalfCut}));
     EXPECT_EQ(pdf.notice, "");
 
-    // The operator's colour table applies as to SVG.
+    // The operator's colour table applies as to SVG: green cuts through, all else half cuts.
     TempDir dir;
     Settings().AppDir = dir.Path();
-    ColourPenTable table;
-    table.entries = {{0x00FF00, 4}};
-    table.otherPen = 9;
-    ASSERT_TRUE(SaveColourPens(ColourPenPath(), table));
+    ASSERT_TRUE(SaveColourPens(ColourPenPath(), ColourPenTable{{{0x00FF00, 4}}, 9}));
     const Imported mapped = ImportFixture("pdf/die_line.pdf");
+    EXPECT_EQ(mapped.records, ImportFixture("pdf/die_line.svg").records);
     EXPECT_EQ(ToolsOf(*mapped.pages.at(0)),
               (std::vector<int32_t>{ToolHalfCut, ToolHalfCut, ToolHalfCut, ToolFullCut, ToolHalfCut,
                                     ToolHalfCut}));
