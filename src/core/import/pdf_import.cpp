@@ -1,11 +1,8 @@
 #include "core/import/pdf_import.h"
 
-#include <array>
-#include <cctype>
 #include <new>
 #include <vector>
 
-#include "core/app/settings.h"
 #include "core/import/drawing_sink.h"
 #include "core/import/flatten.h"
 #include "core/import/import_limits.h"
@@ -15,22 +12,6 @@
 
 namespace quorlax {
 namespace {
-
-// The names of spot colours and layers that mark cut lines, as the design programs of print
-// shops write them, with the tool each asks for. Kept here as a constant table for now; the
-// colour table file (colour_pens.ini) could take it over once its dialog edits names too.
-enum class CutTool { Full, Half };
-struct CutName {
-    const char* name;  // lower case, without spaces, hyphens and underscores
-    CutTool tool;
-};
-constexpr std::array<CutName, 5> kCutNames{{
-    {"cutcontour", CutTool::Full},
-    {"thrucut", CutTool::Full},
-    {"kisscut", CutTool::Half},
-    {"crease", CutTool::Half},
-    {"perf", CutTool::Half},
-}};
 
 // A PDF's end marker lies within its last kilobyte; a file without one was cut short.
 constexpr size_t kEndMarkerWindow = 1024;
@@ -44,20 +25,21 @@ std::string PageText(int page) {
 }
 
 // The pen of the path's cut: its stroke's spot colour, else its fill's, else its layer.
-std::optional<int32_t> CutPenOf(const PdfPath& path, const std::vector<std::string>& layers) {
+std::optional<int32_t> CutPenOf(const PdfPath& path, const std::vector<std::string>& layers,
+                                const ColourPenTable& pens) {
     for (const auto& [painted, paint] :
          {std::pair{path.stroked, &path.stroke}, std::pair{path.filled, &path.fill}}) {
         if (!painted) {
             continue;
         }
         for (const std::string& name : paint->spotNames) {
-            if (const std::optional<int32_t> pen = CutNamePen(name)) {
+            if (const std::optional<int32_t> pen = pens.PenForCutName(name)) {
                 return pen;
             }
         }
     }
     if (path.layer >= 0 && static_cast<size_t>(path.layer) < layers.size()) {
-        return CutNamePen(layers[static_cast<size_t>(path.layer)]);
+        return pens.PenForCutName(layers[static_cast<size_t>(path.layer)]);
     }
     return std::nullopt;
 }
@@ -99,22 +81,6 @@ std::string Joined(const std::vector<std::string>& parts) {
 
 }  // namespace
 
-std::optional<int32_t> CutNamePen(std::string_view name) {
-    std::string key;
-    for (const char c : name) {
-        if (c != ' ' && c != '-' && c != '_') {
-            key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-    }
-    for (const CutName& c : kCutNames) {
-        if (key.starts_with(c.name)) {
-            return c.tool == CutTool::Full ? Settings().FCPenNumber.load()
-                                           : Settings().HCPenNumber.load();
-        }
-    }
-    return std::nullopt;
-}
-
 bool LooksLikePdf(std::string_view bytes) {
     return bytes.starts_with("%PDF-");
 }
@@ -152,7 +118,7 @@ int ImportPdf(std::string_view bytes, CHpglFile& file, const ColourPenTable& pen
         }
         std::vector<int> cutLayers;
         for (size_t i = 0; i < source.Layers().size() && cutLayers.size() < kMaxCutLayers; ++i) {
-            if (CutNamePen(source.Layers()[i])) {
+            if (pens.PenForCutName(source.Layers()[i])) {
                 cutLayers.push_back(static_cast<int>(i));
             }
         }
@@ -178,10 +144,10 @@ int ImportPdf(std::string_view bytes, CHpglFile& file, const ColourPenTable& pen
             }
             bool cutPage = false;
             for (const PdfPath& path : content.paths) {
-                cutPage = cutPage || CutPenOf(path, source.Layers()).has_value();
+                cutPage = cutPage || CutPenOf(path, source.Layers(), pens).has_value();
             }
             for (const PdfPath& path : content.paths) {
-                const std::optional<int32_t> cut = CutPenOf(path, source.Layers());
+                const std::optional<int32_t> cut = CutPenOf(path, source.Layers(), pens);
                 if (cutPage && !cut) {
                     ++leftOut;
                     continue;

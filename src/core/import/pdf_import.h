@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,9 +13,9 @@ namespace quorlax {
 // UserUnit), the page turned by its /Rotate and placed by its crop box, Y up.
 //
 // Which paths are kept: a path stroked (else filled) in a Separation or DeviceN colour whose
-// name is a cutting name (CutNamePen), or drawn in a layer of such a name, goes to that name's
-// pen; a page that holds any such path keeps nothing else (the notice counts what was left
-// out). A page without one keeps every path, its pen from the stroke colour, else the fill
+// name is a cutting name (the table's cutNames), or drawn in a layer of such a name, goes to
+// that name's pen; a page that holds any such path keeps nothing else (the notice counts what
+// was left out). A page without one keeps every path, its pen from the stroke colour, else the fill
 // colour, through the colour table, as for SVG. Layers off in the default view, annotations,
 // images, shadings and pattern fills are not drawn; text is not converted (notice counts it).
 // Returns ReadOk, ReadBadFormat with file.failure giving the reason ("page 3: ..."), or
@@ -27,12 +25,6 @@ int ImportPdf(std::string_view bytes, CHpglFile& file, const ColourPenTable& pen
 
 // True when the bytes open with a PDF header ("%PDF-").
 bool LooksLikePdf(std::string_view bytes);
-
-// The pen of a spot colour or layer name that names a cut: matched without regard to case,
-// spaces, hyphens and underscores, by its start ("CutContour 2", "Thru-cut", "KISS_CUT",
-// "Perforation"). "CutContour" and "Thru-cut" cut through (FCPenNumber); "KissCut", "Crease"
-// and "Perf" cut half (HCPenNumber). No value for any other name.
-std::optional<int32_t> CutNamePen(std::string_view name);
 
 // The most pages one PDF may give.
 inline constexpr int kMaxPdfPages = 1000;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/import/colour_pens.h"
-#include "core/import/pdf_import.h"
 #include "core/import/svg_import.h"
 #include "core/model/curve.h"
 #include "import_test_util.h"
@@ -67,6 +66,7 @@ TEST_F(PdfImportTest, PrintAndCutKeepsOnlyTheCutLinesWithTheirTools) {
 }
 
 TEST_F(PdfImportTest, CuttingNamesMatchByStartWithoutCaseOrSeparators) {
+    const ColourPenTable table = DefaultColourPens();
     const int32_t full = Settings().FCPenNumber;
     const int32_t half = Settings().HCPenNumber;
     struct Case {
@@ -83,8 +83,27 @@ TEST_F(PdfImportTest, CuttingNamesMatchByStartWithoutCaseOrSeparators) {
         {"", std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CutNamePen(c.name), c.pen) << c.name;
+        EXPECT_EQ(table.PenForCutName(c.name), c.pen) << c.name;
     }
+}
+
+TEST_F(PdfImportTest, TheColourTableFileMayNameTheCutsAndSavingKeepsThem) {
+    TempDir dir;
+    Settings().AppDir = dir.Path();
+    WriteFile(ColourPenPath(), "[ColourPens]\nOther=1\n[CutNames]\nSchnitt=9\nbad=x\n- -=4\n");
+    ColourPenTable t = LoadColourPens(ColourPenPath());
+    EXPECT_EQ(t.PenForCutName("Schnittlinie"), 9);
+    EXPECT_EQ(t.PenForCutName("CutContour"), std::nullopt);
+    // The colour table saved from the settings dialog (a table made afresh) keeps the names.
+    ASSERT_TRUE(SaveColourPens(ColourPenPath(), ColourPenTable{{{0x00FF00, 4}}, 9, {}}));
+    t = LoadColourPens(ColourPenPath());
+    EXPECT_EQ(t.PenFor(0x00FF00), 4);
+    EXPECT_EQ(t.PenForCutName("Schnitt"), 9);
+    // A page whose only name the table does not know keeps all its paths, by colour.
+    const Imported r = ImportFixture("pdf/print_and_cut.pdf");
+    ASSERT_EQ(r.status, 0) << r.failure;
+    EXPECT_EQ(r.CurveCount(), 5u);
+    EXPECT_EQ(r.notice, "1 text objects not converted (PDF text is not cut)");
 }
 
 TEST_F(PdfImportTest, EachPdfPageBecomesOnePageInOrder) {
@@ -116,7 +135,7 @@ TEST_F(PdfImportTest, APlainDieLineMapsLikeItsSvg) {
     // The operator's colour table applies as to SVG: green cuts through, all else half cuts.
     TempDir dir;
     Settings().AppDir = dir.Path();
-    ASSERT_TRUE(SaveColourPens(ColourPenPath(), ColourPenTable{{{0x00FF00, 4}}, 9}));
+    ASSERT_TRUE(SaveColourPens(ColourPenPath(), ColourPenTable{{{0x00FF00, 4}}, 9, {}}));
     const Imported mapped = ImportFixture("pdf/die_line.pdf");
     EXPECT_EQ(mapped.records, ImportFixture("pdf/die_line.svg").records);
     EXPECT_EQ(ToolsOf(*mapped.pages.at(0)),
