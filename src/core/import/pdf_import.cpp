@@ -47,8 +47,7 @@ std::optional<int32_t> CutPenOf(const PdfPath& path, const std::vector<std::stri
 // The pen of a path on a page without cut lines: as an SVG element's, from the stroke colour,
 // else the fill colour, through the table.
 int32_t TablePenOf(const PdfPath& path, const ColourPenTable& pens) {
-    const PdfPaint& paint = path.stroked ? path.stroke : path.fill;
-    return paint.pattern ? pens.otherPen : pens.PenFor(paint.rgb);
+    return pens.PenFor(path.stroked ? path.stroke.rgb : path.fill.rgb);
 }
 
 // Draws the path's subpaths, Bezier curves flattened by the importers' chord rule.

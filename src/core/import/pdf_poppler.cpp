@@ -107,9 +107,6 @@ PdfPaint PaintOf(GfxColorSpace* space, const GfxRGB& rgb) {
             }
             break;
         }
-        case csPattern:
-            p.pattern = true;
-            break;
         default:
             break;
     }

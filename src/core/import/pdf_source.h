@@ -35,7 +35,6 @@ struct PdfSubpath {
 struct PdfPaint {
     uint32_t rgb = 0;
     std::vector<std::string> spotNames;
-    bool pattern = false;
 
     bool operator==(const PdfPaint& o) const = default;
 };
