@@ -474,8 +474,4 @@ int PdfSource::ReadPage(int index, const std::vector<int>& trackedLayers, const 
     return ReadOk;
 }
 
-const char* PdfLibraryVersion() {
-    return POPPLER_VERSION;
-}
-
 }  // namespace quorlax

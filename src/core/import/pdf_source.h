@@ -99,7 +99,4 @@ class PdfSource {
     std::unique_ptr<Impl> impl_;
 };
 
-// The version of the PDF library the build was made against ("22.12.0").
-const char* PdfLibraryVersion();
-
 }  // namespace quorlax
