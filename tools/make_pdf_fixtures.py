@@ -122,10 +122,13 @@ files["rectangle.pdf"] = document(
     [("0 0 0 RG " + rect + circle(150 * MM, 50 * MM, 20 * MM), "", "/MediaBox [0 0 595 420]"),
      ("0 0 0 RG 0.5 0 0 0.5 0 0 cm " + rect, "", "/MediaBox [0 0 298 210] /UserUnit 2")])
 
-# A page turned by /Rotate 90; a page whose crop box starts at x 50 pt, with a line outside it.
+# A page turned by /Rotate 90; a page whose crop box runs from x 50 to 150 pt, with a line
+# inside it, one outside it, one across its left edge and a polyline that leaves it over its
+# right edge and comes back, drawn in one red stroke.
 files["rotated.pdf"] = document(
     [("0 0 0 RG 0 0 m 100 0 l S\n", "", "/Rotate 90"),
-     ("0 0 0 RG 60 10 m 160 10 l S 0 50 m 40 50 l S\n", "", "/CropBox [50 0 200 100]")])
+     ("1 0 0 RG 60 10 m 140 10 l S 0 50 m 40 50 l S 30 30 m 80 30 l S "
+      "140 60 m 160 70 l 140 80 l S\n", "", "/CropBox [50 0 150 100]")])
 
 # Layers: CutContour (on), a hidden layer, Artwork (on), KissCut with a UTF-16 name (on).
 files["layers.pdf"] = document(

@@ -1,5 +1,6 @@
 #include "core/import/pdf_import.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -50,8 +51,90 @@ int32_t TablePenOf(const PdfPath& path, const ColourPenTable& pens) {
     return pens.PenFor(path.stroked ? path.stroke.rgb : path.fill.rgb);
 }
 
+// The polylines a page draws, clipped to its crop box: what a viewer shows of the page is what
+// is cut.
+class BoxClip {
+  public:
+    // The box reaches a millionth of a plot unit beyond the crop box: a line drawn along its
+    // edge stays whole whatever the rounding of the transforms that placed it.
+    BoxClip(double width, double height, DrawingSink& sink)
+        : width_(width + 2 * kSlack), height_(height + 2 * kSlack), sink_(sink) {}
+
+    // Draws the parts of the polyline that lie within the box, each part a polyline of its own;
+    // points within the box stay as they are. False when the sink refuses a part.
+    bool Draw(const std::vector<Vec2>& points) {
+        piece_.clear();
+        for (size_t i = 0; i + 1 < points.size(); ++i) {
+            const Vec2 p0{points[i].x + kSlack, points[i].y + kSlack};
+            const Vec2 d{points[i + 1].x - p0.x, points[i + 1].y - p0.y};
+            t0_ = 0.0;
+            t1_ = 1.0;
+            // Liang and Barsky's test against each side; NaN passes, for the sink to refuse.
+            // A segment that only touches the box leaves nothing.
+            if (!Clip(-d.x, p0.x) || !Clip(d.x, width_ - p0.x) || !Clip(-d.y, p0.y) ||
+                !Clip(d.y, height_ - p0.y) || !(t0_ < t1_)) {
+                if (!Flush()) {
+                    return false;
+                }
+                continue;
+            }
+            const Vec2 a =
+                t0_ == 0.0 ? points[i] : Vec2{points[i].x + t0_ * d.x, points[i].y + t0_ * d.y};
+            const Vec2 b =
+                t1_ == 1.0 ? points[i + 1] : Vec2{points[i].x + t1_ * d.x, points[i].y + t1_ * d.y};
+            if (!piece_.empty() && (piece_.back().x != a.x || piece_.back().y != a.y) && !Flush()) {
+                return false;
+            }
+            if (piece_.empty()) {
+                piece_.push_back(a);
+            }
+            piece_.push_back(b);
+            if (t1_ < 1.0 && !Flush()) {
+                return false;
+            }
+        }
+        return Flush();
+    }
+
+  private:
+    // Narrows [t0, t1] to where p * t <= q holds; false when nothing of it is left.
+    bool Clip(double p, double q) {
+        if (p == 0.0) {
+            return !(q < 0.0);
+        }
+        const double r = q / p;
+        if (p < 0.0) {
+            if (r > t1_) {
+                return false;
+            }
+            t0_ = std::max(t0_, r);
+        } else {
+            if (r < t0_) {
+                return false;
+            }
+            t1_ = std::min(t1_, r);
+        }
+        return true;
+    }
+
+    bool Flush() {
+        const bool ok = sink_.AddPolyline(piece_);
+        piece_.clear();
+        return ok;
+    }
+
+    static constexpr double kSlack = 1e-6;
+
+    double width_;
+    double height_;
+    DrawingSink& sink_;
+    std::vector<Vec2> piece_;
+    double t0_ = 0.0;
+    double t1_ = 1.0;
+};
+
 // Draws the path's subpaths, Bezier curves flattened by the importers' chord rule.
-bool DrawPath(const PdfPath& path, DrawingSink& sink, std::vector<Vec2>& points) {
+bool DrawPath(const PdfPath& path, BoxClip& clip, std::vector<Vec2>& points) {
     for (const PdfSubpath& s : path.subpaths) {
         points.clear();
         const size_t n = s.points.size();
@@ -63,7 +146,7 @@ bool DrawPath(const PdfPath& path, DrawingSink& sink, std::vector<Vec2>& points)
                 points.push_back(s.points[k]);
             }
         }
-        if (!sink.AddPolyline(points)) {
+        if (!clip.Draw(points)) {
             return false;
         }
     }
@@ -145,6 +228,7 @@ int ImportPdf(std::string_view bytes, CHpglFile& file, const ColourPenTable& pen
             for (const PdfPath& path : content.paths) {
                 cutPage = cutPage || CutPenOf(path, source.Layers(), pens).has_value();
             }
+            BoxClip clip(content.width, content.height, sink);
             for (const PdfPath& path : content.paths) {
                 const std::optional<int32_t> cut = CutPenOf(path, source.Layers(), pens);
                 if (cutPage && !cut) {
@@ -152,7 +236,7 @@ int ImportPdf(std::string_view bytes, CHpglFile& file, const ColourPenTable& pen
                     continue;
                 }
                 sink.SelectPen(cut ? *cut : TablePenOf(path, pens));
-                if (!DrawPath(path, sink, points)) {
+                if (!DrawPath(path, clip, points)) {
                     file.MutableRecords().Clear();
                     file.failure = PageText(page + 1) + sink.Failure();
                     return ReadBadSize;

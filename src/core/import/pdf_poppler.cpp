@@ -421,6 +421,8 @@ int PdfSource::ReadPage(int index, const std::vector<int>& trackedLayers, const 
     const double width = (turned ? page->getCropHeight() : page->getCropWidth()) * scale;
     const double height = (turned ? page->getCropWidth() : page->getCropHeight()) * scale;
 
+    out.width = width;
+    out.height = height;
     // Each pass over the page gets what the passes before it left of the limits.
     PdfLimits left = limits;
     auto render = [&](PdfPageContent& content) {

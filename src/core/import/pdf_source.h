@@ -56,6 +56,9 @@ struct PdfPath {
 
 struct PdfPageContent {
     std::vector<PdfPath> paths;
+    // The crop box as the page is shown, in plot units from 0,0.
+    double width = 0.0;
+    double height = 0.0;
     // Text objects that showed glyphs (invisible text, as of scanned pages, not counted).
     size_t texts = 0;
     // What reading the page cost, every pass over it together: path points and operators.
@@ -86,7 +89,8 @@ class PdfSource {
 
     // Reads page index (from 0): the paths stroked or filled in the default view, in plot units
     // with Y up, the page turned by its /Rotate, its crop box's lower left corner at 0,0 and its
-    // UserUnit applied; paths lying wholly outside the crop box are left out. Paths drawn in one
+    // UserUnit applied; paths lying wholly outside the crop box are left out (the others are
+    // kept whole, for the caller to clip to out.width and out.height). Paths drawn in one
     // of trackedLayers (indexes into Layers()) get that layer's index. Annotations, images,
     // shadings, pattern fills and the glyphs of Type 3 fonts are not read. False with reason
     // set when the page cannot be read or passes a limit. Returns ReadOk, ReadBadFormat or

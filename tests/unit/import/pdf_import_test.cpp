@@ -171,10 +171,18 @@ TEST_F(PdfImportTest, RotationAndCropBoxPlaceThePage) {
     // left corner runs down the shown page's left edge from its top.
     EXPECT_EQ(PointsOf(*r.pages[0]->Curves.at(0)),
               (std::vector<PlotPoint>{{0, Plot(200)}, {0, Plot(100)}}));
-    // The crop box starts at x 50 pt; the line lying wholly left of it is not on the page.
-    ASSERT_EQ(r.pages[1]->Curves.size(), 1u);
-    EXPECT_EQ(PointsOf(*r.pages[1]->Curves[0]),
-              (std::vector<PlotPoint>{{Plot(10), Plot(10)}, {Plot(110), Plot(10)}}));
+    // The crop box runs from x 50 to 150 pt: the line wholly left of it is not on the page, the
+    // line across its left edge and the polyline over its right edge are cut at its edges.
+    std::vector<std::vector<PlotPoint>> drawn;
+    for (const auto& c : r.pages[1]->Curves) {
+        EXPECT_EQ(c->ToolType, ToolFullCut);
+        drawn.push_back(PointsOf(*c));
+    }
+    EXPECT_EQ(drawn,
+              (std::vector<std::vector<PlotPoint>>{{{Plot(10), Plot(10)}, {Plot(90), Plot(10)}},
+                                                   {{0, Plot(30)}, {Plot(30), Plot(30)}},
+                                                   {{Plot(90), Plot(60)}, {Plot(100), Plot(65)}},
+                                                   {{Plot(100), Plot(75)}, {Plot(90), Plot(80)}}}));
 }
 
 TEST_F(PdfImportTest, LayersNamedForCutsMapLikeSpotColoursAndHiddenLayersAreLeftOut) {
