@@ -1,4 +1,4 @@
-// DXF and SVG drawings through quorlax-cli: the same drawing in three formats gives the same
+// DXF, SVG and PDF drawings through quorlax-cli: the same drawing in three formats gives the same
 // pages, a DXF streams as its HP-GL twin, and drawings dropped into a watched folder are worked
 // by the simulated machine.
 
@@ -93,6 +93,24 @@ TEST_F(ImportCliTest, ARefusedDrawingSaysWhereAndTextIsReported) {
     const ProcessResult text = Cli({"info", "--set", "Language=1", DataPath("svg/hidden.svg")});
     EXPECT_EQ(text.exitCode, 0) << text.err;
     EXPECT_NE(text.err.find("1 text elements not converted"), std::string::npos) << text.err;
+}
+
+// info reads a PDF through the same reader selection: one page per PDF page, the cut lines of
+// a print-and-cut page with their tools and the count of what was left out.
+TEST_F(ImportCliTest, APdfGivesItsPagesAndCutLines) {
+    const ProcessResult pages = Cli({"info", "--set", "Language=1", DataPath("pdf/pages.pdf")});
+    ASSERT_EQ(pages.exitCode, 0) << pages.err;
+    EXPECT_NE(pages.out.find("003\tpages.pdf\t3\t"), std::string::npos) << pages.out;
+    const ProcessResult cut =
+        Cli({"info", "--json", "--set", "Language=1", DataPath("pdf/print_and_cut.pdf")});
+    ASSERT_EQ(cut.exitCode, 0) << cut.err;
+    const std::vector<JsonCurve> curves = CurvesOf(cut.out);
+    ASSERT_EQ(curves.size(), 2u) << cut.out;
+    EXPECT_NE(curves[0].tool, curves[1].tool);
+    EXPECT_NE(cut.err.find("3 paths left out as artwork"), std::string::npos) << cut.err;
+    const ProcessResult bad = Cli({"info", "--set", "Language=1", DataPath("pdf/forms_33.pdf")});
+    EXPECT_NE(bad.exitCode, 0);
+    EXPECT_NE(bad.err.find("page 1: forms nested deeper than 32"), std::string::npos) << bad.err;
 }
 
 TEST(ImportWatch, DroppedDrawingsAreWorkedAndRecorded) {

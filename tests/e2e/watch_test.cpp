@@ -163,7 +163,12 @@ TEST(WatchCommand, AnUploadOfAnotherUserIsWorkedWholeAndAFileOfNoPageIsSetAside)
     test::BackgroundProcess watch = StartWatch(dirs, sim.Target());
     ASSERT_TRUE(watch.WaitFor(std::regex("link up"))) << watch.Output();
 
-    const std::string proof = "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\n%%EOF\n";
+    // A proof: a PDF whose one page draws nothing.
+    const std::string proof =
+        "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+        "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+        "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >> endobj\n"
+        "trailer << /Root 1 0 R >>\n%%EOF\n";
     test::WriteFile(dirs.hot.File("proof.pdf"), proof);
     test::UploadOfAnotherUser upload;
     std::string why;

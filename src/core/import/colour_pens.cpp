@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 
 #include "core/app/ini_file.h"
@@ -12,6 +13,18 @@ namespace {
 
 constexpr const char* kSection = "ColourPens";
 constexpr const char* kOtherKey = "Other";
+constexpr const char* kCutNamesSection = "CutNames";
+
+// A cut name as it is compared: lower case, without spaces, hyphens and underscores.
+std::string CutNameKey(std::string_view name) {
+    std::string key;
+    for (const char c : name) {
+        if (c != ' ' && c != '-' && c != '_') {
+            key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    return key;
+}
 
 std::optional<int32_t> ParsePen(const std::string& text) {
     if (text.empty() || text.size() > 3) {
@@ -41,6 +54,17 @@ int32_t ColourPenTable::PenFor(uint32_t rgb) const {
     return otherPen;
 }
 
+std::optional<int32_t> ColourPenTable::PenForCutName(std::string_view name) const {
+    const std::string key = CutNameKey(name);
+    for (const CutName& c : cutNames) {
+        const std::string start = CutNameKey(c.name);
+        if (!start.empty() && key.starts_with(start)) {
+            return c.pen;
+        }
+    }
+    return std::nullopt;
+}
+
 ColourPenTable DefaultColourPens() {
     const int32_t full = Settings().FCPenNumber.load();
     const int32_t half = Settings().HCPenNumber.load();
@@ -51,6 +75,11 @@ ColourPenTable DefaultColourPens() {
     ColourPenTable t;
     t.entries = {{0xFF0000, full}, {0x0000FF, half}, {0x000000, pen}};
     t.otherPen = pen;
+    t.cutNames = {{"CutContour", full},
+                  {"Thru-cut", full},
+                  {"KissCut", half},
+                  {"Crease", half},
+                  {"Perf", half}};
     return t;
 }
 
@@ -92,8 +121,9 @@ ColourPenTable LoadColourPens(const std::string& path) {
         return DefaultColourPens();
     }
     const IniFile ini = IniFile::Load(path);
+    const ColourPenTable defaults = DefaultColourPens();
     ColourPenTable t;
-    t.otherPen = DefaultColourPens().otherPen;
+    t.otherPen = defaults.otherPen;
     for (const auto& [key, value] : ini.Entries(kSection)) {
         const std::optional<int32_t> pen = ParsePen(value);
         if (!pen) {
@@ -104,6 +134,14 @@ ColourPenTable LoadColourPens(const std::string& path) {
         } else if (const std::optional<uint32_t> rgb = ParseColourText(key)) {
             t.entries.push_back({*rgb, *pen});
         }
+    }
+    for (const auto& [name, value] : ini.Entries(kCutNamesSection)) {
+        if (const std::optional<int32_t> pen = ParsePen(value); pen && !CutNameKey(name).empty()) {
+            t.cutNames.push_back({name, *pen});
+        }
+    }
+    if (t.cutNames.empty()) {
+        t.cutNames = defaults.cutNames;
     }
     return t;
 }
@@ -155,6 +193,9 @@ bool SaveColourPens(const std::string& path, const ColourPenTable& table) {
         ini.Set(kSection, ColourText(e.rgb), std::to_string(e.pen));
     }
     ini.Set(kSection, kOtherKey, std::to_string(table.otherPen));
+    for (const auto& [name, value] : IniFile::Load(path).Entries(kCutNamesSection)) {
+        ini.Set(kCutNamesSection, name, value);
+    }
     return ini.Save(path);
 }
 

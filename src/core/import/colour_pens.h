@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorlax {
@@ -11,16 +12,30 @@ namespace quorlax {
 // kept in a file of its own in the application directory; without that file the table follows
 // the pen settings: red the full-cut pen (FCPenNumber), blue the half-cut pen (HCPenNumber),
 // black and every other colour the lowest pen number that is neither.
+//
+// The same file holds the names of spot colours and layers that mark cut lines in a PDF (section
+// "CutNames", lines Name=pen, written by hand; saving the colour table keeps them). Without that
+// section the names follow the pen settings: "CutContour" and "Thru-cut" the full-cut pen,
+// "KissCut", "Crease" and "Perf" the half-cut pen.
 struct ColourPenTable {
     struct Entry {
         uint32_t rgb = 0;  // 0xRRGGBB
         int32_t pen = 1;
     };
+    struct CutName {
+        std::string name;
+        int32_t pen = 1;
+    };
     std::vector<Entry> entries;
     int32_t otherPen = 1;
+    std::vector<CutName> cutNames;
 
     // The pen of the first entry with exactly this colour, else otherPen.
     int32_t PenFor(uint32_t rgb) const;
+    // The pen of the first cut name that name starts with, both taken without regard to case,
+    // spaces, hyphens and underscores ("CutContour 2", "THRU_CUT", "Perforation"); no value when
+    // name starts with none.
+    std::optional<int32_t> PenForCutName(std::string_view name) const;
 };
 
 inline constexpr const char* kColourPenFileName = "colour_pens.ini";
@@ -34,7 +49,8 @@ std::string ColourPenPath();
 // The table in the file at path, or the default table when there is none. Entries that cannot
 // be read (a colour not of six hexadecimal digits, a pen outside 0..255) are left out.
 ColourPenTable LoadColourPens(const std::string& path);
-// Writes the table (section "ColourPens": RRGGBB=pen lines and Other=pen). False on failure.
+// Writes the table (section "ColourPens": RRGGBB=pen lines and Other=pen), and the cut names the
+// file at path holds as they were. False on failure.
 bool SaveColourPens(const std::string& path, const ColourPenTable& table);
 
 // The entries as the settings dialog edits them, one "RRGGBB=pen" line each, and back: returns 0

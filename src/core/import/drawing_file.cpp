@@ -7,6 +7,7 @@
 #include "core/import/colour_pens.h"
 #include "core/import/dxf_checker.h"
 #include "core/import/dxf_import.h"
+#include "core/import/pdf_import.h"
 #include "core/import/svg_import.h"
 #include "core/platform/message.h"
 #include "core/plotfile/read_failure.h"
@@ -145,6 +146,9 @@ bool ReadFully(SettledFile& in, std::string& bytes, size_t from) {
 }  // namespace
 
 DrawingFormat DetectDrawingFormat(std::string_view bytes) {
+    if (LooksLikePdf(bytes)) {
+        return DrawingFormat::Pdf;
+    }
     if (bytes.substr(0, 18) == "AutoCAD Binary DXF") {
         return DrawingFormat::BinaryDxf;
     }
@@ -227,7 +231,9 @@ int ReadDrawingFile(CHpglFile& file, const std::string& path, std::string* notic
                                 "Binary DXF is not supported: save the drawing as ASCII DXF");
         return ReadBadFormat;
     }
-    const int status = format == DrawingFormat::Dxf
+    const int status = format == DrawingFormat::Pdf
+                           ? ImportPdf(bytes, file, LoadColourPens(ColourPenPath()), notice)
+                       : format == DrawingFormat::Dxf
                            ? ImportDxf(bytes, file, notice)
                            : ImportSvg(bytes, file, LoadColourPens(ColourPenPath()), notice);
     if (status == ReadOk) {

@@ -7,11 +7,12 @@
 
 namespace quorlax {
 
-enum class DrawingFormat { Hpgl, Dxf, BinaryDxf, Svg };
+enum class DrawingFormat { Hpgl, Dxf, BinaryDxf, Svg, Pdf };
 
 // The format of a drawing by its content, never by its name: DXF by its opening section marker
 // (group 0 SECTION, after any comments), SVG as an XML document whose first element is svg;
 // everything else is read as HP-GL, as it always was.
+// A PDF (an Illustrator file carrying one too) is told first, by its header %PDF-.
 DrawingFormat DetectDrawingFormat(std::string_view bytes);
 
 // Reads the drawing at path into file's records, whatever its format, so that

@@ -28,6 +28,15 @@ bool DrawingSink::CheckRoom(size_t records, size_t values) {
     return true;
 }
 
+bool DrawingSink::NewPage() {
+    if (!CheckRoom(1, 0)) {
+        return false;
+    }
+    file_.MutableRecords().Append(RecNewPage);
+    pen_ = -1;
+    return true;
+}
+
 bool DrawingSink::AddPolyline(std::span<const Vec2> points) {
     if (points.size() < 2) {
         return true;

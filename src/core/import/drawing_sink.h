@@ -18,6 +18,8 @@ class DrawingSink {
 
     // The pen for what follows; a record only when it changes.
     void SelectPen(int32_t pen);
+    // Ends the page: what follows goes to the next one, its pen selected anew.
+    bool NewPage();
     // One polyline in plot units. False, with failure set, when it would pass a limit.
     bool AddPolyline(std::span<const Vec2> points);
     // Draws one line of text with the stroke fonts: bytes in the fonts' encoding (ASCII and

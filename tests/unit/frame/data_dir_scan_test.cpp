@@ -438,7 +438,12 @@ TEST_F(DataDirScanTest, AFileThatGivesNoPageIsSetAsideNotDeleted) {
     const Case cases[] = {
         {"c.plt", ReadFile(DataPath("plt/no_curves.plt"))},
         {"note.txt", "Please cut 40 of these by Friday; the proof is attached. Thanks, Li\n"},
-        {"proof.pdf", "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << >>\n%%EOF\n"},
+        // A proof: a PDF whose one page draws nothing.
+        {"proof.pdf",
+         "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+         "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+         "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >> endobj\n"
+         "trailer << /Root 1 0 R >>\n%%EOF\n"},
         {"mistake.png",
          std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\1\0\0\0\1\x08\x06\0\0\0", 33)},
     };

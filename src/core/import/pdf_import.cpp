@@ -1,0 +1,271 @@
+#include "core/import/pdf_import.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "core/import/drawing_sink.h"
+#include "core/import/flatten.h"
+#include "core/import/import_limits.h"
+#include "core/import/pdf_source.h"
+#include "core/platform/message.h"
+#include "core/plotfile/read_failure.h"
+
+namespace quorlax {
+namespace {
+
+// A PDF's end marker lies within its last kilobyte; a file without one was cut short.
+constexpr size_t kEndMarkerWindow = 1024;
+// The content stream operators of one document, all its pages and passes together.
+constexpr size_t kMaxPdfOperations = 50000000;
+// Layers with cutting names that are told apart (each costs one more pass over a page).
+constexpr size_t kMaxCutLayers = 8;
+
+std::string PageText(int page) {
+    return PickText("第 ", "page ") + std::to_string(page) + PickText(" 页：", ": ");
+}
+
+// The pen of the path's cut: its stroke's spot colour, else its fill's, else its layer.
+std::optional<int32_t> CutPenOf(const PdfPath& path, const std::vector<std::string>& layers,
+                                const ColourPenTable& pens) {
+    for (const auto& [painted, paint] :
+         {std::pair{path.stroked, &path.stroke}, std::pair{path.filled, &path.fill}}) {
+        if (!painted) {
+            continue;
+        }
+        for (const std::string& name : paint->spotNames) {
+            if (const std::optional<int32_t> pen = pens.PenForCutName(name)) {
+                return pen;
+            }
+        }
+    }
+    if (path.layer >= 0 && static_cast<size_t>(path.layer) < layers.size()) {
+        return pens.PenForCutName(layers[static_cast<size_t>(path.layer)]);
+    }
+    return std::nullopt;
+}
+
+// The pen of a path on a page without cut lines: as an SVG element's, from the stroke colour,
+// else the fill colour, through the table.
+int32_t TablePenOf(const PdfPath& path, const ColourPenTable& pens) {
+    return pens.PenFor(path.stroked ? path.stroke.rgb : path.fill.rgb);
+}
+
+// The polylines a page draws, clipped to its crop box: what a viewer shows of the page is what
+// is cut.
+class BoxClip {
+  public:
+    // The box reaches a millionth of a plot unit beyond the crop box: a line drawn along its
+    // edge stays whole whatever the rounding of the transforms that placed it.
+    BoxClip(double width, double height, DrawingSink& sink)
+        : width_(width + 2 * kSlack), height_(height + 2 * kSlack), sink_(sink) {}
+
+    // Draws the parts of the polyline that lie within the box, each part a polyline of its own;
+    // points within the box stay as they are. False when the sink refuses a part.
+    bool Draw(const std::vector<Vec2>& points) {
+        piece_.clear();
+        for (size_t i = 0; i + 1 < points.size(); ++i) {
+            const Vec2 p0{points[i].x + kSlack, points[i].y + kSlack};
+            const Vec2 d{points[i + 1].x - p0.x, points[i + 1].y - p0.y};
+            t0_ = 0.0;
+            t1_ = 1.0;
+            // Liang and Barsky's test against each side; NaN passes, for the sink to refuse.
+            // A segment that only touches the box leaves nothing.
+            if (!Clip(-d.x, p0.x) || !Clip(d.x, width_ - p0.x) || !Clip(-d.y, p0.y) ||
+                !Clip(d.y, height_ - p0.y) || !(t0_ < t1_)) {
+                if (!Flush()) {
+                    return false;
+                }
+                continue;
+            }
+            const Vec2 a =
+                t0_ == 0.0 ? points[i] : Vec2{points[i].x + t0_ * d.x, points[i].y + t0_ * d.y};
+            const Vec2 b =
+                t1_ == 1.0 ? points[i + 1] : Vec2{points[i].x + t1_ * d.x, points[i].y + t1_ * d.y};
+            if (!piece_.empty() && (piece_.back().x != a.x || piece_.back().y != a.y) && !Flush()) {
+                return false;
+            }
+            if (piece_.empty()) {
+                piece_.push_back(a);
+            }
+            piece_.push_back(b);
+            if (t1_ < 1.0 && !Flush()) {
+                return false;
+            }
+        }
+        return Flush();
+    }
+
+  private:
+    // Narrows [t0, t1] to where p * t <= q holds; false when nothing of it is left.
+    bool Clip(double p, double q) {
+        if (p == 0.0) {
+            return !(q < 0.0);
+        }
+        const double r = q / p;
+        if (p < 0.0) {
+            if (r > t1_) {
+                return false;
+            }
+            t0_ = std::max(t0_, r);
+        } else {
+            if (r < t0_) {
+                return false;
+            }
+            t1_ = std::min(t1_, r);
+        }
+        return true;
+    }
+
+    bool Flush() {
+        const bool ok = sink_.AddPolyline(piece_);
+        piece_.clear();
+        return ok;
+    }
+
+    static constexpr double kSlack = 1e-6;
+
+    double width_;
+    double height_;
+    DrawingSink& sink_;
+    std::vector<Vec2> piece_;
+    double t0_ = 0.0;
+    double t1_ = 1.0;
+};
+
+// Draws the path's subpaths, Bezier curves flattened by the importers' chord rule.
+bool DrawPath(const PdfPath& path, BoxClip& clip, std::vector<Vec2>& points) {
+    for (const PdfSubpath& s : path.subpaths) {
+        points.clear();
+        const size_t n = s.points.size();
+        for (size_t k = 0; k < n; ++k) {
+            if (s.curve[k] && k + 2 < n && !points.empty()) {
+                AppendCubic(points.back(), s.points[k], s.points[k + 1], s.points[k + 2], points);
+                k += 2;
+            } else {
+                points.push_back(s.points[k]);
+            }
+        }
+        if (!clip.Draw(points)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+    std::string out;
+    for (const std::string& p : parts) {
+        out += (out.empty() ? "" : PickText("；", "; ")) + p;
+    }
+    return out;
+}
+
+}  // namespace
+
+bool LooksLikePdf(std::string_view bytes) {
+    return bytes.starts_with("%PDF-");
+}
+
+int ImportPdf(std::string_view bytes, CHpglFile& file, const ColourPenTable& pens,
+              std::string* notice) {
+    file.MutableRecords().Clear();
+    if (!LooksLikePdf(bytes)) {
+        file.failure = PickText("不是 PDF 文件", "not a PDF file");
+        return ReadBadFormat;
+    }
+    const std::string_view tail =
+        bytes.substr(bytes.size() - std::min(bytes.size(), kEndMarkerWindow));
+    if (tail.find("%%EOF") == std::string_view::npos) {
+        file.failure = PickText("文件不完整（缺少结尾标记 %%EOF）",
+                                "the file is cut short (its end marker %%EOF is missing)");
+        return ReadBadFormat;
+    }
+    try {
+        PdfSource source;
+        std::string reason;
+        if (!source.Open(bytes, reason)) {
+            file.failure = reason;
+            return ReadBadFormat;
+        }
+        const int pageCount = source.PageCount();
+        if (pageCount <= 0) {
+            file.failure = PickText("PDF 没有页面", "the PDF has no pages");
+            return ReadBadFormat;
+        }
+        if (pageCount > kMaxPdfPages) {
+            file.failure = PickText("PDF 页数超过 ", "the PDF has more than ") +
+                           std::to_string(kMaxPdfPages) + PickText(" 页", " pages");
+            return ReadBadSize;
+        }
+        std::vector<int> cutLayers;
+        for (size_t i = 0; i < source.Layers().size() && cutLayers.size() < kMaxCutLayers; ++i) {
+            if (pens.PenForCutName(source.Layers()[i])) {
+                cutLayers.push_back(static_cast<int>(i));
+            }
+        }
+        DrawingSink sink(file);
+        PdfLimits limits{kMaxPlotFilePoints, kMaxPdfOperations, kMaxNesting};
+        size_t leftOut = 0;
+        size_t texts = 0;
+        std::vector<Vec2> points;
+        for (int page = 0; page < pageCount; ++page) {
+            PdfPageContent content;
+            const int status = source.ReadPage(page, cutLayers, limits, content, reason);
+            if (status != ReadOk) {
+                file.MutableRecords().Clear();
+                file.failure = PageText(page + 1) + reason;
+                return status;
+            }
+            limits.maxPoints -= std::min(limits.maxPoints, content.pointsRead);
+            limits.maxOperations -= std::min(limits.maxOperations, content.operations);
+            if (page > 0 && !sink.NewPage()) {
+                file.MutableRecords().Clear();
+                file.failure = PageText(page + 1) + sink.Failure();
+                return ReadBadSize;
+            }
+            bool cutPage = false;
+            for (const PdfPath& path : content.paths) {
+                cutPage = cutPage || CutPenOf(path, source.Layers(), pens).has_value();
+            }
+            BoxClip clip(content.width, content.height, sink);
+            for (const PdfPath& path : content.paths) {
+                const std::optional<int32_t> cut = CutPenOf(path, source.Layers(), pens);
+                if (cutPage && !cut) {
+                    ++leftOut;
+                    continue;
+                }
+                sink.SelectPen(cut ? *cut : TablePenOf(path, pens));
+                if (!DrawPath(path, clip, points)) {
+                    file.MutableRecords().Clear();
+                    file.failure = PageText(page + 1) + sink.Failure();
+                    return ReadBadSize;
+                }
+            }
+            if (!cutPage) {
+                texts += content.texts;
+            }
+        }
+        if (notice != nullptr) {
+            std::vector<std::string> parts;
+            if (leftOut > 0) {
+                parts.push_back(std::to_string(leftOut) +
+                                PickText(" 条路径作为图稿未导入（页面上有切割线）",
+                                         " paths left out as artwork (the page has cut lines)"));
+            }
+            if (texts > 0) {
+                parts.push_back(std::to_string(texts) +
+                                PickText(" 个文字对象未转换（PDF 文字不切割）",
+                                         " text objects not converted (PDF text is not cut)"));
+            }
+            *notice = Joined(parts);
+        }
+    } catch (const std::bad_alloc&) {
+        file.MutableRecords().Clear();
+        file.failure = TooMuchDrawingText();
+        return ReadBadSize;
+    }
+    return ReadOk;
+}
+
+}  // namespace quorlax
