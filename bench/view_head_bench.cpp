@@ -140,21 +140,34 @@ void BM_HeadUpdateOnScreen(benchmark::State& state) {
 BENCHMARK(BM_HeadUpdateOnScreen)->Unit(benchmark::kMicrosecond)->Iterations(4000);
 
 // The tracking rule alone: along the path, and for positions off it (a jog during a pause),
-// which search the rest of the page.
+// which search a bounded way ahead; with the time the machine has worked (the head at 20000
+// pulses/s, a top speed of 40000) or without.
 void BM_TrackUpdate(benchmark::State& state) {
     Fixture& f = Shared();
     // Off the path: beside the page, so that nothing ahead matches.
     const int32_t off = state.range(0) != 0 ? 10000000 : 0;
-    CJobTrack track(*f.doc.pages[0], Mapping());
+    const bool timed = state.range(1) != 0;
+    auto fresh = [&f] {
+        CJobTrack track(*f.doc.pages[0], Mapping());
+        track.SetTopSpeed(40000);
+        return track;
+    };
+    CJobTrack track = fresh();
+    int64_t reports = 0;
     RunUpdates(
         state,
-        [&](int32_t x, int32_t y) { benchmark::DoNotOptimize(track.Update(x + off, y - off)); },
-        [&] { track = CJobTrack(*f.doc.pages[0], Mapping()); });
+        [&](int32_t x, int32_t y) {
+            const double seconds = timed ? static_cast<double>(++reports) * 500 / 20000 : -1.0;
+            benchmark::DoNotOptimize(track.Update(x + off, y - off, seconds));
+        },
+        [&] {
+            track = fresh();
+            reports = 0;
+        });
 }
 BENCHMARK(BM_TrackUpdate)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("off_path")
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"off_path", "timed"})
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(20000);
 

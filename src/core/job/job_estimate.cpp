@@ -8,6 +8,7 @@
 #include "core/app/ini_file.h"
 #include "core/app/settings.h"
 #include "core/job/job_track.h"
+#include "core/platform/message.h"
 
 namespace quorlax {
 
@@ -18,6 +19,12 @@ constexpr double kRadToDeg = 180.0 / 3.14159265358979323846;
 // How strongly the fit holds to the default model's proportions, against one job's relative
 // error.
 constexpr double kPriorWeight = 0.01;
+// A job foretold this closely counts towards a settled estimate; this many in a row settle it.
+constexpr double kSettledError = 0.10;
+constexpr size_t kSettlingJobs = 2;
+// The top speed over the fastest speed the model expects, before and once settled.
+constexpr double kTopSpeedMargin = 2.0;
+constexpr double kSettledTopSpeedMargin = 1.5;
 constexpr const char* kFeatureKeys[JobFeatures::kCount] = {
     "PenMm", "HalfCutMm", "FullCutMm", "CurveMm", "MoveMm", "Lifts", "Corners"};
 
@@ -91,8 +98,9 @@ std::string WriteNumber(double v) {
 
 JobSpeeds JobSpeeds::FromSettings() {
     const CSettings& s = Settings();
-    return {s.PlotSpeed.load(), s.HalfCutSpeed.load(), s.FullCutSpeed.load(), s.MoveSpeed.load(),
-            s.CurveCutSpeed.load()};
+    return {s.PlotSpeed.load(),  s.HalfCutSpeed.load(),  s.FullCutSpeed.load(),
+            s.MoveSpeed.load(),  s.CurveCutSpeed.load(), s.XPulsePerMm.load(),
+            s.YPulsePerMm.load()};
 }
 
 JobFeatures MeasureJob(const COnePage& page, const JobSpeeds& speeds) {
@@ -144,16 +152,26 @@ JobFeatures MeasureJob(const COnePage& page, const JobSpeeds& speeds) {
     return f;
 }
 
-JobTimeModel DefaultTimeModel() {
+JobTimeModel DefaultTimeModel(const JobSpeeds& speeds) {
+    // Lengths are in mm per speed class: a class runs kPulsesPerSecondPerClass pulses a second.
+    const double perMm = 0.5 * (std::fabs(speeds.xPulsePerMm) + std::fabs(speeds.yPulsePerMm));
+    const double stroke = std::isfinite(perMm) && perMm > 1e-6
+                              ? perMm / kPulsesPerSecondPerClass
+                              : JobSpeeds{}.xPulsePerMm / kPulsesPerSecondPerClass;
     JobTimeModel m{};
-    m[JobFeatures::kPen] = 1.0 / 60.0;
-    m[JobFeatures::kHalfCut] = 1.0 / 60.0;
-    m[JobFeatures::kFullCut] = 1.0 / 60.0;
-    m[JobFeatures::kCurve] = 1.0 / 60.0;
-    m[JobFeatures::kMove] = 1.0 / 60.0;
-    m[JobFeatures::kLift] = 0.15;
-    m[JobFeatures::kCorner] = 0.03;
+    m[JobFeatures::kPen] = stroke;
+    m[JobFeatures::kHalfCut] = stroke;
+    m[JobFeatures::kFullCut] = stroke;
+    // Curve lengths come weighted by 160 over their speed code.
+    m[JobFeatures::kCurve] = stroke * std::clamp(speeds.curveCutSpeed, 5, 50) / 160.0;
+    m[JobFeatures::kMove] = stroke;
+    m[JobFeatures::kLift] = 0.03;
+    m[JobFeatures::kCorner] = 0.01;
     return m;
+}
+
+JobTimeModel DefaultTimeModel() {
+    return DefaultTimeModel(JobSpeeds{});
 }
 
 double EstimateSeconds(const JobTimeModel& model, const JobFeatures& features) {
@@ -165,8 +183,11 @@ double EstimateSeconds(const JobTimeModel& model, const JobFeatures& features) {
 }
 
 JobTimeModel FitTimeModel(const std::vector<MeasuredJob>& jobs) {
+    return FitTimeModel(jobs, DefaultTimeModel());
+}
+
+JobTimeModel FitTimeModel(const std::vector<MeasuredJob>& jobs, const JobTimeModel& prior) {
     constexpr size_t n = JobFeatures::kCount;
-    const JobTimeModel prior = DefaultTimeModel();
     // Unknowns are the ratios to the default model, so that every one is of order 1.
     std::array<std::array<double, n>, n> a{};
     std::array<double, n> b{};
@@ -203,6 +224,63 @@ JobTimeModel FitTimeModel(const std::vector<MeasuredJob>& jobs) {
         model[k] = std::isfinite(b[k]) ? std::max(0.0, b[k]) * prior[k] : prior[k];
     }
     return model;
+}
+
+bool TimeModelSettled(const std::vector<MeasuredJob>& jobs, const JobTimeModel& prior) {
+    std::vector<MeasuredJob> usable;
+    for (const MeasuredJob& job : jobs) {
+        if (job.seconds > 0 && std::isfinite(job.seconds)) {
+            usable.push_back(job);
+        }
+    }
+    if (usable.size() <= kSettlingJobs) {
+        return false;
+    }
+    for (size_t k = usable.size() - kSettlingJobs; k < usable.size(); ++k) {
+        const std::vector<MeasuredJob> before(usable.begin(),
+                                              usable.begin() + static_cast<std::ptrdiff_t>(k));
+        const double foretold = EstimateSeconds(FitTimeModel(before, prior), usable[k].features);
+        if (!(std::fabs(foretold - usable[k].seconds) <= kSettledError * usable[k].seconds)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TimeEstimate EstimateJob(const std::vector<MeasuredJob>& jobs, const JobFeatures& features,
+                         const JobSpeeds& speeds) {
+    const JobTimeModel prior = DefaultTimeModel(speeds);
+    const JobTimeModel model = FitTimeModel(jobs, prior);
+    TimeEstimate e;
+    e.seconds = EstimateSeconds(model, features);
+    e.settled = TimeModelSettled(jobs, prior);
+    // The fastest of the strokes and the moves, each at its class, in pulses per second.
+    const std::pair<size_t, int> classes[] = {{JobFeatures::kPen, speeds.pen},
+                                              {JobFeatures::kHalfCut, speeds.halfCut},
+                                              {JobFeatures::kFullCut, speeds.fullCut},
+                                              {JobFeatures::kMove, speeds.move}};
+    double mmPerSecond = 0;
+    for (const auto& [feature, speedClass] : classes) {
+        if (!(model[feature] > 0)) {
+            return e;  // a length the model takes for free: no bound
+        }
+        mmPerSecond = std::max(mmPerSecond, ClassOf(speedClass) / model[feature]);
+    }
+    const double perMm = std::max(std::fabs(speeds.xPulsePerMm), std::fabs(speeds.yPulsePerMm));
+    const double top = mmPerSecond * perMm * (e.settled ? kSettledTopSpeedMargin : kTopSpeedMargin);
+    e.topSpeed = std::isfinite(top) && top > 0 ? top : 0.0;
+    return e;
+}
+
+double RemainingSeconds(double estimate, double fraction, double workedSeconds) {
+    const double f = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
+    const double e = std::isfinite(estimate) ? std::max(0.0, estimate) : 0.0;
+    if (!std::isfinite(workedSeconds) || workedSeconds < 0) {
+        return (1.0 - f) * e;
+    }
+    // The whole job's duration: the estimate at first, worked / fraction (the pace seen) more
+    // and more as the job goes on; what is left is its unworked share.
+    return (1.0 - f) * ((1.0 - f * f) * e + f * workedSeconds);
 }
 
 std::vector<MeasuredJob> LoadMeasuredJobs(const std::string& appDir) {
@@ -251,6 +329,10 @@ std::string FormatDuration(double seconds) {
         std::snprintf(buf, sizeof buf, "%ld:%02ld", total / 60, total % 60);
     }
     return buf;
+}
+
+std::string FormatEstimate(double seconds, bool settled) {
+    return settled ? FormatDuration(seconds) : PickText("约 ", "about ") + FormatDuration(seconds);
 }
 
 }  // namespace quorlax

@@ -12,6 +12,14 @@ namespace {
 
 // A match this far along the path beyond the first one may still win by being closer.
 constexpr double kWindowMm = 50.0;
+// Stream points looked through ahead of the last match, as many again for each position in a
+// row that matched nothing.
+constexpr size_t kLookAheadPoints = 4096;
+constexpr size_t kMaxMissed = 1 << 16;
+// The first report of the machine working may come this long after the head set off.
+constexpr double kStartLagSeconds = 0.5;
+// A head seen moving faster than the top speed raises it to this multiple of what was seen.
+constexpr double kSeenSpeedMargin = 1.5;
 
 }  // namespace
 
@@ -107,8 +115,25 @@ CJobTrack::CJobTrack(const COnePage& page, const HeadMapping& mapping, double to
     for (const auto& curve : page.Curves) {
         count += curve->Points.size();
     }
-    points_.reserve(count);
-    for (size_t index : StreamCurveOrder(page)) {
+    points_.reserve(count + 1);
+    const std::vector<size_t> order = StreamCurveOrder(page);
+    for (size_t index : order) {
+        if (page.Curves[index]->Points.empty()) {
+            continue;
+        }
+        // The head sets off from the job's origin: a move to the first point.
+        const int32_t tool = page.Curves[index]->ToolType;
+        double ox = 0;
+        double oy = 0;
+        mapping.Offset(tool, ox, oy);
+        points_.push_back(Point{{-ox / mapping.xScale, -oy / mapping.yScale - mapping.pageShiftY},
+                                0.0,
+                                0.0,
+                                tool,
+                                false});
+        break;
+    }
+    for (size_t index : order) {
         const CCurve& curve = *page.Curves[index];
         bool first = true;
         for (const PlotPoint& p : curve.Points) {
@@ -145,47 +170,80 @@ CJobTrack::CJobTrack(const COnePage& page, const HeadMapping& mapping, double to
     }
 }
 
-double CJobTrack::SegmentDistance(size_t i, double hx, double hy, double tMin, double& t) const {
+double CJobTrack::SegmentDistance(size_t i, double hx, double hy, double tMin, double tMax,
+                                  double& t) const {
     const Point& a = points_[i - 1];
     const Point& b = points_[i];
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
     const double len2 = dx * dx + dy * dy;
-    t = len2 > 0 ? std::clamp(((hx - a.x) * dx + (hy - a.y) * dy) / len2, tMin, 1.0) : 1.0;
+    t = len2 > 0 ? std::clamp(((hx - a.x) * dx + (hy - a.y) * dy) / len2, tMin, tMax) : 1.0;
     return std::hypot(hx - (a.x + t * dx), hy - (a.y + t * dy));
 }
 
-bool CJobTrack::Update(int32_t headX, int32_t headY) {
+void CJobTrack::SetTopSpeed(double pulsesPerSecond) {
+    topSpeed_ = std::isfinite(pulsesPerSecond) && pulsesPerSecond > 0 ? pulsesPerSecond : 0.0;
+}
+
+double CJobTrack::Reach(int32_t headX, int32_t headY, double seconds) {
+    constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+    if (!std::isfinite(seconds) || seconds < 0) {
+        return kUnbounded;
+    }
+    const PulsePoint head{static_cast<double>(headX), static_cast<double>(headY)};
+    if (lastSeen_ >= 0 && seconds > lastSeen_) {
+        const double seen =
+            std::hypot(head.x - lastHead_.x, head.y - lastHead_.y) / (seconds - lastSeen_);
+        topSpeed_ = std::max(topSpeed_, kSeenSpeedMargin * seen);
+    }
+    lastSeen_ = seconds;
+    lastHead_ = head;
+    if (!(topSpeed_ > 0) || !std::isfinite(topSpeed_)) {
+        return kUnbounded;
+    }
+    double reach = topSpeed_ * (seconds + kStartLagSeconds) + tolerance_;
+    if (matchedAt_ >= 0 && seconds >= matchedAt_) {
+        reach = std::min(reach, worked_ + topSpeed_ * (seconds - matchedAt_) + tolerance_);
+    }
+    return reach;
+}
+
+bool CJobTrack::Update(int32_t headX, int32_t headY, double seconds) {
     if (Empty()) {
         return false;
     }
+    const double reach = Reach(headX, headY, seconds);
     const double hx = static_cast<double>(headX) - mapping_.originX;
     const double hy = static_cast<double>(headY) - mapping_.originY;
     size_t best = 0;
     double bestDistance = std::numeric_limits<double>::infinity();
     double bestT = 0;
-    double limit = std::numeric_limits<double>::infinity();
+    double limit = reach;
     const size_t n = points_.size();
+    const size_t end = std::min(n, segment_ + kLookAheadPoints * (missed_ + 1));
     size_t i = segment_;
-    while (i < n && cumulative_[i - 1] <= limit) {
+    while (i < end && cumulative_[i - 1] <= limit) {
         const size_t chunk = (i - 1) / kChunkSegments;
-        const size_t chunkEnd = std::min(n, (chunk + 1) * kChunkSegments + 1);
+        const size_t chunkEnd = std::min(end, (chunk + 1) * kChunkSegments + 1);
         const Chunk& c = chunks_[chunk];
         if (hx < c.minX || hx > c.maxX || hy < c.minY || hy > c.maxY) {
             i = chunkEnd;
             continue;
         }
         for (; i < chunkEnd && cumulative_[i - 1] <= limit; ++i) {
-            // On the segment last matched, only the part not yet worked.
+            // On the segment last matched, only the part not yet worked; nothing beyond the
+            // reach.
             const double span = cumulative_[i] - cumulative_[i - 1];
             const double tMin = i == segment_ && span > 0
                                     ? std::clamp((worked_ - cumulative_[i - 1]) / span, 0.0, 1.0)
                                     : 0.0;
+            const double tMax =
+                span > 0 ? std::clamp((reach - cumulative_[i - 1]) / span, tMin, 1.0) : 1.0;
             double t = 0;
-            const double d = SegmentDistance(i, hx, hy, tMin, t);
+            const double d = SegmentDistance(i, hx, hy, tMin, tMax, t);
             if (d <= tolerance_ && d < bestDistance) {
                 if (best == 0) {
-                    limit = cumulative_[i - 1] + t * span + window_;
+                    limit = std::min(reach, cumulative_[i - 1] + t * span + window_);
                 }
                 best = i;
                 bestDistance = d;
@@ -194,7 +252,12 @@ bool CJobTrack::Update(int32_t headX, int32_t headY) {
         }
     }
     if (best == 0) {
+        missed_ = std::min(missed_ + 1, kMaxMissed);
         return false;
+    }
+    missed_ = 0;
+    if (std::isfinite(seconds) && seconds >= 0) {
+        matchedAt_ = seconds;
     }
     const double along =
         cumulative_[best - 1] + bestT * (cumulative_[best] - cumulative_[best - 1]);

@@ -58,11 +58,15 @@ std::vector<PulsePoint> StreamHeadPath(const COnePage& page, const HeadMapping& 
 
 // Follows the head along a page's curves in the order the point stream works them (all pen
 // curves, then the half cuts, then the full cuts, each in page order; the moves between them
-// included) and tells how much of that path is worked. The worked length never goes back: a
-// head position matches the first stretch of path ahead that passes within the tolerance, the
-// closest of the stretches that follow it within a short window (so that a neighbouring,
-// later line is not mistaken for an earlier one). Positions matching nothing ahead, such as a
-// jog during a pause, leave it unchanged.
+// and the first move from the job's origin included) and tells how much of that path is
+// worked. The worked length never goes back. A head position is looked for only a bounded
+// way ahead of the last match: a number of stream points (growing while positions match
+// nothing), and, once the time the machine has worked is known, no further along the path
+// than the head can have travelled at its top speed since the start and since the last match.
+// Within that, it matches the first stretch of path that passes within the tolerance, or the
+// closest of the stretches that follow it within a short window (so that a neighbouring, later
+// line is not mistaken for an earlier one). Positions matching nothing, such as a jog during a
+// pause, leave it unchanged.
 class CJobTrack {
   public:
     CJobTrack() = default;
@@ -73,8 +77,15 @@ class CJobTrack {
     bool Empty() const { return points_.size() < 2; }
     const HeadMapping& Mapping() const { return mapping_; }
 
-    // Takes a head position (pulses); returns whether it matched the path.
-    bool Update(int32_t headX, int32_t headY);
+    // The head's top speed along the path, in pulses per second (0: unknown, no bound in
+    // time). The track raises it itself when reported positions show a faster head.
+    void SetTopSpeed(double pulsesPerSecond);
+    double TopSpeed() const { return topSpeed_; }
+
+    // Takes a head position (pulses) and the seconds since the machine began working the job
+    // (before that 0; negative or not finite when not known); returns whether it matched.
+    bool Update(int32_t headX, int32_t headY, double seconds);
+    bool Update(int32_t headX, int32_t headY) { return Update(headX, headY, -1.0); }
 
     // Path length worked and in all, in pulses (strokes and moves).
     double WorkedLength() const { return worked_; }
@@ -105,9 +116,12 @@ class CJobTrack {
     };
     static constexpr size_t kChunkSegments = 64;
 
-    // Distance from (hx, hy) to segment i from its share tMin on; t is the share of the closest
-    // point.
-    double SegmentDistance(size_t i, double hx, double hy, double tMin, double& t) const;
+    // Distance from (hx, hy) to segment i between its shares tMin and tMax; t is the share of
+    // the closest point.
+    double SegmentDistance(size_t i, double hx, double hy, double tMin, double tMax,
+                           double& t) const;
+    // How far along the path the head can be at seconds, from what it was seen doing.
+    double Reach(int32_t headX, int32_t headY, double seconds);
     size_t SegmentAt(double length) const;
     PagePoint PageAt(size_t i, double length) const;
 
@@ -120,6 +134,11 @@ class CJobTrack {
     double window_ = 0.0;
     size_t segment_ = 1;  // the segment (ending at this point) the head was last matched on
     double worked_ = 0.0;
+    double topSpeed_ = 0.0;
+    size_t missed_ = 0;        // positions in a row that matched nothing
+    double matchedAt_ = -1.0;  // seconds of the last match (-1: none with a time)
+    double lastSeen_ = -1.0;   // seconds of the last position with a time
+    PulsePoint lastHead_{};    // and where the head was then
 };
 
 template <typename Draw>

@@ -29,7 +29,7 @@ CJobFeedback::CJobFeedback(CMainFrame& frame)
     : QObject(&frame),
       frame_(frame),
       options_(LoadFeedbackOptions(Settings().AppDir)),
-      model_(FitTimeModel(LoadMeasuredJobs(Settings().AppDir))) {
+      measuredJobs_(LoadMeasuredJobs(Settings().AppDir)) {
     setObjectName(QStringLiteral("jobFeedback"));
     frame.Doc().AddListener(this);
     if (auto* list = qobject_cast<JobListModel*>(frame.JobList()->model())) {
@@ -38,8 +38,9 @@ CJobFeedback::CJobFeedback(CMainFrame& frame)
             if (row < 0 || static_cast<size_t>(row) >= doc.pages.size()) {
                 return QString();
             }
+            const TimeEstimate e = EstimateOf(*doc.pages[row]);
             return tr("预计加工时间 %1")
-                .arg(QString::fromStdString(FormatDuration(EstimatePage(*doc.pages[row]))));
+                .arg(QString::fromStdString(FormatEstimate(e.seconds, e.settled)));
         });
     }
     panel_ = qobject_cast<CMyDlgBar*>(frame.PanelDock()->widget());
@@ -94,15 +95,24 @@ void CJobFeedback::JobListChanged(const JobListChange&) {
     estimateStale_ = true;
 }
 
-double CJobFeedback::EstimatePage(const COnePage& page) const {
-    return EstimateSeconds(model_, MeasureJob(page, JobSpeeds::FromSettings()));
+JobTimeModel CJobFeedback::TimeModel() const {
+    return FitTimeModel(measuredJobs_, DefaultTimeModel(JobSpeeds::FromSettings()));
+}
+
+TimeEstimate CJobFeedback::EstimateOf(const COnePage& page) const {
+    const JobSpeeds speeds = JobSpeeds::FromSettings();
+    return EstimateJob(measuredJobs_, MeasureJob(page, speeds), speeds);
 }
 
 double CJobFeedback::RemainingSeconds() const {
     if (!track_) {
         return 0;
     }
-    return jobEstimate_ * (1.0 - track_->Fraction());
+    // The pace seen tells about the page only while the machine has worked without a pause.
+    const double worked = workTimer_.isValid() && !pausedSinceStart_
+                              ? static_cast<double>(workTimer_.elapsed()) / 1000.0
+                              : -1.0;
+    return quorlax::RemainingSeconds(jobEstimate_, track_->Fraction(), worked);
 }
 
 void CJobFeedback::ShowEstimate() {
@@ -116,10 +126,12 @@ void CJobFeedback::ShowEstimate() {
     }
     estimateStale_ = false;
     estimatedPage_ = page;
-    estimateLabel_->setText(
-        page == nullptr
-            ? QString()
-            : tr("预计时间 %1").arg(QString::fromStdString(FormatDuration(EstimatePage(*page)))));
+    QString text;
+    if (page != nullptr) {
+        const TimeEstimate e = EstimateOf(*page);
+        text = tr("预计时间 %1").arg(QString::fromStdString(FormatEstimate(e.seconds, e.settled)));
+    }
+    estimateLabel_->setText(text);
     estimateLabel_->setVisible(page != nullptr);
 }
 
@@ -146,21 +158,26 @@ void CJobFeedback::JobStarted() {
     const CQuorlaxDoc& doc = frame_.Doc();
     page_ = doc.pages.empty() ? std::string() : JobListNameText(*doc.pages[0]);
     waitNoticeShown_ = false;
+    const JobSpeeds speeds = JobSpeeds::FromSettings();
+    TimeEstimate estimate;
     if (!doc.pages.empty()) {
-        jobFeatures_ = MeasureJob(*doc.pages[0], JobSpeeds::FromSettings());
-        jobEstimate_ = EstimateSeconds(model_, jobFeatures_);
+        jobFeatures_ = MeasureJob(*doc.pages[0], speeds);
+        estimate = EstimateJob(measuredJobs_, jobFeatures_, speeds);
+        jobEstimate_ = estimate.seconds;
+        jobEstimateSettled_ = estimate.settled;
     }
     workTimer_.invalidate();
     pausedSinceStart_ = false;
     // During the job the label tells the remaining time.
-    estimateLabel_->setText(
-        tr("剩余 %1").arg(QString::fromStdString(FormatDuration(jobEstimate_))));
+    estimateLabel_->setText(tr("剩余 %1").arg(
+        QString::fromStdString(FormatEstimate(jobEstimate_, jobEstimateSettled_))));
     estimateLabel_->show();
     const JobOrigin& origin = frame_.Runner().Origin();
     // The work page is the first page prepared for output, margin included; the job thread
     // does not touch it.
     track_ = std::make_shared<CJobTrack>(WorkPage(),
                                          HeadMapping::FromSettings(origin.X, origin.Y, true));
+    track_->SetTopSpeed(estimate.topSpeed);
     frame_.GraphicView()->Overlay().SetTrack(track_);
 }
 
@@ -175,7 +192,7 @@ void CJobFeedback::JobEnding(int doneCode) {
                            Settings().AppDir + kJobTimesFile,
                        NoticeLevel::Warning);
         }
-        model_ = FitTimeModel(LoadMeasuredJobs(Settings().AppDir));
+        measuredJobs_ = LoadMeasuredJobs(Settings().AppDir);
     }
     workTimer_.invalidate();
     const JobNotice notice = JobEndNotice(doneCode, outcome, page_);
@@ -194,11 +211,8 @@ void CJobFeedback::OnPosition(bool linkUp, int32_t x, int32_t y) {
     CQuorlaxView* view = frame_.GraphicView();
     const JobOrigin& origin = frame_.Runner().Origin();
     view->Overlay().SetIdleMapping(HeadMapping::FromSettings(origin.X, origin.Y, true));
-    if (track_ && linkUp) {
-        track_->Update(x, y);
-    }
-    view->ShowHead(linkUp, x, y);
-    if (track_ && frame_.Runner().JobThreadExists()) {
+    const bool following = track_ && frame_.Runner().JobThreadExists();
+    if (following) {
         const int state = MachineState.load() & 0x0F;
         if (!workTimer_.isValid() && state == kStateWorking) {
             workTimer_.start();
@@ -207,9 +221,17 @@ void CJobFeedback::OnPosition(bool linkUp, int32_t x, int32_t y) {
         if (workTimer_.isValid() && state == kStatePaused) {
             pausedSinceStart_ = true;
         }
+    }
+    if (track_ && linkUp) {
+        // The head can have gone no further than the time the machine has worked allows.
+        track_->Update(
+            x, y, workTimer_.isValid() ? static_cast<double>(workTimer_.elapsed()) / 1000.0 : 0.0);
+    }
+    view->ShowHead(linkUp, x, y);
+    if (following) {
         frame_.Progress()->ShowWorked(static_cast<int>(std::floor(track_->Fraction() * 100.0)));
-        estimateLabel_->setText(
-            tr("剩余 %1").arg(QString::fromStdString(FormatDuration(RemainingSeconds()))));
+        estimateLabel_->setText(tr("剩余 %1").arg(
+            QString::fromStdString(FormatEstimate(RemainingSeconds(), jobEstimateSettled_))));
         if (frame_.Runner().AwaitingPanelConfirm() && !waitNoticeShown_) {
             waitNoticeShown_ = true;
             ShowNotice(PanelConfirmNotice(page_).text);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/app/feedback_options.h"
 #include "core/document/quorlax_doc.h"
@@ -45,9 +46,11 @@ class CJobFeedback : public QObject, private JobListListener {
     QMenu* TrayMenu() const { return trayMenu_; }
     QLabel* ModeLabel() const { return modeLabel_; }
     QLabel* EstimateLabel() const { return estimateLabel_; }
-    // The learned time model and the estimate of a page with it, in seconds.
-    const JobTimeModel& TimeModel() const { return model_; }
-    double EstimatePage(const COnePage& page) const;
+    // The learned time model and the estimate of a page with it, in seconds, for the machine's
+    // speeds as they stand.
+    JobTimeModel TimeModel() const;
+    double EstimatePage(const COnePage& page) const { return EstimateOf(page).seconds; }
+    TimeEstimate EstimateOf(const COnePage& page) const;
     // The running job's estimate and what is left of it.
     double JobEstimate() const { return jobEstimate_; }
     double RemainingSeconds() const;
@@ -67,9 +70,10 @@ class CJobFeedback : public QObject, private JobListListener {
     std::shared_ptr<CJobTrack> track_;
     std::string page_;
     bool waitNoticeShown_ = false;
-    JobTimeModel model_{};
+    std::vector<MeasuredJob> measuredJobs_;
     JobFeatures jobFeatures_;
     double jobEstimate_ = 0;
+    bool jobEstimateSettled_ = false;
     // Runs from the first report of the machine working the job.
     QElapsedTimer workTimer_;
     bool pausedSinceStart_ = false;

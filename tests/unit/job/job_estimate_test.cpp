@@ -125,6 +125,81 @@ TEST(JobEstimate, TwoCalibrationJobsPredictAThirdPageWithinTenPercent) {
     }
 }
 
+TEST(JobEstimate, FirstEstimateComesFromTheMachinesSpeedClassesAndPulseRates) {
+    // Before any job is learned, a page on the simulated machine (its parameters as shipped)
+    // is foretold closely, but not yet settled.
+    const JobSpeeds speeds;
+    for (const COnePage& page : {CalibrationSquares(), CalibrationCircles(), OtherPage()}) {
+        const double truth = SimulatedSeconds(page, 20000.0);
+        const TimeEstimate e = EstimateJob({}, MeasureJob(page, speeds), speeds);
+        EXPECT_NEAR(e.seconds, truth, 0.12 * truth);
+        EXPECT_FALSE(e.settled);
+    }
+    // A machine of twice the pulses per mm takes about twice as long at the same classes; one
+    // of twice the class about half as long.
+    const COnePage page = OtherPage();
+    const double base = EstimateJob({}, MeasureJob(page, speeds), speeds).seconds;
+    JobSpeeds fine = speeds;
+    fine.xPulsePerMm = fine.yPulsePerMm = 2 * 104.16;
+    const JobFeatures features = MeasureJob(page, fine);
+    EXPECT_NEAR(EstimateJob({}, features, fine).seconds, 2 * base, 0.1 * base);
+    JobSpeeds fast = speeds;
+    fast.pen = fast.halfCut = fast.fullCut = fast.move = 6;  // held to class 5
+    EXPECT_LT(EstimateJob({}, MeasureJob(page, fast), fast).seconds, 0.7 * base);
+}
+
+TEST(JobEstimate, SettlesOnceTheLastJobsWereForetoldAndTellsTheTopSpeed) {
+    JobSpeeds speeds;
+    speeds.pen = 2;
+    speeds.move = 5;
+    const JobTimeModel prior = DefaultTimeModel(speeds);
+    // Unsettled: the fastest class (5) at 6400 pulses a second per class, twice over.
+    EXPECT_NEAR(EstimateJob({}, JobFeatures{}, speeds).topSpeed, 2 * 5 * 6400.0, 1e-6);
+    // A machine three times as fast as its parameters say, working pages alike and not.
+    std::vector<MeasuredJob> jobs;
+    const COnePage pages[] = {CalibrationSquares(), CalibrationCircles(), OtherPage()};
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_FALSE(TimeModelSettled(jobs, prior)) << k;
+        jobs.push_back({MeasureJob(pages[k], speeds), SimulatedSeconds(pages[k], 60000.0)});
+    }
+    EXPECT_TRUE(TimeModelSettled(jobs, prior));
+    const TimeEstimate settled = EstimateJob(jobs, MeasureJob(pages[0], speeds), speeds);
+    EXPECT_TRUE(settled.settled);
+    // The learned speed is three times the parameters', with the smaller margin.
+    EXPECT_NEAR(settled.topSpeed, 1.5 * 3 * 5 * 6400.0, 0.15 * settled.topSpeed);
+    // A job that took twice as long as foretold unsettles it again.
+    jobs.push_back({MeasureJob(pages[1], speeds), 2 * SimulatedSeconds(pages[1], 60000.0)});
+    EXPECT_FALSE(TimeModelSettled(jobs, prior));
+}
+
+TEST(JobEstimate, RemainingTimeMovesFromTheEstimateToThePaceSeen) {
+    struct Case {
+        double estimate, fraction, worked, remaining;
+    };
+    const Case cases[] = {
+        {100, 0.0, 0, 100},     // nothing worked yet: the estimate
+        {100, 0.5, -1, 50},     // after a pause the time worked tells nothing
+        {100, 0.5, 100, 62.5},  // half way in 100 s: more than the estimate's 50
+        {100, 0.9, 180, 18.1},  // near the end the pace (20 s left) counts most
+        {100, 1.0, 200, 0},    {100, 1.5, 10, 0}, {NAN, 0.5, 10, 2.5}, {100, NAN, 10, 100},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(RemainingSeconds(c.estimate, c.fraction, c.worked), c.remaining, 1e-9)
+            << c.estimate << " " << c.fraction << " " << c.worked;
+    }
+}
+
+class JobEstimateText : public SettingsTest {};
+
+TEST_F(JobEstimateText, ApproximateUntilSettledInBothLanguages) {
+    SetDisp().Language = 0;
+    EXPECT_EQ(FormatEstimate(40.2, false), "约 0:40");
+    EXPECT_EQ(FormatEstimate(40.2, true), "0:40");
+    SetDisp().Language = 1;
+    EXPECT_EQ(FormatEstimate(3909, false), "about 1:05:09");
+    EXPECT_EQ(FormatEstimate(3909, true), "1:05:09");
+}
+
 TEST(JobEstimate, FitWithoutJobsOrWithUselessOnesKeepsTheDefaults) {
     EXPECT_EQ(FitTimeModel({}), DefaultTimeModel());
     MeasuredJob empty;

@@ -172,6 +172,99 @@ TEST(JobTrack, PrefersTheCloserLaterLineOfDenseHatching) {
     EXPECT_NEAR(track.WorkedLength(), line + move, 1.0);
 }
 
+// A horizontal pen line, then a vertical one crossing it in its middle: 100 mm from the origin
+// to the first, 200 mm each, the move between them 141 mm (100 pulses per mm).
+COnePage CrossingLines() {
+    COnePage page;
+    page.Curves.push_back(MakeCurvePtr({{0, 4000}, {8000, 4000}}, ToolPen));
+    page.Curves.push_back(MakeCurvePtr({{4000, 0}, {4000, 8000}}, ToolPen));
+    return page;
+}
+
+TEST(JobTrack, StartsAtTheOriginThoughALaterCurvePassesThere) {
+    COnePage page;
+    page.Curves.push_back(MakeCurvePtr({{8000, 8000}, {12000, 8000}}, ToolPen));
+    page.Curves.push_back(MakeCurvePtr(Square(0, 0, 2000), ToolPen));
+    const HeadMapping m = TestMapping();
+    CJobTrack track(page, m);
+    EXPECT_NEAR(
+        track.TotalLength(),
+        std::hypot(8000, 8000) * 2.5 + 4000 * 2.5 + std::hypot(12000, 8000) * 2.5 + 8000 * 2.5,
+        1e-6);
+    ASSERT_TRUE(track.Update(m.originX, m.originY, 0.0));
+    EXPECT_EQ(track.WorkedLength(), 0.0);
+    ASSERT_TRUE(track.Update(m.originX + 2000 * 2.5, m.originY + 2000 * 2.5, 0.5));
+    EXPECT_NEAR(track.WorkedLength(), std::hypot(2000, 2000) * 2.5, 1e-6);
+}
+
+TEST(JobTrack, LooksNoFurtherAheadThanTheHeadCanHaveTravelled) {
+    const HeadMapping m = TestMapping();
+    // On the vertical line only, 25 mm up it: 466.4 mm along the path.
+    const int32_t onSecondX = m.originX + 4000 * 2.5;
+    const int32_t onSecondY = m.originY + 1000 * 2.5;
+    const double alongSecond = 10000 + 20000 + std::hypot(4000, 4000) * 2.5 + 2500;
+    struct Case {
+        double seconds;  // of the position on the vertical line
+        bool matched;
+    };
+    // At 100 mm/s from the origin, where it was seen at the start.
+    const Case cases[] = {{1.0, false}, {4.0, false}, {4.7, true}, {-1.0, true}, {NAN, true}};
+    for (const Case& c : cases) {
+        CJobTrack track(CrossingLines(), m);
+        track.SetTopSpeed(10000);
+        ASSERT_TRUE(track.Update(m.originX, m.originY, 0.0));
+        EXPECT_EQ(track.Update(onSecondX, onSecondY, c.seconds), c.matched) << c.seconds;
+        EXPECT_NEAR(track.WorkedLength(), c.matched ? alongSecond : 0.0, 1.0) << c.seconds;
+    }
+    // Before any match: from the start, with half a second for the first report of the
+    // machine working to come.
+    {
+        CJobTrack track(CrossingLines(), m);
+        track.SetTopSpeed(10000);
+        EXPECT_FALSE(track.Update(onSecondX, onSecondY, 4.0));
+        EXPECT_TRUE(track.Update(onSecondX, onSecondY, 4.2));
+    }
+    // Nor further than it can have travelled since it was last seen on the path: half way to
+    // the first line after 4 s, it cannot be on the second 0.5 s later.
+    CJobTrack track(CrossingLines(), m);
+    track.SetTopSpeed(10000);
+    ASSERT_TRUE(track.Update(m.originX, m.originY + 5000, 4.0));
+    EXPECT_FALSE(track.Update(onSecondX, onSecondY, 4.5));
+    EXPECT_TRUE(track.Update(onSecondX, onSecondY, 8.0));
+    EXPECT_NEAR(track.WorkedLength(), alongSecond, 1.0);
+}
+
+TEST(JobTrack, AHeadSeenFasterRaisesTheTopSpeed) {
+    const HeadMapping m = TestMapping();
+    CJobTrack track(CrossingLines(), m);
+    track.SetTopSpeed(10000);
+    ASSERT_TRUE(track.Update(m.originX, m.originY, 0.0));
+    // 5000 pulses in 0.1 s.
+    ASSERT_TRUE(track.Update(m.originX, m.originY + 5000, 0.1));
+    EXPECT_NEAR(track.TopSpeed(), 1.5 * 50000, 1e-6);
+    track.SetTopSpeed(-1);
+    EXPECT_EQ(track.TopSpeed(), 0.0);
+}
+
+TEST(JobTrack, LooksAFewThousandPointsAheadMoreWhileNothingMatches) {
+    // 9000 points of tiny zigzag at the origin, then a line far away.
+    PointList zigzag;
+    for (int32_t k = 0; k < 9000; ++k) {
+        zigzag.push_back({(k % 2) * 4, 0});
+    }
+    COnePage page;
+    page.Curves.push_back(MakeCurvePtr(std::move(zigzag), ToolPen));
+    page.Curves.push_back(MakeCurvePtr({{40000, 40000}, {44000, 40000}}, ToolPen));
+    const HeadMapping m = TestMapping();
+    CJobTrack track(page, m);
+    const int32_t x = m.originX + 42000 * 2.5;
+    const int32_t y = m.originY + 40000 * 2.5;
+    EXPECT_FALSE(track.Update(x, y));
+    EXPECT_FALSE(track.Update(x, y));
+    EXPECT_TRUE(track.Update(x, y));
+    EXPECT_GT(track.Fraction(), 0.5);
+}
+
 TEST(JobTrack, StrokesLeaveOutTheMovesAndEndAtTheWorkedPoint) {
     COnePage page;
     page.Curves.push_back(MakeCurvePtr({{0, 0}, {400, 0}}, ToolPen));
