@@ -36,9 +36,26 @@ const char* JobListHeader(int column) {
     }
 }
 
-std::array<std::string, kJobListColumns> JobListRowTexts(const COnePage& page, int index) {
-    return {JobListNumberText(static_cast<size_t>(index)), std::to_string(page.Copies),
-            JobListSizeText(page), JobListNameText(page)};
+std::array<std::string, kJobListColumns> JobListRowTexts(const COnePage& page, int index,
+                                                         bool worked, CopyOf copy) {
+    std::string copies = std::to_string(page.Copies);
+    if (worked) {
+        copies += PickText("  (加工中", "  (working");
+        if (copy.Known()) {
+            copies += " " + CopyOfText(copy);
+        }
+        copies += ")";
+    }
+    return {JobListNumberText(static_cast<size_t>(index)), copies, JobListSizeText(page),
+            JobListShownName(page)};
+}
+
+bool KeepsShownPage(const COnePage* shown, const COnePage* worked) {
+    if (shown == nullptr || shown == worked) {
+        return false;
+    }
+    return std::any_of(shown->Curves.begin(), shown->Curves.end(),
+                       [](const auto& curve) { return curve->Selected; });
 }
 
 int WorkedRow(const CQuorlaxDoc& doc, bool jobRuns) {

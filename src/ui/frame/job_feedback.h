@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/app/feedback_options.h"
+#include "core/document/job_list_text.h"
 #include "core/document/quorlax_doc.h"
 #include "core/job/job_estimate.h"
 #include "core/job/job_track.h"
@@ -56,7 +57,12 @@ class CJobFeedback : public QObject, private JobListListener {
 
   private:
     void JobListChanged(const JobListChange& change) override;
+    void WorkedPageChanged() override;
+    // The start command's tooltip names the page it starts.
+    void ShowStartTip();
     void ShowEstimate();
+    // The graphic view turns to the page a job starts on, unless the operator edits another.
+    void ShowWorkedPage(const COnePage* worked);
     void SetHeadMarker(bool on);
     void ShowModes(bool linkUp);
     void SaveOptions();
@@ -67,6 +73,9 @@ class CJobFeedback : public QObject, private JobListListener {
     std::shared_ptr<CJobTrack> track_;
     std::string page_;
     bool waitNoticeShown_ = false;
+    // The panel's confirmation is awaited and said so in the status bar.
+    bool waitShownNow_ = false;
+    CopyCounter copies_;
     JobTimeModel model_{};
     JobFeatures jobFeatures_;
     double jobEstimate_ = 0;

@@ -47,6 +47,8 @@ CMyListView::CMyListView(CQuorlaxDoc& doc, QWidget* parent)
     setFrameShape(QFrame::StyledPanel);
     verticalHeader()->hide();
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    // The names take what the other columns leave of a wide list.
+    horizontalHeader()->setStretchLastSection(true);
     for (int c = 0; c < kJobListColumns; ++c) {
         setColumnWidth(c, kJobListColumnWidths[c]);
     }
@@ -85,6 +87,10 @@ void CMyListView::JobListChanged(const JobListChange&) {
         askedGone_ = true;
     }
     RefreshList();
+}
+
+void CMyListView::WorkedPageChanged() {
+    model_->MarksChanged();
 }
 
 QAction* CMyListView::CommandAction(int id) const {
