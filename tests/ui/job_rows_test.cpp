@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <QtTest>
@@ -17,6 +18,7 @@
 #include "core/link/machine_commands.h"
 #include "core/link/status_thread.h"
 #include "sim_machine.h"
+#include "ui/dialogs/dlg_set_dir.h"
 #include "ui/frame/main_frame.h"
 #include "ui/platform/qt_platform.h"
 #include "ui/views/my_list_view.h"
@@ -132,8 +134,13 @@ struct Rig {
         StartStatusThread(StatusTiming{1, 2, 1, 2});
         return QTest::qWaitFor([] { return LinkUp == 1 && MachineState == kStateReady; }, 10000);
     }
-    QString Cell(int row, int column, int role = Qt::DisplayRole) {
-        return frame.JobList()->model()->index(row, column).data(role).toString();
+    QString Cell(int row, int column) {
+        return frame.JobList()->model()->index(row, column).data().toString();
+    }
+    QColor Background(int row) {
+        return qvariant_cast<QBrush>(
+                   frame.JobList()->model()->index(row, 1).data(Qt::BackgroundRole))
+            .color();
     }
     QString Status() { return frame.statusBar()->currentMessage(); }
     bool Runs() { return frame.Runner().JobThreadExists(); }
@@ -163,7 +170,7 @@ class JobRowsTest : public QObject {
         QVERIFY2(start->toolTip().startsWith(QStringLiteral("开始工作：two.plt---第001页")),
                  qPrintable(start->toolTip()));
         QCOMPARE(rig.Cell(0, 1), QStringLiteral("2"));
-        const QString plainBackground = rig.Cell(0, 1, Qt::BackgroundRole);
+        const QColor plainBackground = rig.Background(0);
 
         // The operator looks at the next page: the job's start turns the view to its page.
         rig.frame.JobList()->SelectRow(1);
@@ -173,9 +180,11 @@ class JobRowsTest : public QObject {
         QCOMPARE(rig.frame.GraphicView()->CurrentPage(), 0);
         QCOMPARE(rig.frame.JobList()->SelectedRow(), 0);
         QCOMPARE(rig.Cell(0, 1), QStringLiteral("2  (加工中 1/2)"));
+        QCOMPARE(rig.Cell(0, 0), QStringLiteral("\u25B6 001"));
         QCOMPARE(rig.Cell(1, 1), QStringLiteral("1"));
-        QVERIFY(rig.frame.JobList()->model()->index(0, 1).data(Qt::BackgroundRole) !=
-                rig.frame.JobList()->model()->index(1, 1).data(Qt::BackgroundRole));
+        QCOMPARE(rig.Cell(1, 0), QStringLiteral("002"));
+        QVERIFY(rig.Background(0) != plainBackground);
+        QCOMPARE(rig.Background(1), plainBackground);
         QTRY_COMPARE_WITH_TIMEOUT(
             rig.Status(), QStringLiteral("正在加工：two.plt---第001页（第 1 份，共 2 份）"), 2000);
         // The picture once the machine works the copy and the panel has said so.
@@ -188,7 +197,8 @@ class JobRowsTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(
             rig.Status(), QStringLiteral("第 1 份（共 2 份）加工完成：two.plt---第001页"), 2000);
         QCOMPARE(rig.Cell(0, 1), QStringLiteral("1"));
-        QCOMPARE(rig.Cell(0, 1, Qt::BackgroundRole), plainBackground);
+        QCOMPARE(rig.Cell(0, 0), QStringLiteral("001"));
+        QCOMPARE(rig.Background(0), plainBackground);
 
         // The second copy: what was said of the first gives way at once.
         QTRY_VERIFY_WITH_TIMEOUT(MachineState == kStateReady, 5000);
@@ -278,6 +288,42 @@ class JobRowsTest : public QObject {
         QVERIFY2(box->width() >= TitleBarWidth(*box) && TitleBarWidth(*box) > title + 100,
                  qPrintable(QString::number(box->width())));
         frame.Shutdown();
+    }
+
+    // The copies dialog of the list is as wide as its title needs; the pen analysis' file chooser
+    // shows the design's filters once and lists every file under "All file(*.*)".
+    void theCopiesDialogFitsItsTitleAndThePenChooserItsFiles() {
+        uitest::CleanState clean;
+        CQuorlaxDoc doc;
+        doc.AppendPage(SquarePage("a.plt", 1));
+        CMyListView list(doc);
+        list.show();
+        list.SelectRow(0);
+        int width = 0;
+        int needed = 0;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog != nullptr);
+            width = dialog->width();
+            needed = TitleBarWidth(*dialog);
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        list.CommandAction(kCmdListCopies)->trigger();
+        QVERIFY2(needed > 0 && width >= needed,
+                 qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
+
+        Folder folder;
+        CDlgSetDir settings;
+        settings.show();
+        DialogLook look;
+        LookAtNextDialog(&look, folder.dir.path(), QStringLiteral("All file(*.*)"));
+        auto* analyse = uitest::Control<QPushButton>(&settings, CDlgSetDir::kIdAnalysePens);
+        QVERIFY(analyse != nullptr);
+        analyse->click();
+        QVERIFY(look.seen);
+        QCOMPARE(look.shown, (QStringList{"HP-GL(*.plt)", "All file(*.*)"}));
+        QCOMPARE(look.plotFiles, QStringList{QStringLiteral("a.plt")});
+        QCOMPARE(look.allFiles, (QStringList{"README", "a.plt", "b.txt"}));
     }
 
     // The names column takes what the others leave; a name with a line break stays on its row.

@@ -46,8 +46,11 @@ std::array<std::string, kJobListColumns> JobListRowTexts(const COnePage& page, i
         }
         copies += ")";
     }
-    return {JobListNumberText(static_cast<size_t>(index)), copies, JobListSizeText(page),
-            JobListShownName(page)};
+    std::string number = JobListNumberText(static_cast<size_t>(index));
+    if (worked) {
+        number = "\u25B6 " + number;  // "▶ 001", seen on a selected row too
+    }
+    return {number, copies, JobListSizeText(page), JobListShownName(page)};
 }
 
 bool KeepsShownPage(const COnePage* shown, const COnePage* worked) {

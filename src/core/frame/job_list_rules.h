@@ -16,9 +16,9 @@ inline constexpr int kJobListColumnWidths[kJobListColumns] = {80, 220, 220, 600}
 // The header of a column in the language in force.
 const char* JobListHeader(int column);
 // The four texts of row `index` (0-based) showing `page`, its source escaped (one line
-// whatever the name holds). The row of the page being worked (`worked`) is marked: its copies
-// are followed by the copy being worked ("2  (加工中 1/2)"), or by the mark alone while the
-// copy is not known.
+// whatever the name holds). The row of the page being worked (`worked`) is marked: "▶ " before
+// its number, and its copies followed by the copy being worked ("2  (加工中 1/2)"), or by the
+// mark alone while the copy is not known.
 std::array<std::string, kJobListColumns> JobListRowTexts(const COnePage& page, int index,
                                                          bool worked = false, CopyOf copy = {});
 

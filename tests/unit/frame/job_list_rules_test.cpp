@@ -84,7 +84,7 @@ TEST_F(JobListRulesTest, TheWorkedRowIsMarkedWithItsCopyAndNamesStayOnOneLine) {
         SetDisp().Language = c.language;
         texts = JobListRowTexts(page, 0, true, c.copy);
         EXPECT_EQ(texts[1], c.copies);
-        EXPECT_EQ(texts[0], "001");
+        EXPECT_EQ(texts[0], "\u25B6 001");
     }
 }
 
