@@ -3,6 +3,7 @@
 // the file dialogs' filters, several files added at once and the File menu's commands. The jobs
 // run against the simulated machine over the network link.
 #include <QComboBox>
+#include <QDockWidget>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QMenu>
@@ -19,6 +20,7 @@
 #include "core/link/status_thread.h"
 #include "sim_machine.h"
 #include "ui/dialogs/dlg_set_dir.h"
+#include "ui/dialogs/my_dlg_bar.h"
 #include "ui/frame/main_frame.h"
 #include "ui/platform/qt_platform.h"
 #include "ui/views/my_list_view.h"
@@ -214,6 +216,10 @@ class JobRowsTest : public QObject {
         QCOMPARE(rig.frame.Doc().pages.size(), size_t{1});
         QVERIFY2(start->toolTip().startsWith(QStringLiteral("开始工作：next.plt---第001页")),
                  qPrintable(start->toolTip()));
+        auto* panel = qobject_cast<CMyDlgBar*>(rig.frame.PanelDock()->widget());
+        QVERIFY(panel != nullptr);
+        QCOMPARE(panel->Control(kCmdStartWork)->toolTip(), start->toolTip());
+        QVERIFY(start->toolTip().contains(QStringLiteral("F5")));
 
         // A single copy keeps the page's own texts.
         QTRY_VERIFY_WITH_TIMEOUT(MachineState == kStateReady, 5000);
