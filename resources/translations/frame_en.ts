@@ -220,6 +220,10 @@ Hide window</translation>
         <source>All file(*.*)</source>
         <translation>All file(*.*)</translation>
     </message>
+    <message>
+        <source>所有绘图文件(*.plt *.dxf *.svg *.svgz *.pdf *.ai)</source>
+        <translation>All drawings(*.plt *.dxf *.svg *.svgz *.pdf *.ai)</translation>
+    </message>
 </context>
 <context>
     <name>quorlax::CMyListView</name>

@@ -284,8 +284,15 @@ class FrameHeldTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(rig.frame.statusBar()->currentMessage().contains(said), 10000);
         QVERIFY(rig.frame.statusBar()->currentMessage().contains(QStringLiteral("lost.plt")));
         QVERIFY(rig.frame.statusBar()->styleSheet().contains(QStringLiteral("color")));
-        // However narrow the window, the whole notice can be read.
-        QCOMPARE(rig.frame.statusBar()->toolTip(), rig.frame.statusBar()->currentMessage());
+        // However narrow the window, the whole notice can be read: cut with "…" in the bar,
+        // whole in its tooltip.
+        const QString tip = rig.frame.statusBar()->toolTip();
+        QVERIFY(tip.contains(said) && tip.contains(QStringLiteral("lost.plt")));
+        QString shown = rig.frame.statusBar()->currentMessage();
+        if (shown.endsWith(QChar(0x2026))) {
+            shown.chop(1);
+        }
+        QVERIFY2(tip.startsWith(shown) && tip.size() >= shown.size(), qPrintable(tip));
         QVERIFY(rig.messages.texts.empty());  // nothing modal
         QTRY_COMPARE_WITH_TIMEOUT(rig.StateText(), state, 10000);
         QVERIFY(uitest::SaveScreenshot(rig.frame, shot));

@@ -142,7 +142,8 @@ class FramePanelJobTest : public QObject {
         const auto held = rig.sim.Model().HeadPosition();
         QTest::qWait(400);
         QCOMPARE(rig.sim.Model().HeadPosition(), held);
-        QCOMPARE(rig.CopiesOfRow(0), QStringLiteral("2"));
+        // The row of the paused page stays marked with the copy it works.
+        QCOMPARE(rig.CopiesOfRow(0), QStringLiteral("2  (加工中 1/2)"));
 
         QVERIFY(rig.Click(kIdStartWork));  // resumes
         QTRY_VERIFY_WITH_TIMEOUT(rig.MachineIn(kStateWorking), 2000);

@@ -1,8 +1,11 @@
 #include "core/document/job_list_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "core/document/quorlax_doc.h"
 #include "core/platform/message.h"
+#include "core/platform/text_escape.h"
 
 namespace quorlax {
 
@@ -25,6 +28,37 @@ std::string JobListNameText(const COnePage& page) {
     char buf[48];
     std::snprintf(buf, sizeof buf, PickText("---第%03d页", "---Page %03d"), page.PageNumber);
     return page.Name + buf;
+}
+
+std::string JobListShownName(const COnePage& page) {
+    return EscapeText(JobListNameText(page));
+}
+
+std::string CopyOfText(CopyOf copy) {
+    return std::to_string(copy.number) + "/" + std::to_string(copy.total);
+}
+
+CopyOf CopyCounter::Start(const COnePage* page, int32_t copiesLeft) {
+    if (page != page_) {
+        page_ = page;
+        finished_ = 0;
+    }
+    working_ = true;
+    current_ = {finished_ + 1, finished_ + std::max(copiesLeft, 1)};
+    return current_;
+}
+
+void CopyCounter::Finished() {
+    if (working_ && page_ != nullptr) {
+        ++finished_;
+    }
+}
+
+void CopyCounter::Keep(const JobPages& pages) {
+    if (page_ != nullptr && std::find(pages.begin(), pages.end(), page_) == pages.end()) {
+        page_ = nullptr;
+        finished_ = 0;
+    }
 }
 
 }  // namespace quorlax

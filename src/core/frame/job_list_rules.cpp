@@ -36,9 +36,29 @@ const char* JobListHeader(int column) {
     }
 }
 
-std::array<std::string, kJobListColumns> JobListRowTexts(const COnePage& page, int index) {
-    return {JobListNumberText(static_cast<size_t>(index)), std::to_string(page.Copies),
-            JobListSizeText(page), JobListNameText(page)};
+std::array<std::string, kJobListColumns> JobListRowTexts(const COnePage& page, int index,
+                                                         bool worked, CopyOf copy) {
+    std::string copies = std::to_string(page.Copies);
+    if (worked) {
+        copies += PickText("  (加工中", "  (working");
+        if (copy.Known()) {
+            copies += " " + CopyOfText(copy);
+        }
+        copies += ")";
+    }
+    std::string number = JobListNumberText(static_cast<size_t>(index));
+    if (worked) {
+        number = "\u25B6 " + number;  // "▶ 001", seen on a selected row too
+    }
+    return {number, copies, JobListSizeText(page), JobListShownName(page)};
+}
+
+bool KeepsShownPage(const COnePage* shown, const COnePage* worked) {
+    if (shown == nullptr || shown == worked) {
+        return false;
+    }
+    return std::any_of(shown->Curves.begin(), shown->Curves.end(),
+                       [](const auto& curve) { return curve->Selected; });
 }
 
 int WorkedRow(const CQuorlaxDoc& doc, bool jobRuns) {

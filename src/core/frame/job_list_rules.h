@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "core/document/job_list_text.h"
+
 namespace quorlax {
 
 class COnePage;
@@ -13,12 +15,21 @@ inline constexpr int kJobListColumnWidths[kJobListColumns] = {80, 220, 220, 600}
 
 // The header of a column in the language in force.
 const char* JobListHeader(int column);
-// The four texts of row `index` (0-based) showing `page`.
-std::array<std::string, kJobListColumns> JobListRowTexts(const COnePage& page, int index);
+// The four texts of row `index` (0-based) showing `page`, its source escaped (one line
+// whatever the name holds). The row of the page being worked (`worked`) is marked: "▶ " before
+// its number, and its copies followed by the copy being worked ("2  (加工中 1/2)"), or by the
+// mark alone while the copy is not known.
+std::array<std::string, kJobListColumns> JobListRowTexts(const COnePage& page, int index,
+                                                         bool worked = false, CopyOf copy = {});
 
 // The job list view's edits. `jobRuns` says whether the job runner's thread exists; the page
 // being worked is the one the document names (CQuorlaxDoc::Worked), position 0 while a job runs
 // that named none. Refusals are shown as messages.
+
+// When a job starts the graphic view turns to the page being worked, unless the operator is
+// editing another page there (one with curves selected): that page stays, and the status bar
+// names the page being worked.
+bool KeepsShownPage(const COnePage* shown, const COnePage* worked);
 
 // The row of the page being worked, -1 for none.
 int WorkedRow(const CQuorlaxDoc& doc, bool jobRuns);

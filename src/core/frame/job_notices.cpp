@@ -4,7 +4,21 @@
 
 namespace quorlax {
 
-JobNotice JobEndNotice(int doneCode, const JobOutcome& outcome, const std::string& page) {
+namespace {
+
+// " (copy 1 of 2)" when the page has several copies.
+std::string CopySuffix(CopyOf copy) {
+    if (copy.total < 2) {
+        return {};
+    }
+    return PickText("（第 ", " (copy ") + std::to_string(copy.number) +
+           PickText(" 份，共 ", " of ") + std::to_string(copy.total) + PickText(" 份）", ")");
+}
+
+}  // namespace
+
+JobNotice JobEndNotice(int doneCode, const JobOutcome& outcome, const std::string& page,
+                       CopyOf copy) {
     if (doneCode == kJobDoneCancelled) {
         return {PickText("加工已取消：", "Job cancelled: ") + page, true};
     }
@@ -17,7 +31,26 @@ JobNotice JobEndNotice(int doneCode, const JobOutcome& outcome, const std::strin
         return {PickText("连接中断期间未看到加工结束：", "The job's end was not seen: ") + page,
                 true};
     }
+    if (copy.total >= 2) {
+        return {PickText("第 ", "Copy ") + std::to_string(copy.number) +
+                    PickText(" 份（共 ", " of ") + std::to_string(copy.total) +
+                    PickText(" 份）加工完成：", " finished: ") + page,
+                false};
+    }
     return {PickText("加工完成：", "Job finished: ") + page, false};
+}
+
+JobNotice WorkingNotice(const std::string& page, CopyOf copy) {
+    return {PickText("正在加工：", "Working: ") + page + CopySuffix(copy), false};
+}
+
+std::string StartTip(const std::string& page, bool resumes) {
+    const std::string command = PickText("开始工作", "Start work");
+    if (page.empty()) {
+        return command;
+    }
+    return command + (resumes ? PickText("（继续）：", " (resume): ") : PickText("：", ": ")) +
+           page;
 }
 
 JobNotice PanelConfirmNotice(const std::string& page) {

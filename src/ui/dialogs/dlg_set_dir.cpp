@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,6 +17,7 @@
 #include "ui/dialogs/ok_cancel_row.h"
 #include "ui/dialogs/tab_order.h"
 #include "ui/widgets/control_id.h"
+#include "ui/widgets/file_dialog.h"
 
 namespace quorlax {
 namespace {
@@ -140,8 +140,10 @@ void CDlgSetDir::AnalysePens(const QString& path) {
 }
 
 void CDlgSetDir::ChooseAndAnalyse() {
-    const QString path = QFileDialog::getOpenFileName(
-        this, QString(), QString(), QStringLiteral("HP-GL(*.plt);;All file(*.*)"));
+    const QString path =
+        AskForFiles(this, QString(), QString(),
+                    {QStringLiteral("HP-GL(*.plt)"), QStringLiteral("All file(*.*)")}, false)
+            .value(0);
     if (!path.isEmpty()) {
         AnalysePens(path);
     }

@@ -214,6 +214,11 @@ void CMainFrame::CreateMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("menu128"));
     QMenu* file = bar->addMenu(tr("文件(&F)"));
+    file->setObjectName(QStringLiteral("fileMenu"));
+    // The toolbar's add command and the job-list archive, also where a file is looked for.
+    file->addAction(CommandAction(kCmdAddPlotFile));
+    file->addAction(CommandAction(kCmdOpenArchive));
+    file->addSeparator();
     testPlotMenu_ = file->addMenu(tr("打开调机文件"));
     for (const TestPlotEntry& e : kTestPlots) {
         testPlotMenu_->addAction(CommandAction(e.commandId));

@@ -12,11 +12,13 @@
 #include "core/document/job_list_text.h"
 #include "core/document/quorlax_doc.h"
 #include "core/frame/command_ids.h"
+#include "core/frame/job_list_rules.h"
 #include "core/frame/job_notices.h"
 #include "core/job/work_page.h"
 #include "core/link/link_state.h"
 #include "core/link/machine_commands.h"
 #include "ui/dialogs/my_dlg_bar.h"
+#include "ui/frame/command_keys.h"
 #include "ui/frame/main_frame.h"
 #include "ui/frame/send_progress.h"
 #include "ui/views/job_list_model.h"
@@ -42,6 +44,7 @@ CJobFeedback::CJobFeedback(CMainFrame& frame)
             return tr("预计加工时间 %1")
                 .arg(QString::fromStdString(FormatEstimate(e.seconds, e.settled)));
         });
+        list->SetWorkedCopy([this] { return copies_.Current(); });
     }
     panel_ = qobject_cast<CMyDlgBar*>(frame.PanelDock()->widget());
     if (panel_ != nullptr) {
@@ -85,6 +88,7 @@ CJobFeedback::CJobFeedback(CMainFrame& frame)
     modeLabel_->setObjectName(QStringLiteral("modeLabel"));
     frame.statusBar()->addPermanentWidget(modeLabel_);
     ShowModes(LinkUp.load() != 0);
+    ShowStartTip();
 }
 
 CJobFeedback::~CJobFeedback() {
@@ -93,6 +97,30 @@ CJobFeedback::~CJobFeedback() {
 
 void CJobFeedback::JobListChanged(const JobListChange&) {
     estimateStale_ = true;
+    copies_.Keep(frame_.Doc().pages);
+    ShowStartTip();
+}
+
+void CJobFeedback::WorkedPageChanged() {
+    ShowStartTip();
+}
+
+void CJobFeedback::ShowStartTip() {
+    const CQuorlaxDoc& doc = frame_.Doc();
+    const COnePage* worked = doc.Worked().Page();
+    const COnePage* next = worked != nullptr ? worked : doc.pages.empty() ? nullptr : doc.pages[0];
+    const QString tip = WithKeyHint(
+        QString::fromStdString(
+            StartTip(next == nullptr ? std::string() : JobListShownName(*next), worked != nullptr)),
+        kCmdStartWork);
+    if (QAction* start = frame_.CommandAction(kCmdStartWork)) {
+        start->setToolTip(tip);
+    }
+    if (panel_ != nullptr) {
+        if (QWidget* button = panel_->Control(kCmdStartWork)) {
+            button->setToolTip(tip);
+        }
+    }
 }
 
 JobTimeModel CJobFeedback::TimeModel() const {
@@ -156,16 +184,26 @@ void CJobFeedback::JobStarted() {
         return;
     }
     const CQuorlaxDoc& doc = frame_.Doc();
-    page_ = doc.pages.empty() ? std::string() : JobListNameText(*doc.pages[0]);
+    const COnePage* worked = doc.Worked().Page();
+    if (worked == nullptr && !doc.pages.empty()) {
+        worked = doc.pages[0];
+    }
+    page_ = worked == nullptr ? std::string() : JobListShownName(*worked);
     waitNoticeShown_ = false;
+    waitShownNow_ = false;
     const JobSpeeds speeds = JobSpeeds::FromSettings();
     TimeEstimate estimate;
-    if (!doc.pages.empty()) {
-        jobFeatures_ = MeasureJob(*doc.pages[0], speeds);
+    if (worked != nullptr) {
+        jobFeatures_ = MeasureJob(*worked, speeds);
         estimate = EstimateJob(measuredJobs_, jobFeatures_, speeds);
         jobEstimate_ = estimate.seconds;
         jobEstimateSettled_ = estimate.settled;
+        copies_.Start(worked,
+                      doc.Worked().Active() ? doc.Worked().CopiesAtStart() : worked->Copies);
     }
+    ShowWorkedPage(worked);
+    // What the status bar said of the job before (its end, the panel's wait) has ended.
+    ShowNotice(WorkingNotice(page_, copies_.Current()).text);
     workTimer_.invalidate();
     pausedSinceStart_ = false;
     // During the job the label tells the remaining time.
@@ -179,6 +217,25 @@ void CJobFeedback::JobStarted() {
                                          HeadMapping::FromSettings(origin.X, origin.Y, true));
     track_->SetTopSpeed(estimate.topSpeed);
     frame_.GraphicView()->Overlay().SetTrack(track_);
+}
+
+void CJobFeedback::ShowWorkedPage(const COnePage* worked) {
+    const CQuorlaxDoc& doc = frame_.Doc();
+    CQuorlaxView* view = frame_.GraphicView();
+    const int shown = view->CurrentPage();
+    const COnePage* shownPage = shown >= 0 && static_cast<size_t>(shown) < doc.pages.size()
+                                    ? doc.pages[static_cast<size_t>(shown)]
+                                    : nullptr;
+    const long row = doc.Worked().IndexIn(doc.pages);
+    frame_.JobList()->Model()->MarksChanged();
+    if (row < 0 || KeepsShownPage(shownPage, worked)) {
+        return;
+    }
+    if (shownPage != worked) {
+        frame_.JobList()->SelectRow(static_cast<int>(row));
+        view->ShowPage(static_cast<int>(row));
+        view->Redraw();
+    }
 }
 
 void CJobFeedback::JobEnding(int doneCode) {
@@ -195,11 +252,18 @@ void CJobFeedback::JobEnding(int doneCode) {
         measuredJobs_ = LoadMeasuredJobs(Settings().AppDir);
     }
     workTimer_.invalidate();
-    const JobNotice notice = JobEndNotice(doneCode, outcome, page_);
+    if (doneCode == kJobDoneEnded && outcome.sendResult == 0 && outcome.endSeen) {
+        copies_.Finished();
+    }
+    const JobNotice notice = JobEndNotice(doneCode, outcome, page_, copies_.Current());
     ShowNotice(notice.text, notice.warning ? NoticeLevel::Warning : NoticeLevel::Info);
 }
 
 void CJobFeedback::JobEnded() {
+    copies_.Stop();
+    copies_.Keep(frame_.Doc().pages);
+    frame_.JobList()->Model()->MarksChanged();
+    waitShownNow_ = false;
     track_.reset();
     frame_.GraphicView()->Overlay().SetTrack(nullptr);
     frame_.GraphicView()->Redraw();
@@ -234,7 +298,12 @@ void CJobFeedback::OnPosition(bool linkUp, int32_t x, int32_t y) {
             QString::fromStdString(FormatEstimate(RemainingSeconds(), jobEstimateSettled_))));
         if (frame_.Runner().AwaitingPanelConfirm() && !waitNoticeShown_) {
             waitNoticeShown_ = true;
+            waitShownNow_ = true;
             ShowNotice(PanelConfirmNotice(page_).text);
+        } else if (waitShownNow_ && !frame_.Runner().AwaitingPanelConfirm()) {
+            // Confirmed: the wait is over, the job goes on.
+            waitShownNow_ = false;
+            ShowNotice(WorkingNotice(page_, copies_.Current()).text);
         }
     }
     if (!frame_.Runner().JobThreadExists()) {

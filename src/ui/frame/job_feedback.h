@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/app/feedback_options.h"
+#include "core/document/job_list_text.h"
 #include "core/document/quorlax_doc.h"
 #include "core/job/job_estimate.h"
 #include "core/job/job_track.h"
@@ -59,7 +60,12 @@ class CJobFeedback : public QObject, private JobListListener {
 
   private:
     void JobListChanged(const JobListChange& change) override;
+    void WorkedPageChanged() override;
+    // The start command's tooltip names the page it starts.
+    void ShowStartTip();
     void ShowEstimate();
+    // The graphic view turns to the page a job starts on, unless the operator edits another.
+    void ShowWorkedPage(const COnePage* worked);
     void SetHeadMarker(bool on);
     void ShowModes(bool linkUp);
     void SaveOptions();
@@ -71,6 +77,9 @@ class CJobFeedback : public QObject, private JobListListener {
     std::string page_;
     bool waitNoticeShown_ = false;
     std::vector<MeasuredJob> measuredJobs_;
+    // The panel's confirmation is awaited and said so in the status bar.
+    bool waitShownNow_ = false;
+    CopyCounter copies_;
     JobFeatures jobFeatures_;
     double jobEstimate_ = 0;
     bool jobEstimateSettled_ = false;

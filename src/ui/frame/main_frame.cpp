@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <QUrl>
@@ -40,6 +41,7 @@
 #include "ui/platform/qt_platform.h"
 #include "ui/views/my_list_view.h"
 #include "ui/views/quorlax_view.h"
+#include "ui/widgets/file_dialog.h"
 
 namespace quorlax {
 
@@ -108,6 +110,15 @@ CMainFrame::CMainFrame(Options options, QWidget* parent)
     progress_ = new CSendProgress(statusBar());
     statusBar()->addPermanentWidget(progress_);
     statusBar()->setObjectName(QStringLiteral("statusBar"));
+    statusBar()->installEventFilter(this);
+    // A status text that replaced the notice or cleared it takes the notice's tooltip with it.
+    connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& shown) {
+        if (shown != noticeShown_) {
+            notice_.clear();
+            noticeShown_.clear();
+            statusBar()->setToolTip(shown);
+        }
+    });
     feedback_ = new CJobFeedback(*this);
     UpdateCommandStates();
 
@@ -164,30 +175,46 @@ void CMainFrame::RunCommand(int id) {
     }
 }
 
+QStringList CMainFrame::AddFileFilters() {
+    return {tr("所有绘图文件(*.plt *.dxf *.svg *.svgz *.pdf *.ai)"), tr("HP-GL(*.plt)"),
+            tr("All file(*.*)")};
+}
+
 QString CMainFrame::ChooseFile(int commandId) {
     if (chooseFile_) {
         return chooseFile_(commandId);
     }
-    const QString filters = tr("HP-GL(*.plt)") + QStringLiteral(" (*.plt);;") +
-                            tr("All file(*.*)") + QStringLiteral(" (*)");
+    // The design's filter texts as they stand: the dialog reads the patterns from them.
     switch (commandId) {
         case kCmdAddPlotFile:
-            return QFileDialog::getOpenFileName(
-                this, QString(), QString(),
-                filters + QStringLiteral(";;DXF/SVG (*.dxf *.svg *.svgz)"));
+            return ChooseFiles(commandId).value(0);
         case kCmdHeldJobs: {
             const QString dir = QString::fromStdString(HeldDir(Settings().AppDir));
             QDir().mkpath(dir);
-            return QFileDialog::getOpenFileName(
-                this, tr("保留的作业"), dir,
-                tr("保留的作业") + QStringLiteral(" (*") + QString::fromLatin1(kHeldFileSuffix) +
-                    QStringLiteral(");;") + tr("All file(*.*)") + QStringLiteral(" (*)"));
+            return AskForFiles(this, tr("保留的作业"), dir,
+                               {tr("保留的作业") + QStringLiteral(" (*") +
+                                    QString::fromLatin1(kHeldFileSuffix) + QLatin1Char(')'),
+                                tr("All file(*.*)")},
+                               false)
+                .value(0);
         }
         case kCmdSaveList:
-            return QFileDialog::getSaveFileName(this, QString(), QString(), filters);
+            return AskForSaveFile(this, QString(), QString(),
+                                  {tr("HP-GL(*.plt)"), tr("All file(*.*)")});
         default:
             return QFileDialog::getOpenFileName(this);
     }
+}
+
+QStringList CMainFrame::ChooseFiles(int commandId) {
+    if (chooseFiles_) {
+        return chooseFiles_(commandId);
+    }
+    if (chooseFile_) {
+        const QString one = chooseFile_(commandId);
+        return one.isEmpty() ? QStringList() : QStringList{one};
+    }
+    return AskForFiles(this, QString(), QString(), AddFileFilters(), true);
 }
 
 RecoveryRestore CMainFrame::KeepRecoveryCopy(const std::string& path) {
@@ -241,9 +268,16 @@ void CMainFrame::SendProgress(int64_t sent, int64_t total) {
 }
 
 void CMainFrame::OnAddPlotFile() {
-    const QString path = ChooseFile(kCmdAddPlotFile);
-    intake_->Remember(path);
-    handlers_->AddPlotFileCommand(path.toStdString());
+    const QStringList paths = ChooseFiles(kCmdAddPlotFile);
+    if (paths.isEmpty()) {
+        handlers_->AddPlotFileCommand(std::string());  // the list is shown anew all the same
+        return;
+    }
+    // Each file through the same sequence, in the order chosen.
+    for (const QString& path : paths) {
+        intake_->Remember(path);
+        handlers_->AddPlotFileCommand(path.toStdString());
+    }
 }
 
 void CMainFrame::OnSaveList() {
@@ -295,13 +329,38 @@ void CMainFrame::ShowNoticeNow(const QString& text, bool warning) {
     // Red for what went wrong; the next notice takes the colour of its own kind.
     statusBar()->setStyleSheet(warning ? QStringLiteral("QStatusBar { color: #c00000; }")
                                        : QString());
-    statusBar()->showMessage(text);
-    // A long notice is cut where the progress figures begin; the whole of it stays at hand.
-    statusBar()->setToolTip(text);
+    notice_ = text;
+    ShowNoticeText();
     if (tray_ != nullptr && tray_->isVisible()) {
         tray_->showMessage(QStringLiteral("Quorlax"), text,
                            warning ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
     }
+}
+
+void CMainFrame::ShowNoticeText() {
+    QStatusBar* bar = statusBar();
+    // The message has the room left of the first widget beside it.
+    int room = bar->width();
+    for (QWidget* w : bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w->isVisible() && w->x() > 0 && w->x() < room) {
+            room = w->x();
+        }
+    }
+    room -= 2 * bar->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing) + 12;
+    const QString shown =
+        bar->fontMetrics().elidedText(notice_, Qt::ElideRight, std::max(room, 40));
+    noticeShown_ = shown;
+    bar->showMessage(shown);
+    // A notice cut to the room it has stays whole in the tooltip.
+    bar->setToolTip(notice_);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == statusBar() && event->type() == QEvent::Resize && !notice_.isEmpty() &&
+        !statusBar()->currentMessage().isEmpty()) {
+        ShowNoticeText();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::OnStartWork() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -68,6 +69,13 @@ class CMainFrame : public QMainWindow, private FrameViews, private JobRunnerList
     // File dialogs by default; tests put their own in place.
     using FileChooser = std::function<QString(int commandId)>;
     void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
+    // The add-file command (261) takes several files at once, added one after the other in the
+    // order given; a file dialog by default, else the single chooser's one file.
+    using FilesChooser = std::function<QStringList(int commandId)>;
+    void SetFilesChooser(FilesChooser chooser) { chooseFiles_ = std::move(chooser); }
+    // The filters of the add-file dialog: every drawing the readers take first, then the
+    // plot files and every file.
+    static QStringList AddFileFilters();
 
     // The notification icon's message (icon id, mouse message); its result.
     int TrayMessage(int iconId, int mouseMessage);
@@ -92,6 +100,7 @@ class CMainFrame : public QMainWindow, private FrameViews, private JobRunnerList
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // FrameViews
@@ -109,6 +118,9 @@ class CMainFrame : public QMainWindow, private FrameViews, private JobRunnerList
     QAction* AddCommand(int id, const QString& text, const char* icon = nullptr);
     void UpdateCommandStates();
     QString ChooseFile(int commandId);
+    QStringList ChooseFiles(int commandId);
+    // The notice shown, cut to the status bar's room with "…" (the whole of it in the tooltip).
+    void ShowNoticeText();
 
     void OnAddPlotFile();
     void OnSaveList();
@@ -146,6 +158,9 @@ class CMainFrame : public QMainWindow, private FrameViews, private JobRunnerList
     CIntakeReader* intakeReader_ = nullptr;
     QMenu* testPlotMenu_ = nullptr;
     FileChooser chooseFile_;
+    FilesChooser chooseFiles_;
+    QString notice_;
+    QString noticeShown_;
     NoticeHandler previousNotices_;
     int panelShown_ = 1;
     bool closeWithoutAsking_ = false;

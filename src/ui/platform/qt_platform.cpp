@@ -1,6 +1,8 @@
 #include "ui/platform/qt_platform.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -30,6 +32,24 @@ QMessageBox::Icon ToQtIcon(MsgIcon icon) {
     }
     return QMessageBox::NoIcon;
 }
+
+}  // namespace
+
+int TitleBarWidth(const QWidget& window) {
+    // The title bar shows the title followed by the application's name ("注意 — Quorlax"), in
+    // a font that is often bolder and larger than the window's own.
+    QString title = window.windowTitle();
+    const QString app = QGuiApplication::applicationDisplayName();
+    if (!app.isEmpty() && !title.endsWith(app)) {
+        title += QStringLiteral(" \u2014 ") + app;
+    }
+    QFont font = window.font();
+    font.setBold(true);
+    const int text = QFontMetrics(font).horizontalAdvance(title);
+    return text + text / 5 + kTitleBarButtonsWidth;
+}
+
+namespace {
 
 MsgResult ShowOnGuiThread(const MessageRequest& r) {
     std::unique_ptr<QMessageBox> owned(MakeMessageBox(r, QApplication::activeWindow()));
@@ -90,8 +110,7 @@ QMessageBox* MakeMessageBox(const MessageRequest& r, QWidget* parent) {
     // A box sizes itself by its text alone, so a short text under a long title would cut the
     // title off; room for the title and the frame's buttons beside it.
     if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
-        const int titleWidth =
-            box->fontMetrics().horizontalAdvance(box->windowTitle()) + kTitleBarButtonsWidth;
+        const int titleWidth = TitleBarWidth(*box);
         grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
                       grid->rowCount(), 0, 1, grid->columnCount());
     }

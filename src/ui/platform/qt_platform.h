@@ -18,6 +18,9 @@ void InstallQtMessageHandler();
 // The box for a message: the icon asked for (a question's when none is and it asks, an
 // information's otherwise), its default button, and wide enough to show its whole title.
 QMessageBox* MakeMessageBox(const MessageRequest& request, QWidget* parent);
+// The width a window needs for its whole title in the title bar (the window manager adds the
+// application's name, its icon and buttons).
+int TitleBarWidth(const QWidget& window);
 
 // Delivers the worker threads' events on the GUI thread, blocking the sender until the handler
 // has run. The main window connects to the signals.

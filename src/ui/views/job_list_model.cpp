@@ -1,6 +1,7 @@
 #include "ui/views/job_list_model.h"
 
 #include <QBrush>
+#include <QFont>
 
 #include "core/document/quorlax_doc.h"
 #include "core/frame/job_list_rules.h"
@@ -23,6 +24,12 @@ void JobListModel::Rebuild() {
     endResetModel();
 }
 
+void JobListModel::MarksChanged() {
+    if (rows_ > 0) {
+        emit dataChanged(index(0, 0), index(rows_ - 1, kJobListColumns - 1));
+    }
+}
+
 int JobListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : rows_;
 }
@@ -36,17 +43,28 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || row >= rows_ || static_cast<size_t>(row) >= doc_.pages.size()) {
         return {};
     }
+    const COnePage& page = *doc_.pages[row];
+    const bool worked = doc_.Worked().Is(&page);
     switch (role) {
         case Qt::DisplayRole: {
-            const auto texts = JobListRowTexts(*doc_.pages[row], row);
+            const CopyOf copy = worked && workedCopy_ ? workedCopy_() : CopyOf{};
+            const auto texts = JobListRowTexts(page, row, worked, copy);
             return QString::fromStdString(texts[index.column()]);
         }
         case Qt::TextAlignmentRole:
             return int(Qt::AlignCenter);
         case Qt::ForegroundRole:
-            return QBrush(QColor(0, 0, 255));
+            return QBrush(worked ? QColor(160, 0, 0) : QColor(0, 0, 255));
         case Qt::BackgroundRole:
-            return QBrush(Qt::white);
+            return QBrush(worked ? QColor(255, 236, 150) : QColor(Qt::white));
+        case Qt::FontRole: {
+            if (!worked) {
+                return {};
+            }
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
         case Qt::ToolTipRole:
             return toolTips_ ? QVariant(toolTips_(row)) : QVariant();
         default:

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "core/document/job_list_text.h"
+
 namespace quorlax {
 
 class CQuorlaxDoc;
@@ -24,6 +26,10 @@ class JobListModel : public QAbstractTableModel {
 
     // The tooltip of a row (a page), from whoever knows more about the page than the list.
     void SetToolTips(std::function<QString(int row)> toolTips) { toolTips_ = std::move(toolTips); }
+    // The copy of the page being worked, from whoever counts them.
+    void SetWorkedCopy(std::function<CopyOf()> copy) { workedCopy_ = std::move(copy); }
+    // The page being worked or its copy changed: its row is marked anew, the rows stay.
+    void MarksChanged();
 
   private:
     CQuorlaxDoc& doc_;
@@ -31,6 +37,7 @@ class JobListModel : public QAbstractTableModel {
     // Chosen once, in the language in force when the list was created.
     QStringList headers_;
     std::function<QString(int row)> toolTips_;
+    std::function<CopyOf()> workedCopy_;
 };
 
 }  // namespace quorlax

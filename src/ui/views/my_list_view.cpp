@@ -14,6 +14,7 @@
 #include "core/link/link_state.h"
 #include "core/platform/message.h"
 #include "ui/dialogs/dlg_get_input.h"
+#include "ui/platform/qt_platform.h"
 #include "ui/views/job_list_model.h"
 #include "ui/views/quorlax_view.h"
 
@@ -24,6 +25,8 @@ std::optional<double> AskCopiesWithDialog(QWidget* parent, double current) {
     CDlgGetInput dialog(parent);
     dialog.SetLabel(QString::fromUtf8(PickText("输入份数", "Input Copies")));
     dialog.SetValue(current);
+    // Wide enough for its title beside the program's name in the title bar.
+    dialog.setMinimumWidth(TitleBarWidth(dialog));
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
@@ -47,6 +50,8 @@ CMyListView::CMyListView(CQuorlaxDoc& doc, QWidget* parent)
     setFrameShape(QFrame::StyledPanel);
     verticalHeader()->hide();
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    // The names take what the other columns leave of a wide list.
+    horizontalHeader()->setStretchLastSection(true);
     for (int c = 0; c < kJobListColumns; ++c) {
         setColumnWidth(c, kJobListColumnWidths[c]);
     }
@@ -85,6 +90,10 @@ void CMyListView::JobListChanged(const JobListChange&) {
         askedGone_ = true;
     }
     RefreshList();
+}
+
+void CMyListView::WorkedPageChanged() {
+    model_->MarksChanged();
 }
 
 QAction* CMyListView::CommandAction(int id) const {

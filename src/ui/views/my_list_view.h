@@ -32,6 +32,7 @@ class CMyListView : public QTableView, private JobListListener {
     // The context menu's commands (1102..1105) by number; nullptr for any other.
     QAction* CommandAction(int id) const;
     QMenu* ContextMenu() const { return contextMenu_; }
+    JobListModel* Model() const { return model_; }
 
     // Asks for a page's copies; nullopt when the operator cancelled. The input dialog by default.
     using CopiesAsker = std::function<std::optional<double>(QWidget* parent, double current)>;
@@ -46,6 +47,7 @@ class CMyListView : public QTableView, private JobListListener {
 
   private:
     void JobListChanged(const JobListChange& change) override;
+    void WorkedPageChanged() override;
     void OnDelete();
     void OnClear();
     void OnMoveToFront();

@@ -244,6 +244,44 @@ TEST(JobListTextTest, SizeTruncatesAndNameCarriesThePageNumber) {
     EXPECT_EQ(JobListNumberText(1233), "1234");
 }
 
+// Pages worked copy after copy: the copy number climbs while the page stays, the total follows
+// copies changed meanwhile, and a page that left is counted afresh.
+TEST(CopyCounterTest, CountsTheCopiesOfThePageWorkedOneAfterTheOther) {
+    CQuorlaxDoc doc;
+    for (const char* name : {"a", "b"}) {
+        auto page = std::make_unique<COnePage>();
+        page->Name = name;
+        doc.AppendPage(std::move(page));
+    }
+    const COnePage* a = doc.pages[0];
+    const COnePage* b = doc.pages[1];
+    CopyCounter counter;
+    EXPECT_FALSE(counter.Current().Known());
+    auto is = [](CopyOf c, int n, int t) { return c.number == n && c.total == t; };
+    EXPECT_TRUE(is(counter.Start(a, 2), 1, 2));
+    EXPECT_TRUE(is(counter.Current(), 1, 2));
+    counter.Finished();
+    counter.Stop();
+    EXPECT_FALSE(counter.Current().Known());
+    counter.Keep(doc.pages);
+    EXPECT_TRUE(is(counter.Start(a, 1), 2, 2));
+    // A copy that did not finish (cancelled, end not seen) is not counted.
+    counter.Stop();
+    EXPECT_TRUE(is(counter.Start(a, 1), 2, 2));
+    counter.Finished();
+    counter.Stop();
+    // The operator raised the copies to 3 meanwhile: copy 3 of 5.
+    EXPECT_TRUE(is(counter.Start(a, 3), 3, 5));
+    counter.Stop();
+    // Another page, or 0 copies (worked once): counted from 1.
+    EXPECT_TRUE(is(counter.Start(b, 0), 1, 1));
+    counter.Finished();
+    counter.Stop();
+    doc.DeletePage(1);
+    counter.Keep(doc.pages);
+    EXPECT_TRUE(is(counter.Start(a, 1), 1, 1));
+}
+
 }  // namespace
 }  // namespace quorlax
 

@@ -60,6 +60,48 @@ TEST_F(JobListRulesTest, RowTextsShowNumberCopiesSizeAndNamedPage) {
     EXPECT_EQ(JobListRowTexts(page, 0)[2], "107374182*2");
 }
 
+TEST_F(JobListRulesTest, TheWorkedRowIsMarkedWithItsCopyAndNamesStayOnOneLine) {
+    COnePage page;
+    page.Name = "a\nb.plt";
+    page.PageNumber = 1;
+    page.Copies = 4;
+    auto texts = JobListRowTexts(page, 0);
+    EXPECT_EQ(texts[1], "4");
+    // The name as the work log writes it: the line break does not spill over a second line.
+    EXPECT_EQ(texts[3], "a\\nb.plt---第001页");
+    EXPECT_EQ(texts[3].find('\n'), std::string::npos);
+    struct Case {
+        int language;
+        CopyOf copy;
+        std::string copies;
+    };
+    const Case cases[] = {
+        {0, {2, 5}, "4  (加工中 2/5)"},
+        {1, {2, 5}, "4  (working 2/5)"},
+        {1, {}, "4  (working)"},
+    };
+    for (const Case& c : cases) {
+        SetDisp().Language = c.language;
+        texts = JobListRowTexts(page, 0, true, c.copy);
+        EXPECT_EQ(texts[1], c.copies);
+        EXPECT_EQ(texts[0], "\u25B6 001");
+    }
+}
+
+TEST_F(JobListRulesTest, AJobStartTurnsTheViewUnlessAnotherPageIsBeingEdited) {
+    MakePages(2);
+    const COnePage* worked = doc.pages[0];
+    const COnePage* other = doc.pages[1];
+    EXPECT_FALSE(KeepsShownPage(nullptr, worked));
+    EXPECT_FALSE(KeepsShownPage(worked, worked));
+    EXPECT_FALSE(KeepsShownPage(other, worked));  // only looked at: no curve picked
+    auto curvePage = std::make_unique<COnePage>();
+    curvePage->AppendNewCurve();
+    curvePage->AppendNewCurve().Selected = true;
+    EXPECT_TRUE(KeepsShownPage(curvePage.get(), worked));
+    EXPECT_FALSE(KeepsShownPage(curvePage.get(), curvePage.get()));
+}
+
 TEST_F(JobListRulesTest, HeadersFollowTheLanguage) {
     EXPECT_STREQ(JobListHeader(2), "幅面(Xmm*Ymm)");
     SetDisp().Language = 1;

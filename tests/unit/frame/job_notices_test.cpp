@@ -44,6 +44,42 @@ TEST_F(JobNotices, SayHowTheJobEndedWithThePageInTheChosenLanguage) {
     EXPECT_NE(PanelConfirmNotice("b.plt").text.find("panel: b.plt"), std::string::npos);
 }
 
+TEST_F(JobNotices, ACopyOfSeveralIsToldAsThatCopyNotAsThePage) {
+    struct Case {
+        int language;
+        CopyOf copy;
+        std::string done;
+        std::string working;
+    };
+    const Case cases[] = {
+        {1, {1, 2}, "Copy 1 of 2 finished: a.plt", "Working: a.plt (copy 1 of 2)"},
+        {0, {1, 2}, "第 1 份（共 2 份）加工完成：a.plt", "正在加工：a.plt（第 1 份，共 2 份）"},
+        {1, {2, 2}, "Copy 2 of 2 finished: a.plt", "Working: a.plt (copy 2 of 2)"},
+        // One copy, or none known: the page's own texts.
+        {1, {1, 1}, "Job finished: a.plt", "Working: a.plt"},
+        {0, {}, "加工完成：a.plt", "正在加工：a.plt"},
+    };
+    for (const Case& c : cases) {
+        SetDisp().Language = c.language;
+        EXPECT_EQ(JobEndNotice(kJobDoneEnded, {}, "a.plt", c.copy).text, c.done);
+        EXPECT_EQ(WorkingNotice("a.plt", c.copy).text, c.working);
+    }
+    // A cancel or a failure says so whatever the copy.
+    SetDisp().Language = 1;
+    EXPECT_EQ(
+        JobEndNotice(kJobDoneCancelled, {0, 3, kJobDoneCancelled, true}, "a.plt", {1, 2}).text,
+        "Job cancelled: a.plt");
+}
+
+TEST_F(JobNotices, StartTipNamesThePageItStarts) {
+    SetDisp().Language = 1;
+    EXPECT_EQ(StartTip("", false), "Start work");
+    EXPECT_EQ(StartTip("a.plt---Page 001", false), "Start work: a.plt---Page 001");
+    EXPECT_EQ(StartTip("a.plt---Page 001", true), "Start work (resume): a.plt---Page 001");
+    SetDisp().Language = 0;
+    EXPECT_EQ(StartTip("a.plt---第001页", false), "开始工作：a.plt---第001页");
+}
+
 TEST_F(JobNotices, ModesAreShownOnlyWhenTheyApply) {
     SetDisp().Language = 1;
     EXPECT_EQ(AutoWorkText(0, "/data/plot/"), "");

@@ -1,0 +1,76 @@
+#include "ui/widgets/file_dialog.h"
+
+#include <QFileSystemModel>
+#include <QRegularExpression>
+
+namespace quorlax {
+namespace {
+
+void ApplyPatterns(QFileDialog& dialog, const QString& filter) {
+    if (auto* model = dialog.findChild<QFileSystemModel*>()) {
+        model->setNameFilters(FilterPatterns(filter));
+    }
+}
+
+}  // namespace
+
+QStringList FilterPatterns(const QString& filter) {
+    const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+    const qsizetype close = filter.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close <= open) {
+        return {QStringLiteral("*")};
+    }
+    QStringList patterns =
+        filter.mid(open + 1, close - open - 1)
+            .split(QRegularExpression(QStringLiteral("[ ;]+")), Qt::SkipEmptyParts);
+    for (QString& p : patterns) {
+        if (p == QLatin1String("*.*")) {
+            p = QStringLiteral("*");
+        }
+    }
+    if (patterns.isEmpty()) {
+        patterns << QStringLiteral("*");
+    }
+    return patterns;
+}
+
+void SetFileFilters(QFileDialog& dialog, const QStringList& filters, int selected) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilters(filters);
+    if (filters.isEmpty()) {
+        return;
+    }
+    const QString chosen = filters.value(selected, filters.first());
+    dialog.selectNameFilter(chosen);
+    ApplyPatterns(dialog, chosen);
+    // Queued: after the dialog has put the filter's own reading of the patterns in force.
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog](const QString& filter) { ApplyPatterns(dialog, filter); }, Qt::QueuedConnection);
+}
+
+QStringList AskForFiles(QWidget* parent, const QString& caption, const QString& dir,
+                        const QStringList& filters, bool many) {
+    QFileDialog dialog(parent, caption, dir);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(many ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    SetFileFilters(dialog, filters);
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    return dialog.selectedFiles();
+}
+
+QString AskForSaveFile(QWidget* parent, const QString& caption, const QString& dir,
+                       const QStringList& filters) {
+    QFileDialog dialog(parent, caption, dir);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    SetFileFilters(dialog, filters);
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    return dialog.selectedFiles().value(0);
+}
+
+}  // namespace quorlax
