@@ -200,31 +200,45 @@ bool MatchesWorkLog(const WorkLogEntry& entry, WorkLogKind kind, std::string_vie
 CWorkLogTail::CWorkLogTail(std::string path, size_t limit)
     : path_(std::move(path)), limit_(std::max<size_t>(limit, 1)) {}
 
-std::vector<std::string> CWorkLogTail::ReadNew() {
-    std::vector<std::string> lines;
+CWorkLogTail::~CWorkLogTail() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+bool CWorkLogTail::OpenPath(bool first) {
     const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        known_ = false;
-        return lines;
+        return false;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return lines;
+        return false;
     }
-    if (!known_ || st.st_dev != dev_ || st.st_ino != ino_ || st.st_size < offset_) {
-        // A new file (the first look, a rotation) or one cut short: from its start.
-        const bool first = !known_;
-        known_ = true;
-        dev_ = st.st_dev;
-        ino_ = st.st_ino;
+    fd_ = fd;
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
+    offset_ = 0;
+    pending_.clear();
+    skipToLineStart_ = false;
+    if (first && static_cast<uint64_t>(st.st_size) > limit_) {
+        offset_ = st.st_size - static_cast<off_t>(limit_);
+        skipToLineStart_ = true;
+    }
+    return true;
+}
+
+void CWorkLogTail::ReadHeld(std::vector<std::string>& lines) {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        return;
+    }
+    if (st.st_size < offset_) {
+        // Cut short in place: what is there now is new.
         offset_ = 0;
         pending_.clear();
         skipToLineStart_ = false;
-        if (first && static_cast<uint64_t>(st.st_size) > limit_) {
-            offset_ = st.st_size - static_cast<off_t>(limit_);
-            skipToLineStart_ = true;
-        }
     }
     if (static_cast<uint64_t>(st.st_size - offset_) > limit_) {
         offset_ = st.st_size - static_cast<off_t>(limit_);
@@ -235,7 +249,7 @@ std::vector<std::string> CWorkLogTail::ReadNew() {
     size_t got = 0;
     while (got < chunk.size()) {
         const ssize_t n =
-            ::pread(fd, chunk.data() + got, chunk.size() - got, offset_ + static_cast<off_t>(got));
+            ::pread(fd_, chunk.data() + got, chunk.size() - got, offset_ + static_cast<off_t>(got));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -244,7 +258,6 @@ std::vector<std::string> CWorkLogTail::ReadNew() {
         }
         got += static_cast<size_t>(n);
     }
-    ::close(fd);
     chunk.resize(got);
     offset_ += static_cast<off_t>(got);
 
@@ -252,7 +265,7 @@ std::vector<std::string> CWorkLogTail::ReadNew() {
     if (skipToLineStart_) {
         const size_t end = chunk.find('\n');
         if (end == std::string::npos) {
-            return lines;
+            return;
         }
         skipToLineStart_ = false;
         start = end + 1;
@@ -269,6 +282,31 @@ std::vector<std::string> CWorkLogTail::ReadNew() {
         // No line of the log is that long: drop it, and the rest of it when it comes.
         pending_.clear();
         skipToLineStart_ = true;
+    }
+}
+
+std::vector<std::string> CWorkLogTail::ReadNew() {
+    std::vector<std::string> lines;
+    if (fd_ < 0) {
+        if (!OpenPath(!seen_)) {
+            return lines;
+        }
+        seen_ = true;
+    }
+    ReadHeld(lines);
+    // Whether the path still names the file held: after a rotation the rest of the old one has
+    // just been read, and the new one follows from its start.
+    struct stat st {};
+    const bool named = ::stat(path_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_;
+    if (!named) {
+        if (!pending_.empty() && !skipToLineStart_) {
+            lines.push_back(std::move(pending_));  // the old file's last line, unended
+        }
+        ::close(fd_);
+        fd_ = -1;
+        if (OpenPath(false)) {
+            ReadHeld(lines);
+        }
     }
     return lines;
 }

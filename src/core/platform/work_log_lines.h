@@ -59,24 +59,36 @@ bool MatchesWorkLog(const WorkLogEntry& entry, WorkLogKind kind, std::string_vie
 
 // Follows a log file as it grows: each ReadNew gives the complete lines appended since the last
 // one, reading only those bytes and at most limit of them (when more came, the older ones are
-// skipped). The first read gives the lines of the file's last limit bytes. A file replaced (the
-// log rotated) or shrunk is read anew from its start; a missing file gives nothing until it
-// appears. A line longer than limit is dropped.
+// skipped). The first read gives the lines of the file's last limit bytes. The file read is
+// held open, so that when the log is rotated (the path then names a new file) the rest of the
+// old one is read before the new one is read from its start; a file cut short is read anew
+// from its start, and a missing file gives nothing until it appears. A line longer than limit
+// is dropped.
 class CWorkLogTail {
   public:
     static constexpr size_t kDefaultLimit = size_t{1} << 20;
 
     explicit CWorkLogTail(std::string path, size_t limit = kDefaultLimit);
+    CWorkLogTail(const CWorkLogTail&) = delete;
+    CWorkLogTail& operator=(const CWorkLogTail&) = delete;
+    ~CWorkLogTail();
+
     std::vector<std::string> ReadNew();
     const std::string& Path() const { return path_; }
 
   private:
+    // Opens the file the path names now; false when there is none.
+    bool OpenPath(bool first);
+    // Appends the complete lines added to the held file since the last read.
+    void ReadHeld(std::vector<std::string>& lines);
+
     std::string path_;
     size_t limit_;
-    bool known_ = false;
+    int fd_ = -1;
     dev_t dev_ = 0;
     ino_t ino_ = 0;
     off_t offset_ = 0;
+    bool seen_ = false;  // a file was read before (the first one's start is skipped when long)
     // The start of a line whose end has not been written yet.
     std::string pending_;
     // Set after a skip: the bytes up to the next line break are the rest of a line cut off.

@@ -164,6 +164,11 @@ TEST_F(WorkLogTailTest, ReadsAReplacedOrShortenedFileFromItsStart) {
     EXPECT_TRUE(tail.ReadNew().empty());
     Append(path, "new 1\n");
     EXPECT_EQ(tail.ReadNew(), (std::vector<std::string>{"new 1"}));
+    // Lines added just before a rotation come before those of the new file.
+    Append(path, "last old\n");
+    ASSERT_EQ(std::rename(path.c_str(), (path + ".1").c_str()), 0);
+    Append(path, "first new\n");
+    EXPECT_EQ(tail.ReadNew(), (std::vector<std::string>{"last old", "first new"}));
     // Cut short in place.
     test::WriteFile(path, "n\n");
     EXPECT_EQ(tail.ReadNew(), (std::vector<std::string>{"n"}));
