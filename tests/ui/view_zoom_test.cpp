@@ -1,5 +1,7 @@
 // The graphic view in the main window: a row click zooms to a small page, the zoom commands,
 // and the legend of the tool colours.
+#include <QDir>
+#include <QFile>
 #include <QtTest>
 
 #include "core/document/quorlax_doc.h"
@@ -144,6 +146,38 @@ class ViewZoomTest : public QObject {
         QVERIFY(!HasColour(drawn, legend, PixelOf(SetDisp().PenColor)));
         QCOMPARE(shot.copy(0, legend.bottom() + 1, view.width(), 50),
                  drawn.copy(0, legend.bottom() + 1, view.width(), 50));
+    }
+
+    // The main window after a click on the row of a small test plot: zoomed to it, the legend
+    // in the view's corner.
+    void screenshotOfASmallPageWithTheLegend() {
+        uitest::CleanState clean;
+        CMainFrame frame(CMainFrame::Options{false});
+        frame.resize(1280, 800);
+        // A label of 110 x 40 mm: a pen frame and text stroke, a half-cut and a full-cut shape.
+        const QString plot = clean.appDir.filePath(QStringLiteral("label.plt"));
+        {
+            QFile file(plot);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("IN;SP1;PU0,0;PD4400,0,4400,1600,0,1600,0,0;PU300,1200;PD900,1200,600,1200,"
+                       "600,400;PU1100,400;PD1100,1200,1500,800,1900,1200,1900,400;"
+                       "SP9;PU2300,300;PD3000,300,3000,1300,2300,1300,2300,300;"
+                       "SP4;PU3200,300;PD4100,300,4100,1300,3200,1300,3200,300;PU0,0;SP0;");
+        }
+        frame.SetFileChooser([plot](int) { return plot; });
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.RunCommand(kCmdAddPlotFile);
+        QVERIFY(uitest::IntakeSettles(frame.Handlers()));
+        QVERIFY(!frame.Doc().pages.empty());
+        ClickRow(*frame.JobList(), 0);
+        QVERIFY(SetDisp().ViewScale > 2 * FittedScale(*frame.GraphicView()));
+        QTest::qWait(20);
+        const QString dir = QStringLiteral(QUORLAX_ARTEFACTS_DIR);
+        QDir().mkpath(dir);
+        QVERIFY(frame.grab().save(dir + QStringLiteral("/view_zoom_to_page.png")));
+        frame.RunCommand(kCmdFitToView);
+        QVERIFY(frame.grab().save(dir + QStringLiteral("/view_fit_table.png")));
     }
 };
 

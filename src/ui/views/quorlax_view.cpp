@@ -53,7 +53,6 @@ CQuorlaxView::CQuorlaxView(CQuorlaxDoc& doc, QWidget* parent) : QWidget(parent),
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(false);
-    renderer_.SetFonts(font(), QFont(QStringLiteral("Arial"), 16));
     CreateActions();
 }
 
@@ -171,6 +170,7 @@ DrawOptions CQuorlaxView::Options() const {
     DrawOptions options;
     options.displaySequence = Settings().DisplaySequence.load() != 0;
     options.displayStartAndDir = Settings().DisplayStartAndDir.load() != 0;
+    options.pixelRatio = BufferRatio();
     return options;
 }
 
@@ -183,6 +183,10 @@ void CQuorlaxView::RenderAll() {
         return;
     }
     buffer_.setDevicePixelRatio(BufferRatio());
+    if (glyphRatio_ != BufferRatio()) {
+        glyphRatio_ = BufferRatio();
+        renderer_.SetFonts(font(), QFont(QStringLiteral("Arial"), 16), glyphRatio_);
+    }
     const COnePage* page = ResolvePage();
     const CSetDisp& disp = BufferDisp();
     // The curve boxes only pay off for the pan strips; they are measured at the first one.

@@ -138,6 +138,8 @@ class CQuorlaxView : public QWidget {
     std::vector<CurveBox> boxes_;
     // The display settings mapped for the buffer's pixels (BufferDisp).
     mutable CSetDisp bufferDisp_;
+    // The device pixel ratio the renderer's digits were made for (0: not made yet).
+    double glyphRatio_ = 0.0;
     // The operator's last choice of zoom, kept over a resize: the page zoomed, or the table.
     bool pageZoom_ = false;
     bool boxesCurrent_ = false;
