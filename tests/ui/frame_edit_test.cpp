@@ -175,6 +175,7 @@ class FrameEditTest : public QObject {
             {kCmdPauseWork, QKeyCombination(Qt::Key_F6)},
             {kCmdCancelWork, QKeyCombination(Qt::Key_F7)},
             {kCmdFitToView, Qt::CTRL | Qt::Key_0},
+            {kCmdZoomToPage, Qt::CTRL | Qt::Key_9},
             {kCmdNextPage, QKeyCombination(Qt::Key_PageDown)},
             {kCmdPreviousPage, QKeyCombination(Qt::Key_PageUp)},
             {kCmdUndo, Qt::CTRL | Qt::Key_Z},
@@ -211,6 +212,7 @@ class FrameEditTest : public QObject {
         QVERIFY(view->actions().contains(frame.CommandAction(kCmdNextPage)));
         QVERIFY(view->actions().contains(frame.CommandAction(kCmdPreviousPage)));
         QVERIFY(view->actions().contains(frame.CommandAction(kCmdFitToView)));
+        QVERIFY(view->actions().contains(frame.CommandAction(kCmdZoomToPage)));
 
         // The keys the window had before keep their commands.
         const std::pair<int, QKeySequence> kept[] = {

@@ -425,9 +425,12 @@ class QuorlaxViewTest : public QObject {
         }
         QVERIFY(lit > 50);
         QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(800, 300));
-        // The band leaves no trace once released.
+        // The band leaves no trace once released (the legend is painted over the buffer, away
+        // from the band).
         const QImage after = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(after, view.Buffer());
+        const QRect band(600, 100, 201, 201);
+        QVERIFY(!band.intersects(view.LegendRect()));
+        QCOMPARE(after.copy(band), view.Buffer().copy(band));
     }
 
     void rightClickOpensTheMenuAndRightDragPans() {
@@ -468,6 +471,8 @@ class QuorlaxViewTest : public QObject {
     void wheelStepsZoomAroundTheCursor() {
         doc_.AppendPage(Page({Curve({{10000, 10000}, {14000, 12000}}, 1)}));
         CQuorlaxView& view = ShowView();
+        // From the whole table (the small page alone is shown zoomed to it).
+        view.FitToView();
         const QPoint cursor(612, 217);
         const PlotPoint under = MapToPlot(SetDisp(), cursor.x(), cursor.y());
         struct Case {
@@ -571,10 +576,20 @@ class QuorlaxViewTest : public QObject {
         QCOMPARE(view.CurrentPage(), 0);
         view.ShowPage(1);
         QCOMPARE(view.CurrentPage(), 0);
-        // Once the list is empty again, the removed page no longer shows.
-        QVERIFY(view.Buffer().pixel(300, 200) != 0xFF000000u);
+        // Once the list is empty again, the removed page no longer shows (the small page is
+        // zoomed to, its line across the view's middle).
+        auto lineShown = [&view] {
+            for (int y = 297; y <= 303; ++y) {
+                if (view.Buffer().pixel(500, y) != 0xFF000000u) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(lineShown());
         doc_.DeleteAllPages();
         view.ShowPage(0);
+        QVERIFY(!lineShown());
         QCOMPARE(view.Buffer().pixel(300, 200), 0xFF000000u);
         QCOMPARE(view.Buffer().pixel(36, 574), 0xFF000000u);
     }

@@ -40,6 +40,8 @@ inline constexpr int kCmdPreviousPage = 1143;
 // Added: the head's cross-hair on the graphic view (on/off), and the tray menu's show-window.
 inline constexpr int kCmdHeadMarker = 1150;
 inline constexpr int kCmdShowWindow = 1151;
+// Added: the graphic view zoomed to the page shown (beside the fit of the whole table).
+inline constexpr int kCmdZoomToPage = 1152;
 inline constexpr int kCmdTestPlot30 = 32700;
 inline constexpr int kCmdTestPlot10 = 32701;
 inline constexpr int kCmdTestPlot20 = 32702;

@@ -16,6 +16,7 @@ constexpr uint32_t kLabelPixel = 0xFF00FF00u;
 constexpr uint32_t kOrderPixel = 0xFF000000u | (160u << 16) | (222u << 8) | 150u;
 constexpr uint32_t kArrowFillPixel = 0xFFFFFFFFu;
 constexpr int kSquareHalf = 3;
+constexpr int kArrowReach = 16;
 // Below this many pixels or curves a second thread costs more than it saves.
 constexpr int64_t kParallelArea = 200000;
 constexpr size_t kParallelCurves = 2000;
@@ -204,7 +205,7 @@ void CPageRenderer::Render(const PixelImage& image, PixelRect clip, const CSetDi
         return;
     }
     Canvas cv{image.bits, image.stride, clip.left, clip.top, clip.right, clip.bottom};
-    DrawBase(cv, disp, page);
+    DrawBase(cv, disp, page, options.pixelRatio);
     if (page == nullptr) {
         return;
     }
@@ -262,16 +263,25 @@ void CPageRenderer::DrawCurvesInTwo(Canvas& cv, const PixelImage& image, const C
     }
 }
 
-void CPageRenderer::DrawBase(Canvas& cv, const CSetDisp& disp, const COnePage* page) const {
+int MarkPixels(int pixels, double ratio) {
+    if (!(ratio > 1.0) || !std::isfinite(ratio)) {
+        return pixels;
+    }
+    return static_cast<int>(std::lround(pixels * std::min(ratio, 16.0)));
+}
+
+void CPageRenderer::DrawBase(Canvas& cv, const CSetDisp& disp, const COnePage* page,
+                             double ratio) const {
     FillRect(cv, cv.clipLeft, cv.clipTop, cv.clipRight, cv.clipBottom, PixelOf(disp.BGColor));
     if (page == nullptr) {
         return;
     }
     const ScreenPoint a = MapToPixel(disp, 0, 0);
     const ScreenPoint b = MapToPixel(disp, DisplayUnitsX(disp), DisplayUnitsY(disp));
-    DrawRectOutline(cv, ScreenPoint{a.x - 4, a.y + 4}, ScreenPoint{b.x + 4, b.y - 4},
+    const int gap = MarkPixels(4, ratio);
+    DrawRectOutline(cv, ScreenPoint{a.x - gap, a.y + gap}, ScreenPoint{b.x + gap, b.y - gap},
                     PixelOf(disp.FRColor));
-    DrawGrid(cv, disp);
+    DrawGrid(cv, disp, ratio);
 }
 
 void CPageRenderer::DrawCurves(Canvas& cv, const CSetDisp& disp, const COnePage& page,
@@ -286,7 +296,7 @@ void CPageRenderer::DrawCurves(Canvas& cv, const CSetDisp& disp, const COnePage&
     // into plot units once, generously, so that each box costs four comparisons.
     const bool skipByBox =
         boxes != nullptr && disp.ViewScale > 0.0 && std::isfinite(disp.ViewScale);
-    constexpr int kReach = 18;
+    const int kReach = MarkPixels(18, options.pixelRatio);
     double windowMinX = 0, windowMaxX = 0, windowMinY = 0, windowMaxY = 0;
     if (skipByBox) {
         const double scale = disp.ViewScale;
@@ -297,6 +307,8 @@ void CPageRenderer::DrawCurves(Canvas& cv, const CSetDisp& disp, const COnePage&
         windowMaxY = std::ceil((base - cv.clipTop + kReach) / scale) + 2;
     }
     const int textHeight = orderGlyphs_.Height();
+    const int textMargin = MarkPixels(8, options.pixelRatio);
+    const int textReach = MarkPixels(320, options.pixelRatio);
     std::vector<ScreenPoint> points;
     int n = number;
     char text[24];
@@ -323,9 +335,10 @@ void CPageRenderer::DrawCurves(Canvas& cv, const CSetDisp& disp, const COnePage&
                 MapToPixel(disp, (static_cast<int64_t>(curve.MaxX) + curve.MinX) / 2,
                            (static_cast<int64_t>(curve.MaxY) + curve.MinY) / 2);
             // Format only numbers that may reach the clip (at most 10 digits of ~30 pixels).
-            if (c.x - 8 < cv.clipRight && static_cast<int64_t>(c.x) + 320 >= cv.clipLeft &&
-                c.y - 8 < cv.clipBottom &&
-                static_cast<int64_t>(c.y) + textHeight + 8 >= cv.clipTop) {
+            if (c.x - textMargin < cv.clipRight &&
+                static_cast<int64_t>(c.x) + textReach >= cv.clipLeft &&
+                c.y - textMargin < cv.clipBottom &&
+                static_cast<int64_t>(c.y) + textHeight + textMargin >= cv.clipTop) {
                 FormatNumber(n, 2, text);
                 orderGlyphs_.Draw(cv, c.x, c.y, text, kOrderPixel);
             }
@@ -334,7 +347,8 @@ void CPageRenderer::DrawCurves(Canvas& cv, const CSetDisp& disp, const COnePage&
     }
 }
 
-void CPageRenderer::DrawGrid(Canvas& cv, const CSetDisp& disp) const {
+void CPageRenderer::DrawGrid(Canvas& cv, const CSetDisp& disp, double ratio) const {
+    auto mark = [ratio](int pixels) { return MarkPixels(pixels, ratio); };
     const GridLayout grid = ComputeGridLayout(disp);
     const int64_t unit = static_cast<int64_t>(grid.step) * 40;
     const double step = static_cast<double>(unit) * disp.ViewScale;
@@ -344,18 +358,18 @@ void CPageRenderer::DrawGrid(Canvas& cv, const CSetDisp& disp) const {
     // Y labels and horizontal lines: positions run upwards with k.
     auto rowOf = [&](int64_t k) { return MapToPixel(disp, 0, k * unit).y; };
     const int x0 = MapToPixel(disp, 0, 0).x;
-    ForVisibleIndices(0, grid.ny, -step, rowOf, cv.clipTop + 8 - labelHeight - 8,
-                      cv.clipBottom + 8 + 8, [&](int64_t k, int row) {
+    ForVisibleIndices(0, grid.ny, -step, rowOf, cv.clipTop + mark(8) - labelHeight - mark(8),
+                      cv.clipBottom + mark(8) + mark(8), [&](int64_t k, int row) {
                           FormatNumber(k * grid.step, 3, text);
-                          labelGlyphs_.Draw(cv, x0 - 36, row - 8, text, kLabelPixel);
+                          labelGlyphs_.Draw(cv, x0 - mark(36), row - mark(8), text, kLabelPixel);
                       });
     // X labels on every second line.
     auto columnOf = [&](int64_t k) { return MapToPixel(disp, 2 * k * unit, 0).x; };
     const int y0 = MapToPixel(disp, 0, 0).y;
-    ForVisibleIndices(0, grid.nx / 2, 2 * step, columnOf, cv.clipLeft - 200, cv.clipRight + 20,
-                      [&](int64_t k, int column) {
+    ForVisibleIndices(0, grid.nx / 2, 2 * step, columnOf, cv.clipLeft - mark(200),
+                      cv.clipRight + mark(20), [&](int64_t k, int column) {
                           FormatNumber(2 * k * grid.step, 3, text);
-                          labelGlyphs_.Draw(cv, column - 12, y0 + 6, text, kLabelPixel);
+                          labelGlyphs_.Draw(cv, column - mark(12), y0 + mark(6), text, kLabelPixel);
                       });
 
     // Lines: all horizontal ones share their ends, all vertical ones theirs.
@@ -404,28 +418,30 @@ void CPageRenderer::DrawCurve(Canvas& cv, const CSetDisp& disp, const CCurve& cu
     if (!curve.Selected) {
         return;
     }
+    const int half = MarkPixels(kSquareHalf, options.pixelRatio);
     auto square = [&](ScreenPoint s) {
-        if (s.x + kSquareHalf < cv.clipLeft || s.x - kSquareHalf >= cv.clipRight ||
-            s.y + kSquareHalf < cv.clipTop || s.y - kSquareHalf >= cv.clipBottom) {
+        if (s.x + half < cv.clipLeft || s.x - half >= cv.clipRight || s.y + half < cv.clipTop ||
+            s.y - half >= cv.clipBottom) {
             return;
         }
-        if (s.x - kSquareHalf >= cv.clipLeft && s.x + kSquareHalf <= cv.clipRight &&
-            s.y - kSquareHalf >= cv.clipTop && s.y + kSquareHalf <= cv.clipBottom) {
-            // Wholly inside: the outline of [x-3, x+2] x [y-3, y+2] written directly.
-            uint32_t* topRow = cv.bits + (s.y - kSquareHalf) * cv.stride + (s.x - kSquareHalf);
-            uint32_t* bottomRow = topRow + (2 * kSquareHalf - 1) * cv.stride;
-            for (int k = 0; k < 2 * kSquareHalf; ++k) {
+        if (s.x - half >= cv.clipLeft && s.x + half <= cv.clipRight && s.y - half >= cv.clipTop &&
+            s.y + half <= cv.clipBottom) {
+            // Wholly inside: the outline of [x-half, x+half-1] x [y-half, y+half-1] written
+            // directly.
+            uint32_t* topRow = cv.bits + (s.y - half) * cv.stride + (s.x - half);
+            uint32_t* bottomRow = topRow + (2 * half - 1) * cv.stride;
+            for (int k = 0; k < 2 * half; ++k) {
                 topRow[k] = colour;
                 bottomRow[k] = colour;
             }
-            for (int k = 1; k < 2 * kSquareHalf - 1; ++k) {
+            for (int k = 1; k < 2 * half - 1; ++k) {
                 topRow[k * cv.stride] = colour;
-                topRow[k * cv.stride + 2 * kSquareHalf - 1] = colour;
+                topRow[k * cv.stride + 2 * half - 1] = colour;
             }
             return;
         }
-        DrawRectOutline(cv, ScreenPoint{s.x - kSquareHalf, s.y - kSquareHalf},
-                        ScreenPoint{s.x + kSquareHalf, s.y + kSquareHalf}, colour);
+        DrawRectOutline(cv, ScreenPoint{s.x - half, s.y - half},
+                        ScreenPoint{s.x + half, s.y + half}, colour);
     };
     for (size_t i = 0; i < pts.size(); ++i) {
         square(points[i]);
@@ -436,11 +452,12 @@ void CPageRenderer::DrawCurve(Canvas& cv, const CSetDisp& disp, const CCurve& cu
     }
     if (options.displayStartAndDir && IsCutClass(curve.ToolType) && pts.size() >= 2) {
         const ScreenPoint s = points[0];
-        if (s.x + 16 < cv.clipLeft || s.x - 16 >= cv.clipRight || s.y + 16 < cv.clipTop ||
-            s.y - 16 >= cv.clipBottom) {
+        const int reach = MarkPixels(kArrowReach, options.pixelRatio);
+        if (s.x + reach < cv.clipLeft || s.x - reach >= cv.clipRight || s.y + reach < cv.clipTop ||
+            s.y - reach >= cv.clipBottom) {
             return;
         }
-        const auto corners = ArrowCorners(s, pts[0], pts[1], true);
+        const auto corners = ArrowCorners(s, pts[0], pts[1], true, options.pixelRatio);
         FillPolygon(cv, corners.data(), 3, kArrowFillPixel);
         for (int i = 0; i < 3; ++i) {
             DrawLine(cv, corners[i], corners[(i + 1) % 3], colour);

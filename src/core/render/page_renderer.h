@@ -56,7 +56,14 @@ std::vector<CurveBox> MeasureCurves(const COnePage& page);
 struct DrawOptions {
     bool displaySequence = true;
     bool displayStartAndDir = true;
+    // Buffer pixels per view pixel (the screen's device pixel ratio). The marks around the
+    // drawing (the frame's distance, the grid labels' places, selection squares, start arrows)
+    // grow with it so that they keep their size on the screen; lines stay one pixel thin.
+    double pixelRatio = 1.0;
 };
+
+// A distance of the drawing's marks in buffer pixels for a ratio (see DrawOptions).
+int MarkPixels(int pixels, double ratio);
 
 // A 32-bit pixel buffer of width x height pixels, stride pixels from row to row.
 struct PixelImage {
@@ -89,12 +96,12 @@ class CPageRenderer {
 
   private:
     // Background, and with a page the frame, grid and labels.
-    void DrawBase(Canvas& cv, const CSetDisp& disp, const COnePage* page) const;
+    void DrawBase(Canvas& cv, const CSetDisp& disp, const COnePage* page, double ratio) const;
     // Curves first..last-1, the first cut curve among them numbered number.
     void DrawCurves(Canvas& cv, const CSetDisp& disp, const COnePage& page,
                     const DrawOptions& options, const std::vector<CurveBox>* boxes, size_t first,
                     size_t last, int number) const;
-    void DrawGrid(Canvas& cv, const CSetDisp& disp) const;
+    void DrawGrid(Canvas& cv, const CSetDisp& disp, double ratio) const;
     // points is a buffer reused from curve to curve.
     void DrawCurve(Canvas& cv, const CSetDisp& disp, const CCurve& curve,
                    const DrawOptions& options, std::vector<ScreenPoint>& points) const;

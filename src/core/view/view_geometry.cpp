@@ -149,7 +149,8 @@ GridLayout ComputeGridLayout(const CSetDisp& disp) {
     return grid;
 }
 
-std::array<ScreenPoint, 3> ArrowCorners(ScreenPoint s, PlotPoint p0, PlotPoint p1, bool roundDown) {
+std::array<ScreenPoint, 3> ArrowCorners(ScreenPoint s, PlotPoint p0, PlotPoint p1, bool roundDown,
+                                        double size) {
     const double a = std::atan2(static_cast<double>(p0.y) - p1.y, static_cast<double>(p1.x) - p0.x);
     auto corner = [&](double length, double angle) {
         const double dx = length * std::cos(angle);
@@ -160,7 +161,10 @@ std::array<ScreenPoint, 3> ArrowCorners(ScreenPoint s, PlotPoint p0, PlotPoint p
         }
         return ScreenPoint{TruncPixel(s.x + dx), TruncPixel(s.y + dy)};
     };
-    return {corner(15.0, a), corner(6.0, a + kQuarterTurn), corner(6.0, a - kQuarterTurn)};
+    // The same bound as the drawing's marks (MarkPixels).
+    size = size > 1.0 && std::isfinite(size) ? std::min(size, 16.0) : 1.0;
+    return {corner(15.0 * size, a), corner(6.0 * size, a + kQuarterTurn),
+            corner(6.0 * size, a - kQuarterTurn)};
 }
 
 void ZoomAt(CSetDisp& disp, int x, int y, double factor) {

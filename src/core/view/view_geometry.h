@@ -53,9 +53,9 @@ GridLayout ComputeGridLayout(const CSetDisp& disp);
 
 // The three corners of the start arrow (tip first) at pixel s for a curve starting p0, p1.
 // The corners are truncated toward zero; with roundDown they are rounded down (the drawing's
-// rule, see MapToPixel).
+// rule, see MapToPixel). size scales the arrow (the buffer's pixels per view pixel).
 std::array<ScreenPoint, 3> ArrowCorners(ScreenPoint s, PlotPoint p0, PlotPoint p1,
-                                        bool roundDown = false);
+                                        bool roundDown = false, double size = 1.0);
 
 // Multiplies the scale by factor keeping the plot point under pixel (x, y) in place.
 void ZoomAt(CSetDisp& disp, int x, int y, double factor);

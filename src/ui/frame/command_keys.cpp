@@ -16,6 +16,8 @@ QList<QKeySequence> CommandKeys(int commandId) {
             return {QKeySequence(Qt::Key_F7)};
         case kCmdFitToView:
             return {QKeySequence(Qt::CTRL | Qt::Key_0)};
+        case kCmdZoomToPage:
+            return {QKeySequence(Qt::CTRL | Qt::Key_9)};
         case kCmdNextPage:
             return {QKeySequence(Qt::Key_PageDown)};
         case kCmdPreviousPage:

@@ -63,6 +63,11 @@ void CMainFrame::CreateActions() {
         GraphicView()->FitToView();
         GraphicView()->Redraw();
     });
+    a = AddCommand(kCmdZoomToPage, tr("缩放到页面"));
+    connect(a, &QAction::triggered, this, [this] {
+        GraphicView()->ZoomToPage();
+        GraphicView()->Redraw();
+    });
     a = AddCommand(kCmdStartWork, tr("开始工作"));
     setTips(a, tr("开始工作\n开始工作"));
     on(a, &CMainFrame::OnStartWork);
@@ -159,7 +164,7 @@ void CMainFrame::CreateActions() {
     }
 
     for (int id : {kCmdAddPlotFile, kCmdStartWork, kCmdPauseWork, kCmdCancelWork, kCmdFitToView,
-                   kCmdUndo, kCmdRedo, kCmdNextPage, kCmdPreviousPage}) {
+                   kCmdZoomToPage, kCmdUndo, kCmdRedo, kCmdNextPage, kCmdPreviousPage}) {
         CommandAction(id)->setShortcuts(CommandKeys(id));
     }
     // The panel's buttons of these commands tell their keys too.
@@ -236,6 +241,7 @@ void CMainFrame::CreateMenus() {
     QMenu* view = bar->addMenu(tr("视图(&V)"));
     view->setObjectName(QStringLiteral("viewMenu"));
     view->addAction(CommandAction(kCmdFitToView));
+    view->addAction(CommandAction(kCmdZoomToPage));
     view->addAction(CommandAction(kCmdPreviousPage));
     view->addAction(CommandAction(kCmdNextPage));
 

@@ -30,6 +30,7 @@
 #include "ui/dialogs/dlg_mac_para.h"
 #include "ui/dialogs/dlg_set_clr.h"
 #include "ui/dialogs/dlg_set_dir.h"
+#include "ui/dialogs/dlg_work_log.h"
 #include "ui/dialogs/my_dlg_bar.h"
 #include "ui/frame/about_box.h"
 #include "ui/frame/file_intake.h"
@@ -315,14 +316,14 @@ void CMainFrame::OnWorkLog() {
     if (path.empty()) {
         path = Settings().AppDir + "log/" + CWorkLog::kFileName;
     }
-    if (!FileExists(path)) {
-        ShowMessage(PickText("工作日志还不存在：", "There is no work log yet: ") + path);
-        return;
+    // One window, shown again when asked again; it follows the file while it lives.
+    auto* window = findChild<CDlgWorkLog*>();
+    if (window == nullptr) {
+        window = new CDlgWorkLog(QString::fromStdString(path), this);
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)))) {
-        ShowMessage(PickText("没有可以打开工作日志的程序：", "No program can open the work log: ") +
-                    path);
-    }
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void CMainFrame::ShowNoticeNow(const QString& text, bool warning) {

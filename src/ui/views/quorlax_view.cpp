@@ -12,6 +12,7 @@
 
 #include "core/document/quorlax_doc.h"
 #include "core/model/page_ops.h"
+#include "core/view/page_zoom.h"
 #include "core/view/view_geometry.h"
 #include "core/view/view_selection.h"
 
@@ -23,6 +24,10 @@ namespace {
 constexpr const char* kTrContext = "quorlax::CQuorlaxView";
 constexpr double kZoomIn = 1.25;
 constexpr double kZoomOut = 0.8;
+// The legend's distance from the view's top-right corner and its inner margin, in pixels.
+constexpr int kLegendInset = 8;
+constexpr int kLegendPad = 6;
+constexpr int kLegendSample = 22;
 
 void SetSelectedTool(COnePage& page, int32_t tool) {
     for (auto& curve : page.Curves) {
@@ -31,6 +36,11 @@ void SetSelectedTool(COnePage& page, int32_t tool) {
         }
     }
 }
+
+// The legend's rows: pen, half cut and full cut.
+constexpr const char* kLegendTexts[] = {QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "绘图"),
+                                        QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "半刀"),
+                                        QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "全刀")};
 
 }  // namespace
 
@@ -43,7 +53,6 @@ CQuorlaxView::CQuorlaxView(CQuorlaxDoc& doc, QWidget* parent) : QWidget(parent),
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(false);
-    renderer_.SetFonts(font(), QFont(QStringLiteral("Arial"), 16));
     CreateActions();
 }
 
@@ -109,32 +118,77 @@ void CQuorlaxView::ShowPage(int index) {
     if (currentPage_ >= static_cast<int>(doc_.pages.size())) {
         currentPage_ = 0;
     }
-    FitToView();
+    pageZoom_ = IsSmallPage(SetDisp(), MeasurePage(*ResolvePage()));
+    ApplyZoom();
     Redraw();
 }
 
 void CQuorlaxView::FitToView() {
-    quorlax::FitToView(SetDisp(), width(), height());
+    pageZoom_ = false;
+    ApplyZoom();
+}
+
+void CQuorlaxView::ZoomToPage() {
+    pageZoom_ = true;
+    ApplyZoom();
+}
+
+void CQuorlaxView::ApplyZoom() {
+    const COnePage* page = pageZoom_ ? ResolvePage() : nullptr;
+    if (page != nullptr) {
+        ZoomToBox(SetDisp(), MeasurePage(*page), width(), height());
+    } else {
+        quorlax::FitToView(SetDisp(), width(), height());
+    }
     state_.valid = false;
+}
+
+double CQuorlaxView::BufferRatio() const {
+    const double ratio = devicePixelRatioF();
+    return ratio > 0.0 ? ratio : 1.0;
+}
+
+QSize CQuorlaxView::BufferSize() const {
+    return (QSizeF(size()) * BufferRatio()).toSize();
+}
+
+const CSetDisp& CQuorlaxView::BufferDisp() const {
+    ScaleForPixelRatio(SetDisp(), BufferRatio(), bufferDisp_);
+    return bufferDisp_;
+}
+
+QRect CQuorlaxView::ViewRectOf(const QRect& r) const {
+    if (r.isEmpty()) {
+        return r;
+    }
+    const double ratio = BufferRatio();
+    return QRectF(r.x() / ratio, r.y() / ratio, r.width() / ratio, r.height() / ratio)
+        .toAlignedRect();
 }
 
 DrawOptions CQuorlaxView::Options() const {
     DrawOptions options;
     options.displaySequence = Settings().DisplaySequence.load() != 0;
     options.displayStartAndDir = Settings().DisplayStartAndDir.load() != 0;
+    options.pixelRatio = BufferRatio();
     return options;
 }
 
 void CQuorlaxView::RenderAll() {
-    if (buffer_.size() != size()) {
-        buffer_ = QImage(size(), QImage::Format_RGB32);
+    if (buffer_.size() != BufferSize()) {
+        buffer_ = QImage(BufferSize(), QImage::Format_RGB32);
     }
     if (buffer_.isNull()) {
         state_.valid = false;
         return;
     }
+    buffer_.setDevicePixelRatio(BufferRatio());
+    if (glyphRatio_ != BufferRatio()) {
+        glyphRatio_ = BufferRatio();
+        renderer_.SetFonts(font(), QFont(QStringLiteral("Arial"), 16), glyphRatio_);
+    }
     const COnePage* page = ResolvePage();
-    const CSetDisp& disp = SetDisp();
+    const CSetDisp& disp = BufferDisp();
     // The curve boxes only pay off for the pan strips; they are measured at the first one.
     boxes_.clear();
     boxesCurrent_ = false;
@@ -146,8 +200,8 @@ void CQuorlaxView::RenderAll() {
 }
 
 bool CQuorlaxView::CanShift(const COnePage* page) const {
-    const CSetDisp& disp = SetDisp();
-    if (!state_.valid || buffer_.size() != size() || state_.scale != disp.ViewScale ||
+    const CSetDisp& disp = BufferDisp();
+    if (!state_.valid || buffer_.size() != BufferSize() || state_.scale != disp.ViewScale ||
         state_.viewHeight != disp.ViewHeight) {
         return false;
     }
@@ -171,7 +225,7 @@ void CQuorlaxView::RenderPanned() {
         RenderAll();
         return;
     }
-    const CSetDisp& disp = SetDisp();
+    const CSetDisp& disp = BufferDisp();
     if (!boxesCurrent_) {
         boxes_ = page != nullptr ? MeasureCurves(*page) : std::vector<CurveBox>();
         boxesCurrent_ = true;
@@ -241,12 +295,16 @@ QRect CQuorlaxView::BandRect(int x, int y) const {
 }
 
 void CQuorlaxView::paintEvent(QPaintEvent* event) {
-    if (!bufferCurrent_ || buffer_.size() != size() || !state_.valid) {
+    if (!bufferCurrent_ || buffer_.size() != BufferSize() || !state_.valid) {
         RenderAll();
     }
     bufferCurrent_ = false;
     QPainter painter(this);
-    painter.drawImage(event->rect(), buffer_, event->rect());
+    const QRect area = event->rect();
+    const double ratio = buffer_.devicePixelRatio();
+    painter.drawImage(
+        QRectF(area), buffer_,
+        QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio));
     if (Selecting && (LastX != PressX || LastY != PressY)) {
         // Inverting the pixels shows the band on any background and curve colour.
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -255,6 +313,10 @@ void CQuorlaxView::paintEvent(QPaintEvent* event) {
         painter.drawLine(PressX, LastY, LastX, LastY);
         painter.drawLine(LastX, LastY, LastX, PressY);
         painter.drawLine(LastX, PressY, PressX, PressY);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    if (area.intersects(LegendRect())) {
+        PaintLegend(painter);
     }
     // Last, over everything else.
     if (event->rect().intersects(MarkerRect())) {
@@ -272,14 +334,13 @@ QRect CQuorlaxView::MarkerRect() const {
 }
 
 void CQuorlaxView::ShowHead(bool linkUp, int32_t x, int32_t y) {
-    const CSetDisp& disp = SetDisp();
     const QRect before = MarkerRect();
     overlay_.SetHead(linkUp, x, y);
     const QRect after = MarkerRect();
-    const bool bufferUsable = state_.valid && buffer_.size() == size();
+    const bool bufferUsable = state_.valid && buffer_.size() == BufferSize();
     QRect worked;
     if (bufferUsable && currentPage_ == 0 && ResolvePage() != nullptr) {
-        worked = overlay_.DrawNewlyWorked(buffer_, disp);
+        worked = ViewRectOf(overlay_.DrawNewlyWorked(buffer_, BufferDisp()));
     }
     if (before == after && worked.isEmpty()) {
         return;
@@ -295,7 +356,49 @@ void CQuorlaxView::ShowHead(bool linkUp, int32_t x, int32_t y) {
 
 void CQuorlaxView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    FitToView();
+    ApplyZoom();
+}
+
+QRect CQuorlaxView::LegendRect() const {
+    if (doc_.pages.empty()) {
+        return {};
+    }
+    const QFontMetrics metrics(font());
+    int textWidth = 0;
+    for (const char* text : kLegendTexts) {
+        textWidth = std::max(
+            textWidth, metrics.horizontalAdvance(QCoreApplication::translate(kTrContext, text)));
+    }
+    const int w = 2 * kLegendPad + kLegendSample + kLegendPad + textWidth;
+    const int h = 2 * kLegendPad + 3 * metrics.height();
+    return QRect(width() - kLegendInset - w, kLegendInset, w, h);
+}
+
+void CQuorlaxView::PaintLegend(QPainter& painter) const {
+    const QRect r = LegendRect();
+    if (r.isEmpty()) {
+        return;
+    }
+    const QFontMetrics metrics(font());
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QColor(128, 128, 128));
+    painter.setBrush(QColor(24, 24, 24, 210));
+    painter.drawRect(r.adjusted(0, 0, -1, -1));
+    const int32_t tools[] = {ToolPen, ToolHalfCut, ToolFullCut};
+    int y = r.top() + kLegendPad;
+    for (size_t i = 0; i < std::size(tools); ++i) {
+        const int middle = y + metrics.height() / 2;
+        // The curves' own colour, as the drawing takes it.
+        painter.setPen(QPen(QColor::fromRgb(PixelOf(CurveColor(SetDisp(), tools[i]))), 2));
+        const int left = r.left() + kLegendPad;
+        painter.drawLine(left, middle, left + kLegendSample, middle);
+        painter.setPen(QColor(230, 230, 230));
+        painter.drawText(QPoint(left + kLegendSample + kLegendPad, y + metrics.ascent()),
+                         QCoreApplication::translate(kTrContext, kLegendTexts[i]));
+        y += metrics.height();
+    }
+    painter.restore();
 }
 
 void CQuorlaxView::mousePressEvent(QMouseEvent* event) {

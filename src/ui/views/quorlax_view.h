@@ -9,6 +9,7 @@
 
 class QAction;
 class QMenu;
+class QPainter;
 
 namespace quorlax {
 
@@ -41,11 +42,15 @@ class CQuorlaxView : public QWidget {
     explicit CQuorlaxView(CQuorlaxDoc& doc, QWidget* parent = nullptr);
     ~CQuorlaxView() override;
 
-    // Shows page index of the job list (a negative or too large index shows page 0), fits it
-    // into the view and repaints.
+    // Shows page index of the job list (a negative or too large index shows page 0) and
+    // repaints: zoomed to the page when it is small (IsSmallPage), the whole display area fitted
+    // into the view otherwise.
     void ShowPage(int index);
     // Fits the display area into the view.
     void FitToView();
+    // Zooms the shown page to fill the view (the display area with no page shown). Not drawn
+    // until the next redraw.
+    void ZoomToPage();
     // Repaints at once.
     void Redraw();
     int CurrentPage() const { return currentPage_; }
@@ -65,8 +70,11 @@ class CQuorlaxView : public QWidget {
     // Where the cross-hair is drawn now (empty when it is not).
     QRect MarkerRect() const;
 
-    // The drawing of the current state, as the last redraw left it (tests, screenshots).
+    // The drawing of the current state, as the last redraw left it (tests, screenshots): the
+    // view's size times the device pixel ratio, which the image carries.
     const QImage& Buffer() const { return buffer_; }
+    // Where the legend of the tool colours is painted (empty when no page is shown).
+    QRect LegendRect() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -96,6 +104,15 @@ class CQuorlaxView : public QWidget {
     void RenderPanned();
     bool CanShift(const COnePage* page) const;
     DrawOptions Options() const;
+    // The device pixels per view pixel the buffer is drawn at, and the mapping for it.
+    double BufferRatio() const;
+    QSize BufferSize() const;
+    const CSetDisp& BufferDisp() const;
+    // Sets the scale and offsets to the operator's last choice (pageZoom_).
+    void ApplyZoom();
+    // The rectangle of the buffer, in view pixels, that holds the buffer pixels r.
+    QRect ViewRectOf(const QRect& r) const;
+    void PaintLegend(QPainter& painter) const;
     QRect BandRect(int x, int y) const;
     void PaintNow();
 
@@ -119,6 +136,12 @@ class CQuorlaxView : public QWidget {
     BufferState state_;
     // The shown page's curve bounds as of the last full drawing, for the pan strips.
     std::vector<CurveBox> boxes_;
+    // The display settings mapped for the buffer's pixels (BufferDisp).
+    mutable CSetDisp bufferDisp_;
+    // The device pixel ratio the renderer's digits were made for (0: not made yet).
+    double glyphRatio_ = 0.0;
+    // The operator's last choice of zoom, kept over a resize: the page zoomed, or the table.
+    bool pageZoom_ = false;
     bool boxesCurrent_ = false;
     // Set when the next paint only shows the buffer (our own redraws and the rubber band);
     // any other paint request draws anew, as the page may have changed under the view.

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <array>
+#include <cmath>
 
 namespace quorlax {
 
@@ -53,11 +54,27 @@ CViewRenderer::CViewRenderer() {
     SetFonts(QFont(), QFont(QStringLiteral("Arial"), 16));
 }
 
-void CViewRenderer::SetFonts(const QFont& labelFont, const QFont& orderFont) {
+namespace {
+
+QFont Scaled(QFont font, double ratio) {
+    if (!(ratio > 1.0)) {
+        return font;
+    }
+    if (font.pointSizeF() > 0) {
+        font.setPointSizeF(font.pointSizeF() * ratio);
+    } else if (font.pixelSize() > 0) {
+        font.setPixelSize(static_cast<int>(std::lround(font.pixelSize() * ratio)));
+    }
+    return font;
+}
+
+}  // namespace
+
+void CViewRenderer::SetFonts(const QFont& labelFont, const QFont& orderFont, double ratio) {
     DigitGlyphs label;
     DigitGlyphs order;
-    label.Build(labelFont);
-    order.Build(orderFont);
+    label.Build(Scaled(labelFont, ratio));
+    order.Build(Scaled(orderFont, ratio));
     renderer_.SetGlyphs(label, order);
 }
 

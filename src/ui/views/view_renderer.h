@@ -25,7 +25,9 @@ Canvas CanvasOf(QImage& image, const QRect& clip);
 class CViewRenderer {
   public:
     CViewRenderer();
-    void SetFonts(const QFont& labelFont, const QFont& orderFont);
+    // The digits of the fonts, at ratio buffer pixels per view pixel (the device pixel ratio the
+    // buffer is drawn at), so that they keep their size on the screen.
+    void SetFonts(const QFont& labelFont, const QFont& orderFont, double ratio = 1.0);
 
     // Draws everything that falls into clip; page may be null (empty job list). Large clips
     // are drawn on two threads. With boxes (MeasureCurves of the page as it stands), curves

@@ -223,6 +223,14 @@ TEST(ViewGeometry, ArrowPointsAlongTheFirstSegment) {
     for (const Case& c : cases) {
         EXPECT_EQ(ArrowCorners(s, PlotPoint{0, 0}, c.p1), c.corners) << c.p1.x << "," << c.p1.y;
     }
+    // At two buffer pixels per view pixel the arrow is twice as large; sizes below one, and
+    // beyond reason, are bounded.
+    EXPECT_EQ(ArrowCorners(s, PlotPoint{0, 0}, PlotPoint{10, 0}, false, 2.0),
+              (std::array<ScreenPoint, 3>{ScreenPoint{130, 200}, ScreenPoint{99, 212},
+                                          ScreenPoint{99, 188}}));
+    EXPECT_EQ(ArrowCorners(s, PlotPoint{0, 0}, PlotPoint{10, 0}, false, 0.5),
+              ArrowCorners(s, PlotPoint{0, 0}, PlotPoint{10, 0}));
+    EXPECT_EQ(ArrowCorners(s, PlotPoint{0, 0}, PlotPoint{10, 0}, false, 1e300)[0].x, 100 + 15 * 16);
 }
 
 TEST(ViewGeometry, CurveColourByTool) {

@@ -1,0 +1,199 @@
+#include "core/platform/work_log_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "core/app/settings.h"
+#include "core/platform/work_log.h"
+#include "test_support.h"
+
+namespace quorlax {
+namespace {
+
+void Append(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out << bytes;
+}
+
+class WorkLogLinesTest : public test::SettingsTest {
+  protected:
+    // The lines the writer logs for one event, in each display language.
+    std::vector<std::string> Logged(const std::function<void()>& event) {
+        std::vector<std::string> lines;
+        for (const int language : {0, 1}) {
+            std::remove(dir.File("log/work.log").c_str());
+            WorkLog().Open(dir.File("log"));
+            SetDisp().Language = language;
+            event();
+            WorkLog().Close();
+            std::istringstream in(test::ReadFile(dir.File("log/work.log")));
+            std::string line;
+            std::getline(in, line);
+            lines.push_back(line);
+        }
+        SetDisp().Language = 0;
+        return lines;
+    }
+    test::TempDir dir;
+};
+
+// A name with what makes splitting hard: a comma, a bracket, Chinese and a line break (which
+// the log escapes and the table shows escaped).
+const std::string kName = "报表, a (1)\n.plt";
+const std::string kShown = "报表, a (1)\\n.plt";
+
+TEST_F(WorkLogLinesTest, EveryEventOfTheWriterSplitsInBothLanguages) {
+    struct Case {
+        std::function<void(const std::string& label)> log;
+        WorkLogEvent event;
+        bool job;
+    } cases[] = {
+        {[](const std::string&) { worklog::FileTaken(kName, 1234, 2); }, WorkLogEvent::FileTaken,
+         false},
+        {[](const std::string&) { worklog::FileSetAside(kName, "bad data (line 3)", "/r/x.plt"); },
+         WorkLogEvent::FileSetAside, false},
+        {[](const std::string&) { worklog::FileNotDeleted(kName, "Permission denied"); },
+         WorkLogEvent::FileNotDeleted, false},
+        {[](const std::string&) { worklog::FileNotMoved(kName, "Read-only file system"); },
+         WorkLogEvent::FileNotMoved, false},
+        {[](const std::string& l) { worklog::JobStarted(l, 2, true); }, WorkLogEvent::JobStarted,
+         true},
+        {[](const std::string& l) { worklog::JobFinished(l, 12.5); }, WorkLogEvent::JobFinished,
+         true},
+        {[](const std::string& l) { worklog::JobFailed(l, "no answer (timeout)", "held 1"); },
+         WorkLogEvent::JobFailed, true},
+        {[](const std::string& l) { worklog::JobCancelled(l, ""); }, WorkLogEvent::JobCancelled,
+         true},
+        {[](const std::string& l) { worklog::JobEndNotSeen(l); }, WorkLogEvent::JobEndNotSeen,
+         true},
+        {[](const std::string&) { worklog::LinkLost(); }, WorkLogEvent::LinkLost, false},
+        {[](const std::string&) { worklog::LinkBack(); }, WorkLogEvent::LinkBack, false},
+        {[](const std::string&) { worklog::RecoveryRestored(3); }, WorkLogEvent::RecoveryRestored,
+         false},
+        {[](const std::string&) { worklog::PagesHeld("a note"); }, WorkLogEvent::Other, false},
+    };
+    for (const Case& c : cases) {
+        // The page label is in the language it was made in, as the job list shows it.
+        const std::vector<std::string> lines =
+            Logged([&] { c.log(kName + (SetDisp().Language ? "---Page 007" : "---第007页")); });
+        for (const std::string& line : lines) {
+            const WorkLogEntry e = ParseWorkLogLine(line);
+            EXPECT_EQ(e.event, c.event) << line;
+            EXPECT_EQ(e.time, line.substr(0, 19));
+            EXPECT_EQ(e.text, line.substr(21));
+            const bool named = c.event <= WorkLogEvent::JobEndNotSeen;
+            EXPECT_EQ(e.file, named ? kShown : "") << line;
+            EXPECT_EQ(e.page, c.job ? "007" : "") << line;
+        }
+    }
+}
+
+TEST_F(WorkLogLinesTest, ALineOfNoKnownFormIsKeptWhole) {
+    for (const std::string line :
+         {"", "garbage", "2026-13-0x 10:00:00  File taken: a.plt, 1 bytes, 1 page(s)",
+          "2026-01-02 10:00:00 File taken: one space", "2026-01-02 10:00"}) {
+        const WorkLogEntry e = ParseWorkLogLine(line);
+        EXPECT_EQ(e.event, WorkLogEvent::Other) << line;
+        EXPECT_EQ(e.time, "");
+        EXPECT_EQ(e.text, line);
+    }
+    // A known beginning without the rest still names what it can.
+    const WorkLogEntry cut = ParseWorkLogLine("2026-01-02 10:00:00  File taken: a.plt");
+    EXPECT_EQ(cut.event, WorkLogEvent::FileTaken);
+    EXPECT_EQ(cut.file, "a.plt");
+    const WorkLogEntry noNumber = ParseWorkLogLine("2026-01-02 10:00:00  Job started: x---Page ");
+    EXPECT_EQ(noNumber.file, "x---Page ");
+    EXPECT_EQ(noNumber.page, "");
+}
+
+TEST(WorkLogFilter, KindsAndSearch) {
+    const WorkLogEntry taken =
+        ParseWorkLogLine("2026-01-02 10:00:00  File taken: Sign.PLT, 1 bytes, 1 page(s)");
+    const WorkLogEntry failed =
+        ParseWorkLogLine("2026-01-03 11:00:00  加工失败 标牌---第001页 (超时)");
+    const WorkLogEntry lost = ParseWorkLogLine("2026-01-03 12:00:00  Link to the machine lost");
+    const WorkLogEntry note = ParseWorkLogLine("2026-01-03 12:00:01  held pages");
+    struct Case {
+        const WorkLogEntry& entry;
+        WorkLogKind kind;
+        const char* search;
+        bool match;
+    } cases[] = {
+        {taken, WorkLogKind::All, "", true},       {taken, WorkLogKind::Files, "sign.plt", true},
+        {taken, WorkLogKind::Jobs, "", false},     {taken, WorkLogKind::Problems, "", false},
+        {taken, WorkLogKind::All, "01-02", true},  {taken, WorkLogKind::All, "01-03", false},
+        {failed, WorkLogKind::Jobs, "标牌", true}, {failed, WorkLogKind::Problems, "超时", true},
+        {failed, WorkLogKind::Files, "", false},   {lost, WorkLogKind::Link, "LOST", true},
+        {lost, WorkLogKind::Problems, "", true},   {note, WorkLogKind::All, "held", true},
+        {note, WorkLogKind::Problems, "", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MatchesWorkLog(c.entry, c.kind, c.search), c.match)
+            << c.entry.text << " / " << static_cast<int>(c.kind) << " / " << c.search;
+    }
+}
+
+class WorkLogTailTest : public ::testing::Test {
+  protected:
+    test::TempDir dir;
+    std::string path = dir.File("work.log");
+};
+
+TEST_F(WorkLogTailTest, GivesOnlyTheCompleteLinesAppended) {
+    CWorkLogTail tail(path);
+    EXPECT_TRUE(tail.ReadNew().empty());  // no file yet
+    Append(path, "one\ntwo\nthr");
+    EXPECT_EQ(tail.ReadNew(), (std::vector<std::string>{"one", "two"}));
+    EXPECT_TRUE(tail.ReadNew().empty());
+    Append(path, "ee\n");
+    EXPECT_EQ(tail.ReadNew(), (std::vector<std::string>{"three"}));
+    Append(path, "four\n");
+    EXPECT_EQ(tail.ReadNew(), (std::vector<std::string>{"four"}));
+}
+
+TEST_F(WorkLogTailTest, ReadsAReplacedOrShortenedFileFromItsStart) {
+    CWorkLogTail tail(path);
+    Append(path, "old 1\nold 2\n");
+    EXPECT_EQ(tail.ReadNew().size(), 2u);
+    // Rotated: the file moves away and a new one begins.
+    ASSERT_EQ(std::rename(path.c_str(), (path + ".1").c_str()), 0);
+    EXPECT_TRUE(tail.ReadNew().empty());
+    Append(path, "new 1\n");
+    EXPECT_EQ(tail.ReadNew(), (std::vector<std::string>{"new 1"}));
+    // Lines added just before a rotation come before those of the new file.
+    Append(path, "last old\n");
+    ASSERT_EQ(std::rename(path.c_str(), (path + ".1").c_str()), 0);
+    Append(path, "first new\n");
+    EXPECT_EQ(tail.ReadNew(), (std::vector<std::string>{"last old", "first new"}));
+    // Cut short in place.
+    test::WriteFile(path, "n\n");
+    EXPECT_EQ(tail.ReadNew(), (std::vector<std::string>{"n"}));
+}
+
+TEST_F(WorkLogTailTest, ReadsAtMostTheLimit) {
+    // 100 lines of 10 bytes; a limit of 35 bytes gives the last three whole lines.
+    std::string text;
+    for (int i = 0; i < 100; ++i) {
+        char line[16];
+        std::snprintf(line, sizeof line, "line %04d\n", i);
+        text += line;
+    }
+    Append(path, text);
+    CWorkLogTail tail(path, 35);
+    EXPECT_EQ(tail.ReadNew(), (std::vector<std::string>{"line 0097", "line 0098", "line 0099"}));
+    // More appended than the limit at once: the older part is skipped.
+    Append(path, text);
+    EXPECT_EQ(tail.ReadNew(), (std::vector<std::string>{"line 0097", "line 0098", "line 0099"}));
+    // A line longer than the limit is dropped whole, and the next one comes.
+    Append(path, std::string(50, 'x'));
+    EXPECT_TRUE(tail.ReadNew().empty());
+    Append(path, std::string(20, 'x') + "\nshort\n");
+    EXPECT_EQ(tail.ReadNew(), (std::vector<std::string>{"short"}));
+}
+
+}  // namespace
+}  // namespace quorlax
