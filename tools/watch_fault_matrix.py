@@ -191,7 +191,7 @@ def run(build, name, options, machine_event, count, base):
         left = [n for n in os.listdir(data) if os.path.isfile(os.path.join(data, n))]
         events = open(watch_log.name, errors="replace").read()
         taken = len(re.findall(r": taken ", events))
-        ended = len(re.findall(r": (done|failed|unsure) ", events))
+        ended = len(re.findall(r": (done|failed|unsure|link lost during) ", events))
         if events != last_events:
             last_events, quiet_since = events, time.time()
         # Done when every file taken has ended, or when nothing has happened for a while.

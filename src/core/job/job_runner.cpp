@@ -379,9 +379,9 @@ bool CJobRunner::SendCancel() {
 
 // Repeats the state query every 10 ms until the machine answers. A machine that stops
 // answering is shown as lost, as the status thread would show it; an Ethernet connection that
-// died (machine restarted, connection closed) never recovers by itself, so it is reopened, at a
-// pace the machine can take, until the machine is back. A cancel that cannot reach the machine
-// ends the wait after a while instead of waiting for it for ever.
+// died (machine restarted, connection closed) never recovers by itself, so it is reopened: once
+// at the first failure, then at a pace the machine can take, until the machine is back. A cancel
+// that cannot reach the machine ends the wait after a while instead of waiting for it for ever.
 int CJobRunner::AwaitStateReply() {
     const CSettings& s = Settings();
     int failures = 0;
@@ -392,7 +392,12 @@ int CJobRunner::AwaitStateReply() {
         if (closing_) {
             return kStopped;
         }
-        if (++failures == kLinkLossFailures) {
+        if (++failures == 1 && s.ConnectViaNet.load() != 0) {
+            // A connection that broke (reset, closed) is not a machine gone: the next query goes
+            // out at once on a new one.
+            MyEth().Reset();
+        }
+        if (failures == kLinkLossFailures) {
             SetLinkUp(0);
             MachineState = kStateLinkLost;
             lostSinceJobSeen_ = true;
