@@ -15,6 +15,7 @@
 #include "core/job/point_stream.h"
 #include "core/job/work_page.h"
 #include "core/link/link_state.h"
+#include "core/link/link_transport.h"
 #include "core/link/machine_commands.h"
 #include "core/link/my_commu.h"
 #include "core/link/my_eth.h"
@@ -377,10 +378,19 @@ bool CJobRunner::SendCancel() {
     return taken;
 }
 
+namespace {
+
+bool ConnectionBroke() {
+    const ExchangeFault fault = LastExchangeFailure().fault;
+    return fault == ExchangeFault::Closed || fault == ExchangeFault::NotWritten;
+}
+
+}  // namespace
+
 // Repeats the state query every 10 ms until the machine answers. A machine that stops
 // answering is shown as lost, as the status thread would show it; an Ethernet connection that
-// died (machine restarted, connection closed) never recovers by itself, so it is reopened: once
-// at the first failure, then at a pace the machine can take, until the machine is back. A cancel
+// died (machine restarted, connection closed) never recovers by itself, so it is reopened: at
+// once when it broke, then at a pace the machine can take, until the machine is back. A cancel
 // that cannot reach the machine ends the wait after a while instead of waiting for it for ever.
 int CJobRunner::AwaitStateReply() {
     const CSettings& s = Settings();
@@ -392,9 +402,13 @@ int CJobRunner::AwaitStateReply() {
         if (closing_) {
             return kStopped;
         }
-        if (++failures == 1 && s.ConnectViaNet.load() != 0) {
-            // A connection that broke (reset, closed) is not a machine gone: the next query goes
-            // out at once on a new one.
+        ++failures;
+        if (failures == 1 && s.ConnectViaNet.load() != 0 && ConnectionBroke()) {
+            // The connection itself broke (reset or closed by the machine): the next query goes
+            // out at once on a new one. Whatever the machine did meanwhile (a restart drops the
+            // connection too) is unknown, so the job counts as unseen until it is reported
+            // working again.
+            lostSinceJobSeen_ = true;
             MyEth().Reset();
         }
         if (failures == kLinkLossFailures) {
