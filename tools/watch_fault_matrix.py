@@ -56,8 +56,10 @@ SCENARIOS = [
 # Scenarios where most files must be worked, not held: at most this share held.
 MOSTLY_WORKED = {"flaky-3": 0.2}
 # Held files whose reason says the copy may have been worked: a file worked once and held so is
-# no fault (the operator checks the sheet); held for any other reason it is.
-MAYBE_WORKED = ("unsure", "interrupted")
+# no fault (the operator checks the sheet); held for any other reason it is. A cancel holds the
+# page it stopped, which the machine may have cut in part or (a cancel that came as the job
+# ended) in whole.
+MAYBE_WORKED = ("unsure", "interrupted", "cancel")
 
 
 def plot_text(i):
@@ -124,7 +126,7 @@ def held_names(cli, app, env):
     for name in sorted(os.listdir(held)):
         match = re.match(r"\d{8}-\d{6}-([a-z-]+?)(-\d+)?\.joblist$", name)
         reason = match.group(1) if match else "?"
-        out = subprocess.run([cli, "info", os.path.join(held, name), "--json"],
+        out = subprocess.run([cli, "info", "--archive", os.path.join(held, name), "--json"],
                              env=env, capture_output=True, text=True)
         if out.returncode == 0:
             names += [(page["name"], reason) for page in json.loads(out.stdout)]
@@ -174,7 +176,8 @@ def run(build, name, options, machine_event, count, base):
         os.rename(os.path.join(staging, fname), os.path.join(data, fname))
         if k % 20 == 19:
             time.sleep(0.5)
-    deadline = time.time() + 60 + count * 3
+    # A send tried again waits 2 s, and every missing reply 1 s: faulty links take longer.
+    deadline = time.time() + 60 + count * 5
     restarted = False
     last_events, quiet_since = "", time.time()
     while time.time() < deadline:
