@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Works a folder of plot files with quorlax-cli watch against quorlax-sim under each of the
-simulator's link faults, and with the machine restarted while idle and during a job, then
-accounts for every file: worked once, still in the folder, set aside in rejected/, or kept in a
-held file. A file worked twice, or gone from the folder without being worked or kept, is a
-failure. Each file draws a line of its own length, so the point stream the machine recorded
-tells which file a job came from.
+simulator's link faults (connection resets at every frame of a job and at random, starts
+answered with a memory error or a restart, ...), and with the machine restarted while idle and
+during a job, then accounts for every file: worked once, still in the folder, set aside in
+rejected/, or kept in a held file, by the reason in its name. A file worked twice, gone from the
+folder without being worked or kept, or worked and yet held as never worked, is a failure; so is
+a scenario that expects most files worked (a flaky link) and holds more than a few. Each file
+draws a line of its own length, so the point stream the machine recorded tells which file a job
+came from.
 
     tools/watch_fault_matrix.py BUILD_DIR [--files N] [--only NAME ...]
 
@@ -36,7 +39,27 @@ SCENARIOS = [
     ("start-reply-lost", ["--drop-reply", "52"], None, 40),
     ("restart-while-idle", [], "idle", 60),
     ("restart-mid-job", [], "mid-job", 60),
+] + [
+    # A reset at the K-th frame or chunk of every other job: command 16, the one chunk of the
+    # stream, the start, then the state and position queries of the watch.
+    (f"reset-at-job-frame-{k}", ["--reset-at-job-frame", str(k)], None, 20) for k in range(1, 8)
+] + [
+    # Every fourth start answered with a memory error or a restart: held as unsure.
+    ("start-state-15", ["--start-state", "15", "--start-state-every", "4"], None, 20),
+    ("start-state-0", ["--start-state", "0", "--start-state-every", "4"], None, 20),
+    # A flaky link: resets at random, at 3 frames or chunks in a hundred.
+    ("flaky-3", ["--flaky", "3", "--seed", "7"], None, 60),
+    # Hook: an event that ends the program itself mid-job (SIGKILL of the window or of watch)
+    # goes here as a machine_event of run(), with the recovery copy counted as kept.
 ]
+
+# Scenarios where most files must be worked, not held: at most this share held.
+MOSTLY_WORKED = {"flaky-3": 0.2}
+# Held files whose reason says the copy may have been worked: a file worked once and held so is
+# no fault (the operator checks the sheet); held for any other reason it is. A cancel holds the
+# page it stopped, which the machine may have cut in part or (a cancel that came as the job
+# ended) in whole.
+MAYBE_WORKED = ("unsure", "interrupted", "cancel")
 
 
 def plot_text(i):
@@ -95,15 +118,18 @@ def finished_jobs(log_path, records, shas):
 
 
 def held_names(cli, app, env):
+    """(page name, reason) of every page in a held file; the reason is the file name's."""
     names = []
     held = os.path.join(app, "held")
     if not os.path.isdir(held):
         return names
     for name in sorted(os.listdir(held)):
+        match = re.match(r"\d{8}-\d{6}-([a-z-]+?)(-\d+)?\.joblist$", name)
+        reason = match.group(1) if match else "?"
         out = subprocess.run([cli, "info", "--archive", os.path.join(held, name), "--json"],
                              env=env, capture_output=True, text=True)
         if out.returncode == 0:
-            names += [page["name"] for page in json.loads(out.stdout)]
+            names += [(page["name"], reason) for page in json.loads(out.stdout)]
     return names
 
 
@@ -150,7 +176,8 @@ def run(build, name, options, machine_event, count, base):
         os.rename(os.path.join(staging, fname), os.path.join(data, fname))
         if k % 20 == 19:
             time.sleep(0.5)
-    deadline = time.time() + 60 + count * 3
+    # A send tried again waits 2 s, and every missing reply 1 s: faulty links take longer.
+    deadline = time.time() + 60 + count * 5
     restarted = False
     last_events, quiet_since = "", time.time()
     while time.time() < deadline:
@@ -167,7 +194,7 @@ def run(build, name, options, machine_event, count, base):
         left = [n for n in os.listdir(data) if os.path.isfile(os.path.join(data, n))]
         events = open(watch_log.name, errors="replace").read()
         taken = len(re.findall(r": taken ", events))
-        ended = len(re.findall(r": (done|failed) ", events))
+        ended = len(re.findall(r": (done|failed|unsure|link lost during) ", events))
         if events != last_events:
             last_events, quiet_since = events, time.time()
         # Done when every file taken has ended, or when nothing has happened for a while.
@@ -186,15 +213,22 @@ def run(build, name, options, machine_event, count, base):
     worked = []
     for idx, s in enumerate(sims):
         worked += finished_jobs(log_path + f".{idx}", s.records, shas)
-    held = held_names(cli, app, env)
+    held = {}
+    for page, reason in held_names(cli, app, env):
+        held.setdefault(page, []).append(reason)
     in_folder = {n for n in os.listdir(data) if os.path.isfile(os.path.join(data, n))}
     rejected_dir = os.path.join(data, "rejected")
     rejected = set(os.listdir(rejected_dir)) if os.path.isdir(rejected_dir) else set()
     counts = {"worked once": 0, "worked twice": 0, "in folder": 0, "set aside": 0, "held": 0,
               "lost": 0}
+    reasons = {}
     problems = []
     for fname in names:
         w = worked.count(fname)
+        for reason in held.get(fname, []):
+            reasons[reason] = reasons.get(reason, 0) + 1
+            if w >= 1 and reason not in MAYBE_WORKED:
+                problems.append(f"{fname} worked, yet held as {reason}")
         if w >= 2:
             counts["worked twice"] += 1
             problems.append(f"{fname} worked {w} times")
@@ -211,6 +245,11 @@ def run(build, name, options, machine_event, count, base):
             problems.append(f"{fname} gone from the folder, neither worked nor kept")
     if "?" in worked:
         problems.append("a job the machine worked matches no file")
+    share = MOSTLY_WORKED.get(name)
+    if share is not None and counts["held"] > share * len(names):
+        problems.append(f"{counts['held']} of {len(names)} files held, more than {share:.0%}")
+    if reasons:
+        counts["held by reason"] = " ".join(f"{r} {n}" for r, n in sorted(reasons.items()))
     return counts, problems, work
 
 

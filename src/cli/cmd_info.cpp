@@ -18,6 +18,8 @@ const char* const kInfoHelp =
     "are never deleted), and prints one line per page: number, file name, page number, size\n"
     "in mm as the job list shows it, curves by tool (pen, half cut, full cut) and points.\n"
     "Control bytes in a file name are escaped (\\n, \\t, \\xHH, a backslash as \\\\).\n"
+    "A job-list archive given as FILE (a held file, the recovery copy) is told by its content\n"
+    "and adds its pages as they were kept.\n"
     "\n"
     "Options:\n"
     "  --archive FILE    load a job-list archive instead of plot files\n"

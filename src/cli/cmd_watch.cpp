@@ -196,7 +196,9 @@ void WatchRun::OnTick() {
 
 void WatchRun::OnJobDone(int doneCode) {
     const JobOutcome& outcome = runner_.LastOutcome();
-    if (outcome.sendResult != 0) {
+    if (outcome.unsure) {
+        Say("unsure " + FirstPage() + ": " + UnsureCause(outcome) + "; its copy was held apart");
+    } else if (outcome.sendResult != 0) {
         Say("failed " + FirstPage() + ": Send Command failed " +
             std::to_string(outcome.sendResult));
     } else if (doneCode == kJobDoneCancelled) {

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
+#include "core/app/launch_files.h"
 #include "core/platform/text_escape.h"
 #include "core/plotfile/read_failure.h"
 
@@ -25,6 +27,19 @@ int LoadJobList(const ParsedArgs& args, const char* help, CQuorlaxDoc& doc) {
         }
     }
     for (const std::string& path : args.positional) {
+        // A job-list archive (a held file, the recovery copy) is told by its content, as the
+        // window tells it, and its pages join the list with their copies.
+        if (LaunchFileKindOf(path) == LaunchFileKind::JobListArchive) {
+            PageList pages;
+            std::string error;
+            if (ReadJobListFile(path, pages, &error) != 0) {
+                std::fprintf(stderr, "quorlax-cli: %s: %s\n", EscapeText(path).c_str(),
+                             error.c_str());
+                return kExitFailed;
+            }
+            doc.AppendPages(std::move(pages));
+            continue;
+        }
         AddFileReport report;
         const int status = doc.AddPlotFile(path, AfterRead::Keep, report);
         const std::string& why = report.why;

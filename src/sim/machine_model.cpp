@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 #include "core/app/settings.h"
 #include "core/link/machine_commands.h"
@@ -54,6 +55,7 @@ MachineParamBlock DefaultSimParams(uint32_t machineIP) {
 MachineModel::MachineModel(SimOptions options)
     : options_(std::move(options)), params_(DefaultSimParams(MakeIPv4(127, 0, 0, 1))) {
     bootStart_ = Now();
+    random_ = options_.faults.flakySeed != 0 ? options_.faults.flakySeed : 1;
 }
 
 int64_t MachineModel::Now() const {
@@ -88,6 +90,12 @@ void MachineModel::Advance() {
         headY_ = 0;
         lastJogUpdate_ = now;
     }
+    if (memoryErrorUntil_ >= 0 && now >= memoryErrorUntil_) {
+        memoryErrorUntil_ = -1;
+        if (state_ == kStateMemoryError) {
+            state_ = kStateReady;
+        }
+    }
     AdvanceJog(now);
     AdvanceJob(now);
 }
@@ -118,10 +126,11 @@ void MachineModel::AdvanceJob(int64_t now) {
     jobProgress_ +=
         static_cast<double>(now - lastJobUpdate_) * options_.timing.jobPulsesPerSecond / 1000.0;
     lastJobUpdate_ = now;
-    if (jobProgress_ >= pathDistance_.back()) {
+    if (jobProgress_ >= pathDistance_.back() && reportedWorking_) {
         FinishJob();
         return;
     }
+    jobProgress_ = std::min(jobProgress_, pathDistance_.back());
     std::tie(headX_, headY_) = PositionAlongJob(jobProgress_);
 }
 
@@ -197,6 +206,12 @@ void MachineModel::StartJob(uint8_t code, const uint8_t* params, size_t count) {
     }
     jobProgress_ = 0;
     lastJobUpdate_ = Now();
+    reportedWorking_ = false;
+    const SimFaults& f = options_.faults;
+    if (f.startState >= 0 && jobsStarted_ % std::max(1, f.startStateEvery) == 0) {
+        StartFault();
+        return;
+    }
     if (jobPoints_.empty()) {
         FinishJob();
     } else if (code == CMD_START_AFTER_CONFIRM) {
@@ -344,6 +359,55 @@ std::vector<uint8_t> MachineModel::Execute(const uint8_t* frame, size_t length) 
     return {state_};
 }
 
+void MachineModel::StartFault() {
+    Log("start answered with state " + std::to_string(options_.faults.startState));
+    path_.clear();
+    pathDistance_.clear();
+    if (options_.faults.startState == kStateInitialising) {
+        RestartLocked();
+        Log("restarting");
+        return;
+    }
+    state_ = static_cast<uint8_t>(options_.faults.startState);
+    if (state_ == kStateMemoryError) {
+        memoryErrorUntil_ = Now() + 500;
+    }
+}
+
+bool MachineModel::LostBeforeTaken() {
+    const int percent = options_.faults.flakyPercent;
+    if (percent <= 0) {
+        return false;
+    }
+    // A small generator of its own, so that a seed gives the same run every time.
+    random_ = random_ * 1103515245u + 12345u;
+    const int draw = static_cast<int>((random_ >> 16) % 200);
+    if (draw < percent) {
+        Log("link reset: frame lost");
+        return true;
+    }
+    flakyAfter_ = draw < 2 * percent;
+    return false;
+}
+
+void MachineModel::ResetAfterTaken(uint8_t code, bool isBegin, SimReply& reply) {
+    const SimFaults& f = options_.faults;
+    bool reset = std::exchange(flakyAfter_, false);
+    if (isBegin) {
+        ++begins_;
+        jobFrame_ = begins_ % 2 == 1 ? 0 : -1;
+    }
+    if (jobFrame_ >= 0 && f.resetAtJobFrame > 0 && ++jobFrame_ == f.resetAtJobFrame) {
+        reset = true;
+        jobFrame_ = -1;
+    }
+    if (reset) {
+        Log("link reset after frame " + std::to_string(int{code}));
+        reply.answer = false;
+        reply.resetConnection = true;
+    }
+}
+
 SimReply MachineModel::Shape(int target, std::vector<uint8_t> bytes, bool isFrame) {
     SimReply reply;
     reply.bytes = std::move(bytes);
@@ -408,6 +472,12 @@ void MachineModel::AbortReception(uint8_t code) {
 SimReply MachineModel::HandleFrame(const uint8_t* frame, size_t length) {
     std::lock_guard lock(mutex_);
     Advance();
+    if (LostBeforeTaken()) {
+        SimReply lost;
+        lost.answer = false;
+        lost.resetConnection = true;
+        return lost;
+    }
     frames_.emplace_back(frame, frame + length);
     if (length < 2 || frame[0] != length) {
         Log("malformed frame ignored");
@@ -432,12 +502,23 @@ SimReply MachineModel::HandleFrame(const uint8_t* frame, size_t length) {
     if (code == CMD_JOB_BEGIN || code == CMD_CANCEL) {
         receptionBroken_ = false;
     }
-    return Shape(code, Execute(frame, length), true);
+    SimReply reply = Shape(code, Execute(frame, length), true);
+    ResetAfterTaken(code, code == CMD_JOB_BEGIN, reply);
+    if (reply.answer && reply.bytes.size() == 1 && reply.bytes[0] == kStateWorking) {
+        reportedWorking_ = true;
+    }
+    return reply;
 }
 
 SimReply MachineModel::HandleBulk(const uint8_t* data, size_t length) {
     std::lock_guard lock(mutex_);
     Advance();
+    if (LostBeforeTaken()) {
+        SimReply lost;
+        lost.answer = false;
+        lost.resetConnection = true;
+        return lost;
+    }
     bulkSizes_.push_back(length);
     if (receptionBroken_) {
         Shape(kChunkAck, {}, false);
@@ -454,7 +535,9 @@ SimReply MachineModel::HandleBulk(const uint8_t* data, size_t length) {
             jobBytes_.insert(jobBytes_.end(), data, data + length);
         }
     }
-    return Shape(kChunkAck, {state_}, false);
+    SimReply reply = Shape(kChunkAck, {state_}, false);
+    ResetAfterTaken(0, false, reply);
+    return reply;
 }
 
 void MachineModel::ConnectionOpened() {

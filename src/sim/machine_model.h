@@ -25,6 +25,19 @@ struct SimFaults {
     int replyDelta = 0;          // answer with this many bytes more (1) or fewer (-1)
     int delayMs = 0;             // delay every reply
     int restartAfterFrames = 0;  // once, after N frames: drop the connection and start again
+    // TCP: after every other command 16 (the first, the third, ...), the K-th frame or chunk
+    // counted from that command (1: the command itself) is carried out and the connection reset
+    // instead of answered (0: never).
+    int resetAtJobFrame = 0;
+    // Every startStateEvery-th job the machine starts goes into this state at once, the start's
+    // reply included, instead of working it: 15 a memory error (the job dropped, ready again
+    // after 500 ms), 0 a restart (booting again). -1: never.
+    int startState = -1;
+    int startStateEvery = 1;
+    // TCP: each frame or chunk has this chance in a hundred of a connection reset instead of
+    // its reply; half of those lose the frame before the machine takes it (0: never).
+    int flakyPercent = 0;
+    uint32_t flakySeed = 1;
 };
 
 struct SimOptions {
@@ -44,6 +57,8 @@ struct SimReply {
     bool answer = true;
     int delayMs = 0;
     bool closeConnection = false;
+    // Closed with a reset (TCP RST) instead of an orderly close.
+    bool resetConnection = false;
 };
 
 // The point record the machine receives, 12 bytes each.
@@ -133,6 +148,11 @@ class MachineModel {
     void StartJob(uint8_t code, const uint8_t* params, size_t count);
     void RecordJob(uint8_t code, int32_t declared, int32_t maxX);
     SimReply Shape(int target, std::vector<uint8_t> bytes, bool isFrame);
+    // The link faults that reset the connection: whether this frame or chunk is lost before the
+    // machine takes it, and, once taken, whether its reply is replaced by a reset.
+    bool LostBeforeTaken();
+    void ResetAfterTaken(uint8_t code, bool isBegin, SimReply& reply);
+    void StartFault();
     void Log(const std::string& text) const;
     void AbortReception(uint8_t code);
     std::pair<double, double> PositionAlongJob(double distance) const;
@@ -168,6 +188,13 @@ class MachineModel {
     int64_t confirmFrom_ = 0;
     int jobsStarted_ = 0;
     int jobsFinished_ = 0;
+    // A job stays working until a reply has said so: a real job outlasts a state query.
+    bool reportedWorking_ = false;
+    int64_t memoryErrorUntil_ = -1;
+    int begins_ = 0;
+    int jobFrame_ = 0;
+    uint32_t random_ = 1;
+    bool flakyAfter_ = false;
 
     std::vector<std::vector<uint8_t>> frames_;
     std::vector<size_t> bulkSizes_;

@@ -46,6 +46,19 @@ Faults:
                       again (states 0 and 1, then ready)
   --drop-reply CODE   leave the first reply to command CODE unanswered (the
                       command itself is carried out); repeatable
+  --reset-at-job-frame K
+                      after every other command 16 (the first, the third, ...),
+                      carry out the K-th frame or chunk from it (1: command 16)
+                      and reset the connection instead of answering
+  --start-state S     answer the start of a job with state S instead of working
+                      it: 15 a memory error (ready again after 500 ms), 0 a
+                      restart
+  --start-state-every N
+                      only every N-th started job (default 1)
+  --flaky P           reset the connection at random, at P frames or chunks in
+                      a hundred; half of them are lost before the machine
+                      takes them
+  --seed N            seed of --flaky (default 1)
 Other:
   --verbose           log what the machine does on standard error
   --help              show this text
@@ -146,6 +159,18 @@ int main(int argc, char** argv) {
             ok = ParseInt(value, 0, 60000, f.delayMs);
         } else if (arg == "--restart-after") {
             ok = ParseInt(value, 0, kMaxInt, f.restartAfterFrames);
+        } else if (arg == "--reset-at-job-frame") {
+            ok = ParseInt(value, 0, kMaxInt, f.resetAtJobFrame);
+        } else if (arg == "--start-state") {
+            ok = ParseInt(value, 0, 255, f.startState);
+        } else if (arg == "--start-state-every") {
+            ok = ParseInt(value, 1, kMaxInt, f.startStateEvery);
+        } else if (arg == "--flaky") {
+            ok = ParseInt(value, 0, 100, f.flakyPercent);
+        } else if (arg == "--seed") {
+            int seed = 0;
+            ok = ParseInt(value, 1, kMaxInt, seed);
+            f.flakySeed = static_cast<uint32_t>(seed);
         } else if (arg == "--drop-reply") {
             int code = 0;
             ok = ParseInt(value, 0, 255, code);

@@ -132,6 +132,12 @@ bool TcpServer::Answer(int fd, const SimReply& reply) {
     if (reply.answer && !reply.bytes.empty()) {
         ::send(fd, reply.bytes.data(), reply.bytes.size(), MSG_NOSIGNAL);
     }
+    if (reply.resetConnection) {
+        // Closed at once with a reset, as a link that breaks does.
+        linger abort{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        return false;
+    }
     return !reply.closeConnection;
 }
 

@@ -128,8 +128,72 @@ TEST_F(CliFaultsTest, SendTimeOutHoldsUnderLateReplies) {
             Cli({"send", kTestPlots + "10x10.plt", "--net", sim.Target(), "--timeout", "3"});
         const double took = SecondsSince(start);
         EXPECT_EQ(r.exitCode, 1) << r.err;
-        EXPECT_NE(r.err.find("machine not reachable"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("the machine does not answer in time"), std::string::npos) << r.err;
         EXPECT_LT(took, 3.0 + 2.0) << r.err;
+    }
+}
+
+// Replies of the wrong length are named so, not as an unreachable machine.
+TEST_F(CliFaultsTest, RepliesOfTheWrongLengthAreNamed) {
+    for (const char* delta : {"1", "-1"}) {
+        SCOPED_TRACE(delta);
+        test::SimProcess sim({"--startup-ms", "0", "--reply-delta", delta});
+        ASSERT_GT(sim.Port(), 0);
+        const test::ProcessResult r =
+            Cli({"send", kTestPlots + "10x10.plt", "--net", sim.Target(), "--timeout", "1"});
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_NE(r.err.find("the machine's replies have the wrong length"), std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.err.find("not reachable"), std::string::npos) << r.err;
+    }
+}
+
+// The connection is reset right after the machine took the start: the machine is asked on a new
+// connection, has the job, and it is watched to its end and counted once. A reset before the
+// start (in the stream) is tried again and worked.
+TEST_F(CliFaultsTest, ResetAroundTheStartWorksTheJobOnce) {
+    for (const char* frame : {"2", "3"}) {
+        SCOPED_TRACE(frame);
+        test::TempDir records;
+        test::SimProcess sim({"--startup-ms", "0", "--confirm-ms", "0", "--job-rate", "1e6",
+                              "--reset-at-job-frame", frame, "--record-dir", records.Path()});
+        ASSERT_GT(sim.Port(), 0);
+        const test::ProcessResult r =
+            Cli({"send", kTestPlots + "10x10.plt", "--net", sim.Target(), "--timeout", "5"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.err.find("1 job(s) worked"), std::string::npos) << r.err;
+        EXPECT_TRUE(test::FilesIn(app.File("held")).empty());
+        // One start reached the machine.
+        size_t jobs = 0;
+        for (const std::string& f : test::FilesIn(records.Path())) {
+            jobs += f.size() > 4 && f.substr(f.size() - 4) == ".bin" ? 1 : 0;
+        }
+        EXPECT_EQ(jobs, 1u);
+    }
+}
+
+// A start the machine answers with a memory error or a restart is not a worked job: the copy is
+// held apart as unsure, and the held file opens in every command as a job list.
+TEST_F(CliFaultsTest, StartAnsweredWithAnErrorHoldsTheCopyAsUnsure) {
+    for (const char* state : {"15", "0"}) {
+        SCOPED_TRACE(state);
+        test::TempDir appDir;
+        test::SimProcess sim({"--startup-ms", "0", "--confirm-ms", "0", "--start-state", state});
+        ASSERT_GT(sim.Port(), 0);
+        const test::Env env = {{"QUORLAX_APPDIR", appDir.Path()}, {"QUORLAX_LOOPBACK_ONLY", "1"}};
+        const test::ProcessResult r =
+            test::RunProcess({test::BinPath("quorlax-cli"), "send", kTestPlots + "10x10.plt",
+                              "--net", sim.Target(), "--timeout", "5"},
+                             env, 20000);
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_NE(r.err.find("the end of a job is unsure"), std::string::npos) << r.err;
+        const std::vector<std::string> held = test::FilesIn(appDir.File("held"));
+        ASSERT_EQ(held.size(), 1u) << r.err;
+        EXPECT_NE(held[0].find("-unsure.joblist"), std::string::npos) << held[0];
+        const test::ProcessResult info =
+            test::RunProcess({test::BinPath("quorlax-cli"), "info", held[0], "--json"}, env, 20000);
+        EXPECT_EQ(info.exitCode, 0) << info.err;
+        EXPECT_NE(info.out.find("\"name\":\"10x10.plt\""), std::string::npos) << info.out;
     }
 }
 

@@ -29,6 +29,8 @@ const char* ReasonWord(HoldReason why) {
             return "replaced";
         case HoldReason::Interrupted:
             return "interrupted";
+        case HoldReason::Unsure:
+            return "unsure";
     }
     return "held";
 }
@@ -122,6 +124,21 @@ std::string InterruptedNote(const std::string& page, const std::string& path,
            PickText(" 可能未加工完；该页面已单独保存到 ",
                     ": it may not be finished. The page is kept on its own in ") +
            path +
+           PickText("，再次加工前请先核对材料。", "; check the sheet before working it again.");
+}
+
+std::string UnsureNote(const std::string& page, const std::string& cause, const std::string& path,
+                       const std::string& error) {
+    const std::string why = PickText("无法确定 ", "Whether ") + page +
+                            PickText(" 是否已加工完（", " was worked to its end is unsure (") +
+                            cause + PickText("）", ")");
+    if (path.empty()) {
+        return why +
+               PickText("；该页面无法单独保存，仍留在列表中：",
+                        "; the page could not be kept apart and stays in the list: ") +
+               error;
+    }
+    return why + PickText("；该页面已单独保存到 ", "; the page is kept on its own in ") + path +
            PickText("，再次加工前请先核对材料。", "; check the sheet before working it again.");
 }
 

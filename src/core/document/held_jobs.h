@@ -19,7 +19,9 @@ inline constexpr const char* kHeldFileSuffix = ".joblist";
 std::string HeldDir(const std::string& appDir);
 
 // Interrupted: a copy the machine was working when its link was lost; it may or may not be cut.
-enum class HoldReason { Cancel, StartRefused, SendFailed, Exit, Replaced, Interrupted };
+// Unsure: a copy whose job did not end normally (the machine never reported it working, or
+// ended it in an error state, or may have taken a start it did not confirm).
+enum class HoldReason { Cancel, StartRefused, SendFailed, Exit, Replaced, Interrupted, Unsure };
 
 struct HeldPage {
     const COnePage* page = nullptr;
@@ -48,5 +50,10 @@ std::string HeldNote(size_t pages, const std::string& path, const std::string& e
 // before working it again.
 std::string InterruptedNote(const std::string& page, const std::string& path,
                             const std::string& error = {});
+
+// The operator's line about a copy whose end is unsure (cause says why), kept in path: check
+// the sheet before working it again.
+std::string UnsureNote(const std::string& page, const std::string& cause, const std::string& path,
+                       const std::string& error = {});
 
 }  // namespace quorlax

@@ -9,6 +9,7 @@
 #include "core/frame/headless_frame.h"
 #include "core/job/job_runner.h"
 #include "core/link/link_state.h"
+#include "core/link/link_transport.h"
 #include "core/link/machine_commands.h"
 
 namespace quorlax {
@@ -77,6 +78,7 @@ class SendRun {
 };
 
 HeadlessSendResult SendRun::Run() {
+    ClearExchangeFailure();
     for (size_t i = 0; i < doc_.pages.size(); ++i) {
         doc_.SetCopies(i, options_.copies);
     }
@@ -89,7 +91,11 @@ HeadlessSendResult SendRun::Run() {
     return result_;
 }
 
-std::string CancelReason(bool confirmed) {
+std::string CancelReason(bool confirmed, bool answeredWorking = false) {
+    if (!confirmed && answeredWorking) {
+        return "cancelled; the machine answered the cancel still working the job, so the cancel "
+               "is not confirmed";
+    }
     return confirmed ? "cancelled; the machine confirmed the cancel"
                      : "cancelled; the machine could not be told";
 }
@@ -132,7 +138,7 @@ bool SendRun::Finished() {
         const bool job = runner_.JobThreadExists();
         runner_.OnCancelCommand();
         if (!job) {
-            Fail(CancelReason(runner_.LastCancelConfirmed()));
+            Fail(CancelReason(runner_.LastCancelConfirmed(), runner_.LastCancelAnsweredWorking()));
         }
     }
     if (cancelSent_) {
@@ -182,9 +188,20 @@ bool SendRun::Finished() {
             Fail(CancelReason(false));
         }
         // The machine serves one link: another program that drives it takes the link back,
-        // and this run, waiting for the machine to be ready, hears nothing more.
-        Fail(jobSeen_ ? "link to the machine lost"
-                      : "machine not reachable" + BusyNote(lastState_));
+        // and this run, waiting for the machine to be ready, hears nothing more. A machine that
+        // answers, but not as the link expects, is named so.
+        const ExchangeFailure failure = LastExchangeFailure();
+        const std::string what = ExchangeFailureText(failure);
+        if (jobSeen_) {
+            const bool answered =
+                failure.fault != ExchangeFault::None && failure.fault != ExchangeFault::NotWritten;
+            Fail("link to the machine lost" + (answered ? ": " + what : std::string()));
+        } else if (failure.fault == ExchangeFault::None ||
+                   failure.fault == ExchangeFault::NotWritten) {
+            Fail("machine not reachable" + BusyNote(lastState_));
+        } else {
+            Fail(what + BusyNote(lastState_));
+        }
         return true;
     }
     return false;
@@ -192,10 +209,17 @@ bool SendRun::Finished() {
 
 void SendRun::OnJobDone(int doneCode) {
     const JobOutcome& outcome = runner_.LastOutcome();
-    if (outcome.sendResult != 0) {
+    if (outcome.unsure) {
+        // Neither worked for certain nor sent again: the operator checks the sheet.
+        Fail((outcome.sendResult != 0
+                  ? "Send Command failed " + std::to_string(outcome.sendResult) + "; "
+                  : std::string()) +
+             "the end of a job is unsure (" + UnsureCause(outcome) +
+             "); that copy was held apart (see the line above)");
+    } else if (outcome.sendResult != 0) {
         Fail("Send Command failed " + std::to_string(outcome.sendResult));
     } else if (doneCode == kJobDoneCancelled) {
-        Fail(CancelReason(runner_.LastCancelConfirmed()));
+        Fail(CancelReason(runner_.LastCancelConfirmed(), runner_.LastCancelAnsweredWorking()));
     } else if (outcome.endSeen) {
         ++result_.jobsWorked;
     } else {
@@ -204,7 +228,10 @@ void SendRun::OnJobDone(int doneCode) {
             "the end of a job was not seen while the link was lost; that copy was not sent "
             "again (see the line above)");
     }
-    Print(doneCode == kJobDoneCancelled ? "cancelled" : outcome.endSeen ? "done" : "end not seen");
+    Print(doneCode == kJobDoneCancelled ? "cancelled"
+          : outcome.unsure              ? "unsure"
+          : outcome.endSeen             ? "done"
+                                        : "end not seen");
     listener_.Clear();
 }
 

@@ -22,6 +22,12 @@ JobNotice JobEndNotice(int doneCode, const JobOutcome& outcome, const std::strin
     if (doneCode == kJobDoneCancelled) {
         return {PickText("加工已取消：", "Job cancelled: ") + page, true};
     }
+    if (outcome.unsure) {
+        return {PickText("加工结束不明，副本已单独保存：",
+                         "The job's end is unsure; its copy is held apart: ") +
+                    page + PickText("（", " (") + UnsureCause(outcome) + PickText("）", ")"),
+                true};
+    }
     if (outcome.sendResult != 0) {
         return {PickText("加工失败，发送命令失败,错误码 ", "Job failed: Send Command failed ") +
                     std::to_string(outcome.sendResult) + PickText("：", ": ") + page,

@@ -15,6 +15,7 @@
 #include "core/job/point_stream.h"
 #include "core/job/work_page.h"
 #include "core/link/link_state.h"
+#include "core/link/link_transport.h"
 #include "core/link/machine_commands.h"
 #include "core/link/my_commu.h"
 #include "core/link/my_eth.h"
@@ -63,6 +64,14 @@ bool WithinMachine(int32_t minNode, int32_t maxNode, int32_t origin, int64_t lim
 }
 
 }  // namespace
+
+bool NormalJobEnd(bool seenWorking, uint8_t endState) {
+    return seenWorking && (endState == kStateReady || endState == kStateProcessingData);
+}
+
+bool CancelTaken(uint8_t replyState) {
+    return replyState != kStateWorking && replyState != kStatePaused;
+}
 
 uint8_t NextStartCode() {
     const CSettings& s = Settings();
@@ -214,12 +223,18 @@ void CJobRunner::JobThreadBody() {
     JobOutcome outcome;
     int doneCode = kJobDoneEnded;
     NoteAnswer();
+    seenWorking_ = false;
+    endState_ = 0;
+    cancelAnsweredWorking_ = false;
     int r = SendJob();
     outcome.sendResult = r;
+    outcome.sendTries = sendTries_;
     if (r == kStopped || closing_) {
         return;
     }
     if (r != 0) {
+        // A start that failed may still have reached the machine.
+        outcome.unsure = r == -3;
         ShowMessage(PickText("发送命令失败,错误码 ", "Send Command failed ") + std::to_string(r));
     } else {
         int w = WaitJob();
@@ -238,11 +253,15 @@ void CJobRunner::JobThreadBody() {
             told = cancelConfirmed_;
         }
         outcome.waitResult = w;
+        outcome.seenWorking = seenWorking_;
+        outcome.endState = endState_;
+        outcome.unsure = w == 0 && outcome.endSeen && !NormalJobEnd(seenWorking_, endState_);
         if (w == 3) {
-            const bool again = MyCommu().SendCommand(CMD_CANCEL) == 0;
+            const bool again = SendCancel();
             cancelConfirmed_ = told || again;
             if (!cancelConfirmed_) {
-                ShowMessage(PickText(kCancelNotToldZh, kCancelNotToldEn));
+                ShowMessage(cancelAnsweredWorking_ ? PickText(kCancelNotTakenZh, kCancelNotTakenEn)
+                                                   : PickText(kCancelNotToldZh, kCancelNotToldEn));
             }
             doneCode = kJobDoneCancelled;
         }
@@ -255,7 +274,42 @@ void CJobRunner::JobThreadBody() {
     }
 }
 
+// Tries the send again while it failed before the start command; the work log says each try.
 int CJobRunner::SendJob() {
+    sendTries_ = 0;
+    for (;;) {
+        ++sendTries_;
+        bool retryable = false;
+        const int r = SendJobOnce(retryable);
+        if (r == 0 || !retryable || sendTries_ >= kSendTries || closing_) {
+            return r;
+        }
+        worklog::SendTried(jobPage_, r, sendTries_, kSendTries);
+        if (!PauseBeforeRetry()) {
+            return closing_ ? kStopped : r;
+        }
+    }
+}
+
+// The pause before another try; false when the window closes or the operator cancels meanwhile.
+// A network link starts the try on a new connection: the old one may be dead.
+bool CJobRunner::PauseBeforeRetry() {
+    for (int waited = 0; waited < kSendRetryPauseMs; waited += 10) {
+        if (closing_ || Settings().JobRequest.load() == kJobRequestCancel) {
+            return false;
+        }
+        SleepMs(10);
+    }
+    if (Settings().ConnectViaNet.load() != 0) {
+        MyEth().Reset();
+    }
+    return !closing_;
+}
+
+// One send: command 16, the point stream, the start command. retryable tells a failure before
+// the start command that another try may mend (not a stream too long to pack).
+int CJobRunner::SendJobOnce(bool& retryable) {
+    retryable = true;
     if (MyCommu().SendCommand(CMD_JOB_BEGIN) != 0) {
         return -1;
     }
@@ -277,6 +331,7 @@ int CJobRunner::SendJob() {
             return MyCommu().SendBulk(data, length, progress);
         });
         if (packed != 0) {
+            retryable = packed == -2;
             return -2;
         }
         count = static_cast<int32_t>(NodeList().Nodes.size());
@@ -286,6 +341,7 @@ int CJobRunner::SendJob() {
     if (closing_) {
         return kStopped;
     }
+    retryable = false;
     uint8_t params[8];
     StoreLEInt32(params, count);
     StoreLEInt32(params + 4, maxX);
@@ -294,7 +350,9 @@ int CJobRunner::SendJob() {
     int result = MyCommu().SendRequest(code, 8, params, 1, reply);
     awaitingPanelConfirm_ = result == 0 && code == CMD_START_AFTER_CONFIRM;
     Settings().NextStartConfirm = 0;
-    if (result != 0 && StartedDespiteLostReply()) {
+    if (result == 0) {
+        seenWorking_ = MachineState.load() == kStateWorking;
+    } else if (StartedDespiteLostReply()) {
         result = 0;
     }
     return result == 0 ? 0 : -3;
@@ -302,14 +360,21 @@ int CJobRunner::SendJob() {
 
 // A start whose reply was lost may still have reached the machine: working, or paused while it
 // waits for the operator's confirmation, it has the job, which is then watched (and cancelled)
-// as any started job instead of being reported as not sent.
+// as any started job instead of being reported as not sent. Over the network the machine is
+// asked on a new connection: the reply may have been lost with the connection (a reset), and a
+// late reply on the old one would answer the wrong question.
 bool CJobRunner::StartedDespiteLostReply() {
+    const bool net = Settings().ConnectViaNet.load() != 0;
     for (int attempt = 0; attempt < kLinkLossFailures; ++attempt) {
         if (closing_) {
             return false;
         }
+        if (net) {
+            MyEth().Reset();
+        }
         if (MyCommu().SendCommand(CMD_STATUS) == 0) {
             const uint8_t state = MachineState.load();
+            seenWorking_ = state == kStateWorking;
             return state == kStateWorking || state == kStatePaused;
         }
         SleepMs(10);
@@ -317,11 +382,29 @@ bool CJobRunner::StartedDespiteLostReply() {
     return false;
 }
 
+// Whether the machine answered the cancel and let the job go; an answer that it still works
+// the job is remembered, so that what the operator is told says so.
+bool CJobRunner::SendCancel() {
+    const bool answered = MyCommu().SendCommand(CMD_CANCEL) == 0;
+    const bool taken = answered && CancelTaken(MachineState.load());
+    cancelAnsweredWorking_ = cancelAnsweredWorking_ || (answered && !taken);
+    return taken;
+}
+
+namespace {
+
+bool ConnectionBroke() {
+    const ExchangeFault fault = LastExchangeFailure().fault;
+    return fault == ExchangeFault::Closed || fault == ExchangeFault::NotWritten;
+}
+
+}  // namespace
+
 // Repeats the state query every 10 ms until the machine answers. A machine that stops
 // answering is shown as lost, as the status thread would show it; an Ethernet connection that
-// died (machine restarted, connection closed) never recovers by itself, so it is reopened, at a
-// pace the machine can take, until the machine is back. A cancel that cannot reach the machine
-// ends the wait after a while instead of waiting for it for ever.
+// died (machine restarted, connection closed) never recovers by itself, so it is reopened: at
+// once when it broke, then at a pace the machine can take, until the machine is back. A cancel
+// that cannot reach the machine ends the wait after a while instead of waiting for it for ever.
 int CJobRunner::AwaitStateReply() {
     const CSettings& s = Settings();
     int failures = 0;
@@ -332,7 +415,16 @@ int CJobRunner::AwaitStateReply() {
         if (closing_) {
             return kStopped;
         }
-        if (++failures == kLinkLossFailures) {
+        ++failures;
+        if (failures == 1 && s.ConnectViaNet.load() != 0 && ConnectionBroke()) {
+            // The connection itself broke (reset or closed by the machine): the next query goes
+            // out at once on a new one. Whatever the machine did meanwhile (a restart drops the
+            // connection too) is unknown, so the job counts as unseen until it is reported
+            // working again.
+            lostSinceJobSeen_ = true;
+            MyEth().Reset();
+        }
+        if (failures == kLinkLossFailures) {
             SetLinkUp(0);
             MachineState = kStateLinkLost;
             lostSinceJobSeen_ = true;
@@ -390,7 +482,7 @@ int CJobRunner::WaitJob() {
         int request = s.JobRequest.exchange(kJobRequestNone);
         if (request == kJobRequestCancel) {
             SleepMs(10);
-            cancelConfirmed_ = MyCommu().SendCommand(CMD_CANCEL) == 0;
+            cancelConfirmed_ = SendCancel();
             return 3;
         }
         if (request == kJobRequestResume) {
@@ -398,11 +490,13 @@ int CJobRunner::WaitJob() {
         } else if (request == kJobRequestPause) {
             MyCommu().SendCommand(CMD_PAUSE);
         }
-        int state = MachineState.load();
+        const uint8_t state = MachineState.load();
         if (state == kStateWorking) {
             awaitingPanelConfirm_ = false;
+            seenWorking_ = true;
         }
         if (state != kStateWorking && state != kStatePaused) {
+            endState_ = state;
             // Back from a lost link without the job, the machine cannot say whether it worked
             // the job to its end or lost it (a restart): the page is not counted as worked.
             return lostSinceJobSeen_ ? kEndNotSeen : 0;
@@ -445,7 +539,7 @@ int CJobRunner::OnJobDone(int doneCode) {
     // After a job whose end was not seen the machine may have restarted: it asks before working
     // the next page, whoever starts it (the unsure copy itself is held, or stays when it could
     // not be).
-    if (!doc_.pages.empty() && (Settings().AutoStartWork != 0 || !endSeen)) {
+    if (!doc_.pages.empty() && (Settings().AutoStartWork != 0 || !endSeen || outcome_.unsure)) {
         Settings().NextStartConfirm = 1;
     }
     doc_.EndWork();
@@ -470,6 +564,9 @@ bool CJobRunner::ReportJobEnd(int doneCode, bool endSeen) {
         }
         return true;
     }
+    if (outcome_.unsure) {
+        return HoldUnsureCopy(page, UnsureCause(outcome_));
+    }
     if (outcome_.sendResult != 0) {
         // The copy the failed send consumes was never worked: it is kept as one copy.
         std::string held;
@@ -480,10 +577,13 @@ bool CJobRunner::ReportJobEnd(int doneCode, bool endSeen) {
             held = HeldNote(1, path, error);
             ShowNotice(held, NoticeLevel::Warning);
         }
-        worklog::JobFailed(page,
-                           PickText("发送命令失败,错误码 ", "Send Command failed ") +
-                               std::to_string(outcome_.sendResult),
-                           held);
+        std::string reason = PickText("发送命令失败,错误码 ", "Send Command failed ") +
+                             std::to_string(outcome_.sendResult);
+        if (outcome_.sendTries > 1) {
+            reason += PickText("，共尝试 ", ", after ") + std::to_string(outcome_.sendTries) +
+                      PickText(" 次", " tries");
+        }
+        worklog::JobFailed(page, reason, held);
         return true;
     }
     if (!endSeen) {
@@ -516,6 +616,40 @@ bool CJobRunner::ReportJobEnd(int doneCode, bool endSeen) {
     return true;
 }
 
+// A copy whose end is unsure is kept apart as the copy of a lost link is: never counted as
+// worked, never merged with pages that certainly were not. When it cannot be kept it stays in
+// the list, and the machine asks on its panel before working it.
+bool CJobRunner::HoldUnsureCopy(const std::string& page, const std::string& cause) {
+    worklog::JobEndUnsure(page, cause);
+    std::string error;
+    const std::string path = doc_.pages.empty() ? std::string()
+                                                : HoldPages(Settings().AppDir, {{doc_.pages[0], 1}},
+                                                            HoldReason::Unsure, &error);
+    const std::string held = UnsureNote(page, cause, path, error);
+    worklog::PagesHeld(held);
+    ShowNotice(held, NoticeLevel::Warning);
+    return !path.empty();
+}
+
+std::string UnsureCause(const JobOutcome& outcome) {
+    if (outcome.sendResult != 0) {
+        return PickText("开始命令未得到回复，机器可能已开始加工",
+                        "the start command got no reply; the machine may have started the job");
+    }
+    std::string state = std::to_string(outcome.endState);
+    if (outcome.endState == kStateMemoryError) {
+        state += PickText("，内存错误", ", a memory error");
+    } else if (outcome.endState == kStateInitialising || outcome.endState == kStateSeekingOrigin) {
+        state += PickText("，机器重新启动", ", the machine restarted");
+    }
+    if (!outcome.seenWorking) {
+        return PickText("机器未报告加工中，状态 ",
+                        "the machine never reported it working; state ") +
+               state;
+    }
+    return PickText("机器以状态 ", "the machine ended it in state ") + state;
+}
+
 void CJobRunner::OnStartCommand() {
     if (JobThreadExists()) {
         if ((MachineState.load() & 0x0F) == kStatePaused) {
@@ -540,7 +674,8 @@ void CJobRunner::OnCancelCommand() {
         return;
     }
     Settings().SetPolling(0);
-    cancelConfirmed_ = MyCommu().SendCommand(CMD_CANCEL) == 0;
+    cancelAnsweredWorking_ = false;
+    cancelConfirmed_ = SendCancel();
     if (!doc_.pages.empty()) {
         const std::string page = JobListNameText(*doc_.pages[0]);
         const std::string held = HoldList(HoldReason::Cancel);

@@ -54,7 +54,36 @@ struct JobOutcome {
     // without it (restarted, or finished unseen): the page keeps its copy, and automatic work
     // starts it again only after the operator confirms on the machine.
     bool endSeen = true;
+    // How often the send before the start command was tried (see kSendTries).
+    int sendTries = 0;
+    // Whether the machine reported the job working (the start's reply or a state query), and
+    // the state that ended the wait.
+    bool seenWorking = false;
+    uint8_t endState = 0;
+    // The end was not a normal one: the machine never reported the job working or ended it in
+    // a state other than ready (a memory error, a restart), or the start may have reached the
+    // machine without being confirmed (a failed start, -3). The copy is not counted as worked
+    // nor sent again unasked: it is held apart as an unsure copy.
+    bool unsure = false;
 };
+
+// A send that failed before the start command (command 16 not answered, the point stream not
+// taken) never reached the machine as a job; it is tried again, this many times in all, after
+// this pause, before the copy is given up as failed. A start command is never sent twice.
+inline constexpr int kSendTries = 3;
+inline constexpr int kSendRetryPauseMs = 2000;
+
+// Whether a job the wait saw end in endState ended normally: the machine reported it working
+// and then left the job's states for ready (or for processing data).
+bool NormalJobEnd(bool seenWorking, uint8_t endState);
+
+// Why a job's end is unsure, in the display language ("the machine ended it in state 15, a
+// memory error").
+std::string UnsureCause(const JobOutcome& outcome);
+
+// Whether the reply to a cancel command says the machine let the job go: any state but working
+// or paused (a machine still working answers 12).
+bool CancelTaken(uint8_t replyState);
 
 // How a job waits for a machine that stopped answering.
 struct LostLinkTiming {
@@ -69,6 +98,11 @@ struct LostLinkTiming {
 inline constexpr const char* kCancelNotToldZh = "无法连接机器,取消命令未能送达";
 inline constexpr const char* kCancelNotToldEn =
     "The machine could not be reached; it was not told to cancel the job";
+
+// Shown when the machine answered the cancel, but still working (or paused) on the job.
+inline constexpr const char* kCancelNotTakenZh = "机器回复取消时仍在加工，取消未得到确认";
+inline constexpr const char* kCancelNotTakenEn =
+    "The machine answered the cancel still working the job; the cancel is not confirmed";
 
 // What the runner tells the window that drives it.
 class JobRunnerListener {
@@ -156,6 +190,9 @@ class CJobRunner {
     // Whether the machine acknowledged the last cancel: the one sent without a job, or the one
     // that ended the last job thread (valid from its job-done handler on).
     bool LastCancelConfirmed() const { return cancelConfirmed_; }
+    // Whether that cancel was answered, but with the machine still working or paused: not
+    // confirmed, though the machine was told.
+    bool LastCancelAnsweredWorking() const { return cancelAnsweredWorking_; }
 
     // Whether the running job was started to wait for the operator's confirmation on the
     // machine's panel and the machine has not begun it yet. Read from any thread.
@@ -169,7 +206,10 @@ class CJobRunner {
   private:
     void JobThreadBody();
     int SendJob();
+    int SendJobOnce(bool& retryable);
+    bool PauseBeforeRetry();
     bool StartedDespiteLostReply();
+    bool SendCancel();
     int WaitJob();
     int AwaitStateReply();
     void NoteAnswer();
@@ -180,6 +220,7 @@ class CJobRunner {
     // empty list).
     std::string HoldList(HoldReason why, std::string* heldIn = nullptr);
     bool ReportJobEnd(int doneCode, bool endSeen);
+    bool HoldUnsureCopy(const std::string& page, const std::string& cause);
     void ShowFirstPage();
 
     CQuorlaxDoc& doc_;
@@ -204,8 +245,13 @@ class CJobRunner {
     LostLinkTiming lostLinkTiming_;
     std::atomic<int64_t> lastAnswerNs_{0};
     std::atomic<bool> cancelConfirmed_{false};
+    std::atomic<bool> cancelAnsweredWorking_{false};
     // Job thread: the link was declared lost since the machine last reported the job.
     std::atomic<bool> lostSinceJobSeen_{false};
+    // Job thread, read by the window thread after the job-done event: see JobOutcome.
+    int sendTries_ = 0;
+    bool seenWorking_ = false;
+    uint8_t endState_ = 0;
     // Held by the job thread while it packs the node list, and by Close while it frees it.
     std::mutex workMutex_;
 };

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -153,7 +154,11 @@ bool CMyEth::SendAll(const uint8_t* bytes, int size) {
 
 int CMyEth::ReceiveReply(uint8_t* buffer) {
     ssize_t count = ::recv(socket_, buffer, kMaxReplyLength, 0);
-    return count < 0 ? -1 : static_cast<int>(count);
+    if (count < 0) {
+        // A connection the machine reset answers as one it closed.
+        return errno == ECONNRESET ? 0 : -1;
+    }
+    return static_cast<int>(count);
 }
 
 int CMyEth::Exchange(const uint8_t* frame, int length, uint8_t* reply, int /*replyLength*/) {
@@ -171,6 +176,7 @@ int CMyEth::SendBulk(const uint8_t* data, int length, const BulkProgress& progre
     }
     std::lock_guard lock(mutex_);
     if (Connect() != 0) {
+        NoteFrameNotWritten();
         return -1;
     }
     int chunks = length / kEthChunkSize + (length % kEthChunkSize != 0 ? 1 : 0);
@@ -187,10 +193,12 @@ int CMyEth::SendBulk(const uint8_t* data, int length, const BulkProgress& progre
             chunk = tail;
         }
         if (!SendAll(chunk, kEthChunkSize)) {
+            NoteFrameNotWritten();
             return -1;
         }
         uint8_t ack[kMaxReplyLength];
         int received = ReceiveReply(ack);
+        NoteReply(received, 1);
         if (AcceptCommandReply(received, ack[0]) != 0) {
             return -1;
         }

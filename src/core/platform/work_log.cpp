@@ -175,6 +175,17 @@ void JobEndNotSeen(const std::string& page) {
         EscapeText(page));
 }
 
+void JobEndUnsure(const std::string& page, const std::string& cause) {
+    Log(PickText("加工结束不明 ", "Job end unsure: ") + EscapeText(page) + " (" + cause + ")");
+}
+
+void SendTried(const std::string& page, int code, int attempt, int tries) {
+    Log(PickText("发送失败 ", "Send failed: ") + EscapeText(page) +
+        PickText("（错误码 ", " (code ") + std::to_string(code) + PickText("，第 ", ", try ") +
+        std::to_string(attempt) + PickText(" 次，共 ", " of ") + std::to_string(tries) +
+        PickText(" 次），稍后重试", "); trying again"));
+}
+
 void LinkLost() {
     Log(PickText("与机器的连接中断", "Link to the machine lost"));
 }

@@ -61,6 +61,10 @@ void JobFinished(const std::string& page, double seconds);
 void JobFailed(const std::string& page, const std::string& reason, const std::string& pagesNow);
 void JobCancelled(const std::string& page, const std::string& pagesNow);
 void JobEndNotSeen(const std::string& page);
+// The job ended, but not normally (cause says how): its copy is not counted as worked.
+void JobEndUnsure(const std::string& page, const std::string& cause);
+// Try `attempt` of `tries` to send the job failed with code before its start command.
+void SendTried(const std::string& page, int code, int attempt, int tries);
 void LinkLost();
 void LinkBack();
 void RecoveryRestored(size_t pages);

@@ -242,7 +242,7 @@ void CJobFeedback::JobEnding(int doneCode) {
     const JobOutcome& outcome = frame_.Runner().LastOutcome();
     // Only a job the machine worked from start to end tells how long such a page takes.
     if (doneCode == kJobDoneEnded && outcome.sendResult == 0 && outcome.endSeen &&
-        workTimer_.isValid() && !pausedSinceStart_) {
+        !outcome.unsure && workTimer_.isValid() && !pausedSinceStart_) {
         const MeasuredJob job{jobFeatures_, static_cast<double>(workTimer_.elapsed()) / 1000.0};
         if (!AddMeasuredJob(Settings().AppDir, job)) {
             ShowNotice(PickText("作业时间未能保存：", "The job times could not be saved: ") +

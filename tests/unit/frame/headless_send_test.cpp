@@ -162,7 +162,8 @@ TEST_F(HeadlessSendNeverConfirmed, UnreachableOrSilentMachineEndsTheRun) {
     const Case cases[] = {
         {"gone during the job", true, false, 0, "link to the machine lost"},
         {"gone, then interrupted", true, false, 1, "cancelled; the machine could not be told"},
-        {"state queries unanswered", false, true, 0, "machine not reachable"},
+        {"state queries unanswered", false, true, 0,
+         "the machine does not answer in time (no reply within the receive time-out)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <functional>
 
+#include "core/frame/job_notices.h"
 #include "core/job/point_record.h"
 #include "core/link/machine_commands.h"
+#include "core/platform/work_log.h"
 #include "runner_fixture.h"
 
 namespace quorlax {
@@ -364,21 +366,50 @@ TEST_F(RunnerTest, CancelWhileSendingIsActedOnAtTheFirstQueryAndSentTwice) {
     EXPECT_EQ(Settings().JobRequest.load(), kJobRequestNone);
 }
 
+// The work log of a test, opened in a folder of its own.
+class LoggedRun {
+  public:
+    LoggedRun() { WorkLog().Open(dir_.File("log")); }
+    ~LoggedRun() { WorkLog().Close(); }
+    LoggedRun(const LoggedRun&) = delete;
+    LoggedRun& operator=(const LoggedRun&) = delete;
+    std::string Text() const { return test::ReadFile(dir_.File("log/work.log")); }
+
+  private:
+    test::TempDir dir_;
+};
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// A send that keeps failing before its start command is given up after its tries, the copy
+// consumed and held as failed; a start that may have reached the machine is never sent twice
+// and its copy is held as unsure.
 TEST_F(RunnerTest, FailedSendConsumesACopyAndNamesTheStep) {
     struct Case {
         bool net;
         int language;
         int expected;
         const char* message;
+        int begins;        // command 16 sent this often
+        const char* held;  // the reason in the held file's name
     };
     const Case cases[] = {
-        {false, 0, -1, "发送命令失败,错误码 -1"},
-        {false, 1, -2, "Send Command failed -2"},
-        {true, 1, -2, "Send Command failed -2"},
-        {false, 1, -3, "Send Command failed -3"},
+        {false, 0, -1, "发送命令失败,错误码 -1", kSendTries, "-send-failed.joblist"},
+        {false, 1, -2, "Send Command failed -2", kSendTries, "-send-failed.joblist"},
+        {true, 1, -2, "Send Command failed -2", kSendTries, "-send-failed.joblist"},
+        {false, 1, -3, "Send Command failed -3", 1, "-unsure.joblist"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
+        test::TempDir appDir;
+        Settings().AppDir = appDir.Path();
+        LoggedRun log;
         UseNet(c.net);
         SetDisp().Language = c.language;
         Connect();
@@ -387,29 +418,220 @@ TEST_F(RunnerTest, FailedSendConsumesACopyAndNamesTheStep) {
         model.ClearInjectedFaults();
         hooked.beforeBulk = nullptr;
         if (c.expected == -1) {
-            model.InjectFault(CMD_JOB_BEGIN, 0, 1, true);
+            model.InjectFault(CMD_JOB_BEGIN, 0, kSendTries, true);
         } else if (c.expected == -3) {
             // Neither the start nor the state queries after it are answered: whether the
             // machine took the job cannot be known.
             model.InjectFault(CMD_START_NOW, 0, 1, true);
             model.InjectFault(CMD_STATUS, 0, kLinkLossFailures, true);
         } else if (c.net) {
-            model.InjectFault(sim::kChunkAck, 0, 1, true);
+            model.InjectFault(sim::kChunkAck, 0, kSendTries, true);
         } else {
             hooked.beforeBulk = [](int size) { return size - 1; };
         }
+        const int beginsBefore = Count(CMD_JOB_BEGIN);
         test::MessageRecorder messages;
         ASSERT_EQ(runner->StartWork(), 0);
         ASSERT_TRUE(RunUntilJobDone(doneCodes.size() + 1));
         EXPECT_EQ(doneCodes.back(), kJobDoneEnded);
         EXPECT_EQ(runner->LastOutcome().sendResult, c.expected);
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(Count(CMD_JOB_BEGIN) - beginsBefore, c.begins);
         ASSERT_EQ(doc.pages.size(), 1u);
         EXPECT_EQ(doc.pages[0]->Copies, 1);
-        EXPECT_EQ(Settings().NextStartConfirm.load(), 0);
+        EXPECT_EQ(Settings().NextStartConfirm.load(), c.expected == -3 ? 1 : 0);
+        const std::vector<std::string> held = test::FilesIn(appDir.File("held"));
+        ASSERT_EQ(held.size(), 1u);
+        EXPECT_NE(held[0].find(c.held), std::string::npos) << held[0];
+        // Each failed try but the last is in the work log.
+        const std::string logged = log.Text();
+        EXPECT_EQ(Occurrences(logged, c.language == 0 ? "发送失败" : "Send failed: "),
+                  static_cast<size_t>(c.begins - 1))
+            << logged;
         // Let the machine forget the half-received job.
+        Settings().NextStartConfirm = 0;
         MyCommu().SendCommand(CMD_CANCEL);
     }
+}
+
+// The machine never took a job whose send failed before the start command: it is sent again
+// after a pause and worked once, over either link, and the work log says the failed try.
+TEST_F(RunnerTest, SendFailedBeforeTheStartIsTriedAgainAndWorkedOnce) {
+    struct Case {
+        const char* name;
+        bool net;
+        int fault;  // the target of one unanswered reply; 0: a USB stream cut short once
+    };
+    const Case cases[] = {
+        {"begin unanswered", false, CMD_JOB_BEGIN},
+        {"begin unanswered", true, CMD_JOB_BEGIN},
+        {"chunk unacknowledged", true, sim::kChunkAck},
+        {"stream cut short", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.net ? " net" : " usb"));
+        test::TempDir appDir;
+        Settings().AppDir = appDir.Path();
+        LoggedRun log;
+        SetDisp().Language = 1;
+        UseNet(c.net);
+        Connect();
+        doc.DeleteAllPages();
+        AddLinePage();
+        model.ClearInjectedFaults();
+        int cut = c.fault == 0 ? 1 : 0;
+        hooked.beforeBulk = [&cut](int size) { return cut-- > 0 ? size - 1 : -1; };
+        if (c.fault != 0) {
+            model.InjectFault(c.fault, 0, 1, true);
+        }
+        const int begins = Count(CMD_JOB_BEGIN);
+        const int finished = model.JobsFinished();
+        test::MessageRecorder messages;
+        ASSERT_EQ(runner->StartWork(), 0);
+        ASSERT_TRUE(RunUntilJobDone(doneCodes.size() + 1));
+        EXPECT_EQ(runner->LastOutcome().sendResult, 0);
+        EXPECT_EQ(runner->LastOutcome().sendTries, 2);
+        EXPECT_FALSE(runner->LastOutcome().unsure);
+        EXPECT_TRUE(messages.Texts().empty());
+        EXPECT_EQ(Count(CMD_JOB_BEGIN) - begins, 2);
+        EXPECT_EQ(model.JobsFinished() - finished, 1);
+        EXPECT_TRUE(doc.pages.empty());
+        EXPECT_TRUE(test::FilesIn(appDir.File("held")).empty());
+        const std::string logged = log.Text();
+        EXPECT_EQ(Occurrences(logged, "Send failed: "), 1u) << logged;
+        EXPECT_NE(logged.find("try 1 of 3"), std::string::npos) << logged;
+        EXPECT_NE(logged.find("Job finished"), std::string::npos) << logged;
+        hooked.beforeBulk = nullptr;
+    }
+}
+
+// A connection reset right after the machine took the start: the machine is asked on a new
+// connection, has the job, and the job is watched to its end, sent once.
+TEST_F(RunnerTest, ResetRightAfterTheStartIsWatchedAsAStartedJob) {
+    test::TempDir appDir;
+    Settings().AppDir = appDir.Path();
+    UseNet(true);
+    Connect();
+    AddLinePage();
+    sim::SimFaults faults;
+    faults.resetAtJobFrame = 3;  // command 16, the one chunk of the stream, the start
+    model.SetFaults(faults);
+    test::MessageRecorder messages;
+    ASSERT_EQ(runner->StartWork(), 0);
+    ASSERT_TRUE(RunUntilJobDone());
+    EXPECT_EQ(runner->LastOutcome().sendResult, 0);
+    EXPECT_FALSE(runner->LastOutcome().unsure);
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_EQ(Count(CMD_START_NOW), 1);
+    EXPECT_EQ(model.JobsFinished(), 1);
+    EXPECT_TRUE(doc.pages.empty());
+    EXPECT_TRUE(test::FilesIn(appDir.File("held")).empty());
+}
+
+// A job whose end is not a normal one is not counted as worked: its copy is held apart as
+// unsure, and the notice and the work log say why.
+TEST_F(RunnerTest, JobEndingOtherThanNormallyHoldsItsCopyAsUnsure) {
+    struct Case {
+        const char* name;
+        int startReply;  // the state the start's reply carries; -1 as the machine answers
+        uint8_t after;   // the machine's state from the start on
+        bool unsure;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"memory error at the start", kStateMemoryError, kStateMemoryError, true,
+         "never reported it working; state 15, a memory error"},
+        {"restart at the start", kStateInitialising, kStateInitialising, true,
+         "never reported it working; state 0, the machine restarted"},
+        {"memory error while working", -1, kStateMemoryError, true,
+         "ended it in state 15, a memory error"},
+        {"never working", kStateProcessingData, kStateReady, true,
+         "never reported it working; state 4"},
+        {"worked", -1, kStateReady, false, ""},
+    };
+    SetDisp().Language = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir appDir;
+        Settings().AppDir = appDir.Path();
+        LoggedRun log;
+        model.ForceState(kStateReady);
+        Connect();
+        doc.DeleteAllPages();
+        AddLinePage(2);
+        hooked.afterReply = [&](uint8_t code, char* reply, int) {
+            if (code == CMD_START_NOW) {
+                model.ForceState(c.after);
+                if (c.startReply >= 0) {
+                    reply[0] = static_cast<char>(c.startReply);
+                }
+            }
+        };
+        test::MessageRecorder notices;
+        ASSERT_EQ(runner->StartWork(), 0);
+        ASSERT_TRUE(RunUntilJobDone(doneCodes.size() + 1));
+        hooked.afterReply = nullptr;
+        const JobOutcome& outcome = runner->LastOutcome();
+        EXPECT_EQ(doneCodes.back(), kJobDoneEnded);
+        EXPECT_EQ(outcome.unsure, c.unsure);
+        EXPECT_EQ(outcome.endState, c.after);
+        // One copy leaves the list either way: worked, or kept apart.
+        ASSERT_EQ(doc.pages.size(), 1u);
+        EXPECT_EQ(doc.pages[0]->Copies, 1);
+        const std::vector<std::string> held = test::FilesIn(appDir.File("held"));
+        const std::string logged = log.Text();
+        if (c.unsure) {
+            ASSERT_EQ(held.size(), 1u);
+            EXPECT_NE(held[0].find("-unsure.joblist"), std::string::npos) << held[0];
+            EXPECT_EQ(logged.find("Job finished"), std::string::npos) << logged;
+            EXPECT_NE(logged.find("Job end unsure"), std::string::npos) << logged;
+            EXPECT_NE(logged.find(c.cause), std::string::npos) << logged;
+            EXPECT_TRUE(notices.Texts().empty());
+            ASSERT_FALSE(notices.Notices().empty());
+            EXPECT_NE(notices.Notices().back().find(held[0]), std::string::npos);
+            EXPECT_NE(JobEndNotice(kJobDoneEnded, outcome, "p").text.find("unsure"),
+                      std::string::npos);
+            // The machine asks on its panel before it works the next copy.
+            EXPECT_EQ(Settings().NextStartConfirm.load(), 1);
+        } else {
+            EXPECT_TRUE(held.empty());
+            EXPECT_NE(logged.find("Job finished"), std::string::npos) << logged;
+        }
+        Settings().NextStartConfirm = 0;
+    }
+}
+
+// A cancel the machine answers still working is not confirmed, with a job thread and without.
+TEST_F(RunnerTest, CancelAnsweredStillWorkingIsNotConfirmed) {
+    SetDisp().Language = 1;
+    Connect();
+    hooked.afterReply = [](uint8_t code, char* reply, int) {
+        if (code == CMD_CANCEL) {
+            reply[0] = static_cast<char>(kStateWorking);
+        }
+    };
+    runner->OnCancelCommand();
+    EXPECT_FALSE(runner->LastCancelConfirmed());
+    EXPECT_TRUE(runner->LastCancelAnsweredWorking());
+
+    model.ForceState(kStateReady);
+    Connect();
+    AddLinePage();
+    hooked.beforeBulk = [&](int) {
+        runner->OnCancelCommand();
+        return -1;
+    };
+    test::MessageRecorder messages;
+    ASSERT_EQ(runner->StartWork(), 0);
+    ASSERT_TRUE(RunUntilJobDone());
+    EXPECT_EQ(doneCodes, std::vector<int>{kJobDoneCancelled});
+    EXPECT_FALSE(runner->LastCancelConfirmed());
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{kCancelNotTakenEn});
+    hooked.afterReply = nullptr;
+    hooked.beforeBulk = nullptr;
+    MyCommu().SendCommand(CMD_CANCEL);
+    EXPECT_TRUE(CancelTaken(kStateReady));
+    EXPECT_FALSE(CancelTaken(kStatePaused));
 }
 
 TEST_F(RunnerTest, EthernetChunkAcknowledgementsAreReportedAsProgress) {

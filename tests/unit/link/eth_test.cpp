@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <numeric>
+#include <thread>
 
 #include "core/link/machine_commands.h"
 #include "core/link/machine_params.h"
@@ -114,6 +116,64 @@ TEST_F(EthTest, MachineIPReadFromTheMachineTakesEffectAtTheNextConnect) {
     EXPECT_EQ(netModel.Codes().back(), CMD_PEN_DOWN);
     Eth().Reset();
     otherServer.Stop();
+}
+
+// A failed exchange is remembered with what went wrong, so that a program giving up can say
+// more than that the machine could not be reached.
+TEST_F(EthTest, FailedExchangesSayWhatWentWrong) {
+    struct Case {
+        const char* name;
+        sim::SimFaults faults;
+        bool request;  // a position query (8 bytes) rather than a state query (1 byte)
+        ExchangeFault fault;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"one byte more",
+         {.replyDelta = 1},
+         true,
+         ExchangeFault::WrongLength,
+         "wrong length (9 bytes where 8 were expected)"},
+        {"one byte less",
+         {.replyDelta = -1},
+         true,
+         ExchangeFault::WrongLength,
+         "wrong length (7 bytes where 8 were expected)"},
+        {"too late", {.delayMs = 300}, false, ExchangeFault::NoReply, "does not answer in time"},
+        {"closed", {.closeAfterFrames = 1}, false, ExchangeFault::Closed, "closed the connection"},
+        {"reset", {.resetAtJobFrame = 1}, false, ExchangeFault::Closed, "closed the connection"},
+    };
+    const int timeout = EthReceiveTimeoutMs();
+    SetEthReceiveTimeoutMs(100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MyEth().Reset();
+        ClearExchangeFailure();
+        netModel.SetFaults(c.faults);
+        uint8_t param = 8;
+        ReplyBuffer reply{};
+        const int r = c.request ? MyEth().SendRequest(CMD_READ_POSITION, 1, &param, 8, reply)
+                      : c.faults.resetAtJobFrame > 0 ? MyEth().SendCommand(CMD_JOB_BEGIN)
+                                                     : MyEth().SendCommand(CMD_STATUS);
+        EXPECT_NE(r, 0);
+        const ExchangeFailure failure = LastExchangeFailure();
+        EXPECT_EQ(failure.fault, c.fault);
+        EXPECT_NE(ExchangeFailureText(failure).find(c.text), std::string::npos)
+            << ExchangeFailureText(failure);
+        netModel.SetFaults({});
+        // A reply of the right length leaves the failure as it was (once a late reply is out).
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.faults.delayMs));
+        MyEth().Reset();
+        EXPECT_EQ(MyEth().SendCommand(CMD_CANCEL), 0);
+        EXPECT_EQ(LastExchangeFailure().fault, c.fault);
+    }
+    SetEthReceiveTimeoutMs(timeout);
+    ClearExchangeFailure();
+    EXPECT_TRUE(ExchangeFailureText(LastExchangeFailure()).empty());
+    server.Stop();
+    MyEth().Reset();
+    EXPECT_NE(MyEth().SendCommand(CMD_STATUS), 0);
+    EXPECT_EQ(LastExchangeFailure().fault, ExchangeFault::NotWritten);
 }
 
 class EthFaultTest : public test::SimLinkTest {

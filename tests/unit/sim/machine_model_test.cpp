@@ -332,5 +332,82 @@ TEST_F(MachineModelTest, RestartFaultBootsTheMachineOnce) {
     EXPECT_EQ(Command(CMD_STATUS), kStateReady);
 }
 
+// A job outlasts a state query: however fast the head, the job ends only after a reply said
+// it was working.
+TEST_F(MachineModelTest, AJobReportsWorkingOnceBeforeItEnds) {
+    Ready();
+    EXPECT_EQ(SendJob({Record(0, 0, 'M'), Record(10, 0, '2')}, CMD_START_AFTER_CONFIRM),
+              kStatePaused);
+    now += 100000;  // confirmed long ago, and the job long over
+    EXPECT_EQ(Command(CMD_STATUS), kStateWorking);
+    EXPECT_EQ(Command(CMD_STATUS), kStateReady);
+    EXPECT_EQ(model->JobsFinished(), 1);
+}
+
+TEST_F(MachineModelTest, StartFaultAnswersEveryNthStartWithItsState) {
+    SimOptions options;
+    options.faults.startState = kStateMemoryError;
+    options.faults.startStateEvery = 2;
+    Ready(options);
+    const std::vector<Bytes> job = {Record(0, 0, 'M'), Record(1000, 0, '2')};
+    EXPECT_EQ(SendJob(job), kStateWorking);
+    now += 10000;
+    EXPECT_EQ(Command(CMD_STATUS), kStateReady);
+    EXPECT_EQ(SendJob(job), kStateMemoryError);
+    now += 499;
+    EXPECT_EQ(Command(CMD_STATUS), kStateMemoryError);
+    now += 1;
+    EXPECT_EQ(Command(CMD_STATUS), kStateReady);
+    EXPECT_EQ(model->JobsFinished(), 1);
+
+    options.faults.startState = kStateInitialising;
+    options.faults.startStateEvery = 1;
+    options.timing.startupMs = 100;
+    Make(options);
+    now += 200;
+    EXPECT_EQ(SendJob(job), kStateInitialising);
+    now += 200;
+    EXPECT_EQ(Command(CMD_STATUS), kStateReady);
+    EXPECT_EQ(model->JobsFinished(), 0);
+}
+
+// Resets at the K-th frame or chunk of every other job, the frame carried out first.
+TEST_F(MachineModelTest, ResetAtAJobFrameHitsEveryOtherJob) {
+    SimOptions options;
+    options.faults.resetAtJobFrame = 3;  // begin, one chunk, the start
+    Ready(options);
+    const std::vector<Bytes> job = {Record(0, 0, 'M'), Record(1000, 0, '2')};
+    EXPECT_EQ(Command(CMD_JOB_BEGIN), kStateProcessingData);
+    const Bytes stream = Record(0, 0, 'M');
+    EXPECT_FALSE(model->HandleBulk(stream.data(), stream.size()).resetConnection);
+    SimReply start = Send(CMD_START_NOW, Int32s({1, 0}));
+    EXPECT_TRUE(start.resetConnection);
+    EXPECT_FALSE(start.answer);
+    EXPECT_EQ(model->JobsStarted(), 1);
+    now += 10000;
+    EXPECT_EQ(Command(CMD_STATUS), kStateWorking);
+    EXPECT_EQ(Command(CMD_STATUS), kStateReady);
+    EXPECT_EQ(SendJob(job), kStateWorking);  // the second job passes
+}
+
+// A flaky link resets about the share of frames asked for, the same ones for the same seed.
+TEST_F(MachineModelTest, FlakyLinkResetsAtRandomButRepeatably) {
+    std::vector<int> runs[2];
+    for (std::vector<int>& resets : runs) {
+        SimOptions options;
+        options.faults.flakyPercent = 10;
+        options.faults.flakySeed = 5;
+        Ready(options);
+        for (int i = 0; i < 2000; ++i) {
+            if (Send(CMD_STATUS).resetConnection) {
+                resets.push_back(i);
+            }
+        }
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_GT(runs[0].size(), 120u);
+    EXPECT_LT(runs[0].size(), 280u);
+}
+
 }  // namespace
 }  // namespace quorlax::sim
