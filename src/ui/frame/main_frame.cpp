@@ -120,7 +120,10 @@ CMainFrame::CMainFrame(Options options, QWidget* parent)
 CMainFrame::~CMainFrame() {
     Shutdown();
     doc_->History().SetOnChange(nullptr);
-    // The panes use the document and the runner, which go before the window's children would.
+    // The panes and the recovery copy's keeper use the document and the runner, which go before
+    // the window's children would.
+    delete recovery_;
+    recovery_ = nullptr;
     delete feedback_;
     delete panelDock_;
     delete splitter_;
