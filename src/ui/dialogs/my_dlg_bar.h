@@ -3,7 +3,10 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QTimer;
@@ -36,6 +39,9 @@ class CMyDlgBar : public QWidget {
 
     // The control with the given number (buttons, check boxes, the two texts).
     QWidget* Control(int id) const;
+    // The window's command of a work button (start, pause, cancel: its keys, menus and the tray's
+    // menu) is enabled with the button, by the same rule at the same refresh.
+    void EnableWithButton(QAction* action, int id);
 
     static constexpr int kEnablingTimerMs = 100;
 
@@ -61,6 +67,7 @@ class CMyDlgBar : public QWidget {
     QLabel* hintText_ = nullptr;
     // Pen down, full-cut knife, half-cut knife, air pump: what the operator last chose.
     int toolValues_[4] = {0, 0, 0, 0};
+    std::vector<std::pair<int, QAction*>> commands_;
     QTimer* statusTimer_ = nullptr;
     QTimer* enablingTimer_ = nullptr;
 };
