@@ -3,10 +3,9 @@
 #include <array>
 #include <string>
 
-namespace quorlax {
+#include "core/document/quorlax_doc.h"
 
-class COnePage;
-class CQuorlaxDoc;
+namespace quorlax {
 
 inline constexpr int kJobListColumns = 4;
 inline constexpr int kJobListColumnWidths[kJobListColumns] = {80, 220, 220, 600};
@@ -34,5 +33,25 @@ bool MoveRowToFront(CQuorlaxDoc& doc, int selected, bool jobRuns);
 bool SetRowCopies(CQuorlaxDoc& doc, int selected, double entered);
 // What 1105 truncates a number to.
 int CopiesFromInput(double entered);
+
+// Follows the page of one row while the list changes under a modal dialog (a job may end and
+// take pages off meanwhile): the row it is on now, -1 once it has left the list, even when another
+// page comes to take its place, in the list or in memory. Lives on the window thread.
+class ListPageWatch : private JobListListener {
+  public:
+    // row must name a page of the list, else Row() stays -1.
+    ListPageWatch(CQuorlaxDoc& doc, int row);
+    ~ListPageWatch() override;
+    ListPageWatch(const ListPageWatch&) = delete;
+    ListPageWatch& operator=(const ListPageWatch&) = delete;
+
+    int Row() const;
+
+  private:
+    void JobListChanged(const JobListChange& change) override;
+
+    CQuorlaxDoc& doc_;
+    const COnePage* page_ = nullptr;
+};
 
 }  // namespace quorlax

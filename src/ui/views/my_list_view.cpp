@@ -171,9 +171,11 @@ void CMyListView::OnChangeCopies() {
     if (row < 0 || static_cast<size_t>(row) >= doc_.pages.size()) {
         return;
     }
+    // The dialog is modal, but the job-done handler may take pages off meanwhile: the copies go
+    // to the page chosen, wherever it is then, and to none once it has left the list.
+    const ListPageWatch chosen(doc_, row);
     const std::optional<double> entered = askCopies_(this, doc_.pages[row]->Copies);
-    // The dialog is modal, but the job-done handler may have removed the page meanwhile.
-    if (!entered || !SetRowCopies(doc_, row, *entered)) {
+    if (!entered || !SetRowCopies(doc_, chosen.Row(), *entered)) {
         return;
     }
     setFocus();
