@@ -171,7 +171,17 @@ void CMyDlgBar::SetHint(const QString& text) {
 
 void CMyDlgBar::EnableWithButton(QAction* action, int id) {
     commands_.emplace_back(id, action);
-    action->setEnabled(WorkCommandEnabled(id, MachineState.load(), runner_.JobThreadExists()));
+    RefreshCommands();
+}
+
+void CMyDlgBar::RefreshCommands() {
+    EnableCommands(MachineState.load(), runner_.JobThreadExists());
+}
+
+void CMyDlgBar::EnableCommands(uint8_t state, bool jobThread) {
+    for (const auto& [id, action] : commands_) {
+        action->setEnabled(WorkCommandEnabled(id, state, jobThread));
+    }
 }
 
 void CMyDlgBar::RefreshEnabling() {
@@ -182,9 +192,7 @@ void CMyDlgBar::RefreshEnabling() {
             w->setEnabled(PanelControlEnabled(id, state, jobThread));
         }
     }
-    for (const auto& [id, action] : commands_) {
-        action->setEnabled(WorkCommandEnabled(id, state, jobThread));
-    }
+    EnableCommands(state, jobThread);
     // A modal dialog (the machine parameters above all) owns the link while it is open.
     if (ParamWritePending() && QApplication::activeModalWidget() == nullptr) {
         SendPendingParams();

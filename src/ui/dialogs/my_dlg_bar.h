@@ -42,6 +42,8 @@ class CMyDlgBar : public QWidget {
     // The window's command of a work button (start, pause, cancel: its keys, menus and the tray's
     // menu) is enabled with the button, by the same rule at the same refresh.
     void EnableWithButton(QAction* action, int id);
+    // Enables those commands by the machine's state now.
+    void RefreshCommands();
 
     static constexpr int kEnablingTimerMs = 100;
 
@@ -57,6 +59,7 @@ class CMyDlgBar : public QWidget {
     // Whether the control may act now: what the panel shows may be one refresh old, and a job
     // started since then must get nothing between its begin command, its stream and its start.
     bool MayAct(int id) const;
+    void EnableCommands(uint8_t state, bool jobThread);
     void OnToolToggled(int id);
     void OnSetStartPoint();
     void OnGoOrigin();

@@ -162,6 +162,8 @@ QAction* CMainFrame::CommandAction(int id) const {
 }
 
 void CMainFrame::RunCommand(int id) {
+    // Start, pause and cancel by the machine's state now, not at the panel's last refresh.
+    panel_->RefreshCommands();
     if (QAction* action = CommandAction(id)) {
         action->trigger();
     }
