@@ -9,7 +9,10 @@ namespace quorlax {
 
 CIntakeReader::CIntakeReader(CFrameHandlers& handlers, std::function<void(int)> afterTake,
                              QObject* parent)
-    : QObject(parent), handlers_(handlers), afterTake_(std::move(afterTake)) {
+    : QObject(parent),
+      handlers_(handlers),
+      afterTake_(std::move(afterTake)),
+      post_(new CThreadPost(this)) {
     // One thread: the files reach the list in their order, one at a time.
     pool_.setMaxThreadCount(1);
     pool_.setObjectName(QStringLiteral("intake"));
@@ -25,8 +28,7 @@ void CIntakeReader::Read(IntakeItem item) {
     }
     pool_.start([this, item = std::move(item)] {
         auto read = std::make_shared<IntakeRead>(ReadIntakeItem(item));
-        QMetaObject::invokeMethod(
-            this, [this, item, read] { Take(item, read); }, Qt::QueuedConnection);
+        post_->Post([this, item, read] { Take(item, read); });
     });
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/frame/frame_handlers.h"
+#include "ui/platform/thread_post.h"
 
 namespace quorlax {
 
@@ -31,6 +32,7 @@ class CIntakeReader : public QObject, public IntakeReader {
     static constexpr int kRetryMs = 20;
     CFrameHandlers& handlers_;
     std::function<void(int)> afterTake_;
+    CThreadPost* post_;
     QThreadPool pool_;
     bool stopped_ = false;
 };

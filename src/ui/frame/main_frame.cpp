@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include <atomic>
 #include <thread>
 
 #include "core/app/launch_files.h"
@@ -38,6 +39,7 @@
 #include "ui/frame/recovery_keeper.h"
 #include "ui/frame/send_progress.h"
 #include "ui/platform/qt_platform.h"
+#include "ui/platform/thread_post.h"
 #include "ui/views/my_list_view.h"
 #include "ui/views/quorlax_view.h"
 
@@ -88,13 +90,10 @@ CMainFrame::CMainFrame(Options options, QWidget* parent)
 
     // Notices may come from any thread; they are shown on this one, and still reach whoever
     // heard them before (standard error, a test).
+    notices_ = new CThreadPost(this);
     previousNotices_ = SetNoticeHandler([this](const std::string& text, NoticeLevel level) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, t = QString::fromStdString(text), warning = level == NoticeLevel::Warning] {
-                ShowNoticeNow(t, warning);
-            },
-            Qt::QueuedConnection);
+        notices_->Post([this, t = QString::fromStdString(text),
+                        warning = level == NoticeLevel::Warning] { ShowNoticeNow(t, warning); });
         if (previousNotices_) {
             previousNotices_(text, level);
         }
@@ -450,12 +449,11 @@ void CMainFrame::Shutdown() {
     runner_->Close();
     // A worker thread may be blocked delivering an event or a message box to this thread, so
     // this thread keeps handling its queue while it waits for them to end.
-    bool done = false;
-    std::thread waiter([this, &done] {
+    std::atomic<bool> done{false};
+    std::thread waiter([&done, this] {
         StopStatusThread();
         runner_->WaitForJobThread();
-        QMetaObject::invokeMethod(
-            this, [&done] { done = true; }, Qt::QueuedConnection);
+        done = true;
     });
     while (!done) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);

@@ -29,6 +29,7 @@ class CQuorlaxDoc;
 class CQuorlaxView;
 class CRecoveryKeeper;
 class CSendProgress;
+class CThreadPost;
 class QtMainWindowEvents;
 
 // The main window: toolbar, menus, the job list (200 px high) above the graphic view, the control
@@ -145,6 +146,7 @@ class CMainFrame : public QMainWindow, private FrameViews, private JobRunnerList
     QMenu* testPlotMenu_ = nullptr;
     FileChooser chooseFile_;
     NoticeHandler previousNotices_;
+    CThreadPost* notices_ = nullptr;
     int panelShown_ = 1;
     bool closeWithoutAsking_ = false;
     bool shutDown_ = false;

@@ -11,10 +11,11 @@
 namespace quorlax {
 
 CRecoveryKeeper::CRecoveryKeeper(CQuorlaxDoc& doc, std::string path, QObject* parent)
-    : QObject(parent), doc_(doc), path_(std::move(path)), writer_(path_, [this](bool ok) {
-          QMetaObject::invokeMethod(
-              this, [this, ok] { Written(ok); }, Qt::QueuedConnection);
-      }) {
+    : QObject(parent),
+      doc_(doc),
+      path_(std::move(path)),
+      post_(new CThreadPost(this)),
+      writer_(path_, [this](bool ok) { post_->Post([this, ok] { Written(ok); }); }) {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &CRecoveryKeeper::Write);
     sliceTimer_.setSingleShot(true);

@@ -9,6 +9,7 @@
 #include "core/document/quorlax_doc.h"
 #include "core/document/recovery.h"
 #include "core/document/recovery_writer.h"
+#include "ui/platform/thread_post.h"
 
 namespace quorlax {
 
@@ -51,6 +52,7 @@ class CRecoveryKeeper : public QObject, private JobListListener {
     static constexpr size_t kSlicePoints = 20000;
     // After this many starts in a row cut short by changes, the bytes are taken in one go.
     static constexpr int kMaxRestarts = 3;
+    CThreadPost* post_;
     CRecoveryThrottle throttle_;
     QTimer timer_;
     QTimer sliceTimer_;

@@ -126,16 +126,37 @@ void QtMainWindowEvents::Deliver(const std::function<void()>& emitter) {
     if (detached_) {
         return;
     }
-    auto guarded = [this, emitter] {
-        if (!detached_) {
-            emitter();
-        }
-    };
     if (QThread::currentThread() == thread()) {
-        guarded();
+        emitter();
         return;
     }
-    QMetaObject::invokeMethod(this, guarded, Qt::BlockingQueuedConnection);
+    // The emitter goes through a queue of this program's own: what the sender did before and
+    // what the window thread did in the handler are ordered by this lock, which a thread checker
+    // sees (Qt's own queue is not built for it). Qt's queue only wakes the window thread, which
+    // runs every waiting emitter, this one included, before the call returns.
+    {
+        std::lock_guard lock(pendingMutex_);
+        pending_.push_back(emitter);
+    }
+    QMetaObject::invokeMethod(this, "DeliverPending", Qt::BlockingQueuedConnection);
+    std::lock_guard after(pendingMutex_);  // taken last by the window thread after the handler
+}
+
+void QtMainWindowEvents::DeliverPending() {
+    for (;;) {
+        std::function<void()> next;
+        {
+            std::lock_guard lock(pendingMutex_);
+            if (pending_.empty()) {
+                return;
+            }
+            next = std::move(pending_.front());
+            pending_.pop_front();
+        }
+        if (!detached_) {
+            next();
+        }
+    }
 }
 
 void QtMainWindowEvents::JobDone(int result) {

@@ -3,6 +3,9 @@
 #include <QObject>
 
 #include <atomic>
+#include <deque>
+#include <functional>
+#include <mutex>
 
 #include "core/platform/events.h"
 #include "core/platform/message.h"
@@ -41,9 +44,14 @@ class QtMainWindowEvents : public QObject, public MainWindowEvents {
     void machineReady();
 
   private:
+    // Runs the emitter on the window thread and returns once it has run there (or was dropped).
     void Deliver(const std::function<void()>& emitter);
+    // On the window thread: every emitter waiting, in the order they came.
+    Q_INVOKABLE void DeliverPending();
 
     std::atomic<bool> detached_{false};
+    std::mutex pendingMutex_;
+    std::deque<std::function<void()>> pending_;
 };
 
 }  // namespace quorlax
