@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "ui/platform/thread_post.h"
+
 namespace quorlax {
 namespace {
 
@@ -111,7 +113,8 @@ void InstallQtMessageHandler() {
     });
 }
 
-QtMainWindowEvents::QtMainWindowEvents(QObject* parent) : QObject(parent) {
+QtMainWindowEvents::QtMainWindowEvents(QObject* parent)
+    : QObject(parent), post_(new CThreadPost(this)) {
     SetMainWindowEvents(this);
 }
 
@@ -130,33 +133,11 @@ void QtMainWindowEvents::Deliver(const std::function<void()>& emitter) {
         emitter();
         return;
     }
-    // The emitter goes through a queue of this program's own: what the sender did before and
-    // what the window thread did in the handler are ordered by this lock, which a thread checker
-    // sees (Qt's own queue is not built for it). Qt's queue only wakes the window thread, which
-    // runs every waiting emitter, this one included, before the call returns.
-    {
-        std::lock_guard lock(pendingMutex_);
-        pending_.push_back(emitter);
-    }
-    QMetaObject::invokeMethod(this, "DeliverPending", Qt::BlockingQueuedConnection);
-    std::lock_guard after(pendingMutex_);  // taken last by the window thread after the handler
-}
-
-void QtMainWindowEvents::DeliverPending() {
-    for (;;) {
-        std::function<void()> next;
-        {
-            std::lock_guard lock(pendingMutex_);
-            if (pending_.empty()) {
-                return;
-            }
-            next = std::move(pending_.front());
-            pending_.pop_front();
-        }
+    post_->PostAndWait([this, emitter] {
         if (!detached_) {
-            next();
+            emitter();
         }
-    }
+    });
 }
 
 void QtMainWindowEvents::JobDone(int result) {

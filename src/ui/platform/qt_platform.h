@@ -3,9 +3,7 @@
 #include <QObject>
 
 #include <atomic>
-#include <deque>
 #include <functional>
-#include <mutex>
 
 #include "core/platform/events.h"
 #include "core/platform/message.h"
@@ -14,6 +12,8 @@ class QMessageBox;
 class QWidget;
 
 namespace quorlax {
+
+class CThreadPost;
 
 // Shows operator messages as message boxes on the GUI thread. A worker thread that asks waits
 // for the operator's answer.
@@ -46,12 +46,9 @@ class QtMainWindowEvents : public QObject, public MainWindowEvents {
   private:
     // Runs the emitter on the window thread and returns once it has run there (or was dropped).
     void Deliver(const std::function<void()>& emitter);
-    // On the window thread: every emitter waiting, in the order they came.
-    Q_INVOKABLE void DeliverPending();
 
     std::atomic<bool> detached_{false};
-    std::mutex pendingMutex_;
-    std::deque<std::function<void()>> pending_;
+    CThreadPost* post_;
 };
 
 }  // namespace quorlax

@@ -20,9 +20,13 @@ class CThreadPost : public QObject {
 
     // Any thread, while the owner lives: call runs on the owner's thread from its event loop.
     void Post(std::function<void()> call);
+    // Another thread than the owner's: the same, and returns once call has run there; what it did
+    // is then seen by the calling thread.
+    void PostAndWait(std::function<void()> call);
 
   private:
-    // On the owner's thread: the oldest call waiting.
+    void Push(std::function<void()> call);
+    // On the owner's thread: every call waiting, oldest first.
     Q_INVOKABLE void RunPending();
 
     std::mutex mutex_;
