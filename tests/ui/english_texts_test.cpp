@@ -14,6 +14,8 @@
 #include <QtTest>
 
 #include "core/frame/command_ids.h"
+#include "core/link/link_state.h"
+#include "core/link/machine_commands.h"
 #include "ui/app/language.h"
 #include "ui/frame/main_frame.h"
 #include "ui/platform/qt_platform.h"
@@ -124,7 +126,9 @@ class EnglishTextsTest : public QObject {
         frame.SetFileChooser([&chosen](int) { return chosen; });
 
         frame.RunCommand(kCmdListClear);
+        MachineState = kStateWorking;  // else cancel has nothing to ask about
         frame.RunCommand(kCmdCancelWork);
+        MachineState = 0;
         chosen = QStringLiteral(QUORLAX_TEST_DATA_DIR "/missing.plt");
         frame.RunCommand(kCmdAddPlotFile);
         QVERIFY(uitest::IntakeSettles(frame.Handlers()));  // the file is read beside the window

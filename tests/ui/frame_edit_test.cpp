@@ -8,6 +8,8 @@
 
 #include "core/document/quorlax_doc.h"
 #include "core/frame/command_ids.h"
+#include "core/link/link_state.h"
+#include "core/link/machine_commands.h"
 #include "ui/dialogs/my_dlg_bar.h"
 #include "ui/frame/main_frame.h"
 #include "ui/views/my_list_view.h"
@@ -183,11 +185,19 @@ class FrameEditTest : public QObject {
             {kCmdRedo, Qt::CTRL | Qt::Key_Y}};
         // Something to undo, so that undo and redo are enabled in turn.
         frame.GraphicView()->CommandAction(kCmdReverse)->trigger();
+        auto* panel = qobject_cast<CMyDlgBar*>(frame.PanelDock()->widget());
         for (const auto& [id, combination] : keys) {
             QAction* action = frame.CommandAction(id);
             QVERIFY(action != nullptr);
             if (id == kCmdRedo && !action->isEnabled()) {
                 frame.RunCommand(kCmdUndo);
+            }
+            // Start, pause and cancel are enabled with the panel's buttons: a machine ready for
+            // the start, working a job for the other two.
+            if (id == kCmdStartWork || id == kCmdPauseWork || id == kCmdCancelWork) {
+                MachineState = id == kCmdStartWork ? kStateReady : kStateWorking;
+                SetJobThreadExists(id != kCmdStartWork);
+                panel->RefreshCommands();
             }
             QSignalSpy triggered(action, &QAction::triggered);
             Key(frame, combination);
@@ -195,11 +205,11 @@ class FrameEditTest : public QObject {
                      qPrintable(QKeySequence(combination).toString() + QStringLiteral(" -> ") +
                                 QString::number(id)));
         }
+        ResetLinkState();
 
         // Where the keys are shown.
         QVERIFY(frame.CommandAction(kCmdAddPlotFile)->toolTip().contains(QStringLiteral("Ctrl+I")));
         QVERIFY(frame.CommandAction(kCmdFitToView)->toolTip().contains(QStringLiteral("Ctrl+0")));
-        auto* panel = qobject_cast<CMyDlgBar*>(frame.PanelDock()->widget());
         QVERIFY(panel->Control(kCmdStartWork)->toolTip().contains(QStringLiteral("F5")));
         QVERIFY(panel->Control(kCmdPauseWork)->toolTip().contains(QStringLiteral("F6")));
         QVERIFY(panel->Control(kCmdCancelWork)->toolTip().contains(QStringLiteral("F7")));

@@ -1,15 +1,19 @@
 // The operator's pause, resume and cancel through the control panel of the main window, against
 // the simulated machine over the network link: while the point stream is still being sent, while
 // the machine works the job, and after the machine has gone away.
+#include <QApplication>
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "core/document/quorlax_doc.h"
@@ -19,9 +23,11 @@
 #include "core/model/page.h"
 #include "sim_machine.h"
 #include "ui/dialogs/my_dlg_bar.h"
+#include "ui/frame/job_feedback.h"
 #include "ui/frame/main_frame.h"
 #include "ui/frame/send_progress.h"
 #include "ui/views/my_list_view.h"
+#include "ui/views/quorlax_view.h"
 #include "ui/widgets/bitmap_button.h"
 #include "ui_test_support.h"
 
@@ -195,10 +201,10 @@ class FramePanelJobTest : public QObject {
         QCOMPARE(rig.messages.requests.size(), size_t{1});
     }
 
-    // A pause asked for while the stream goes out (the panel's pause button is off then; the
-    // command is not) takes effect as soon as the job has started; nothing falls between the
-    // begin command, the stream and the start.
-    void pauseAskedWhileSendingHoldsTheJobOnceStarted() {
+    // A pause asked for while the stream goes out is refused, by its key as by the panel's
+    // button, which is off then; once the machine works the pause holds it. Nothing falls between
+    // the begin command, the stream and the start.
+    void pauseAskedWhileSendingWaitsForTheMachineToWork() {
         Rig rig(400000, 30);
         AddZigzagPage(rig.frame.Doc());
         QVERIFY(rig.ListAndConnect());
@@ -214,9 +220,13 @@ class FramePanelJobTest : public QObject {
         QTRY_VERIFY(!rig.Enabled(kIdPauseWork) && rig.Enabled(kIdCancelJob));
         QVERIFY(!rig.Enabled(kIdPenDown) && !rig.Enabled(kIdJogLeft));
         uitest::SaveScreenshot(rig.frame, QStringLiteral("panel_job_sending.png"));
-        rig.frame.RunCommand(kCmdPauseWork);
+        QVERIFY(!rig.frame.CommandAction(kCmdPauseWork)->isEnabled());
+        rig.frame.Handlers().PauseCommand();   // as a key pressed before the refresh would
         QVERIFY(rig.sim.Model().Receiving());  // the request was made while sending
+        QCOMPARE(Settings().JobRequest.load(), 0);
 
+        QTRY_VERIFY_WITH_TIMEOUT(rig.MachineIn(kStateWorking), 5000);
+        QVERIFY(rig.Click(kIdPauseWork));
         QTRY_VERIFY_WITH_TIMEOUT(rig.MachineIn(kStatePaused), 5000);
         QCOMPARE(rig.sim.Model().JobsStarted(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(rig.StateText(), QStringLiteral("暂停中.."), 2000);
@@ -290,6 +300,115 @@ class FramePanelJobTest : public QObject {
         QCOMPARE(Count(rig.sim.Model().Codes(), CMD_PEN_DOWN), size_t{0});
         QCOMPARE(rig.sim.Model().JobsFinished(), 1);
         QVERIFY(rig.messages.requests.empty());
+    }
+
+    // Start, pause and cancel by key, by the menus and the tray's menu follow the panel's buttons:
+    // on an idle machine F7 asks nothing, keeps the list and sends no cancel; during a job the
+    // keys act as the buttons do.
+    void workKeysAndTheTrayFollowThePanelsButtons() {
+        Rig rig(8000);
+        uitest::AddLinePage(rig.frame.Doc(), 2, 4000);
+        QVERIFY(rig.ListAndConnect());
+        rig.frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.frame));
+        QMenu* tray = rig.frame.Feedback()->TrayMenu();
+        auto same = [&] {
+            for (int id : {kCmdStartWork, kCmdPauseWork, kCmdCancelWork}) {
+                QAction* action = rig.frame.CommandAction(id);
+                if (!tray->actions().contains(action) || action->isEnabled() != rig.Enabled(id)) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        QTRY_VERIFY(rig.Enabled(kIdStartWork) && !rig.Enabled(kIdCancelJob));
+        QTRY_VERIFY(same());
+
+        auto key = [&](Qt::Key k) { QTest::keyClick(rig.frame.GraphicView(), k); };
+        key(Qt::Key_F7);
+        key(Qt::Key_F6);
+        rig.frame.Handlers().CancelCommand();  // as a key pressed before the refresh would
+        QVERIFY(rig.messages.requests.empty());
+        QCOMPARE(rig.frame.Doc().pages.size(), size_t{1});
+        QCOMPARE(Count(rig.sim.Model().Codes(), CMD_CANCEL), size_t{0});
+        QCOMPARE(Count(rig.sim.Model().Codes(), CMD_PAUSE), size_t{0});
+
+        key(Qt::Key_F5);
+        QVERIFY(rig.JobRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.MachineIn(kStateWorking), 5000);
+        QTRY_VERIFY(rig.Enabled(kIdPauseWork) && rig.Enabled(kIdCancelJob) && same());
+        key(Qt::Key_F6);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.MachineIn(kStatePaused), 2000);
+        QTRY_VERIFY(!rig.Enabled(kIdPauseWork) && same());
+        key(Qt::Key_F7);
+        QCOMPARE(rig.messages.Texts(), QStringList{QStringLiteral("是否取消？")});
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.JobRunning(), 3000);
+        QVERIFY(rig.frame.Doc().pages.empty());
+        QTRY_VERIFY(!rig.Enabled(kIdCancelJob) && same());
+    }
+
+    // Copies entered while the job ends go to the page chosen, not to the one that has moved
+    // into its row.
+    void copiesEnteredWhileTheJobEndsGoToTheChosenPage() {
+        Rig rig(8000);
+        uitest::AddLinePage(rig.frame.Doc(), 1, 4000);  // worked once, then off the list
+        uitest::AddLinePage(rig.frame.Doc(), 1, 400);   // chosen
+        uitest::AddLinePage(rig.frame.Doc(), 1, 400);
+        QVERIFY(rig.ListAndConnect());
+        QVERIFY(rig.Click(kIdStartWork));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.MachineIn(kStateWorking), 5000);
+
+        rig.frame.JobList()->SelectRow(1);
+        rig.frame.JobList()->SetCopiesAsker([&](QWidget*, double current) {
+            // The dialog is modal: the window handles its events while the operator types.
+            if (!QTest::qWaitFor([&] { return !rig.JobRunning(); }, 10000)) {
+                return std::optional<double>();
+            }
+            return std::optional<double>(current + 4);
+        });
+        rig.frame.RunCommand(kCmdListCopies);
+
+        QVERIFY(!rig.JobRunning());
+        QCOMPARE(rig.frame.Doc().pages.size(), size_t{2});
+        QCOMPARE(rig.CopiesOfRow(0), QStringLiteral("5"));
+        QCOMPARE(rig.CopiesOfRow(1), QStringLiteral("1"));
+
+        // A page gone meanwhile gets nothing, and no other page does.
+        rig.frame.JobList()->SelectRow(1);
+        rig.frame.JobList()->SetCopiesAsker([&](QWidget*, double) {
+            rig.frame.Doc().DeletePage(1);
+            return std::optional<double>(9);
+        });
+        rig.frame.RunCommand(kCmdListCopies);
+        QCOMPARE(rig.frame.Doc().pages.size(), size_t{1});
+        QCOMPARE(rig.CopiesOfRow(0), QStringLiteral("5"));
+    }
+
+    // The machine parameters open while a job ends: once closed, status polling is on again, so
+    // the panel follows the machine and a lost link is seen.
+    void machineParametersOpenWhileTheJobEndsLeavePollingOn() {
+        Rig rig(8000);
+        uitest::AddLinePage(rig.frame.Doc(), 1, 4000);
+        QVERIFY(rig.ListAndConnect());
+        QVERIFY(rig.Click(kIdStartWork));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.MachineIn(kStateWorking), 5000);
+        QCOMPARE(Settings().PollEnabled.load(), 0);  // the job's
+
+        bool closed = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (dialog == nullptr) {
+                return;
+            }
+            closed = QTest::qWaitFor([&] { return !rig.JobRunning(); }, 10000);
+            dialog->close();
+        });
+        rig.frame.RunCommand(kCmdMachineParams);
+        QVERIFY(closed);
+        QCOMPARE(Settings().PollEnabled.load(), 1);
+
+        rig.sim.Kill();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.StateText(), QStringLiteral("未连接..."), 5000);
     }
 
     // The machine goes away in the middle of a job: the panel shows the loss, and a cancel ends

@@ -13,6 +13,8 @@
 #include <QProgressBar>
 #include "core/document/quorlax_doc.h"
 #include "core/frame/command_ids.h"
+#include "core/link/link_state.h"
+#include "core/link/machine_commands.h"
 #include "core/link/status_thread.h"
 #include "core/platform/events.h"
 #include "ui/dialogs/my_dlg_bar.h"
@@ -216,8 +218,12 @@ class MainFrameTest : public QObject {
         frame.SetFileChooser([](int) { return Fixture("plt/square.plt"); });
         frame.RunCommand(kCmdAddPlotFile);
         QVERIFY(uitest::IntakeSettles(frame.Handlers()));
+        frame.RunCommand(kCmdCancelWork);  // an idle machine: nothing to cancel, nothing asked
+        QVERIFY(messages.texts.empty());
+        MachineState = kStatePaused;  // a job from before a restart, paused
         frame.RunCommand(kCmdCancelWork);
         QCOMPARE(frame.Doc().pages.size(), size_t{1});
+        QCOMPARE(messages.captions.size(), size_t{1});
         QCOMPARE(messages.captions.back(), std::string("注意"));
         messages.answer = MsgResult::Ok;
         frame.RunCommand(kCmdCancelWork);

@@ -108,6 +108,27 @@ class RecoveryKeeperTest : public QObject {
         QVERIFY(!FileExists(path));  // the list is empty
     }
 
+    // The window goes right after a change, before the throttle lets the copy be written: the
+    // keeper writes it from the list as it was, before the list goes with the window.
+    void aChangeJustBeforeTheWindowGoesReachesTheCopy() {
+        uitest::CleanState clean;
+        uitest::Messages messages;
+        const std::string path = RecoveryPath(Settings().AppDir);
+        Saved expected;
+        {
+            CMainFrame frame(CMainFrame::Options{false});
+            frame.KeepRecoveryCopy(path);
+            frame.SetFileChooser([](int) { return Fixture("plt/square.plt"); });
+            frame.RunCommand(kCmdAddPlotFile);
+            QVERIFY(uitest::IntakeSettles(frame.Handlers()));
+            QTRY_VERIFY_WITH_TIMEOUT(SavedIn(path) == SavedDoc(frame.Doc()), 3000);
+            frame.Doc().SetCopies(0, 6);  // within the throttle's interval of the last write
+            expected = SavedDoc(frame.Doc());
+        }
+        QCOMPARE(SavedIn(path), expected);
+        QCOMPARE(expected.pages.at(0).second, 6);
+    }
+
     void restoresAtStartAndFinishRemovesTheCopy() {
         uitest::CleanState clean;
         uitest::Messages messages;

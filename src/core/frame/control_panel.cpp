@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/frame/command_ids.h"
 #include "core/link/machine_commands.h"
 #include "core/platform/message.h"
 
@@ -73,6 +74,19 @@ bool PanelControlEnabled(int id, uint8_t state, bool jobThread) {
             return state == kStateWorking && jobThread;
         case kIdCancelJob:
             return jobThread || state == kStateWorking || state == kStatePaused;
+        default:
+            return true;
+    }
+}
+
+bool WorkCommandEnabled(int commandId, uint8_t state, bool jobThread) {
+    static_assert(kCmdStartWork == kIdStartWork && kCmdPauseWork == kIdPauseWork &&
+                  kCmdCancelWork == kIdCancelJob);
+    switch (commandId) {
+        case kCmdStartWork:
+        case kCmdPauseWork:
+        case kCmdCancelWork:
+            return PanelControlEnabled(commandId, state, jobThread);
         default:
             return true;
     }

@@ -43,6 +43,11 @@ std::string PanelPositionText(int linkUp, int32_t headPosX, int32_t headPosY, do
 // reaches the machine directly, stays on.
 bool PanelControlEnabled(int id, uint8_t state, bool jobThread);
 
+// Whether the window's start (265), pause (266) or cancel (267) command may act now: the panel's
+// rule for its button of the same number, however the command is given (button, key, menu or the
+// tray's menu). True for any other command.
+bool WorkCommandEnabled(int commandId, uint8_t state, bool jobThread);
+
 // The command a jog button sends when pressed (pressed true) or released; -1 for a control that
 // is not a jog button.
 int JogCommand(int id, bool pressed);

@@ -7,6 +7,7 @@
 #include "core/document/held_jobs.h"
 #include "core/document/quorlax_doc.h"
 #include "core/frame/command_ids.h"
+#include "core/frame/control_panel.h"
 #include "core/frame/data_dir_scan.h"
 #include "core/frame/frame_rules.h"
 #include "core/frame/polling_pause.h"
@@ -92,20 +93,34 @@ void CFrameHandlers::MachineParamsCommand(const std::function<void()>& runDialog
         ShowMessage(
             PickText("没有开机或者没有连接USB电缆，读取参数失败！", "Read Parameter Failed!"));
     }
-    // Polling goes back as it was: a job keeps it off for its whole run.
-    PollingPause pause;
+    // Paused while the dialog is open; afterwards on unless a job runs then (one may have ended
+    // or started meanwhile).
+    DialogPollingPause pause;
     runDialog();
 }
 
+bool CFrameHandlers::WorkCommandMayAct(int commandId) const {
+    return WorkCommandEnabled(commandId, MachineState.load(), runner_.JobThreadExists());
+}
+
 void CFrameHandlers::StartCommand() {
-    runner_.OnStartCommand();
+    if (WorkCommandMayAct(kCmdStartWork)) {
+        runner_.OnStartCommand();
+    }
 }
 
 void CFrameHandlers::PauseCommand() {
-    runner_.OnPauseCommand();
+    if (WorkCommandMayAct(kCmdPauseWork)) {
+        runner_.OnPauseCommand();
+    }
 }
 
 void CFrameHandlers::CancelCommand() {
+    // Nothing to cancel on an idle machine: no question, the list stays. A cancel confirmed while
+    // the job ended meanwhile still acts, as the operator asked (the list is held and emptied).
+    if (!WorkCommandMayAct(kCmdCancelWork)) {
+        return;
+    }
     // While the operator decides, the machine's ready reports start no page.
     CJobRunner::StartHold hold(runner_);
     if (ShowMessage(PickText("是否取消？", "Cancel the job?"), PickText("注意", "Attention"),

@@ -57,11 +57,12 @@ class CFrameHandlers {
     void AddPlotFileCommand(const std::string& path);
     // 262 with the chosen file (not empty). Returns SavePlt's result.
     int SaveListCommand(const std::string& chosen);
-    // 263: runs the machine parameter dialog with status polling suspended.
+    // 263: runs the machine parameter dialog with status polling suspended while it is open.
     void MachineParamsCommand(const std::function<void()>& runDialog);
+    // 265, 266 and 267 act only when the control panel would enable their buttons
+    // (WorkCommandEnabled); 267 then asks, and cancels on OK.
     void StartCommand();
     void PauseCommand();
-    // 267: asks, then cancels.
     void CancelCommand();
     // 276, 1120 and 1121 do nothing while a job thread exists.
     void ReconnectCommand();
@@ -116,6 +117,7 @@ class CFrameHandlers {
     void Close();
 
   private:
+    bool WorkCommandMayAct(int commandId) const;
     // The list is about to be replaced by the operator's choice: what it held is kept.
     void HoldReplacedPages();
 

@@ -159,4 +159,30 @@ bool SetRowCopies(CQuorlaxDoc& doc, int selected, double entered) {
     return true;
 }
 
+ListPageWatch::ListPageWatch(CQuorlaxDoc& doc, int row) : doc_(doc) {
+    if (ValidRow(doc_, row)) {
+        page_ = doc_.pages[static_cast<size_t>(row)];
+    }
+    doc_.AddListener(this);
+}
+
+ListPageWatch::~ListPageWatch() {
+    doc_.RemoveListener(this);
+}
+
+int ListPageWatch::Row() const {
+    if (page_ == nullptr) {
+        return -1;
+    }
+    const auto found = std::find(doc_.pages.begin(), doc_.pages.end(), page_);
+    return found == doc_.pages.end() ? -1 : static_cast<int>(found - doc_.pages.begin());
+}
+
+void ListPageWatch::JobListChanged(const JobListChange&) {
+    // Checked at every change, so that a page made later at the same address is not taken for it.
+    if (Row() < 0) {
+        page_ = nullptr;
+    }
+}
+
 }  // namespace quorlax

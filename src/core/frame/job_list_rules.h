@@ -4,11 +4,9 @@
 #include <string>
 
 #include "core/document/job_list_text.h"
+#include "core/document/quorlax_doc.h"
 
 namespace quorlax {
-
-class COnePage;
-class CQuorlaxDoc;
 
 inline constexpr int kJobListColumns = 4;
 inline constexpr int kJobListColumnWidths[kJobListColumns] = {80, 220, 220, 600};
@@ -53,5 +51,25 @@ int CopiesFromInput(double entered);
 // Undo (back) or redo of the latest step of the edit history; a step that would change,
 // remove or displace the page being worked is refused, saying why. True when a step was made.
 bool UndoListStep(CQuorlaxDoc& doc, bool back);
+
+// Follows the page of one row while the list changes under a modal dialog (a job may end and
+// take pages off meanwhile): the row it is on now, -1 once it has left the list, even when another
+// page comes to take its place, in the list or in memory. Lives on the window thread.
+class ListPageWatch : private JobListListener {
+  public:
+    // row must name a page of the list, else Row() stays -1.
+    ListPageWatch(CQuorlaxDoc& doc, int row);
+    ~ListPageWatch() override;
+    ListPageWatch(const ListPageWatch&) = delete;
+    ListPageWatch& operator=(const ListPageWatch&) = delete;
+
+    int Row() const;
+
+  private:
+    void JobListChanged(const JobListChange& change) override;
+
+    CQuorlaxDoc& doc_;
+    const COnePage* page_ = nullptr;
+};
 
 }  // namespace quorlax

@@ -1,5 +1,6 @@
 #include "ui/dialogs/my_dlg_bar.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -168,6 +169,21 @@ void CMyDlgBar::SetHint(const QString& text) {
     hintText_->setVisible(!text.isEmpty());
 }
 
+void CMyDlgBar::EnableWithButton(QAction* action, int id) {
+    commands_.emplace_back(id, action);
+    RefreshCommands();
+}
+
+void CMyDlgBar::RefreshCommands() {
+    EnableCommands(MachineState.load(), runner_.JobThreadExists());
+}
+
+void CMyDlgBar::EnableCommands(uint8_t state, bool jobThread) {
+    for (const auto& [id, action] : commands_) {
+        action->setEnabled(WorkCommandEnabled(id, state, jobThread));
+    }
+}
+
 void CMyDlgBar::RefreshEnabling() {
     const uint8_t state = MachineState.load();
     const bool jobThread = runner_.JobThreadExists();
@@ -176,6 +192,7 @@ void CMyDlgBar::RefreshEnabling() {
             w->setEnabled(PanelControlEnabled(id, state, jobThread));
         }
     }
+    EnableCommands(state, jobThread);
     // A modal dialog (the machine parameters above all) owns the link while it is open.
     if (ParamWritePending() && QApplication::activeModalWidget() == nullptr) {
         SendPendingParams();

@@ -3,7 +3,10 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QTimer;
@@ -36,6 +39,11 @@ class CMyDlgBar : public QWidget {
 
     // The control with the given number (buttons, check boxes, the two texts).
     QWidget* Control(int id) const;
+    // The window's command of a work button (start, pause, cancel: its keys, menus and the tray's
+    // menu) is enabled with the button, by the same rule at the same refresh.
+    void EnableWithButton(QAction* action, int id);
+    // Enables those commands by the machine's state now.
+    void RefreshCommands();
 
     static constexpr int kEnablingTimerMs = 100;
 
@@ -51,6 +59,7 @@ class CMyDlgBar : public QWidget {
     // Whether the control may act now: what the panel shows may be one refresh old, and a job
     // started since then must get nothing between its begin command, its stream and its start.
     bool MayAct(int id) const;
+    void EnableCommands(uint8_t state, bool jobThread);
     void OnToolToggled(int id);
     void OnSetStartPoint();
     void OnGoOrigin();
@@ -61,6 +70,7 @@ class CMyDlgBar : public QWidget {
     QLabel* hintText_ = nullptr;
     // Pen down, full-cut knife, half-cut knife, air pump: what the operator last chose.
     int toolValues_[4] = {0, 0, 0, 0};
+    std::vector<std::pair<int, QAction*>> commands_;
     QTimer* statusTimer_ = nullptr;
     QTimer* enablingTimer_ = nullptr;
 };

@@ -167,11 +167,13 @@ void CMainFrame::CreateActions() {
                    kCmdZoomToPage, kCmdUndo, kCmdRedo, kCmdNextPage, kCmdPreviousPage}) {
         CommandAction(id)->setShortcuts(CommandKeys(id));
     }
-    // The panel's buttons of these commands tell their keys too.
+    // The panel's buttons of these commands tell their keys too, and the commands (keys, menus,
+    // the tray's menu) are enabled with the buttons.
     for (int id : {kCmdStartWork, kCmdPauseWork, kCmdCancelWork}) {
         if (QWidget* button = panel_->Control(id)) {
             button->setToolTip(WithKeyHint(button->toolTip(), id));
         }
+        panel_->EnableWithButton(CommandAction(id), id);
     }
     // The list reads its Delete key itself; its menu shows the key.
     if (QAction* del = listView_->CommandAction(kCmdListDelete)) {

@@ -34,7 +34,8 @@ CIntakeReader::CIntakeReader(CFrameHandlers& handlers, std::function<void(int)> 
       handlers_(handlers),
       afterTake_(std::move(afterTake)),
       read_(std::move(read)),
-      shared_(std::make_shared<Shared>()) {
+      shared_(std::make_shared<Shared>()),
+      post_(new CThreadPost(this)) {
     shared_->receiver = this;
 }
 
@@ -63,9 +64,7 @@ void CIntakeReader::Read(IntakeItem item) {
         shared->reading = false;
         shared->idle.notify_all();
         if (CIntakeReader* receiver = shared->receiver) {
-            QMetaObject::invokeMethod(
-                receiver, [receiver, item, result] { receiver->Take(item, result); },
-                Qt::QueuedConnection);
+            receiver->post_->Post([receiver, item, result] { receiver->Take(item, result); });
         }
     }).detach();
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/frame/frame_handlers.h"
+#include "ui/platform/thread_post.h"
 
 namespace quorlax {
 
@@ -42,6 +43,7 @@ class CIntakeReader : public QObject, public IntakeReader {
     std::function<void(int)> afterTake_;
     ReadFunction read_;
     std::shared_ptr<Shared> shared_;
+    CThreadPost* post_;
     bool stopped_ = false;
 };
 

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include <atomic>
 #include <thread>
 
 #include "core/app/launch_files.h"
@@ -40,6 +41,7 @@
 #include "ui/frame/recovery_keeper.h"
 #include "ui/frame/send_progress.h"
 #include "ui/platform/qt_platform.h"
+#include "ui/platform/thread_post.h"
 #include "ui/views/my_list_view.h"
 #include "ui/views/quorlax_view.h"
 #include "ui/widgets/file_dialog.h"
@@ -91,13 +93,10 @@ CMainFrame::CMainFrame(Options options, QWidget* parent)
 
     // Notices may come from any thread; they are shown on this one, and still reach whoever
     // heard them before (standard error, a test).
+    notices_ = new CThreadPost(this);
     previousNotices_ = SetNoticeHandler([this](const std::string& text, NoticeLevel level) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, t = QString::fromStdString(text), warning = level == NoticeLevel::Warning] {
-                ShowNoticeNow(t, warning);
-            },
-            Qt::QueuedConnection);
+        notices_->Post([this, t = QString::fromStdString(text),
+                        warning = level == NoticeLevel::Warning] { ShowNoticeNow(t, warning); });
         if (previousNotices_) {
             previousNotices_(text, level);
         }
@@ -132,7 +131,10 @@ CMainFrame::CMainFrame(Options options, QWidget* parent)
 CMainFrame::~CMainFrame() {
     Shutdown();
     doc_->History().SetOnChange(nullptr);
-    // The panes use the document and the runner, which go before the window's children would.
+    // The panes and the recovery copy's keeper use the document and the runner, which go before
+    // the window's children would.
+    delete recovery_;
+    recovery_ = nullptr;
     delete feedback_;
     delete panelDock_;
     delete splitter_;
@@ -171,6 +173,8 @@ QAction* CMainFrame::CommandAction(int id) const {
 }
 
 void CMainFrame::RunCommand(int id) {
+    // Start, pause and cancel by the machine's state now, not at the panel's last refresh.
+    panel_->RefreshCommands();
     if (QAction* action = CommandAction(id)) {
         action->trigger();
     }
@@ -513,12 +517,11 @@ void CMainFrame::Shutdown() {
     runner_->Close();
     // A worker thread may be blocked delivering an event or a message box to this thread, so
     // this thread keeps handling its queue while it waits for them to end.
-    bool done = false;
-    std::thread waiter([this, &done] {
+    std::atomic<bool> done{false};
+    std::thread waiter([&done, this] {
         StopStatusThread();
         runner_->WaitForJobThread();
-        QMetaObject::invokeMethod(
-            this, [&done] { done = true; }, Qt::QueuedConnection);
+        done = true;
     });
     while (!done) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);

@@ -30,6 +30,7 @@ class CQuorlaxDoc;
 class CQuorlaxView;
 class CRecoveryKeeper;
 class CSendProgress;
+class CThreadPost;
 class QtMainWindowEvents;
 
 // The main window: toolbar, menus, the job list (200 px high) above the graphic view, the control
@@ -162,6 +163,7 @@ class CMainFrame : public QMainWindow, private FrameViews, private JobRunnerList
     QString notice_;
     QString noticeShown_;
     NoticeHandler previousNotices_;
+    CThreadPost* notices_ = nullptr;
     int panelShown_ = 1;
     bool closeWithoutAsking_ = false;
     bool shutDown_ = false;

@@ -17,9 +17,9 @@ CRecoveryKeeper::CRecoveryKeeper(CQuorlaxDoc& doc, std::string path, QObject* pa
     : QObject(parent),
       doc_(doc),
       path_(std::move(path)),
+      post_(new CThreadPost(this)),
       writer_(path_, [this](bool ok, int64_t snapshot) {
-          QMetaObject::invokeMethod(
-              this, [this, ok, snapshot] { Written(ok, snapshot); }, Qt::QueuedConnection);
+          post_->Post([this, ok, snapshot] { Written(ok, snapshot); });
       }) {
     retryTimer_.setSingleShot(true);
     connect(&retryTimer_, &QTimer::timeout, this, &CRecoveryKeeper::Retry);

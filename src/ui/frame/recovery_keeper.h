@@ -14,6 +14,7 @@
 #include "core/document/recovery.h"
 #include "core/document/recovery_writer.h"
 #include "core/frame/frame_handlers.h"
+#include "ui/platform/thread_post.h"
 
 namespace quorlax {
 
@@ -74,6 +75,7 @@ class CRecoveryKeeper : public QObject, public IntakeSafety, private JobListList
     static constexpr size_t kSlicePoints = 20000;
     // After this many starts in a row cut short by changes, the bytes are taken in one go.
     static constexpr int kMaxRestarts = 3;
+    CThreadPost* post_;
     CRecoveryThrottle throttle_;
     QTimer timer_;
     QTimer sliceTimer_;

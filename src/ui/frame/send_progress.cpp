@@ -8,6 +8,7 @@
 
 #include "core/frame/frame_rules.h"
 #include "core/link/link_state.h"
+#include "ui/platform/thread_post.h"
 
 namespace quorlax {
 namespace {
@@ -20,7 +21,8 @@ CSendProgress::CSendProgress(QWidget* parent)
     : QWidget(parent),
       bar_(new QProgressBar(this)),
       label_(new QLabel(this)),
-      stateTimer_(new QTimer(this)) {
+      stateTimer_(new QTimer(this)),
+      post_(new CThreadPost(this)) {
     setObjectName(QStringLiteral("sendProgress"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -49,13 +51,10 @@ void CSendProgress::ReportSent(int64_t sent, int64_t total) {
     if (updatePending_.exchange(true)) {
         return;
     }
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            updatePending_ = false;
-            ShowSent();
-        },
-        Qt::QueuedConnection);
+    post_->Post([this] {
+        updatePending_ = false;
+        ShowSent();
+    });
 }
 
 void CSendProgress::ShowSent() {

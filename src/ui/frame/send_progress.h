@@ -11,6 +11,8 @@ class QTimer;
 
 namespace quorlax {
 
+class CThreadPost;
+
 // The status bar's job progress: bytes of the point stream acknowledged by the machine while
 // a job is sent, then the machine's state until the job ends. Hidden between jobs.
 class CSendProgress : public QWidget {
@@ -39,6 +41,7 @@ class CSendProgress : public QWidget {
     QProgressBar* bar_;
     QLabel* label_;
     QTimer* stateTimer_;
+    CThreadPost* post_;
     std::atomic<int64_t> sent_{0};
     std::atomic<int64_t> total_{0};
     std::atomic<bool> updatePending_{false};

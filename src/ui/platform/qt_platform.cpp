@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include "ui/platform/thread_post.h"
+
 namespace quorlax {
 namespace {
 
@@ -133,7 +135,8 @@ void InstallQtMessageHandler() {
     });
 }
 
-QtMainWindowEvents::QtMainWindowEvents(QObject* parent) : QObject(parent) {
+QtMainWindowEvents::QtMainWindowEvents(QObject* parent)
+    : QObject(parent), post_(new CThreadPost(this)) {
     SetMainWindowEvents(this);
 }
 
@@ -148,16 +151,15 @@ void QtMainWindowEvents::Deliver(const std::function<void()>& emitter) {
     if (detached_) {
         return;
     }
-    auto guarded = [this, emitter] {
+    if (QThread::currentThread() == thread()) {
+        emitter();
+        return;
+    }
+    post_->PostAndWait([this, emitter] {
         if (!detached_) {
             emitter();
         }
-    };
-    if (QThread::currentThread() == thread()) {
-        guarded();
-        return;
-    }
-    QMetaObject::invokeMethod(this, guarded, Qt::BlockingQueuedConnection);
+    });
 }
 
 void QtMainWindowEvents::JobDone(int result) {

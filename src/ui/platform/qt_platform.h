@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <functional>
 
 #include "core/platform/events.h"
 #include "core/platform/message.h"
@@ -11,6 +12,8 @@ class QMessageBox;
 class QWidget;
 
 namespace quorlax {
+
+class CThreadPost;
 
 // Shows operator messages as message boxes on the GUI thread. A worker thread that asks waits
 // for the operator's answer.
@@ -44,9 +47,11 @@ class QtMainWindowEvents : public QObject, public MainWindowEvents {
     void machineReady();
 
   private:
+    // Runs the emitter on the window thread and returns once it has run there (or was dropped).
     void Deliver(const std::function<void()>& emitter);
 
     std::atomic<bool> detached_{false};
+    CThreadPost* post_;
 };
 
 }  // namespace quorlax

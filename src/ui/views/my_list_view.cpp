@@ -84,11 +84,6 @@ CMyListView::~CMyListView() {
 }
 
 void CMyListView::JobListChanged(const JobListChange&) {
-    // Gone once is gone: a page made later may take its address.
-    if (asked_ != nullptr &&
-        std::find(doc_.pages.begin(), doc_.pages.end(), asked_) == doc_.pages.end()) {
-        askedGone_ = true;
-    }
     RefreshList();
 }
 
@@ -187,16 +182,11 @@ void CMyListView::OnChangeCopies() {
     if (row < 0 || static_cast<size_t>(row) >= doc_.pages.size()) {
         return;
     }
-    const COnePage* page = doc_.pages[row];
-    asked_ = page;
-    askedGone_ = false;
-    const std::optional<double> entered = askCopies_(this, page->Copies);
-    asked_ = nullptr;
-    // The dialog is modal, but the job-done handler may have removed the page meanwhile, and
-    // another page may stand in its row now: the copies go to the page asked about, or nowhere.
-    const auto at = std::find(doc_.pages.begin(), doc_.pages.end(), page);
-    if (!entered || askedGone_ || at == doc_.pages.end() ||
-        !SetRowCopies(doc_, static_cast<int>(at - doc_.pages.begin()), *entered)) {
+    // The dialog is modal, but the job-done handler may take pages off meanwhile: the copies go
+    // to the page chosen, wherever it is then, and to none once it has left the list.
+    const ListPageWatch chosen(doc_, row);
+    const std::optional<double> entered = askCopies_(this, doc_.pages[row]->Copies);
+    if (!entered || !SetRowCopies(doc_, chosen.Row(), *entered)) {
         return;
     }
     setFocus();

@@ -61,9 +61,6 @@ class CMyListView : public QTableView, private JobListListener {
     CQuorlaxView* graphicView_ = nullptr;
     QMenu* contextMenu_;
     CopiesAsker askCopies_;
-    // The page whose copies are being asked for, and whether it has left the list meanwhile.
-    const COnePage* asked_ = nullptr;
-    bool askedGone_ = false;
 };
 
 }  // namespace quorlax

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app/settings.h"
+#include "core/frame/command_ids.h"
 #include "core/link/machine_commands.h"
 #include "test_support.h"
 
@@ -91,6 +92,19 @@ TEST_P(PanelEnablingTest, FollowsTheStateAndTheJobThread) {
         got += PanelControlEnabled(id, static_cast<uint8_t>(c.state), c.jobThread) ? '1' : '0';
     }
     EXPECT_EQ(got, c.expected) << "state " << c.state << " job thread " << c.jobThread;
+    // The window's commands of the three work buttons (keys, menus, the tray) follow them.
+    std::string commands;
+    for (int id : {kCmdStartWork, kCmdPauseWork, kCmdCancelWork}) {
+        commands += WorkCommandEnabled(id, static_cast<uint8_t>(c.state), c.jobThread) ? '1' : '0';
+    }
+    EXPECT_EQ(commands, std::string(c.expected, 3))
+        << "state " << c.state << " job thread " << c.jobThread;
+}
+
+TEST(WorkCommandEnabled, LeavesEveryOtherCommandAlone) {
+    for (int id : {kCmdAddPlotFile, kCmdMachineParams, kCmdReconnect, kIdGoOrigin}) {
+        EXPECT_TRUE(WorkCommandEnabled(id, 255, false)) << id;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -160,8 +160,50 @@ TEST_F(FrameHandlersTest, MachineParametersDuringAJobLeavePollingOff) {
     SetJobThreadExists(false);
 }
 
+// A job may end or start while the dialog is open: polling afterwards follows what runs at the
+// close, not what ran at the opening.
+TEST_F(FrameHandlersTest, MachineParametersLeavePollingAsTheJobIsAtTheClose) {
+    const struct {
+        bool jobAtOpen;
+        bool jobAtClose;
+        int polling;
+    } cases[] = {{true, false, 1}, {false, true, 0}, {true, true, 0}, {false, false, 1}};
+    LinkUp = 1;
+    for (const auto& c : cases) {
+        SetJobThreadExists(c.jobAtOpen);
+        Settings().PollEnabled = c.jobAtOpen ? 0 : 1;
+        handlers.MachineParamsCommand([&] {
+            EXPECT_EQ(Settings().PollEnabled, 0);
+            // The job's end switches polling on, its start off, as the runner does.
+            Settings().SetPolling(c.jobAtClose ? 0 : 1);
+            SetJobThreadExists(c.jobAtClose);
+        });
+        EXPECT_EQ(Settings().PollEnabled, c.polling) << c.jobAtOpen << c.jobAtClose;
+    }
+    SetJobThreadExists(false);
+}
+
+// Start, pause and cancel act only as the control panel would enable their buttons, whichever
+// way they are given.
+TEST_F(FrameHandlersTest, WorkCommandsOnAnIdleMachineDoNothing) {
+    handlers.AddPlotFileCommand(Copy("plt/square.plt", "a.plt"));
+    LinkUp = 1;
+    MachineState = kStateReady;
+    handlers.CancelCommand();
+    handlers.PauseCommand();
+    EXPECT_TRUE(messages.Messages().empty());  // not even the question
+    EXPECT_EQ(doc.pages.size(), 1u);
+    EXPECT_EQ(Settings().JobRequest, 0);
+    MachineState = 0;  // starting
+    handlers.StartCommand();
+    EXPECT_FALSE(runner.JobThreadExists());
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
 TEST_F(FrameHandlersTest, CancelWithoutAJobAsksThenEmptiesTheList) {
     handlers.AddPlotFileCommand(Copy("plt/square.plt", "a.plt"));
+    // A machine working a job this program did not start (one from before a restart).
+    MachineState = kStateWorking;
     messages.SetAnswer(MsgResult::Cancel);
     handlers.CancelCommand();
     EXPECT_EQ(doc.pages.size(), 1u);

@@ -192,5 +192,32 @@ TEST_F(JobListRulesTest, CopiesAreTheEnteredNumberTruncated) {
     EXPECT_FALSE(SetRowCopies(doc, 1, 5));
 }
 
+// The copies dialog is modal; a job ending meanwhile takes the first page off the list.
+TEST_F(JobListRulesTest, PageWatchFollowsThePageNotTheRow) {
+    MakePages(3);
+    ListPageWatch watch(doc, 1);  // p2
+    doc.DeletePage(0);            // the job's page is done
+    ASSERT_EQ(watch.Row(), 0);
+    EXPECT_TRUE(SetRowCopies(doc, watch.Row(), 5));
+    EXPECT_EQ(doc.pages[0]->Copies, 5);
+    EXPECT_EQ(doc.pages[1]->Copies, 1);  // p3 untouched
+    doc.MovePage(0, 1);
+    EXPECT_EQ(watch.Row(), 1);
+
+    // Gone: nothing is changed, whatever comes after it, even a page at the same address.
+    doc.DeleteAllPages();
+    EXPECT_EQ(watch.Row(), -1);
+    MakePages(3);
+    EXPECT_EQ(watch.Row(), -1);
+    EXPECT_FALSE(SetRowCopies(doc, watch.Row(), 7));
+    EXPECT_EQ(Order(), "p1 p2 p3 ");
+    for (const COnePage* page : doc.pages) {
+        EXPECT_EQ(page->Copies, 1);
+    }
+
+    ListPageWatch none(doc, 3);
+    EXPECT_EQ(none.Row(), -1);
+}
+
 }  // namespace
 }  // namespace quorlax
