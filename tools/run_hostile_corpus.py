@@ -27,7 +27,8 @@ import make_hostile_corpus  # noqa: E402
 
 def limit(memory_mb, cpu_s):
     def apply():
-        resource.setrlimit(resource.RLIMIT_AS, (memory_mb << 20, memory_mb << 20))
+        if memory_mb > 0:
+            resource.setrlimit(resource.RLIMIT_AS, (memory_mb << 20, memory_mb << 20))
         resource.setrlimit(resource.RLIMIT_CPU, (cpu_s, cpu_s + 1))
         resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
     return apply
@@ -89,6 +90,10 @@ def main():
     cli = Path(args.build_dir) / 'bin' / 'quorlax-cli'
     if not cli.exists():
         sys.exit(f'no {cli}')
+    if b'__asan_init' in cli.read_bytes():
+        # AddressSanitizer reserves terabytes of address space for its shadow: no limit on it
+        # then (the peak memory is still measured and shown).
+        args.memory = 0
     expected = set()
     if args.expected_failures and Path(args.expected_failures).exists():
         for text in Path(args.expected_failures).read_text().splitlines():

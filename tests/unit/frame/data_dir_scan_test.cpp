@@ -445,7 +445,7 @@ TEST_F(DataDirScanTest, AFileThatGivesNoPageIsSetAsideNotDeleted) {
          "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >> endobj\n"
          "trailer << /Root 1 0 R >>\n%%EOF\n"},
         {"mistake.png",
-         std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\1\0\0\0\1\x08\x06\0\0\0", 33)},
+         std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\1\0\0\0\1\x08\x06\0\0\0", 29)},
     };
     for (const Case& c : cases) {
         WriteFile(dir.File(c.name), c.bytes);
