@@ -11,6 +11,9 @@ came from.
 
     tools/watch_fault_matrix.py BUILD_DIR [--files N] [--only NAME ...]
 
+The scenario window-killed-mid-job works the folder with the window instead (offscreen,
+automatic work), kills it with SIGKILL during a job and starts it again.
+
 Loopback only; every process it starts is ended before it returns.
 """
 import argparse
@@ -49,8 +52,10 @@ SCENARIOS = [
     ("start-state-0", ["--start-state", "0", "--start-state-every", "4"], None, 20),
     # A flaky link: resets at random, at 3 frames or chunks in a hundred.
     ("flaky-3", ["--flaky", "3", "--seed", "7"], None, 60),
-    # Hook: an event that ends the program itself mid-job (SIGKILL of the window or of watch)
-    # goes here as a machine_event of run(), with the recovery copy counted as kept.
+    # The window (offscreen, automatic work) killed with SIGKILL while the machine works a
+    # page, then started again: the page on the machine is held as interrupted, every other
+    # page comes back from the recovery copy and is worked.
+    ("window-killed-mid-job", [], "kill-window", 20),
 ]
 
 # Scenarios where most files must be worked, not held: at most this share held.
@@ -159,10 +164,26 @@ def run(build, name, options, machine_event, count, base):
         sims.append(sim)
         return sim
 
+    # Whole files are renamed into the folder: a short settle time is enough.
+    with open(os.path.join(app, "intake.ini"), "w") as f:
+        f.write("[Intake]\nSettleSeconds=1\n")
     sim = start_sim()
     watch_log = open(os.path.join(work, "watch.log"), "w")
-    watch = subprocess.Popen([cli, "watch", data, "--net", f"127.0.0.1:{sim.port}"], env=env,
-                             stdout=watch_log, stderr=subprocess.STDOUT)
+    window = machine_event == "kill-window"
+    if window:
+        with open(os.path.join(app, "setting.ini"), "w") as f:
+            f.write("[Para]\nConnectViaNet=1\nMachineIP=16777343\nAutoStartWork=1\n"
+                    f"FirstPageConfirm=0\nDataDir={data}/\n")
+        window_env = dict(env, QUORLAX_MACHINE_PORT=str(sim.port), QT_QPA_PLATFORM="offscreen",
+                          XDG_RUNTIME_DIR=work)
+
+        def start_window():
+            return subprocess.Popen([os.path.join(build, "bin", "quorlax")], env=window_env,
+                                    stdout=watch_log, stderr=subprocess.STDOUT)
+        watch = start_window()
+    else:
+        watch = subprocess.Popen([cli, "watch", data, "--net", f"127.0.0.1:{sim.port}"],
+                                 env=env, stdout=watch_log, stderr=subprocess.STDOUT)
     time.sleep(1.5)
     if machine_event == "idle":
         # The machine goes away and comes back while the program waits for work.
@@ -191,7 +212,25 @@ def run(build, name, options, machine_event, count, base):
                 time.sleep(1.0)
                 sim = start_sim(port)
                 restarted = True
+        if machine_event == "kill-window" and not restarted:
+            log_now = open(sim.log.name, errors="replace").read()
+            if log_now.count("job finished") >= count // 3 and log_now.rstrip().endswith(
+                    "points"):
+                watch.kill()
+                watch.wait()
+                time.sleep(0.5)
+                watch = start_window()
+                restarted = True
         left = [n for n in os.listdir(data) if os.path.isfile(os.path.join(data, n))]
+        if window:
+            # The window says nothing on its output: done when the folder is empty and the
+            # machine has been idle for a while.
+            machine_log = open(sim.log.name, errors="replace").read()
+            if machine_log != last_events:
+                last_events, quiet_since = machine_log, time.time()
+            if restarted and not left and time.time() - quiet_since > 8:
+                break
+            continue
         events = open(watch_log.name, errors="replace").read()
         taken = len(re.findall(r": taken ", events))
         ended = len(re.findall(r": (done|failed|unsure|link lost during) ", events))
@@ -200,7 +239,8 @@ def run(build, name, options, machine_event, count, base):
         # Done when every file taken has ended, or when nothing has happened for a while.
         if not left and (taken == ended or time.time() - quiet_since > 20):
             break
-    watch.send_signal(signal.SIGINT)
+    # SIGTERM closes the window without asking, holding what is left; SIGINT ends the watch.
+    watch.send_signal(signal.SIGTERM if window else signal.SIGINT)
     try:
         watch.wait(30)
     except subprocess.TimeoutExpired:
