@@ -24,6 +24,18 @@ void Log(const std::string& text) {
     WorkLog().Write(text);
 }
 
+// A reason from outside (a reader's refusal, a system error) made safe as names are, except that
+// a backslash stays as it is: a reason may hold a name escaped already.
+std::string Reason(const std::string& reason) {
+    std::string out;
+    size_t from = 0;
+    for (size_t at; (at = reason.find('\\', from)) != std::string::npos; from = at + 1) {
+        out += EscapeText(std::string_view(reason).substr(from, at - from));
+        out += '\\';
+    }
+    return out + EscapeText(std::string_view(reason).substr(from));
+}
+
 }  // namespace
 
 CWorkLog::~CWorkLog() {
@@ -131,20 +143,20 @@ void FileTaken(const std::string& name, int64_t bytes, size_t pages) {
 }
 
 void FileSetAside(const std::string& name, const std::string& reason, const std::string& where) {
-    Log(PickText("文件已移开 ", "File set aside: ") + EscapeText(name) + " (" + reason + ")" +
-        PickText("，现在位于 ", ", now at ") + EscapeText(where));
+    Log(PickText("文件已移开 ", "File set aside: ") + EscapeText(name) + " (" + Reason(reason) +
+        ")" + PickText("，现在位于 ", ", now at ") + EscapeText(where));
 }
 
 void FileNotDeleted(const std::string& name, const std::string& reason) {
     Log(PickText("文件无法删除，不会再次接收：",
                  "File cannot be deleted and is not taken again: ") +
-        EscapeText(name) + " (" + reason + ")");
+        EscapeText(name) + " (" + Reason(reason) + ")");
 }
 
 void FileNotMoved(const std::string& name, const std::string& reason) {
     Log(PickText("文件被拒绝且无法移开，不会再次读取：",
                  "File refused and it cannot be set aside; it is not read again: ") +
-        EscapeText(name) + " (" + reason + ")");
+        EscapeText(name) + " (" + Reason(reason) + ")");
 }
 
 void JobStarted(const std::string& page, int copies, bool viaNet) {
@@ -159,7 +171,7 @@ void JobFinished(const std::string& page, double seconds) {
 }
 
 void JobFailed(const std::string& page, const std::string& reason, const std::string& pagesNow) {
-    Log(PickText("加工失败 ", "Job failed: ") + EscapeText(page) + " (" + reason + ")" +
+    Log(PickText("加工失败 ", "Job failed: ") + EscapeText(page) + " (" + Reason(reason) + ")" +
         (pagesNow.empty() ? std::string() : PickText("；", "; ") + pagesNow));
 }
 
@@ -176,7 +188,8 @@ void JobEndNotSeen(const std::string& page) {
 }
 
 void JobEndUnsure(const std::string& page, const std::string& cause) {
-    Log(PickText("加工结束不明 ", "Job end unsure: ") + EscapeText(page) + " (" + cause + ")");
+    Log(PickText("加工结束不明 ", "Job end unsure: ") + EscapeText(page) + " (" + Reason(cause) +
+        ")");
 }
 
 void SendTried(const std::string& page, int code, int attempt, int tries) {

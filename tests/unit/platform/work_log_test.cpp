@@ -50,6 +50,28 @@ TEST_F(WorkLogTest, EachEventIsOneDatedLineWhateverTheFileWasCalled) {
     EXPECT_EQ(Lines(Logged()).size(), 3u);
 }
 
+// A reader's reason comes from the file: its control bytes are escaped as a name's are, so that
+// a refused drawing cannot move the cursor of whoever reads the log, and a name the reason holds
+// escaped already keeps its backslashes as they are.
+TEST_F(WorkLogTest, ReasonsFromOutsideAreEscapedAsNamesAre) {
+    WorkLog().Open(dir.File("log"));
+    SetDisp().Language = 1;
+    worklog::FileSetAside("a.dxf", "line 3: layer \x1b[2J\x07 unknown: " + EscapeText("b\nc"),
+                          "rejected/a.dxf");
+    worklog::JobFailed("p", std::string("bad \x1b]0;title\x07 end"), "");
+    WorkLog().Close();
+    const std::vector<std::string> lines = Lines(Logged());
+    ASSERT_EQ(lines.size(), 2u);
+    for (const std::string& line : lines) {
+        for (const char c : line) {
+            EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F) << line;
+        }
+    }
+    EXPECT_NE(lines[0].find(R"((line 3: layer \x1B[2J\x07 unknown: b\nc))"), std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[1].find(R"((bad \x1B]0;title\x07 end))"), std::string::npos) << lines[1];
+}
+
 TEST_F(WorkLogTest, EventsAreWordedInTheDisplayLanguage) {
     WorkLog().Open(dir.File("log"));
     SetDisp().Language = 1;
