@@ -188,14 +188,45 @@ void GatherShapes(const COnePage& page, bool closedOnly, std::vector<RingMm>& ri
     }
 }
 
-double SignedArea(const RingMm& ring) {
-    double area = 0.0;
-    for (size_t i = 0; i < ring.size(); ++i) {
-        const PointMm& a = ring[i];
-        const PointMm& b = ring[(i + 1) % ring.size()];
-        area += a.x * b.y - b.x * a.y;
+struct Box {
+    double lowX = std::numeric_limits<double>::infinity();
+    double lowY = std::numeric_limits<double>::infinity();
+    double highX = -std::numeric_limits<double>::infinity();
+    double highY = -std::numeric_limits<double>::infinity();
+};
+
+Box BoxOf(const std::vector<PointMm>& points) {
+    Box box;
+    for (const PointMm& p : points) {
+        box.lowX = std::min(box.lowX, p.x);
+        box.highX = std::max(box.highX, p.x);
+        box.lowY = std::min(box.lowY, p.y);
+        box.highY = std::max(box.highY, p.y);
     }
-    return area / 2;
+    return box;
+}
+
+// Whether the first point of ring index lies inside one of the other rings (a hole, or a shape
+// printed on another).
+bool InsideAnother(const std::vector<RingMm>& rings, size_t index) {
+    const PointMm& p = rings[index].front();
+    for (size_t k = 0; k < rings.size(); ++k) {
+        const RingMm& r = rings[k];
+        if (k == index || r.size() < 3) {
+            continue;
+        }
+        bool inside = false;
+        for (size_t i = 0, j = r.size() - 1; i < r.size(); j = i++) {
+            if ((r[i].y > p.y) != (r[j].y > p.y) &&
+                p.x < (r[j].x - r[i].x) * (p.y - r[i].y) / (r[j].y - r[i].y) + r[i].x) {
+                inside = !inside;
+            }
+        }
+        if (inside) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Positions halfway between neighbouring centres that lie more than gap apart.
@@ -269,31 +300,35 @@ WeedingPlan PlanWeeding(const std::vector<RingMm>& rings, const std::vector<Line
     double minY = minX;
     double maxX = -minX;
     double maxY = -minX;
-    std::vector<double> centresX;
-    std::vector<double> centresY;
     for (const RingMm& ring : plan.keepOut) {
-        double lowX = std::numeric_limits<double>::infinity();
-        double lowY = lowX;
-        double highX = -lowX;
-        double highY = -lowX;
-        for (const PointMm& p : ring) {
-            lowX = std::min(lowX, p.x);
-            highX = std::max(highX, p.x);
-            lowY = std::min(lowY, p.y);
-            highY = std::max(highY, p.y);
-        }
-        minX = std::min(minX, lowX);
-        maxX = std::max(maxX, highX);
-        minY = std::min(minY, lowY);
-        maxY = std::max(maxY, highY);
-        if (SignedArea(ring) > 0) {  // an outer outline, not a hole
-            centresX.push_back((lowX + highX) / 2);
-            centresY.push_back((lowY + highY) / 2);
-        }
+        const Box box = BoxOf(ring);
+        minX = std::min(minX, box.lowX);
+        maxX = std::max(maxX, box.highX);
+        minY = std::min(minY, box.lowY);
+        maxY = std::max(maxY, box.highY);
     }
     plan.frame = {{minX, minY}, {maxX, minY}, {maxX, maxY}, {minX, maxY}};
     if (!options.lines) {
         return plan;
+    }
+    // The centres of the shapes themselves (outlines at the margin may have merged), holes left
+    // out.
+    std::vector<double> centresX;
+    std::vector<double> centresY;
+    auto addCentre = [&](const std::vector<PointMm>& points) {
+        const Box box = BoxOf(points);
+        centresX.push_back((box.lowX + box.highX) / 2);
+        centresY.push_back((box.lowY + box.highY) / 2);
+    };
+    for (size_t i = 0; i < rings.size(); ++i) {
+        if (!rings[i].empty() && !InsideAnother(rings, i)) {
+            addCentre(rings[i]);
+        }
+    }
+    for (const LineMm& line : lines) {
+        if (!line.empty()) {
+            addCentre(line);
+        }
     }
     std::vector<LineMm> across;
     for (double x : Between(centresX, options.marginMm)) {

@@ -65,8 +65,9 @@ struct WeedingPlan {
     std::vector<RingMm> keepOut;  // the shapes' outlines at the margin, which no cut crosses
 };
 // The frame is the box of the shapes' outlines at the margin. A weeding line runs across the
-// frame halfway between the centres of two neighbouring outlines (vertically between columns,
-// horizontally between rows) and is cut away where it enters an outline.
+// frame halfway between the centres of the boxes of two neighbouring shapes (vertically between
+// columns, horizontally between rows; holes left out, centres closer than the margin counted as
+// one) and is cut away where it enters an outline.
 WeedingPlan PlanWeeding(const std::vector<RingMm>& rings, const std::vector<LineMm>& lines,
                         const WeedingOptions& options,
                         const ShapeEngine& engine = DefaultShapeEngine());
