@@ -11,9 +11,10 @@ namespace {
 
 // One grid step is a micrometre: plot units (25 um) land on the grid exactly.
 constexpr double kGridPerMm = 1000.0;
-// The deepest a flattened arc's chord may cut inside the true arc. The arc's points themselves
-// lie on it (up to the grid's rounding).
-constexpr double kArcToleranceMm = 0.005;
+// The deepest a flattened arc's chord may cut inside the true arc, as Clipper takes it. The
+// arc's points themselves lie on it (up to the grid's rounding); Clipper rounds the number of
+// chords of a corner, so that a chord may cut up to about 2.3 times as deep (5.8 um here).
+constexpr double kArcToleranceMm = 0.0025;
 // Mitred corners up to about 29 degrees get their full point; sharper ones are squared off.
 constexpr double kMiterLimit = 4.0;
 

@@ -178,6 +178,16 @@ RingMm SteppedSquare() {
     return out;
 }
 
+// The stepped square from halfway along its bottom side: four gaps wanted at a quarter of the
+// way round each fall on a stepped corner.
+LineMm SteppedFromMidSide() {
+    LineMm path{{20, 0}};
+    for (const PointMm& p : SteppedSquare()) {
+        path.push_back(p);
+    }
+    return path;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Paths, Bridges,
     ::testing::Values(
@@ -191,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                    4,
                    0,
                    {20, 60, 100, 140}},
-        BridgeCase{"stepped_corners", Closed(SteppedSquare(), 2), true, {1, 50, 4}, 4, 0, {}},
+        BridgeCase{"stepped_corners", SteppedFromMidSide(), true, {1, 50, 4}, 4, 0, {}},
         BridgeCase{"circle", Circle(0, 0, 20, 360), true, {1.5, 25, 0}, 5, -1, {}},
         // A circle too tight to hold a gap clear of turning.
         BridgeCase{"tight_circle", Circle(0, 0, 1, 60), true, {2, 5, 0}, 0, 0, {}},
@@ -201,23 +211,25 @@ INSTANTIATE_TEST_SUITE_P(
         BridgeCase{"too_short", LineMm{{0, 0}, {4, 0}}, false, {2, 5, 0}, 0, 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// On the stepped square, no gap touches the turning steps at all.
+// On the stepped square, each gap with its clearance holds at most one of a corner's three
+// 30-degree steps, though every wanted place falls in the middle of a corner.
 TEST(BridgesCorners, SteppedCornersHoldNoGap) {
-    const LineMm path = Closed(SteppedSquare(), 2);
+    const LineMm path = SteppedFromMidSide();
     const std::vector<BridgeGap> gaps = PlanBridges(path, true, BridgeOptions{1, 50, 4});
     ASSERT_EQ(gaps.size(), 4u);
+    // Where along the path the steps are: every point but the first (on a straight side).
+    std::vector<double> steps;
+    double at = 0.0;
+    for (size_t i = 1; i < path.size(); ++i) {
+        at += std::hypot(path[i].x - path[i - 1].x, path[i].y - path[i - 1].y);
+        steps.push_back(at);
+    }
     for (const BridgeGap& g : gaps) {
-        // The pieces' ends are on straight sides: x or y is 0 or 40.
-        for (const LineMm& piece : SplitAtGaps(path, true, {g})) {
-            for (const PointMm& end : {piece.front(), piece.back()}) {
-                const bool onSide = std::abs(end.x) < 1e-9 || std::abs(end.x - 40) < 1e-9 ||
-                                    std::abs(end.y) < 1e-9 || std::abs(end.y - 40) < 1e-9;
-                EXPECT_TRUE(onSide) << end.x << "," << end.y;
-                EXPECT_GT(std::min({end.x, 40 - end.x, end.y, 40 - end.y}) +
-                              std::max({std::min(end.x, 40 - end.x), std::min(end.y, 40 - end.y)}),
-                          0.4 + kBridgeClearanceMm - 1e-6);
-            }
+        int inside = 0;
+        for (double s : steps) {
+            inside += s >= g.start - kBridgeClearanceMm && s <= g.end + kBridgeClearanceMm;
         }
+        EXPECT_LE(inside, 1) << g.start;
     }
 }
 
