@@ -42,6 +42,10 @@ inline constexpr int kCmdHeadMarker = 1150;
 inline constexpr int kCmdShowWindow = 1151;
 // Added: the graphic view zoomed to the page shown (beside the fit of the whole table).
 inline constexpr int kCmdZoomToPage = 1152;
+// Added: print and cut (contour cut lines, the weeding frame and lines, bridges).
+inline constexpr int kCmdContourCut = 1160;
+inline constexpr int kCmdWeeding = 1161;
+inline constexpr int kCmdBridges = 1162;
 inline constexpr int kCmdTestPlot30 = 32700;
 inline constexpr int kCmdTestPlot10 = 32701;
 inline constexpr int kCmdTestPlot20 = 32702;
