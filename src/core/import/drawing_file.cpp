@@ -234,7 +234,7 @@ int ReadDrawingFile(CHpglFile& file, const std::string& path, std::string* notic
     const int status = format == DrawingFormat::Pdf
                            ? ImportPdf(bytes, file, LoadColourPens(ColourPenPath()), notice)
                        : format == DrawingFormat::Dxf
-                           ? ImportDxf(bytes, file, notice)
+                           ? ImportDxf(bytes, file, LoadColourPens(ColourPenPath()), notice)
                            : ImportSvg(bytes, file, LoadColourPens(ColourPenPath()), notice);
     if (status == ReadOk) {
         file.failure.clear();

@@ -78,7 +78,10 @@ TEST_F(PdfImportTest, CuttingNamesMatchByStartWithoutCaseOrSeparators) {
         {"THRU_CUT", full},     {"Thru cut line", full},
         {"KissCut", half},      {"Kiss-Cut", half},
         {"Crease", half},       {"Perf", half},
-        {"Perforation", half},  {"Cut", std::nullopt},
+        {"Perforation", half},  {"Cut", full},
+        {"CUTTING", full},      {"thru", full},
+        {"Half-cut", half},     {"Score 1", half},
+        {"kiss", half},         {"Scoreline", half},
         {"Cyan", std::nullopt}, {"My CutContour", std::nullopt},
         {"", std::nullopt},
     };
