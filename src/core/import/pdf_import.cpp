@@ -133,8 +133,10 @@ class BoxClip {
     double t1_ = 1.0;
 };
 
-// Draws the path's subpaths, Bezier curves flattened by the importers' chord rule.
+// Draws the path's subpaths, Bezier curves flattened by the importers' chord rule, within the
+// path's clipping area and the crop box.
 bool DrawPath(const PdfPath& path, BoxClip& clip, std::vector<Vec2>& points) {
+    std::vector<std::vector<Vec2>> parts;
     for (const PdfSubpath& s : path.subpaths) {
         points.clear();
         const size_t n = s.points.size();
@@ -146,8 +148,17 @@ bool DrawPath(const PdfPath& path, BoxClip& clip, std::vector<Vec2>& points) {
                 points.push_back(s.points[k]);
             }
         }
-        if (!clip.Draw(points)) {
-            return false;
+        parts.clear();
+        if (path.clip == nullptr || !path.clip->Clip(points, parts)) {
+            if (!clip.Draw(points)) {
+                return false;
+            }
+            continue;
+        }
+        for (const std::vector<Vec2>& part : parts) {
+            if (!clip.Draw(part)) {
+                return false;
+            }
         }
     }
     return true;
