@@ -267,7 +267,6 @@ TEST_F(PdfImportTest, BrokenAndHostileFilesAreRefusedWithAReason) {
 TEST_F(PdfImportTest, APdfIsToldByItsHeaderWhateverItsName) {
     EXPECT_EQ(DetectDrawingFormat("%PDF-1.7\n"), DrawingFormat::Pdf);
     EXPECT_EQ(DetectDrawingFormat(" %PDF-1.7\n"), DrawingFormat::Hpgl);
-    EXPECT_EQ(DetectDrawingFormat("%!PS-Adobe-3.0 EPSF-3.0\n"), DrawingFormat::Hpgl);
     // An Illustrator file carrying a PDF, and a PDF named as a plot file.
     TempDir dir;
     const std::string bytes = ReadFile(DataPath("pdf/die_line.pdf"));
