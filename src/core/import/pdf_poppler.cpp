@@ -273,9 +273,7 @@ class PathCollector : public OutputDev {
         for (int i = 0; i < p->getNumSubpaths(); ++i) {
             const GfxSubpath* s = p->getSubpath(i);
             const int n = s->getNumPoints();
-            points_ += static_cast<size_t>(std::max(n, 0));
-            if (points_ > limits_.maxPoints) {
-                PointsPassed();
+            if (!Counted(n)) {
                 return;
             }
             std::vector<Vec2> outline;
@@ -291,6 +289,16 @@ class PathCollector : public OutputDev {
             outlines.push_back(std::move(outline));
         }
         clip_ = ClipArea::Intersect(clip_, outlines, evenOdd);
+    }
+
+    // Counts n points read against the limit; false once it is passed.
+    bool Counted(int n) {
+        points_ += static_cast<size_t>(std::max(n, 0));
+        if (points_ > limits_.maxPoints) {
+            PointsPassed();
+            return false;
+        }
+        return true;
     }
 
     Vec2 Point(GfxState* state, const GfxSubpath* s, int k) const {
@@ -321,9 +329,7 @@ class PathCollector : public OutputDev {
         for (int i = 0; i < p->getNumSubpaths(); ++i) {
             const GfxSubpath* s = p->getSubpath(i);
             const int n = s->getNumPoints();
-            points_ += static_cast<size_t>(std::max(n, 0));
-            if (points_ > limits_.maxPoints) {
-                PointsPassed();
+            if (!Counted(n)) {
                 return false;
             }
             PdfSubpath sub;
