@@ -253,6 +253,7 @@ int ConvertPostScript(std::string_view bytes, std::string& pdf, std::string& rea
             break;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
+            // The child and what it started in its process group go, before it is waited for.
             timedOut = true;
             ::kill(-pid, SIGKILL);
             ::kill(pid, SIGKILL);
@@ -262,8 +263,6 @@ int ConvertPostScript(std::string_view bytes, std::string& pdf, std::string& rea
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    // What gs itself started in its group goes with it.
-    ::kill(-pid, SIGKILL);
     if (timedOut || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)) {
         reason = PickText("PostScript 转换超过 ", "the PostScript conversion took more than ") +
                  std::to_string(kPostScriptSeconds) + PickText(" 秒", " s");
