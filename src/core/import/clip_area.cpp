@@ -60,15 +60,7 @@ class PartOrder {
             return Distance(part[0], b, b + 1) < Distance(part[0], b - 1, b);
         }
         // Both ends inside one segment: the nearest segment's direction.
-        long best = -1;
-        double bestDistance = HUGE_VAL;
-        for (long i = 0; i + 1 < static_cast<long>(line_.size()) && budget_ > 0; ++i, --budget_) {
-            const double d = Distance(part[0], i, i + 1) + Distance(part[1], i, i + 1);
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = i;
-            }
-        }
+        const long best = Nearest(part[0], part[1]);
         if (best < 0) {
             return false;
         }
@@ -80,7 +72,51 @@ class PartOrder {
         return along < 0.0;
     }
 
+    // Where a part that runs with the polyline starts on it: the segment's number and the share
+    // of it before the start.
+    double StartOf(const ClipperLib::Path& part) const {
+        if (const long a = Index(part[0]); a >= 0) {
+            return static_cast<double>(a);
+        }
+        long segment = Index(part[1]) - 1;
+        if (segment < 0) {
+            segment = Nearest(part[0], part[1]);
+        }
+        return segment < 0 ? 0.0 : static_cast<double>(segment) + Share(part[0], segment);
+    }
+
   private:
+    // The segment nearest to both points, while the search budget lasts; -1 when none is.
+    long Nearest(const ClipperLib::IntPoint& p, const ClipperLib::IntPoint& q) const {
+        long best = -1;
+        double bestDistance = HUGE_VAL;
+        for (long i = 0; i + 1 < static_cast<long>(line_.size()) && budget_ > 0; ++i, --budget_) {
+            const double d = Distance(p, i, i + 1) + Distance(q, i, i + 1);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = i;
+            }
+        }
+        return best;
+    }
+
+    // The share of segment i (to vertex i + 1) before the point nearest p on it.
+    double Share(const ClipperLib::IntPoint& p, long i) const {
+        if (i < 0 || i + 1 >= static_cast<long>(line_.size())) {
+            return 0.0;
+        }
+        const ClipperLib::IntPoint& a = line_[static_cast<size_t>(i)];
+        const ClipperLib::IntPoint& b = line_[static_cast<size_t>(i) + 1];
+        const double dx = static_cast<double>(b.X - a.X);
+        const double dy = static_cast<double>(b.Y - a.Y);
+        const double length = dx * dx + dy * dy;
+        return length > 0.0 ? std::clamp((static_cast<double>(p.X - a.X) * dx +
+                                          static_cast<double>(p.Y - a.Y) * dy) /
+                                             length,
+                                         0.0, 1.0)
+                            : 0.0;
+    }
+
     long Index(const ClipperLib::IntPoint& p) const {
         const auto found = index_.find({p.X, p.Y});
         return found == index_.end() ? -1 : static_cast<long>(found->second);
@@ -181,15 +217,34 @@ bool ClipArea::Clip(const std::vector<Vec2>& polyline,
         parts.push_back(polyline);
         return true;
     }
+    // Clipper gives the parts in an order of its own, each in either direction: they run as
+    // their polyline ran, in its order.
     const PartOrder order(path);
-    for (ClipperLib::Path& p : open) {
+    std::vector<std::pair<double, size_t>> starts;
+    for (size_t i = 0; i < open.size(); ++i) {
+        ClipperLib::Path& p = open[i];
         if (p.size() < 2) {
             continue;
         }
-        // Clipper gives a part in either direction: it runs as its polyline ran.
         if (order.Reversed(p)) {
             std::reverse(p.begin(), p.end());
         }
+        starts.emplace_back(order.StartOf(p), i);
+    }
+    std::stable_sort(starts.begin(), starts.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // A closed polyline that starts inside the area is one part across its start: its last part
+    // goes on with its first.
+    if (starts.size() >= 2 && path.front() == path.back() &&
+        open[starts.front().second].front() == path.front() &&
+        open[starts.back().second].back() == path.back()) {
+        ClipperLib::Path& last = open[starts.back().second];
+        const ClipperLib::Path& first = open[starts.front().second];
+        last.insert(last.end(), first.begin() + 1, first.end());
+        starts.erase(starts.begin());
+    }
+    for (const auto& [start, i] : starts) {
+        const ClipperLib::Path& p = open[i];
         std::vector<Vec2> part;
         part.reserve(p.size());
         for (const ClipperLib::IntPoint& q : p) {

@@ -1,0 +1,92 @@
+#include "core/import/clip_area.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace quorlax {
+namespace {
+
+using Line = std::vector<Vec2>;
+
+std::string Text(const std::vector<Line>& parts) {
+    std::string out;
+    for (const Line& part : parts) {
+        out += out.empty() ? "" : " | ";
+        for (size_t i = 0; i < part.size(); ++i) {
+            out += (i == 0 ? "" : " ") + std::to_string(std::lround(part[i].x)) + "," +
+                   std::to_string(std::lround(part[i].y));
+        }
+    }
+    return out;
+}
+
+std::shared_ptr<const ClipArea> Box(double x0, double y0, double x1, double y1,
+                                    const std::shared_ptr<const ClipArea>& within = nullptr) {
+    return ClipArea::Intersect(within, {{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}}, false);
+}
+
+TEST(ClipAreaTest, PartsRunAsTheirPolylineRan) {
+    const auto area = Box(50, -50, 150, 150);
+    struct Case {
+        Line line;
+        const char* parts;
+    } cases[] = {
+        {{{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}, "50,0 100,0 100,100 50,100"},
+        {{{0, 0}, {0, 100}, {100, 100}, {100, 0}, {0, 0}}, "50,100 100,100 100,0 50,0"},
+        {{{200, 10}, {0, 10}}, "150,10 50,10"},
+        {{{0, 10}, {200, 10}, {200, 20}, {0, 20}}, "50,10 150,10 | 150,20 50,20"},
+        {{{0, 10}, {100, 10}, {100, 20}}, "50,10 100,10 100,20"},
+        {{{100, 20}, {100, 10}, {0, 10}}, "100,20 100,10 50,10"},
+        {{{0, 200}, {200, 200}}, ""},
+        // A closed outline that starts inside is one part across its start.
+        {{{100, 50}, {100, 100}, {0, 100}, {0, 0}, {100, 0}, {100, 50}},
+         "50,0 100,0 100,50 100,100 50,100"},
+    };
+    for (const Case& c : cases) {
+        std::vector<Line> parts;
+        ASSERT_TRUE(area->Clip(c.line, parts));
+        EXPECT_EQ(Text(parts), c.parts);
+    }
+}
+
+TEST(ClipAreaTest, LinesInsideOrAlongTheEdgeKeepTheirPoints) {
+    const auto area = Box(0, 0, 100, 100);
+    for (const Line& line : {Line{{10.3333, 20.6667}, {90.1, 20.6667}, {90.1, 80.25}},
+                             Line{{0, 0}, {100, 0}}, Line{{100, 100}, {0, 100}}}) {
+        std::vector<Line> parts;
+        ASSERT_TRUE(area->Clip(line, parts));
+        ASSERT_EQ(parts.size(), 1u) << Text(parts);
+        ASSERT_EQ(parts[0].size(), line.size());
+        for (size_t i = 0; i < line.size(); ++i) {
+            EXPECT_EQ(parts[0][i].x, line[i].x);
+            EXPECT_EQ(parts[0][i].y, line[i].y);
+        }
+    }
+}
+
+TEST(ClipAreaTest, NestedAndEvenOddAreasAndLinesOfNoNumbers) {
+    // Two boxes that do not overlap leave nothing; an even-odd ring keeps its hole free.
+    const auto none = Box(0, 0, 10, 10, Box(20, 20, 30, 30));
+    EXPECT_TRUE(none->Empty());
+    const auto ring = ClipArea::Intersect(
+        nullptr,
+        {{{0, 0}, {100, 0}, {100, 100}, {0, 100}}, {{40, 0}, {60, 0}, {60, 100}, {40, 100}}}, true);
+    std::vector<Line> parts;
+    ASSERT_TRUE(ring->Clip({{-10, 50}, {110, 50}}, parts));
+    EXPECT_EQ(Text(parts), "0,50 40,50 | 60,50 100,50");
+    // A clipping path of no numbers changes nothing; a line of none is drawn whole by the caller.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto box = Box(0, 0, 10, 10);
+    EXPECT_EQ(ClipArea::Intersect(box, {{{nan, 0}, {1, 1}, {0, 1}}}, false), box);
+    parts.clear();
+    EXPECT_FALSE(box->Clip({{nan, 0}, {5, 5}}, parts));
+    EXPECT_FALSE(box->Clip({{1e13, 0}, {5, 5}}, parts));
+    EXPECT_TRUE(parts.empty());
+}
+
+}  // namespace
+}  // namespace quorlax
