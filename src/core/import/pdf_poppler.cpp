@@ -242,6 +242,7 @@ class PathCollector : public OutputDev {
     bool PassedLimit() const { return passedLimit_; }
     size_t Points() const { return points_; }
     size_t Operations() const { return operations_; }
+    double ClipSteps() const { return limits_.maxClipSteps - clipWork_.Left(); }
 
   private:
     void Abort(std::string reason) {
@@ -288,7 +289,11 @@ class PathCollector : public OutputDev {
             }
             outlines.push_back(std::move(outline));
         }
-        clip_ = ClipArea::Intersect(clip_, outlines, evenOdd);
+        clip_ = ClipArea::Intersect(clip_, outlines, evenOdd, &clipWork_);
+        if (clipWork_.Out()) {
+            passedLimit_ = true;
+            Abort(PickText("裁剪路径计算量超出限制", "the clipping paths take too much work"));
+        }
     }
 
     // Counts n points read against the limit; false once it is passed.
@@ -378,6 +383,7 @@ class PathCollector : public OutputDev {
     int formDepth_ = 0;
     int savedStates_ = 0;
     std::shared_ptr<const ClipArea> clip_;
+    ClipWork clipWork_{limits_.maxClipSteps};
     std::vector<std::shared_ptr<const ClipArea>> savedClips_;
     size_t points_ = 0;
     size_t operations_ = 0;
@@ -497,8 +503,10 @@ int PdfSource::ReadPage(int index, const std::vector<int>& trackedLayers, const 
         collector.Finish();
         out.pointsRead += collector.Points();
         out.operations += collector.Operations();
+        out.clipSteps += collector.ClipSteps();
         left.maxPoints -= std::min(left.maxPoints, collector.Points());
         left.maxOperations -= std::min(left.maxOperations, collector.Operations());
+        left.maxClipSteps -= std::min(left.maxClipSteps, collector.ClipSteps());
         if (!collector.Reason().empty()) {
             reason = collector.Reason();
             return collector.PassedLimit() ? ReadBadSize : ReadBadFormat;

@@ -68,13 +68,15 @@ struct PdfPageContent {
     // What reading the page cost, every pass over it together: path points and operators.
     size_t pointsRead = 0;
     size_t operations = 0;
+    double clipSteps = 0.0;  // of the clipping paths' work (ClipWork)
 };
 
 // What reading one page may cost.
 struct PdfLimits {
-    size_t maxPoints = 0;      // path points handed over, painted or not kept
-    size_t maxOperations = 0;  // content stream operators run
-    int maxFormDepth = 0;      // forms inside forms
+    size_t maxPoints = 0;                       // path points handed over, painted or not kept
+    size_t maxOperations = 0;                   // content stream operators run
+    int maxFormDepth = 0;                       // forms inside forms
+    double maxClipSteps = ClipWork::kMaxSteps;  // intersecting the clipping paths
 };
 
 class PdfSource {

@@ -53,6 +53,32 @@ TEST(ClipAreaTest, PartsRunAsTheirPolylineRan) {
     }
 }
 
+// Long polylines are clipped in runs: their parts are whole again where the runs meet.
+TEST(ClipAreaTest, LongPolylinesComeBackInOnePiecePerPart) {
+    const auto area = Box(100.5, -10, 900.5, 10);
+    Line line;
+    for (int x = 0; x <= 1000; ++x) {
+        line.push_back({static_cast<double>(x), x % 2 == 0 ? 1.0 : -1.0});
+    }
+    std::vector<Line> parts;
+    ASSERT_TRUE(area->Clip(line, parts));
+    ASSERT_EQ(parts.size(), 1u);
+    ASSERT_EQ(parts[0].size(), 802u);
+    EXPECT_NEAR(parts[0].front().x, 100.5, 0.01);  // the slack of 4 grid steps
+    EXPECT_NEAR(parts[0].back().x, 900.5, 0.01);   // the slack of 4 grid steps
+    for (size_t i = 1; i + 1 < parts[0].size(); ++i) {
+        EXPECT_EQ(parts[0][i].x, line[100 + i].x) << i;
+    }
+    // Back the other way, and through a gap: two parts, each in the line's direction.
+    const auto gap = ClipArea::Intersect(area, {{{0, -20}, {500, -20}, {500, 20}, {0, 20}}}, false);
+    Line back(line.rbegin(), line.rend());
+    parts.clear();
+    ASSERT_TRUE(gap->Clip(back, parts));
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_NEAR(parts[0].front().x, 500, 0.01);   // the slack of 4 grid steps
+    EXPECT_NEAR(parts[0].back().x, 100.5, 0.01);  // the slack of 4 grid steps
+}
+
 TEST(ClipAreaTest, LinesInsideOrAlongTheEdgeKeepTheirPoints) {
     const auto area = Box(0, 0, 100, 100);
     for (const Line& line : {Line{{10.3333, 20.6667}, {90.1, 20.6667}, {90.1, 80.25}},
@@ -86,6 +112,32 @@ TEST(ClipAreaTest, NestedAndEvenOddAreasAndLinesOfNoNumbers) {
     EXPECT_FALSE(box->Clip({{nan, 0}, {5, 5}}, parts));
     EXPECT_FALSE(box->Clip({{1e13, 0}, {5, 5}}, parts));
     EXPECT_TRUE(parts.empty());
+}
+
+// A zigzag whose every edge spans the same height would cost Clipper the square of its points:
+// the budget refuses it before Clipper starts.
+TEST(ClipAreaTest, WorkBeyondTheBudgetIsRefusedBeforeItIsDone) {
+    Line zigzag;
+    for (int i = 0; i < 2000; ++i) {
+        zigzag.push_back({i * 0.01, i % 2 == 0 ? 0.0 : 100.0});
+    }
+    const auto box = Box(0, 0, 10, 100);
+    ClipWork small(1e6);
+    EXPECT_EQ(ClipArea::Intersect(box, {zigzag}, false, &small), box);
+    EXPECT_TRUE(small.Out());
+    ClipWork enough(1e7);
+    const auto area = ClipArea::Intersect(box, {zigzag}, false, &enough);
+    EXPECT_FALSE(enough.Out());
+    EXPECT_NE(area, box);
+    std::vector<Line> parts;
+    ClipWork none(10);
+    EXPECT_FALSE(box->Clip(zigzag, parts, &none));
+    EXPECT_TRUE(none.Out());
+    EXPECT_TRUE(parts.empty());
+    ClipWork plenty;
+    EXPECT_TRUE(box->Clip(zigzag, parts, &plenty));
+    EXPECT_FALSE(plenty.Out());
+    EXPECT_EQ(parts.size(), 1u);
 }
 
 }  // namespace
