@@ -130,6 +130,23 @@ files["rotated.pdf"] = document(
      ("1 0 0 RG 60 10 m 140 10 l S 0 50 m 40 50 l S 30 30 m 80 30 l S "
       "140 60 m 160 70 l 140 80 l S\n", "", "/CropBox [50 0 150 100]")])
 
+# Clipping paths on a page of 200 x 200 pt: a clip box from 50 to 150 pt with a line across it,
+# a polyline leaving it and one along its bottom edge; inside it a second box (x up to 100) a line
+# is clipped by both; after the graphics state is restored a line is drawn whole; an even-odd clip
+# with a gap from x 80 to 120 cuts a line in two, and a clip of a curve (half a circle of radius
+# 50 pt at 100, 0) a line at y 30.
+files["clipped.pdf"] = document(
+    [("q 50 50 100 100 re W n\n"
+      "1 0 0 RG 0 100 m 200 100 l S\n"
+      "0 0 0 RG 20 80 m 180 80 l 180 120 l S\n"
+      "60 50 m 140 50 l S\n"
+      "q 0 0 100 200 re W n 0 60 m 200 60 l S Q\n"
+      "Q\n"
+      "0 0 1 RG 0 20 m 200 20 l S\n"
+      "q 0 0 200 200 re 80 0 40 200 re W* n 0 190 m 200 190 l S Q\n"
+      "q 150 0 m 150 27.614 127.614 50 100 50 c 72.386 50 50 27.614 50 0 c h W n "
+      "0 30 m 200 30 l S Q\n", "", "/MediaBox [0 0 200 200]")])
+
 # Layers: CutContour (on), a hidden layer, Artwork (on), KissCut with a UTF-16 name (on).
 files["layers.pdf"] = document(
     [("0 0 0 RG\n"

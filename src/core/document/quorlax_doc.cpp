@@ -13,7 +13,9 @@
 #include "core/import/drawing_file.h"
 #include "core/model/page_archive.h"
 #include "core/model/page_ops.h"
+#include "core/platform/message.h"
 #include "core/platform/outside_file.h"
+#include "core/platform/text_escape.h"
 #include "core/plotfile/hpgl_file.h"
 #include "core/plotfile/plt_writer.h"
 #include "core/plotfile/read_failure.h"
@@ -41,6 +43,17 @@ int CQuorlaxDoc::AddPlotFile(const std::string& path, AfterRead after, std::stri
 
 int CQuorlaxDoc::AddPlotFile(const std::string& path, AfterRead after, AddFileReport& report) {
     return AddPreparedPlotFile(PreparePlotFile(path), path, after, report);
+}
+
+std::string ReadNoticeText(const AddFileReport& report) {
+    if (report.why.empty() || report.readNotice.empty()) {
+        return report.why + report.readNotice;
+    }
+    return report.why + PickText("；", "; ") + report.readNotice;
+}
+
+std::string ReadNoticeLine(const std::string& name, const std::string& notice) {
+    return EscapeText(name) + PickText("：", ": ") + notice;
 }
 
 PreparedPlotFile PreparePlotFile(const std::string& path) {

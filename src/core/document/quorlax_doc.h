@@ -42,6 +42,13 @@ struct PreparedPlotFile {
 };
 PreparedPlotFile PreparePlotFile(const std::string& path);
 
+// What the reader of an added file left out, for the operator once its pages are added: the
+// drawing's notice (text not converted, paths left out as artwork) and the HP-GL reading's
+// (commands ignored), joined; empty when it left out nothing.
+std::string ReadNoticeText(const AddFileReport& report);
+// "name: notice" as the window shows it, the name escaped.
+std::string ReadNoticeLine(const std::string& name, const std::string& notice);
+
 // The job list as its readers see it: pages by position, read-only. Changes go through the
 // document's operations, so that everything following the list hears of each one.
 class JobPages {

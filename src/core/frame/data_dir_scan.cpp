@@ -219,6 +219,10 @@ void CDataDirScanner::Take(CQuorlaxDoc& doc, const ScanCandidate& candidate, Sca
     if (status == 0 && !noPage) {
         ++result.filesAdded;
         worklog::FileTaken(name, event.bytes, event.pages);
+        event.notice = ReadNoticeText(added);
+        if (!event.notice.empty()) {
+            worklog::FileNotice(name, event.notice);
+        }
         if (!same) {
             event.kind = ScanEvent::Kind::Replaced;
             tell(event);

@@ -37,6 +37,7 @@ struct ScanEvent {
     int status = 0;      // the reader's
     std::string reason;  // why it was refused or stays, one line in the display language
     std::string where;   // SetAside: the file's new path
+    std::string notice;  // pages added: what the reader left out (ReadNoticeText), else empty
     int64_t bytes = 0;
     size_t pages = 0;
 };

@@ -36,6 +36,10 @@ void TellScanEvent(const ScanEvent& e) {
     if (const std::string text = ScanEventText(e); !text.empty()) {
         ShowNotice(text, NoticeLevel::Warning);
     }
+    // What the reader left out of a file whose pages were added.
+    if (!e.notice.empty()) {
+        ShowNotice(ReadNoticeLine(e.name, e.notice));
+    }
 }
 
 }  // namespace
@@ -80,6 +84,11 @@ void CFrameHandlers::AddReadPlotFile(const std::string& path, PreparedPlotFile f
         box.caption = "Quorlax";
         box.detail = OpenFailureDetail(path, report.why);
         ShowMessage(box);
+    } else if (const std::string notice = ReadNoticeText(report); !notice.empty()) {
+        const size_t slash = path.find_last_of('/');
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        ShowNotice(ReadNoticeLine(name, notice));
+        worklog::FileNotice(name, notice);
     }
     views_.ShowJobList();
 }

@@ -75,11 +75,9 @@ ColourPenTable DefaultColourPens() {
     ColourPenTable t;
     t.entries = {{0xFF0000, full}, {0x0000FF, half}, {0x000000, pen}};
     t.otherPen = pen;
-    t.cutNames = {{"CutContour", full},
-                  {"Thru-cut", full},
-                  {"KissCut", half},
-                  {"Crease", half},
-                  {"Perf", half}};
+    t.cutNames = {{"CutContour", full}, {"Thru-cut", full}, {"KissCut", half}, {"Crease", half},
+                  {"Perf", half},       {"Cut", full},      {"Thru", full},    {"Kiss", half},
+                  {"Half", half},       {"Score", half}};
     return t;
 }
 

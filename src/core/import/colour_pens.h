@@ -13,10 +13,11 @@ namespace quorlax {
 // the pen settings: red the full-cut pen (FCPenNumber), blue the half-cut pen (HCPenNumber),
 // black and every other colour the lowest pen number that is neither.
 //
-// The same file holds the names of spot colours and layers that mark cut lines in a PDF (section
-// "CutNames", lines Name=pen, written by hand; saving the colour table keeps them). Without that
-// section the names follow the pen settings: "CutContour" and "Thru-cut" the full-cut pen,
-// "KissCut", "Crease" and "Perf" the half-cut pen.
+// The same file holds the names of spot colours and layers that mark cut lines in a PDF or a DXF
+// (section "CutNames", lines Name=pen, written by hand; saving the colour table keeps them).
+// Without that section the names follow the pen settings: "CutContour", "Thru-cut", "Cut" and
+// "Thru" the full-cut pen, "KissCut", "Crease", "Perf", "Kiss", "Half" and "Score" the half-cut
+// pen.
 struct ColourPenTable {
     struct Entry {
         uint32_t rgb = 0;  // 0xRRGGBB

@@ -8,6 +8,7 @@
 #include "core/import/dxf_checker.h"
 #include "core/import/dxf_import.h"
 #include "core/import/pdf_import.h"
+#include "core/import/ps_convert.h"
 #include "core/import/svg_import.h"
 #include "core/platform/message.h"
 #include "core/plotfile/read_failure.h"
@@ -149,6 +150,9 @@ DrawingFormat DetectDrawingFormat(std::string_view bytes) {
     if (LooksLikePdf(bytes)) {
         return DrawingFormat::Pdf;
     }
+    if (LooksLikePostScript(bytes)) {
+        return DrawingFormat::PostScript;
+    }
     if (bytes.substr(0, 18) == "AutoCAD Binary DXF") {
         return DrawingFormat::BinaryDxf;
     }
@@ -231,10 +235,24 @@ int ReadDrawingFile(CHpglFile& file, const std::string& path, std::string* notic
                                 "Binary DXF is not supported: save the drawing as ASCII DXF");
         return ReadBadFormat;
     }
-    const int status = format == DrawingFormat::Pdf
+    if (format == DrawingFormat::PostScript) {
+        if (LooksLikeIllustratorPostScript(bytes)) {
+            file.failure = PickText("Illustrator 文件中没有 PDF：请保存时勾选“创建 PDF 兼容文件”",
+                                    "the Illustrator file holds no PDF: save it with PDF "
+                                    "compatibility");
+            return ReadBadFormat;
+        }
+        std::string pdf;
+        if (const int converted = ConvertPostScript(bytes, pdf, file.failure);
+            converted != ReadOk) {
+            return converted;
+        }
+        bytes = std::move(pdf);
+    }
+    const int status = format == DrawingFormat::Pdf || format == DrawingFormat::PostScript
                            ? ImportPdf(bytes, file, LoadColourPens(ColourPenPath()), notice)
                        : format == DrawingFormat::Dxf
-                           ? ImportDxf(bytes, file, notice)
+                           ? ImportDxf(bytes, file, LoadColourPens(ColourPenPath()), notice)
                            : ImportSvg(bytes, file, LoadColourPens(ColourPenPath()), notice);
     if (status == ReadOk) {
         file.failure.clear();

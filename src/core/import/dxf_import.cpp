@@ -13,11 +13,13 @@
 #include <istream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <streambuf>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/import/colour_pens.h"
 #include "core/import/drawing_sink.h"
 #include "core/import/dxf_checker.h"
 #include "core/import/dxf_text.h"
@@ -41,6 +43,7 @@ constexpr double kPlotUnitsPerMm = 40.0;
 constexpr int kByBlock = 0;
 constexpr int kByLayer = 256;
 constexpr int kDefaultColour = 7;
+constexpr int32_t kNoTrueColour = -1;
 
 // Millimetres per drawing unit for $INSUNITS; unitless and unknown units count as millimetres.
 double MillimetresPerUnit(int insUnits) {
@@ -88,6 +91,7 @@ struct Entity {
     Kind kind = Kind::Line;
     bool mirrored = false;  // extrusion direction (0,0,-1): its object coordinates run mirrored
     int32_t colour = kByLayer;
+    int32_t trueColour = kNoTrueColour;
     int32_t layer = 0;
     uint32_t line = 0;
     uint32_t first = 0;
@@ -97,7 +101,8 @@ struct Entity {
 
 struct Layer {
     int32_t colour = kDefaultColour;
-    bool hidden = false;  // off or frozen
+    int32_t trueColour = kNoTrueColour;  // 0xRRGGBB (group 420), when the layer has one
+    bool hidden = false;                 // off or frozen
 };
 
 struct Block {
@@ -157,6 +162,7 @@ class DxfCollector : public DL_CreationAdapter {
         Layer& l = layers[static_cast<size_t>(LayerOf(data.name))];
         l.colour = colour == 0 || colour < -255 || colour > 255 ? kDefaultColour : std::abs(colour);
         l.hidden = colour < 0 || data.off || (data.flags & 1) != 0;
+        l.trueColour = TrueColour(getAttributes().getColor24());
     }
 
     void addBlock(const DL_BlockData& data) override {
@@ -272,6 +278,10 @@ class DxfCollector : public DL_CreationAdapter {
     }
 
   private:
+    static int32_t TrueColour(int value) {
+        return value < 0 || value > 0xFFFFFF ? kNoTrueColour : value;
+    }
+
     int32_t LayerOf(const std::string& name) {
         auto [it, added] = layerIndex.try_emplace(name, static_cast<int32_t>(layers.size()));
         if (added) {
@@ -306,6 +316,7 @@ class DxfCollector : public DL_CreationAdapter {
         Entity e;
         e.kind = kind;
         e.colour = attr.getColor();
+        e.trueColour = TrueColour(attr.getColor24());
         e.layer = LayerOf(attr.getLayer());
         e.line = EntityLine();
         e.first = static_cast<uint32_t>(numbers.size());
@@ -337,8 +348,12 @@ class DxfCollector : public DL_CreationAdapter {
 // Draws the collected entities into the records, expanding block inserts.
 class DxfRenderer {
   public:
-    DxfRenderer(DxfCollector& c, DrawingSink& sink, bool unicode) : c_(c), sink_(sink) {
+    DxfRenderer(DxfCollector& c, DrawingSink& sink, const ColourPenTable& pens, bool unicode)
+        : c_(c), sink_(sink), pens_(pens), layerPens_(c.layers.size()) {
         text_.SetEncoding(c.acadVersion, c.codePage, unicode);
+        for (const auto& [name, index] : c.layerIndex) {
+            layerPens_[static_cast<size_t>(index)] = pens.PenForCutName(name);
+        }
     }
 
     void Draw() {
@@ -346,7 +361,7 @@ class DxfRenderer {
         // is drawn.
         Count();
         const double k = MillimetresPerUnit(c_.insUnits) * kPlotUnitsPerMm;
-        DrawList(c_.model, Affine::Scale(k, k), kDefaultColour, -1, 0);
+        DrawList(c_.model, Affine::Scale(k, k), {kDefaultColour, kNoTrueColour}, -1, 0);
     }
 
     size_t skippedTexts = 0;
@@ -423,7 +438,23 @@ class DxfRenderer {
         return std::max(1.0, v[5]) * std::max(1.0, v[6]);
     }
 
-    void DrawList(const std::vector<Entity>& list, const Affine& m, int32_t blockColour,
+    // An entity's colour number and true colour, BYLAYER and BYBLOCK resolved.
+    struct Colour {
+        int32_t number = kDefaultColour;
+        int32_t rgb = kNoTrueColour;
+    };
+
+    // The pen of an entity: that of its layer's cutting name, else its true colour's through the
+    // colour table, else its colour number.
+    int32_t PenOf(int32_t layer, const Colour& colour) const {
+        if (const std::optional<int32_t> pen = layerPens_[static_cast<size_t>(layer)]) {
+            return *pen;
+        }
+        return colour.rgb != kNoTrueColour ? pens_.PenFor(static_cast<uint32_t>(colour.rgb))
+                                           : colour.number;
+    }
+
+    void DrawList(const std::vector<Entity>& list, const Affine& m, const Colour& blockColour,
                   int32_t blockLayer, int depth) {
         for (const Entity& e : list) {
             if (++drawn_ > kMaxDrawnEntities) {
@@ -436,24 +467,30 @@ class DxfRenderer {
                 continue;
             }
             // A negative colour draws as its positive (the smallest one has none).
-            int32_t colour = e.colour == kByLayer   ? l.colour
-                             : e.colour == kByBlock ? blockColour
-                             : e.colour < -255      ? kDefaultColour
-                                                    : std::abs(e.colour);
-            if (colour < 1 || colour > 255) {
-                colour = kDefaultColour;
+            Colour colour;
+            colour.number = e.colour == kByLayer   ? l.colour
+                            : e.colour == kByBlock ? blockColour.number
+                            : e.colour < -255      ? kDefaultColour
+                                                   : std::abs(e.colour);
+            if (colour.number < 1 || colour.number > 255) {
+                colour.number = kDefaultColour;
             }
+            colour.rgb = e.trueColour != kNoTrueColour ? e.trueColour
+                         : e.colour == kByLayer        ? l.trueColour
+                         : e.colour == kByBlock        ? blockColour.rgb
+                                                       : kNoTrueColour;
             const Affine em = e.mirrored ? m.Then(Affine::Scale(-1, 1)) : m;
             if (e.kind == Kind::Insert) {
                 DrawInsert(e, em, colour, layer, depth);
                 continue;
             }
-            sink_.SelectPen(colour);
+            sink_.SelectPen(PenOf(layer, colour));
             DrawEntity(e, em);
         }
     }
 
-    void DrawInsert(const Entity& e, const Affine& m, int32_t colour, int32_t layer, int depth) {
+    void DrawInsert(const Entity& e, const Affine& m, const Colour& colour, int32_t layer,
+                    int depth) {
         Block* found = BlockOf(e);
         if (found == nullptr) {
             return;
@@ -720,6 +757,8 @@ class DxfRenderer {
 
     DxfCollector& c_;
     DrawingSink& sink_;
+    const ColourPenTable& pens_;
+    std::vector<std::optional<int32_t>> layerPens_;  // by layer index: its cutting name's pen
     DxfTextDecoder text_;
     std::vector<Vec2> points_;
     size_t drawn_ = 0;
@@ -739,7 +778,8 @@ std::string LeftOut(std::initializer_list<std::pair<size_t, std::string>> counts
 
 }  // namespace
 
-int ImportDxf(std::string_view bytes, CHpglFile& file, std::string* notice) {
+int ImportDxf(std::string_view bytes, CHpglFile& file, const ColourPenTable& pens,
+              std::string* notice) {
     try {
         std::string storage;
         std::string_view text;
@@ -767,7 +807,7 @@ int ImportDxf(std::string_view bytes, CHpglFile& file, std::string* notice) {
             }
         }
         DrawingSink sink(file);
-        DxfRenderer renderer(*collector, sink, unicode);
+        DxfRenderer renderer(*collector, sink, pens, unicode);
         renderer.Draw();
         if (notice != nullptr) {
             *notice = LeftOut(

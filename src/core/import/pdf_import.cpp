@@ -133,8 +133,10 @@ class BoxClip {
     double t1_ = 1.0;
 };
 
-// Draws the path's subpaths, Bezier curves flattened by the importers' chord rule.
-bool DrawPath(const PdfPath& path, BoxClip& clip, std::vector<Vec2>& points) {
+// Draws the path's subpaths, Bezier curves flattened by the importers' chord rule, within the
+// path's clipping area and the crop box.
+bool DrawPath(const PdfPath& path, BoxClip& clip, ClipWork& work, std::vector<Vec2>& points) {
+    std::vector<std::vector<Vec2>> parts;
     for (const PdfSubpath& s : path.subpaths) {
         points.clear();
         const size_t n = s.points.size();
@@ -146,8 +148,20 @@ bool DrawPath(const PdfPath& path, BoxClip& clip, std::vector<Vec2>& points) {
                 points.push_back(s.points[k]);
             }
         }
-        if (!clip.Draw(points)) {
-            return false;
+        parts.clear();
+        if (path.clip == nullptr || !path.clip->Clip(points, parts, &work)) {
+            if (work.Out()) {
+                return false;
+            }
+            if (!clip.Draw(points)) {
+                return false;
+            }
+            continue;
+        }
+        for (const std::vector<Vec2>& part : parts) {
+            if (!clip.Draw(part)) {
+                return false;
+            }
         }
     }
     return true;
@@ -209,6 +223,8 @@ int ImportPdf(std::string_view bytes, CHpglFile& file, const ColourPenTable& pen
         size_t leftOut = 0;
         size_t texts = 0;
         std::vector<Vec2> points;
+        // Clipping the drawn paths, all pages together.
+        ClipWork clipWork;
         for (int page = 0; page < pageCount; ++page) {
             PdfPageContent content;
             const int status = source.ReadPage(page, cutLayers, limits, content, reason);
@@ -219,6 +235,7 @@ int ImportPdf(std::string_view bytes, CHpglFile& file, const ColourPenTable& pen
             }
             limits.maxPoints -= std::min(limits.maxPoints, content.pointsRead);
             limits.maxOperations -= std::min(limits.maxOperations, content.operations);
+            limits.maxClipSteps -= std::min(limits.maxClipSteps, content.clipSteps);
             if (page > 0 && !sink.NewPage()) {
                 file.MutableRecords().Clear();
                 file.failure = PageText(page + 1) + sink.Failure();
@@ -236,9 +253,13 @@ int ImportPdf(std::string_view bytes, CHpglFile& file, const ColourPenTable& pen
                     continue;
                 }
                 sink.SelectPen(cut ? *cut : TablePenOf(path, pens));
-                if (!DrawPath(path, clip, points)) {
+                if (!DrawPath(path, clip, clipWork, points)) {
                     file.MutableRecords().Clear();
-                    file.failure = PageText(page + 1) + sink.Failure();
+                    file.failure =
+                        PageText(page + 1) +
+                        (clipWork.Out() ? PickText("裁剪路径计算量超出限制",
+                                                   "the clipping paths take too much work")
+                                        : sink.Failure());
                     return ReadBadSize;
                 }
             }

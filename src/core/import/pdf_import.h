@@ -10,8 +10,8 @@ namespace quorlax {
 
 // Reads a PDF (an Illustrator file that carries one too) into the reader's records of file, one
 // job-list page per PDF page in order; its paths in points of 1/72 inch (times the page's
-// UserUnit), the page turned by its /Rotate and placed by its crop box, Y up, and cut at the crop
-// box's edges (clipping paths are not applied).
+// UserUnit), the page turned by its /Rotate and placed by its crop box, Y up, and cut to the
+// page's clipping paths and at the crop box's edges.
 //
 // Which paths are kept: a path stroked (else filled) in a Separation or DeviceN colour whose
 // name is a cutting name (the table's cutNames), or drawn in a layer of such a name, goes to

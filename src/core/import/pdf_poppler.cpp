@@ -16,6 +16,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "core/import/flatten.h"
 #include "core/import/pdf_source.h"
 #include "core/platform/message.h"
 #include "core/plotfile/read_status.h"
@@ -162,8 +163,20 @@ class PathCollector : public OutputDev {
         }
     }
     void endForm(Ref) override { --formDepth_; }
-    void saveState(GfxState*) override { ++savedStates_; }
-    void restoreState(GfxState*) override { --savedStates_; }
+    // The clipping area goes with the graphics state: saved and restored with it.
+    void saveState(GfxState*) override {
+        ++savedStates_;
+        savedClips_.push_back(clip_);
+    }
+    void restoreState(GfxState*) override {
+        --savedStates_;
+        if (!savedClips_.empty()) {
+            clip_ = std::move(savedClips_.back());
+            savedClips_.pop_back();
+        }
+    }
+    void clip(GfxState* state) override { Clip(state, false); }
+    void eoClip(GfxState* state) override { Clip(state, true); }
 
     void stroke(GfxState* state) override {
         PdfPath path;
@@ -229,6 +242,7 @@ class PathCollector : public OutputDev {
     bool PassedLimit() const { return passedLimit_; }
     size_t Points() const { return points_; }
     size_t Operations() const { return operations_; }
+    double ClipSteps() const { return limits_.maxClipSteps - clipWork_.Left(); }
 
   private:
     void Abort(std::string reason) {
@@ -250,8 +264,56 @@ class PathCollector : public OutputDev {
         }
     }
 
-    // The state's path in plot units with its stroke or fill paint; false when nothing is to
-    // be kept of it.
+    // The state's path, its subpaths flattened and closed, narrows the clipping area.
+    void Clip(GfxState* state, bool evenOdd) {
+        const GfxPath* p = state->getPath();
+        if (!reason_.empty() || p == nullptr) {
+            return;
+        }
+        std::vector<std::vector<Vec2>> outlines;
+        for (int i = 0; i < p->getNumSubpaths(); ++i) {
+            const GfxSubpath* s = p->getSubpath(i);
+            const int n = s->getNumPoints();
+            if (!Counted(n)) {
+                return;
+            }
+            std::vector<Vec2> outline;
+            for (int k = 0; k < n; ++k) {
+                if (s->getCurve(k) && k + 2 < n && !outline.empty()) {
+                    AppendCubic(outline.back(), Point(state, s, k), Point(state, s, k + 1),
+                                Point(state, s, k + 2), outline);
+                    k += 2;
+                } else {
+                    outline.push_back(Point(state, s, k));
+                }
+            }
+            outlines.push_back(std::move(outline));
+        }
+        clip_ = ClipArea::Intersect(clip_, outlines, evenOdd, &clipWork_);
+        if (clipWork_.Out()) {
+            passedLimit_ = true;
+            Abort(PickText("裁剪路径计算量超出限制", "the clipping paths take too much work"));
+        }
+    }
+
+    // Counts n points read against the limit; false once it is passed.
+    bool Counted(int n) {
+        points_ += static_cast<size_t>(std::max(n, 0));
+        if (points_ > limits_.maxPoints) {
+            PointsPassed();
+            return false;
+        }
+        return true;
+    }
+
+    Vec2 Point(GfxState* state, const GfxSubpath* s, int k) const {
+        double x = 0.0, y = 0.0;
+        state->transform(s->getX(k), s->getY(k), &x, &y);
+        return {x * scale_, y * scale_};
+    }
+
+    // The state's path in plot units with its stroke or fill paint and the clipping area;
+    // false when nothing is to be kept of it.
     bool Take(GfxState* state, bool stroke, PdfPath& path) {
         GfxRGB rgb;
         if (stroke) {
@@ -267,13 +329,12 @@ class PathCollector : public OutputDev {
         if (!reason_.empty() || p == nullptr) {
             return false;
         }
+        path.clip = clip_;
         double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
         for (int i = 0; i < p->getNumSubpaths(); ++i) {
             const GfxSubpath* s = p->getSubpath(i);
             const int n = s->getNumPoints();
-            points_ += static_cast<size_t>(std::max(n, 0));
-            if (points_ > limits_.maxPoints) {
-                PointsPassed();
+            if (!Counted(n)) {
                 return false;
             }
             PdfSubpath sub;
@@ -298,7 +359,7 @@ class PathCollector : public OutputDev {
         // The curve lies within its control points: a path all of whose points lie outside the
         // crop box is not on the page. NaN compares false and is kept, for the sink to refuse.
         const bool outside = maxX < 0.0 || maxY < 0.0 || minX > width_ || minY > height_;
-        return !path.subpaths.empty() && !outside;
+        return !path.subpaths.empty() && !outside && (clip_ == nullptr || !clip_->Empty());
     }
 
     void Keep(PdfPath&& path) { out_.paths.push_back(std::move(path)); }
@@ -321,6 +382,9 @@ class PathCollector : public OutputDev {
     Gfx* gfx_ = nullptr;
     int formDepth_ = 0;
     int savedStates_ = 0;
+    std::shared_ptr<const ClipArea> clip_;
+    ClipWork clipWork_{limits_.maxClipSteps};
+    std::vector<std::shared_ptr<const ClipArea>> savedClips_;
     size_t points_ = 0;
     size_t operations_ = 0;
     bool passedLimit_ = false;
@@ -439,8 +503,10 @@ int PdfSource::ReadPage(int index, const std::vector<int>& trackedLayers, const 
         collector.Finish();
         out.pointsRead += collector.Points();
         out.operations += collector.Operations();
+        out.clipSteps += collector.ClipSteps();
         left.maxPoints -= std::min(left.maxPoints, collector.Points());
         left.maxOperations -= std::min(left.maxOperations, collector.Operations());
+        left.maxClipSteps -= std::min(left.maxClipSteps, collector.ClipSteps());
         if (!collector.Reason().empty()) {
             reason = collector.Reason();
             return collector.PassedLimit() ? ReadBadSize : ReadBadFormat;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/import/affine.h"
+#include "core/import/clip_area.h"
 
 namespace quorlax {
 
@@ -47,6 +48,9 @@ struct PdfPath {
     PdfPaint fill;
     // The index, in PdfSource::Layers(), of the tracked layer the path was drawn in; -1 for none.
     int layer = -1;
+    // The area the page's clipping paths left when the path was painted; none for the whole
+    // page.
+    std::shared_ptr<const ClipArea> clip;
 
     bool SameDrawing(const PdfPath& o) const {
         return stroked == o.stroked && filled == o.filled && stroke == o.stroke && fill == o.fill &&
@@ -64,13 +68,15 @@ struct PdfPageContent {
     // What reading the page cost, every pass over it together: path points and operators.
     size_t pointsRead = 0;
     size_t operations = 0;
+    double clipSteps = 0.0;  // of the clipping paths' work (ClipWork)
 };
 
 // What reading one page may cost.
 struct PdfLimits {
-    size_t maxPoints = 0;      // path points handed over, painted or not kept
-    size_t maxOperations = 0;  // content stream operators run
-    int maxFormDepth = 0;      // forms inside forms
+    size_t maxPoints = 0;                       // path points handed over, painted or not kept
+    size_t maxOperations = 0;                   // content stream operators run
+    int maxFormDepth = 0;                       // forms inside forms
+    double maxClipSteps = ClipWork::kMaxSteps;  // intersecting the clipping paths
 };
 
 class PdfSource {
@@ -90,7 +96,8 @@ class PdfSource {
     // Reads page index (from 0): the paths stroked or filled in the default view, in plot units
     // with Y up, the page turned by its /Rotate, its crop box's lower left corner at 0,0 and its
     // UserUnit applied; paths lying wholly outside the crop box are left out (the others are
-    // kept whole, for the caller to clip to out.width and out.height). Paths drawn in one
+    // kept whole with their clipping area, for the caller to clip to it and to out.width and
+    // out.height); paths under a clipping area that is empty are left out too. Paths drawn in one
     // of trackedLayers (indexes into Layers()) get that layer's index. Annotations, images,
     // shadings, pattern fills and the glyphs of Type 3 fonts are not read. False with reason
     // set when the page cannot be read or passes a limit. Returns ReadOk, ReadBadFormat or

@@ -147,6 +147,11 @@ void FileSetAside(const std::string& name, const std::string& reason, const std:
         ")" + PickText("，现在位于 ", ", now at ") + EscapeText(where));
 }
 
+void FileNotice(const std::string& name, const std::string& notice) {
+    Log(PickText("文件 ", "File ") + EscapeText(name) +
+        PickText(" 有未导入的内容：", " left out: ") + notice);
+}
+
 void FileNotDeleted(const std::string& name, const std::string& reason) {
     Log(PickText("文件无法删除，不会再次接收：",
                  "File cannot be deleted and is not taken again: ") +

@@ -54,6 +54,8 @@ CWorkLog& WorkLog();
 namespace worklog {
 void FileTaken(const std::string& name, int64_t bytes, size_t pages);
 void FileSetAside(const std::string& name, const std::string& reason, const std::string& where);
+// What the reader of a taken or added file left out.
+void FileNotice(const std::string& name, const std::string& notice);
 void FileNotDeleted(const std::string& name, const std::string& reason);
 void FileNotMoved(const std::string& name, const std::string& reason);
 void JobStarted(const std::string& page, int copies, bool viaNet);

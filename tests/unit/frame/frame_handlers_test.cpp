@@ -13,6 +13,7 @@
 #include "core/link/my_commu.h"
 #include "core/link/my_eth.h"
 #include "core/platform/paths.h"
+#include "core/platform/work_log.h"
 #include "test_support.h"
 
 namespace quorlax {
@@ -99,6 +100,50 @@ TEST_F(FrameHandlersTest, AddFileReportsUnreadableFilesAndRefreshesInEveryCase) 
     EXPECT_FALSE(FileExists(gone));
     EXPECT_EQ(doc.pages.size(), 2u);
     EXPECT_EQ(views.shown, 4);
+}
+
+// What a reader left out of a file whose pages are added is shown and logged, for the add-file
+// command and for the data directory alike; a file read whole says nothing.
+TEST_F(FrameHandlersTest, WhatTheReaderLeftOutIsShownAndLoggedWhenThePagesAreAdded) {
+    SetDisp().Language = 1;
+    ASSERT_TRUE(WorkLog().Open(dir.File("log/")));
+    const std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='10mm' height='10mm'>"
+        "<path d='M0 0 L5 5' stroke='red'/><text x='1' y='1'>A</text><text>B</text></svg>";
+    WriteFile(dir.File("drawing.svg"), svg);
+    WriteFile(dir.File("scaled.plt"), "IN;SC0,1,0,1;IP0,0,10,10;PD1,1;");
+    handlers.AddPlotFileCommand(dir.File("drawing.svg"));
+    handlers.AddPlotFileCommand(dir.File("scaled.plt"));
+    handlers.AddPlotFileCommand(Copy("plt/square.plt", "plain.plt"));
+    EXPECT_EQ(doc.pages.size(), 3u);
+    ASSERT_EQ(messages.Notices().size(), 2u);
+    EXPECT_EQ(messages.Notices()[0],
+              "drawing.svg: 2 text elements not converted (SVG text is not cut)");
+    EXPECT_EQ(messages.Notices()[1].rfind("scaled.plt: ", 0), 0u) << messages.Notices()[1];
+    EXPECT_NE(messages.Notices()[1].find("--hpgl2"), std::string::npos) << messages.Notices()[1];
+
+    WriteFile(dir.File(kIntakeSettingsFile), "[Intake]\nSettleSeconds=0\n");
+    TempDir data;
+    Settings().DataDir = data.Path();
+    WriteFile(data.File("dropped.svg"), svg);
+    handlers.SetDataDirWatch([] { return true; });
+    EXPECT_EQ(handlers.OnScanDataDir() + handlers.OnScanDataDir(), 1);
+    ASSERT_EQ(messages.Notices().size(), 3u);
+    EXPECT_EQ(messages.Notices()[2],
+              "dropped.svg: 2 text elements not converted (SVG text is not cut)");
+
+    const std::string log = ReadFile(WorkLog().Path());
+    WorkLog().Close();
+    EXPECT_NE(
+        log.find("File drawing.svg left out: 2 text elements not converted (SVG text is not cut)"),
+        std::string::npos)
+        << log;
+    EXPECT_NE(log.find("File scaled.plt left out: "), std::string::npos) << log;
+    EXPECT_NE(
+        log.find("File dropped.svg left out: 2 text elements not converted (SVG text is not cut)"),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("plain.plt"), std::string::npos) << log;
 }
 
 TEST_F(FrameHandlersTest, TestPlotReplacesTheListAndClearsItWhenTheFileIsMissing) {

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <climits>
+#include <tuple>
 
 #include "core/import/drawing_file.h"
 #include "core/import/flatten.h"
@@ -25,8 +26,9 @@ TEST_F(DxfImportTest, StraightDrawingsGiveTheirRecords) {
         // OUTER (x2, turned 90 degrees, at 100,0) holds INNER at 5,0 and a line on layer 0:
         // BYBLOCK takes the insert's colour 3, BYLAYER the colour of layer 0 (7).
         {"dxf/blocks_nested.dxf", "P 3 M 4000,400 D 4000,1200 P 7 M 4000,0 D 3600,0"},
-        // Layer CUT has colour 4; OFF is off and FROZEN frozen; an own colour beats BYLAYER.
-        {"dxf/layers.dxf", "P 4 M 0,0 D 400,0 P 2 M 0,1200 D 400,1200"},
+        // Layer CUT has colour 4; OFF is off and FROZEN frozen; CUT, a cutting name, gives the
+        // full-cut pen (4) even to a line of its own colour 2.
+        {"dxf/layers.dxf", "P 4 M 0,0 D 400,0 M 0,1200 D 400,1200"},
         // $INSUNITS 1: inches.
         {"dxf/units_inch.dxf", "P 1 M 0,0 D 1016,508"},
     };
@@ -383,6 +385,50 @@ TEST_F(DxfImportTest, TheSmallestColourNumberDrawsWithTheDefaultPen) {
     ASSERT_EQ(r.status, 0) << r.failure;
     // The layer of a negative colour is off.
     EXPECT_EQ(r.records, "P 7 M 0,0 D 40,0 P 3 M 0,80 D 40,80");
+}
+
+// A line on the layer, in the colour number, with the true colour (group 420) when given.
+std::string LayerLine(const std::string& layer, int y, const std::string& colour,
+                      const std::string& trueColour = "") {
+    std::string out = Line(0, y, 1, y, colour);
+    out.replace(out.find("8\n0\n"), 4, "8\n" + layer + "\n");
+    return trueColour.empty() ? out : out + G(420, trueColour);
+}
+
+TEST_F(DxfImportTest, CuttingLayersAndTrueColoursGiveTheirCuts) {
+    Settings().FCPenNumber = 2;
+    Settings().HCPenNumber = 3;
+    std::string layers = G(0, "SECTION") + G(2, "TABLES") + G(0, "TABLE") + G(2, "LAYER");
+    for (const auto& [name, colour, rgb] : {std::tuple{"CUT", "7", ""},
+                                            {"crease-1", "1", ""},
+                                            {"Artwork", "4", ""},
+                                            {"Green", "1", "65280"}}) {
+        layers += G(0, "LAYER") + G(2, name) + G(70, "0") + G(62, colour);
+        if (*rgb != 0) {
+            layers += G(420, rgb);
+        }
+    }
+    layers += G(0, "ENDTAB") + G(0, "ENDSEC");
+    const std::string block = Block("DIE", LayerLine("0", 10, "0") + LayerLine("Artwork", 11, "0"));
+    std::string insert = Insert("DIE");
+    insert.replace(insert.find("0\nINSERT\n"), 9, "0\nINSERT\n8\nCUT\n62\n5\n");
+    const Imported r = ReadBytes(
+        layers + Dxf(LayerLine("CUT", 0, "256") + LayerLine("crease-1", 1, "1", "16711680") +
+                         LayerLine("THRU_CUT", 2, "9") + LayerLine("Score", 3, "256") +
+                         LayerLine("Artwork", 4, "256") + LayerLine("0", 5, "6", "16711680") +
+                         LayerLine("0", 6, "2", "255") + LayerLine("Green", 7, "256") +
+                         LayerLine("Artwork", 8, "256", "12345") + insert,
+                     block));
+    ASSERT_EQ(r.status, 0) << r.failure;
+    // CUT and THRU the full-cut pen, crease and score the half-cut pen whatever the colour;
+    // elsewhere the colour number (Artwork 4), else the true colour through the colour table
+    // (red full cut, blue half cut, any other the pen 1), a layer's true colour for BYLAYER.
+    // The block's layer-0 line belongs to the insert's layer CUT; its Artwork line keeps
+    // Artwork's colour number, BYBLOCK taking the insert's 5.
+    EXPECT_EQ(r.records,
+              "P 2 M 0,0 D 40,0 P 3 M 0,40 D 40,40 P 2 M 0,80 D 40,80 P 3 M 0,120 D 40,120 "
+              "P 4 M 0,160 D 40,160 P 2 M 0,200 D 40,200 P 3 M 0,240 D 40,240 "
+              "P 1 M 0,280 D 40,280 M 0,320 D 40,320 P 2 M 0,400 D 40,400 P 5 M 0,440 D 40,440");
 }
 
 TEST_F(DxfImportTest, UnicodeFilesAndOldLineEndsAreRead) {

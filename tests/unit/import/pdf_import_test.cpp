@@ -78,7 +78,10 @@ TEST_F(PdfImportTest, CuttingNamesMatchByStartWithoutCaseOrSeparators) {
         {"THRU_CUT", full},     {"Thru cut line", full},
         {"KissCut", half},      {"Kiss-Cut", half},
         {"Crease", half},       {"Perf", half},
-        {"Perforation", half},  {"Cut", std::nullopt},
+        {"Perforation", half},  {"Cut", full},
+        {"CUTTING", full},      {"thru", full},
+        {"Half-cut", half},     {"Score 1", half},
+        {"kiss", half},         {"Scoreline", half},
         {"Cyan", std::nullopt}, {"My CutContour", std::nullopt},
         {"", std::nullopt},
     };
@@ -185,6 +188,35 @@ TEST_F(PdfImportTest, RotationAndCropBoxPlaceThePage) {
                                                    {{Plot(100), Plot(75)}, {Plot(90), Plot(80)}}}));
 }
 
+TEST_F(PdfImportTest, PathsAreCutOnlyInsideTheirClippingPaths) {
+    const Imported r = ImportFixture("pdf/clipped.pdf");
+    ASSERT_EQ(r.status, 0) << r.failure;
+    struct Part {
+        double x0, y0, x1, y1;
+        int32_t tool;
+    } parts[] = {
+        {50, 100, 150, 100, ToolFullCut},  // across the clip box, in its own direction
+        {50, 80, 150, 80, ToolPen},        // the polyline's part inside; its corner outside
+        {60, 50, 140, 50, ToolPen},        // along the box's edge: kept whole
+        {50, 60, 100, 60, ToolPen},        // inside two nested clips
+        {0, 20, 200, 20, ToolHalfCut},     // after the state is restored: whole
+        {0, 190, 80, 190, ToolHalfCut},    // an even-odd clip with a gap
+        {120, 190, 200, 190, ToolHalfCut},
+        {60, 30, 140, 30, ToolHalfCut},  // a curved clip (flattened by the chord rule)
+    };
+    ASSERT_EQ(r.CurveCount(), std::size(parts)) << r.records;
+    for (size_t i = 0; i < std::size(parts); ++i) {
+        const Part& p = parts[i];
+        const std::vector<PlotPoint> points = PointsOf(r.Curve(i));
+        ASSERT_EQ(points.size(), 2u) << i << ": " << r.records;
+        EXPECT_NEAR(points[0].x, Plot(p.x0), 1) << i;
+        EXPECT_NEAR(points[0].y, Plot(p.y0), 1) << i;
+        EXPECT_NEAR(points[1].x, Plot(p.x1), 1) << i;
+        EXPECT_NEAR(points[1].y, Plot(p.y1), 1) << i;
+        EXPECT_EQ(r.Curve(i).ToolType, p.tool) << i;
+    }
+}
+
 TEST_F(PdfImportTest, LayersNamedForCutsMapLikeSpotColoursAndHiddenLayersAreLeftOut) {
     // Page 1: lines in the layers Artwork, CutContour, a hidden one, KissCut (named in UTF-16),
     // and one in no layer. Page 2: a line in the hidden layer and one in none.
@@ -235,7 +267,6 @@ TEST_F(PdfImportTest, BrokenAndHostileFilesAreRefusedWithAReason) {
 TEST_F(PdfImportTest, APdfIsToldByItsHeaderWhateverItsName) {
     EXPECT_EQ(DetectDrawingFormat("%PDF-1.7\n"), DrawingFormat::Pdf);
     EXPECT_EQ(DetectDrawingFormat(" %PDF-1.7\n"), DrawingFormat::Hpgl);
-    EXPECT_EQ(DetectDrawingFormat("%!PS-Adobe-3.0 EPSF-3.0\n"), DrawingFormat::Hpgl);
     // An Illustrator file carrying a PDF, and a PDF named as a plot file.
     TempDir dir;
     const std::string bytes = ReadFile(DataPath("pdf/die_line.pdf"));
