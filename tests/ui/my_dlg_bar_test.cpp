@@ -53,6 +53,18 @@ struct ReadyPanel : PanelRig {
     }
 };
 
+// The same, with every reply 900 ms late, within the link's time-out; polling on.
+struct LatePanel : ReadyPanel {
+    LatePanel() {
+        Settings().PollEnabled = 1;
+        SetEthReceiveTimeoutMs(2000);
+        MyEth().Reset();
+        sim::SimFaults faults;
+        faults.delayMs = 900;
+        sim.Model().SetFaults(faults);
+    }
+};
+
 }  // namespace
 
 class MyDlgBarTest : public QObject {
@@ -265,17 +277,10 @@ class MyDlgBarTest : public QObject {
     // loop at once, the commands reach the machine in the order given, a held jog stops when
     // released although the press is still unanswered, and no job starts before they are done.
     void clicksLeaveTheWindowFreeWhileTheMachineAnswersLate() {
-        ReadyPanel rig;
+        LatePanel rig;
         QVERIFY(rig.connected);
         CMyDlgBar& panel = rig.panel;
-        SimMachine& sim = rig.sim;
         MessageLog log;
-        Settings().PollEnabled = 1;
-        SetEthReceiveTimeoutMs(2000);
-        MyEth().Reset();
-        sim::SimFaults faults;
-        faults.delayMs = 900;
-        sim.Model().SetFaults(faults);
 
         // The longest the event loop went without running a 10 ms timer.
         QElapsedTimer sinceTick;
@@ -287,7 +292,7 @@ class MyDlgBarTest : public QObject {
         sinceTick.start();
         ticker.start();
 
-        const size_t before = sim.Model().Codes().size();
+        const size_t before = rig.sim.Model().Codes().size();
         QElapsedTimer click;
         qint64 longestClick = 0;
         auto timed = [&](auto&& act) {
@@ -313,7 +318,7 @@ class MyDlgBarTest : public QObject {
         QVERIFY(!messageBeforeAnswer);
         QVERIFY(startOffWhilePending);
         QCOMPARE(
-            CodesAfter(sim.Model(), before),
+            CodesAfter(rig.sim.Model(), before),
             (std::vector<uint8_t>{CMD_PEN_DOWN, CMD_JOG_LEFT, CMD_JOG_STOP, CMD_SET_START_POINT}));
         QCOMPARE(int(log.requests.size()), 1);
         QCOMPARE(log.requests[0].text, std::string("设置起点成功"));
