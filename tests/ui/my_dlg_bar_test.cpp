@@ -273,6 +273,28 @@ class MyDlgBarTest : public QObject {
         QVERIFY(log.requests.empty());
     }
 
+    // A panel closed while a jog's press waits for its late answer: the release given before
+    // still stops the head, the rest is dropped, and the close does not hang.
+    void closedWhileAJogWaitsStillStopsTheHead() {
+        LatePanel rig;
+        QVERIFY(rig.connected);
+        auto panel = std::make_unique<CMyDlgBar>(rig.runner);
+        panel->show();
+        panel->RefreshEnabling();
+        QWidget* right = panel->Control(kIdJogRight);
+        const size_t before = rig.sim.Model().Codes().size();
+        QTest::mousePress(right, Qt::LeftButton);
+        QTest::mouseRelease(right, Qt::LeftButton);
+        QTest::mouseClick(panel->Control(kIdGoOrigin), Qt::LeftButton);
+        QTest::qWait(100);  // the press is under way
+        QElapsedTimer closing;
+        closing.start();
+        panel.reset();
+        QVERIFY2(closing.elapsed() < 5000, qPrintable(QString::number(closing.elapsed())));
+        QCOMPARE(CodesAfter(rig.sim.Model(), before),
+                 (std::vector<uint8_t>{CMD_JOG_RIGHT, CMD_JOG_STOP}));
+    }
+
     // A machine that answers late, within the link's time-out: each click returns to the event
     // loop at once, the commands reach the machine in the order given, a held jog stops when
     // released although the press is still unanswered, and no job starts before they are done.
