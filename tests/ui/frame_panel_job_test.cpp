@@ -302,6 +302,44 @@ class FramePanelJobTest : public QObject {
         QVERIFY(rig.messages.requests.empty());
     }
 
+    // A machine answering late, within the link's time-out, while the status thread polls it: a
+    // tool clicked leaves the window free (neither the status exchange under way nor the
+    // command's reply is waited for on it), and no start, by button or key, comes in before the
+    // command has its answer.
+    void toolClickedOnALateMachineLeavesTheWindowFreeAndHoldsTheStart() {
+        Rig rig(400000);
+        AddZigzagPage(rig.frame.Doc());
+        SetEthReceiveTimeoutMs(2000);
+        QVERIFY(rig.ListAndConnect());
+        auto* pen = qobject_cast<QCheckBox*>(rig.Panel().Control(kIdPenDown));
+        QTRY_VERIFY(pen->isEnabled());
+        sim::SimFaults faults;
+        faults.delayMs = 900;
+        rig.sim.Model().SetFaults(faults);
+        QTest::qWait(100);  // a status exchange is under way
+
+        QElapsedTimer click;
+        click.start();
+        pen->click();
+        const qint64 clickMs = click.elapsed();
+        QVERIFY(!rig.Enabled(kIdStartWork));
+        QTest::mouseClick(rig.Panel().Control(kIdStartWork), Qt::LeftButton);
+        rig.frame.CommandAction(kCmdStartWork)->trigger();
+        QVERIFY(!rig.JobRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.Panel().CommandsPending(), 10000);
+        QVERIFY2(clickMs < 200, qPrintable(QString::number(clickMs)));
+        QVERIFY(!rig.JobRunning());
+
+        rig.sim.Model().SetFaults(sim::SimFaults{});
+        QVERIFY(rig.Click(kIdStartWork));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.JobRunning(), 10000);
+        const std::vector<uint8_t> codes = rig.sim.Model().Codes();
+        const auto penDown = std::find(codes.begin(), codes.end(), CMD_PEN_DOWN);
+        QVERIFY(penDown < std::find(codes.begin(), codes.end(), CMD_JOB_BEGIN));
+        QVERIFY(NothingBetweenBeginAndStart(rig.sim.Model()));
+        QCOMPARE(rig.sim.Model().JobsFinished(), 1);
+    }
+
     // Start, pause and cancel by key, by the menus and the tray's menu follow the panel's buttons:
     // on an idle machine F7 asks nothing, keeps the list and sends no cancel; during a job the
     // keys act as the buttons do.

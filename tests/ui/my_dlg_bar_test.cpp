@@ -1,7 +1,9 @@
 #include <QCheckBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include "core/document/quorlax_doc.h"
@@ -29,6 +31,11 @@ std::vector<uint8_t> CodesAfter(sim::MachineModel& model, size_t from) {
     return std::vector<uint8_t>(codes.begin() + static_cast<long>(from), codes.end());
 }
 
+// Lets the event loop run until the machine has answered every command the panel gave.
+bool Answered(CMyDlgBar& panel) {
+    return QTest::qWaitFor([&panel] { return !panel.CommandsPending(); }, 10000);
+}
+
 // A panel over an empty job list, beside a simulated machine.
 struct PanelRig {
     SimMachine sim;
@@ -43,6 +50,18 @@ struct ReadyPanel : PanelRig {
     ReadyPanel() {
         panel.show();
         panel.RefreshEnabling();
+    }
+};
+
+// The same, with every reply 900 ms late, within the link's time-out; polling on.
+struct LatePanel : ReadyPanel {
+    LatePanel() {
+        Settings().PollEnabled = 1;
+        SetEthReceiveTimeoutMs(2000);
+        MyEth().Reset();
+        sim::SimFaults faults;
+        faults.delayMs = 900;
+        sim.Model().SetFaults(faults);
     }
 };
 
@@ -122,6 +141,7 @@ class MyDlgBarTest : public QObject {
         QTest::mousePress(left, Qt::LeftButton);
         QCOMPARE(Settings().PollEnabled.load(), 1);
         QTest::mouseRelease(left, Qt::LeftButton);
+        QVERIFY(Answered(panel));
         QCOMPARE(CodesAfter(sim.Model(), before),
                  (std::vector<uint8_t>{CMD_JOG_LEFT, CMD_JOG_STOP}));
         QCOMPARE(Settings().PollEnabled.load(), 1);
@@ -154,9 +174,11 @@ class MyDlgBarTest : public QObject {
         QWidget* up = panel.Control(kIdJogUp);
         const size_t before = sim.Model().Codes().size();
         QTest::mousePress(up, Qt::LeftButton);
+        QVERIFY(Answered(panel));
         MachineState = kStateWorking;
         panel.RefreshEnabling();
         QVERIFY(!up->isEnabled());
+        QVERIFY(Answered(panel));
         QCOMPARE(CodesAfter(sim.Model(), before), (std::vector<uint8_t>{CMD_JOG_UP, CMD_JOG_STOP}));
     }
 
@@ -170,6 +192,7 @@ class MyDlgBarTest : public QObject {
         const size_t before = model.Codes().size();
         for (int id : {kIdPenDown, kIdFullKnife, kIdHalfKnife, kIdAirPump, kIdPenDown}) {
             QTest::mouseClick(panel.Control(id), Qt::LeftButton);
+            QVERIFY(Answered(panel));
             QCOMPARE(Settings().PollEnabled.load(), 1);
         }
         QCOMPARE(CodesAfter(model, before),
@@ -188,6 +211,7 @@ class MyDlgBarTest : public QObject {
         panel.RefreshEnabling();
         Settings().PollEnabled = 0;
         QTest::mouseClick(panel.Control(kIdHalfKnife), Qt::LeftButton);
+        QVERIFY(Answered(panel));
         QCOMPARE(sim.Model().Codes().back(), CMD_HALF_KNIFE_DOWN);
         QCOMPARE(Settings().PollEnabled.load(), 0);
     }
@@ -225,9 +249,11 @@ class MyDlgBarTest : public QObject {
         MessageLog log;
         Settings().PollEnabled = 1;
         QTest::mouseClick(panel.Control(kIdSetStartPoint), Qt::LeftButton);
+        QVERIFY(Answered(panel));
         SetDisp().Language = 1;
         sim.Unplug();
         QTest::mouseClick(panel.Control(kIdSetStartPoint), Qt::LeftButton);
+        QVERIFY(Answered(panel));
         QCOMPARE(int(log.requests.size()), 2);
         QCOMPARE(log.requests[0].text, std::string("设置起点成功"));
         QCOMPARE(log.requests[1].text, std::string("Command Failed"));
@@ -242,8 +268,84 @@ class MyDlgBarTest : public QObject {
         SimMachine& sim = rig.sim;
         MessageLog log;
         QTest::mouseClick(panel.Control(kIdGoOrigin), Qt::LeftButton);
+        QVERIFY(Answered(panel));
         QCOMPARE(sim.Model().Codes().back(), CMD_GO_ORIGIN);
         QVERIFY(log.requests.empty());
+    }
+
+    // A panel closed while a jog's press waits for its late answer: the release given before
+    // still stops the head, the rest is dropped, and the close does not hang.
+    void closedWhileAJogWaitsStillStopsTheHead() {
+        LatePanel rig;
+        QVERIFY(rig.connected);
+        auto panel = std::make_unique<CMyDlgBar>(rig.runner);
+        panel->show();
+        panel->RefreshEnabling();
+        QWidget* right = panel->Control(kIdJogRight);
+        const size_t before = rig.sim.Model().Codes().size();
+        QTest::mousePress(right, Qt::LeftButton);
+        QTest::mouseRelease(right, Qt::LeftButton);
+        QTest::mouseClick(panel->Control(kIdGoOrigin), Qt::LeftButton);
+        QTest::qWait(100);  // the press is under way
+        QElapsedTimer closing;
+        closing.start();
+        panel.reset();
+        QVERIFY2(closing.elapsed() < 5000, qPrintable(QString::number(closing.elapsed())));
+        QCOMPARE(CodesAfter(rig.sim.Model(), before),
+                 (std::vector<uint8_t>{CMD_JOG_RIGHT, CMD_JOG_STOP}));
+    }
+
+    // A machine that answers late, within the link's time-out: each click returns to the event
+    // loop at once, the commands reach the machine in the order given, a held jog stops when
+    // released although the press is still unanswered, and no job starts before they are done.
+    void clicksLeaveTheWindowFreeWhileTheMachineAnswersLate() {
+        LatePanel rig;
+        QVERIFY(rig.connected);
+        CMyDlgBar& panel = rig.panel;
+        MessageLog log;
+
+        // The longest the event loop went without running a 10 ms timer.
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer ticker;
+        ticker.setInterval(10);
+        connect(&ticker, &QTimer::timeout,
+                [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+        sinceTick.start();
+        ticker.start();
+
+        const size_t before = rig.sim.Model().Codes().size();
+        QElapsedTimer click;
+        qint64 longestClick = 0;
+        auto timed = [&](auto&& act) {
+            click.start();
+            act();
+            longestClick = std::max(longestClick, click.elapsed());
+            QTest::qWait(20);
+        };
+        QWidget* left = panel.Control(kIdJogLeft);
+        timed([&] { QTest::mouseClick(panel.Control(kIdPenDown), Qt::LeftButton); });
+        const bool startOffWhilePending = !panel.Control(kIdStartWork)->isEnabled();
+        timed([&] { QTest::mousePress(left, Qt::LeftButton); });
+        timed([&] { QTest::mouseRelease(left, Qt::LeftButton); });
+        timed([&] { QTest::mouseClick(panel.Control(kIdSetStartPoint), Qt::LeftButton); });
+        const bool pending = panel.CommandsPending();
+        const bool messageBeforeAnswer = !log.requests.empty();
+        QVERIFY(Answered(panel));
+        ticker.stop();
+
+        QVERIFY2(longestClick < 200, qPrintable(QString::number(longestClick)));
+        QVERIFY2(longestGap < 200, qPrintable(QString::number(longestGap)));
+        QVERIFY(pending);
+        QVERIFY(!messageBeforeAnswer);
+        QVERIFY(startOffWhilePending);
+        QCOMPARE(
+            CodesAfter(rig.sim.Model(), before),
+            (std::vector<uint8_t>{CMD_PEN_DOWN, CMD_JOG_LEFT, CMD_JOG_STOP, CMD_SET_START_POINT}));
+        QCOMPARE(int(log.requests.size()), 1);
+        QCOMPARE(log.requests[0].text, std::string("设置起点成功"));
+        QCOMPARE(Settings().PollEnabled.load(), 1);
+        QVERIFY(panel.Control(kIdStartWork)->isEnabled());
     }
 };
 

@@ -19,6 +19,41 @@ class PollingPause {
     int previous_;
 };
 
+// Status polling around commands that a queue sends from a thread of its own while the window goes
+// on: each command suspends polling on the queue's thread (SetPolling(0) waits for a status
+// exchange under way), and the window thread puts it back once the last command given has
+// answered. Put back only when one of those commands found it on, nobody switched it on meanwhile
+// (a job that ended), no job thread exists and no modal dialog holds it off; that dialog's close
+// decides then.
+class QueuedPollingPause {
+  public:
+    // The queue's thread, right before the command's exchange: whether polling was on.
+    static bool Suspend() {
+        const bool wasOn = Settings().PollEnabled.load() != 0;
+        Settings().SetPolling(0);
+        return wasOn;
+    }
+    // The window thread: a command that will suspend polling was given.
+    void Given() { ++outstanding_; }
+    // The window thread: that command answered; wasOn is what its Suspend returned (false when it
+    // did not run).
+    void Answered(bool wasOn, bool modalDialogOpen) {
+        wasOn_ = wasOn_ || wasOn;
+        if (--outstanding_ > 0) {
+            return;
+        }
+        if (wasOn_ && !modalDialogOpen && Settings().PollEnabled.load() == 0 &&
+            !JobThreadExists()) {
+            Settings().SetPolling(1);
+        }
+        wasOn_ = false;
+    }
+
+  private:
+    int outstanding_ = 0;
+    bool wasOn_ = false;
+};
+
 // Whether status polling runs once a modal dialog that paused it has closed: off while a job
 // thread exists (the job keeps it off for its whole run), on otherwise. Decided at the close, not
 // from what was there at the opening: a job may have ended or started while the dialog was open.

@@ -14,10 +14,12 @@
 #include "core/frame/machine_param_fields.h"
 #include "core/frame/polling_pause.h"
 #include "core/job/job_runner.h"
+#include "core/link/command_queue.h"
 #include "core/link/link_state.h"
 #include "core/link/machine_commands.h"
 #include "core/link/my_commu.h"
 #include "core/platform/message.h"
+#include "ui/platform/thread_post.h"
 #include "ui/widgets/bitmap_button.h"
 #include "ui/widgets/control_id.h"
 
@@ -34,6 +36,8 @@ constexpr int kAllControls[] = {kIdStartWork, kIdPauseWork, kIdCancelJob, kIdSet
                                 kIdGoOrigin,  kIdPenDown,   kIdFullKnife, kIdHalfKnife,
                                 kIdAirPump,   kIdJogUp,     kIdJogDown,   kIdJogLeft,
                                 kIdJogRight};
+// The result of a command that the control's rule refused when its turn came.
+constexpr int kNotSent = 1;
 
 QIcon PanelIcon(const QString& name) {
     return QIcon(QStringLiteral(":/icons/panel/%1.svg").arg(name));
@@ -43,6 +47,9 @@ QIcon PanelIcon(const QString& name) {
 
 CMyDlgBar::CMyDlgBar(CJobRunner& runner, QWidget* parent) : QWidget(parent), runner_(runner) {
     ::InitPanelIcons();
+    post_ = new CThreadPost(this);
+    queue_ = std::make_unique<CCommandQueue>(
+        [post = post_](std::function<void()> call) { post->Post(std::move(call)); });
     setObjectName(QStringLiteral("controlPanel"));
     setMinimumSize(220, 1);
 
@@ -134,7 +141,13 @@ CMyDlgBar::CMyDlgBar(CJobRunner& runner, QWidget* parent) : QWidget(parent), run
     RefreshEnabling();
 }
 
-CMyDlgBar::~CMyDlgBar() = default;
+CMyDlgBar::~CMyDlgBar() {
+    // A jog's stop still goes out; the answers of what was under way are not waited for here.
+    queue_->Stop();
+    if (pending_ > 0) {
+        runner_.ReleaseStarts();
+    }
+}
 
 CBitmapButton* CMyDlgBar::AddButton(int id, const QString& icon, const QString& caption) {
     return new CBitmapButton(id, PanelIcon(icon), caption, this);
@@ -178,9 +191,13 @@ void CMyDlgBar::RefreshCommands() {
     EnableCommands(MachineState.load(), runner_.JobThreadExists());
 }
 
+bool CMyDlgBar::StartWaits(int id, bool jobThread) const {
+    return id == kIdStartWork && !jobThread && pending_ > 0;
+}
+
 void CMyDlgBar::EnableCommands(uint8_t state, bool jobThread) {
     for (const auto& [id, action] : commands_) {
-        action->setEnabled(WorkCommandEnabled(id, state, jobThread));
+        action->setEnabled(WorkCommandEnabled(id, state, jobThread) && !StartWaits(id, jobThread));
     }
 }
 
@@ -189,7 +206,7 @@ void CMyDlgBar::RefreshEnabling() {
     const bool jobThread = runner_.JobThreadExists();
     for (int id : kAllControls) {
         if (QWidget* w = Control(id)) {
-            w->setEnabled(PanelControlEnabled(id, state, jobThread));
+            w->setEnabled(PanelControlEnabled(id, state, jobThread) && !StartWaits(id, jobThread));
         }
     }
     EnableCommands(state, jobThread);
@@ -203,24 +220,60 @@ bool CMyDlgBar::MayAct(int id) const {
     return PanelControlEnabled(id, MachineState.load(), runner_.JobThreadExists());
 }
 
+void CMyDlgBar::Send(int id, uint8_t code, bool pausePolling, std::function<void(int)> answered) {
+    const bool stop = code == CMD_JOG_STOP;
+    if (++pending_ == 1) {
+        runner_.HoldStarts();
+    }
+    if (pausePolling) {
+        pollingPause_.Given();
+    }
+    // Written by the queue's thread before the answer is handed back.
+    auto wasPolling = std::make_shared<bool>(false);
+    queue_->Push(
+        [id, code, stop, pausePolling, wasPolling] {
+            if (!stop && !PanelControlEnabled(id, MachineState.load(), JobThreadExists())) {
+                return kNotSent;
+            }
+            if (pausePolling) {
+                *wasPolling = QueuedPollingPause::Suspend();
+            }
+            return MyCommu().SendCommand(code);
+        },
+        [this, pausePolling, wasPolling, answered = std::move(answered)](int result) {
+            if (pausePolling) {
+                pollingPause_.Answered(*wasPolling, QApplication::activeModalWidget() != nullptr);
+            }
+            if (--pending_ == 0) {
+                runner_.ReleaseStarts();
+            }
+            if (answered) {
+                answered(result);
+            }
+            RefreshEnabling();
+        },
+        stop);
+    RefreshEnabling();
+}
+
 void CMyDlgBar::OnButtonMessage(int id, int pressed) {
     const int code = JogCommand(id, pressed != 0);
-    // A release always stops the head.
+    // A release always stops the head, after the press, however late its answer.
     if (code >= 0 && (pressed == 0 || MayAct(id))) {
-        MyCommu().SendCommand(static_cast<uint8_t>(code));
+        Send(id, static_cast<uint8_t>(code), false);
     }
 }
 
 void CMyDlgBar::OnToolToggled(int id) {
+    auto* box = static_cast<QCheckBox*>(Control(id));
     if (!MayAct(id)) {
-        auto* box = static_cast<QCheckBox*>(Control(id));
         box->setChecked(!box->isChecked());
         RefreshEnabling();
         return;
     }
     for (int i = 0; i < 4; ++i) {
-        auto* box = static_cast<QCheckBox*>(Control(kToolIds[i]));
-        toolValues_[i] = box->isChecked() ? 1 : 0;
+        auto* tool = static_cast<QCheckBox*>(Control(kToolIds[i]));
+        toolValues_[i] = tool->isChecked() ? 1 : 0;
     }
     int value = 0;
     for (int i = 0; i < 4; ++i) {
@@ -228,8 +281,13 @@ void CMyDlgBar::OnToolToggled(int id) {
             value = toolValues_[i];
         }
     }
-    PollingPause pause;
-    MyCommu().SendCommand(static_cast<uint8_t>(ToolCommand(id, value != 0)));
+    const bool checked = value != 0;
+    Send(id, static_cast<uint8_t>(ToolCommand(id, checked)), true, [box, checked](int result) {
+        // Refused when its turn came: the box shows again what the machine has.
+        if (result == kNotSent && box->isChecked() == checked) {
+            box->setChecked(!checked);
+        }
+    });
 }
 
 void CMyDlgBar::OnSetStartPoint() {
@@ -237,12 +295,16 @@ void CMyDlgBar::OnSetStartPoint() {
         RefreshEnabling();
         return;
     }
-    PollingPause pause;
-    if (MyCommu().SendCommand(CMD_SET_START_POINT) == 0) {
-        ShowMessage(PickText("设置起点成功", "Set Start Point OK"));
-    } else {
-        ShowMessage(PickText("设置起点失败", "Command Failed"));
-    }
+    Send(kIdSetStartPoint, CMD_SET_START_POINT, true, [](int result) {
+        if (result == kNotSent) {
+            return;
+        }
+        if (result == 0) {
+            ShowMessage(PickText("设置起点成功", "Set Start Point OK"));
+        } else {
+            ShowMessage(PickText("设置起点失败", "Command Failed"));
+        }
+    });
 }
 
 void CMyDlgBar::OnGoOrigin() {
@@ -250,8 +312,7 @@ void CMyDlgBar::OnGoOrigin() {
         RefreshEnabling();
         return;
     }
-    PollingPause pause;
-    MyCommu().SendCommand(CMD_GO_ORIGIN);
+    Send(kIdGoOrigin, CMD_GO_ORIGIN, true);
 }
 
 }  // namespace quorlax

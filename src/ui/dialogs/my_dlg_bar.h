@@ -3,8 +3,12 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
+
+#include "core/frame/polling_pause.h"
 
 class QAction;
 class QCheckBox;
@@ -14,11 +18,14 @@ class QTimer;
 namespace quorlax {
 
 class CBitmapButton;
+class CCommandQueue;
 class CJobRunner;
+class CThreadPost;
 
 // The control panel docked at the right of the main window: machine state and head position,
 // start/pause/cancel, jogging, tool toggles. It shows what the status thread keeps and sends
-// one-byte commands; start, pause and cancel go to the main window.
+// one-byte commands from a command queue of its own, in the order given, so that the window never
+// waits for the machine's reply; start, pause and cancel go to the main window.
 class CMyDlgBar : public QWidget {
     Q_OBJECT
   public:
@@ -45,6 +52,9 @@ class CMyDlgBar : public QWidget {
     // Enables those commands by the machine's state now.
     void RefreshCommands();
 
+    // Whether a command given is still waiting for the machine's answer.
+    bool CommandsPending() const { return pending_ > 0; }
+
     static constexpr int kEnablingTimerMs = 100;
 
   signals:
@@ -60,6 +70,13 @@ class CMyDlgBar : public QWidget {
     // started since then must get nothing between its begin command, its stream and its start.
     bool MayAct(int id) const;
     void EnableCommands(uint8_t state, bool jobThread);
+    // A job is not started while a command of the panel waits: it would fall between the job's
+    // begin command, its stream and its start.
+    bool StartWaits(int id, bool jobThread) const;
+    // Sends code from the queue. The control's rule is checked again when its turn comes (a job
+    // may have started meanwhile), except for the jog's stop, which always goes. pausePolling:
+    // status polling is suspended around it. answered gets the result on the window thread.
+    void Send(int id, uint8_t code, bool pausePolling, std::function<void(int)> answered = {});
     void OnToolToggled(int id);
     void OnSetStartPoint();
     void OnGoOrigin();
@@ -73,6 +90,11 @@ class CMyDlgBar : public QWidget {
     std::vector<std::pair<int, QAction*>> commands_;
     QTimer* statusTimer_ = nullptr;
     QTimer* enablingTimer_ = nullptr;
+    CThreadPost* post_ = nullptr;
+    std::unique_ptr<CCommandQueue> queue_;
+    // Commands given whose answer has not been handled yet; starts are held while there are any.
+    int pending_ = 0;
+    QueuedPollingPause pollingPause_;
 };
 
 }  // namespace quorlax
