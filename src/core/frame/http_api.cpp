@@ -8,6 +8,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <nlohmann/json.hpp>
 
 #include "core/document/held_jobs.h"
@@ -340,6 +341,10 @@ bool CHttpApiServer::Start(std::string* error) {
         return false;
     }
     thread_ = std::thread([&s] { s.listen_after_bind(); });
+    // A stop before the server runs would be missed: it is running when Start returns.
+    for (int i = 0; i < 500 && !s.is_running(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     return true;
 }
 
