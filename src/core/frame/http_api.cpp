@@ -9,14 +9,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "core/app/settings.h"
 #include "core/document/held_jobs.h"
 #include "core/document/job_list_text.h"
 #include "core/document/quorlax_doc.h"
 #include "core/frame/control_panel.h"
+#include "core/job/job_runner.h"
+#include "core/link/link_state.h"
 #include "core/link/machine_commands.h"
+#include "core/platform/atomic_file.h"
 #include "core/platform/message.h"
+#include "core/platform/work_log.h"
 #include "core/plotfile/read_status.h"
 
 namespace quorlax {
@@ -32,6 +38,50 @@ std::string Dump(const json& j) {
 ApiReply JsonReply(int status, const json& j) {
     return {status, Dump(j), "application/json"};
 }
+
+constexpr size_t kLogLines = 20;
+
+// A posted file while it is read: in a folder of its own, made for it, under AppDir.
+class PostedFile {
+  public:
+    PostedFile(const std::string& appDir, const std::string& name, const std::string& body) {
+        const std::string base = appDir + "http-incoming/";
+        ::mkdir(base.c_str(), 0700);
+        std::string dir = base + "XXXXXX";
+        if (::mkdtemp(dir.data()) == nullptr) {
+            return;
+        }
+        dir_ = dir;
+        const std::string path = dir_ + "/" + name;
+        const int fd =
+            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            return;
+        }
+        const bool written = WriteAll(fd, body.data(), body.size());
+        ::close(fd);
+        if (written) {
+            path_ = path;
+        } else {
+            ::unlink(path.c_str());
+        }
+    }
+    PostedFile(const PostedFile&) = delete;
+    PostedFile& operator=(const PostedFile&) = delete;
+    ~PostedFile() {
+        if (!path_.empty()) {
+            ::unlink(path_.c_str());
+        }
+        if (!dir_.empty()) {
+            ::rmdir(dir_.c_str());
+        }
+    }
+    const std::string& Path() const { return path_; }
+
+  private:
+    std::string dir_;
+    std::string path_;
+};
 
 const char* ControlName(ApiControl what) {
     switch (what) {
@@ -64,6 +114,36 @@ std::string StatusJson(const ApiStatus& s) {
         j["worked"] = nullptr;
     }
     return Dump(j);
+}
+
+ApiStatus CurrentStatus(const CQuorlaxDoc& doc, const CJobRunner& runner) {
+    const CSettings& settings = Settings();
+    ApiStatus st;
+    const int linkUp = LinkUp.load();
+    st.linkUp = linkUp != 0;
+    st.machineState = MachineState.load();
+    st.stateText = PanelStateText(linkUp, MachineState.load(), runner.AwaitingPanelConfirm());
+    if (st.linkUp) {
+        st.headXmm = HeadPosX.load() / settings.XPulsePerMm.load();
+        st.headYmm = HeadPosY.load() / settings.YPulsePerMm.load();
+    }
+    st.autoWork = settings.AutoStartWork.load() != 0;
+    st.jobRunning = runner.JobThreadExists();
+    const WorkedPage& worked = doc.Worked();
+    if (worked.Active()) {
+        st.workedPage = worked.Name();
+        st.workedIndex = worked.IndexIn(doc.pages);
+        st.workedCopies = worked.CopiesAtStart();
+    }
+    return st;
+}
+
+ApiJobs CurrentJobs(const CQuorlaxDoc& doc, const std::string& appDir) {
+    ApiJobs jobs;
+    jobs.pages = ApiPages(doc);
+    jobs.heldFiles = HeldFileNames(appDir);
+    jobs.logLines = LastLogLines(WorkLog().Path(), kLogLines);
+    return jobs;
 }
 
 std::vector<ApiPage> ApiPages(const CQuorlaxDoc& doc) {
@@ -179,6 +259,30 @@ ApiReply AddJobReply(const std::string& name, int status, const AddFileReport& r
         j["readNotice"] = report.readNotice;
     }
     return JsonReply(201, j);
+}
+
+ApiReply AddPostedFile(const std::string& appDir, const std::string& name, const std::string& body,
+                       const AddPrepared& add) {
+    // One at a time: a posted file may be as large as the readers take.
+    static std::mutex reading;
+    std::lock_guard<std::mutex> lock(reading);
+    const std::string shown = UploadFileName(name);
+    const PostedFile file(appDir, shown, body);
+    if (file.Path().empty()) {
+        return ApiError(500, "the file could not be kept for reading");
+    }
+    auto prepared = std::make_shared<PreparedPlotFile>(PreparePlotFile(file.Path()));
+    if (prepared->status != 0) {
+        return AddJobReply(shown, prepared->status, prepared->report);
+    }
+    return add(std::move(prepared), file.Path(), shown);
+}
+
+ApiReply AddPreparedToList(CQuorlaxDoc& doc, PreparedPlotFile& file, const std::string& path,
+                           const std::string& name) {
+    AddFileReport report;
+    const int status = doc.AddPreparedPlotFile(std::move(file), path, AfterRead::Keep, report);
+    return AddJobReply(name, status, report);
 }
 
 ControlDecision DecideControl(ApiControl what, uint8_t machineState, bool jobThread,

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,8 +15,10 @@
 
 namespace quorlax {
 
+class CJobRunner;
 class CQuorlaxDoc;
 struct AddFileReport;
+struct PreparedPlotFile;
 
 // One answer of the API: a status code and a JSON body (or the status page).
 struct ApiReply {
@@ -44,6 +47,9 @@ struct ApiStatus {
     std::optional<double> remainingSeconds;
 };
 std::string StatusJson(const ApiStatus& s);
+// The state as the link, the settings, the document and the runner tell it (no progress: the
+// one who follows the job adds it).
+ApiStatus CurrentStatus(const CQuorlaxDoc& doc, const CJobRunner& runner);
 
 // What GET /api/jobs tells: the list's pages, the held files and the last lines of the work log.
 struct ApiPage {
@@ -63,6 +69,8 @@ std::vector<std::string> HeldFileNames(const std::string& appDir, size_t limit =
 // The last count complete lines of the work log at path (read from its last 64 KiB).
 std::vector<std::string> LastLogLines(const std::string& path, size_t count);
 std::string JobsJson(const ApiJobs& jobs);
+// The list's pages, the held files of appDir and the work log's last 20 lines.
+ApiJobs CurrentJobs(const CQuorlaxDoc& doc, const std::string& appDir);
 
 // POST /api/jobs: the file name the body is kept under while it is read, from the name the
 // sender gave (its last path component; letters, digits, '.', '-', '_' and bytes above 0x7F
@@ -71,6 +79,19 @@ std::string JobsJson(const ApiJobs& jobs);
 std::string UploadFileName(std::string_view requested);
 // The answer to an added file: 201 with the pages it gave, or 422 with the reader's reason.
 ApiReply AddJobReply(const std::string& name, int status, const AddFileReport& report);
+
+// POST /api/jobs beside the frame: keeps body in a new private folder under
+// AppDir + "http-incoming/" under its UploadFileName, reads it there as the intake reads a file
+// (one posted file at a time), and gives the pages read to add, on the caller's thread, with
+// the file's path and name; a file the readers refuse is answered without add. The file and
+// its folder go once add returns.
+using AddPrepared = std::function<ApiReply(std::shared_ptr<PreparedPlotFile> file,
+                                           const std::string& path, const std::string& name)>;
+ApiReply AddPostedFile(const std::string& appDir, const std::string& name, const std::string& body,
+                       const AddPrepared& add);
+// The add-file sequence's second half on doc (the file kept where it is).
+ApiReply AddPreparedToList(CQuorlaxDoc& doc, PreparedPlotFile& file, const std::string& path,
+                           const std::string& name);
 
 // POST /api/pause, /api/resume and /api/cancel act as the control panel's pause, start and
 // cancel buttons, under the panel's rule (PanelControlEnabled); a cancel only with the body

@@ -1,9 +1,5 @@
 #include "ui/app/http_service.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QAction>
 #include <QMetaObject>
 
@@ -17,12 +13,9 @@
 #include "core/app/settings.h"
 #include "core/document/quorlax_doc.h"
 #include "core/frame/command_ids.h"
-#include "core/frame/control_panel.h"
 #include "core/job/job_runner.h"
 #include "core/link/link_state.h"
-#include "core/platform/atomic_file.h"
 #include "core/platform/message.h"
-#include "core/platform/work_log.h"
 #include "ui/frame/job_feedback.h"
 #include "ui/frame/main_frame.h"
 #include "ui/views/my_list_view.h"
@@ -32,51 +25,8 @@ namespace quorlax {
 namespace {
 
 constexpr auto kWindowWait = std::chrono::seconds(30);
-constexpr size_t kLogLines = 20;
 // The window could not add a posted file yet: asked again shortly.
 constexpr int kNotYet = -1;
-
-// A posted file while it is read: in a folder of its own, made for it, under AppDir.
-class UploadFile {
-  public:
-    UploadFile(const std::string& appDir, const std::string& name, const std::string& body) {
-        const std::string base = appDir + "http-incoming/";
-        ::mkdir(base.c_str(), 0700);
-        std::string dir = base + "XXXXXX";
-        if (::mkdtemp(dir.data()) == nullptr) {
-            return;
-        }
-        dir_ = dir;
-        const std::string path = dir_ + "/" + UploadFileName(name);
-        const int fd =
-            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            return;
-        }
-        const bool written = WriteAll(fd, body.data(), body.size());
-        ::close(fd);
-        if (written) {
-            path_ = path;
-        } else {
-            ::unlink(path.c_str());
-        }
-    }
-    UploadFile(const UploadFile&) = delete;
-    UploadFile& operator=(const UploadFile&) = delete;
-    ~UploadFile() {
-        if (!path_.empty()) {
-            ::unlink(path_.c_str());
-        }
-        if (!dir_.empty()) {
-            ::rmdir(dir_.c_str());
-        }
-    }
-    const std::string& Path() const { return path_; }
-
-  private:
-    std::string dir_;
-    std::string path_;
-};
 
 }  // namespace
 
@@ -147,23 +97,8 @@ ApiReply CHttpService::OnWindow(std::function<ApiReply()> f) {
 
 ApiReply CHttpService::Status() {
     return OnWindow([this] {
-        const CSettings& s = Settings();
-        ApiStatus st;
-        st.linkUp = LinkUp.load() != 0;
-        st.machineState = MachineState.load();
-        st.stateText = PanelStateText(LinkUp.load(), MachineState.load(),
-                                      frame_.Runner().AwaitingPanelConfirm());
-        if (st.linkUp) {
-            st.headXmm = HeadPosX.load() / s.XPulsePerMm.load();
-            st.headYmm = HeadPosY.load() / s.YPulsePerMm.load();
-        }
-        st.autoWork = s.AutoStartWork.load() != 0;
-        st.jobRunning = frame_.Runner().JobThreadExists();
-        const WorkedPage& worked = frame_.Doc().Worked();
-        if (worked.Active()) {
-            st.workedPage = worked.Name();
-            st.workedIndex = worked.IndexIn(frame_.Doc().pages);
-            st.workedCopies = worked.CopiesAtStart();
+        ApiStatus st = CurrentStatus(frame_.Doc(), frame_.Runner());
+        if (st.workedPage) {
             if (const CJobTrack* track = frame_.Feedback()->Track()) {
                 st.progress = track->Fraction();
                 if (frame_.Feedback()->JobEstimate() > 0) {
@@ -177,44 +112,34 @@ ApiReply CHttpService::Status() {
 
 ApiReply CHttpService::Jobs() {
     return OnWindow([this] {
-        ApiJobs jobs;
-        jobs.pages = ApiPages(frame_.Doc());
-        jobs.heldFiles = HeldFileNames(Settings().AppDir);
-        jobs.logLines = LastLogLines(WorkLog().Path(), kLogLines);
-        return ApiReply{200, JobsJson(jobs)};
+        return ApiReply{200, JobsJson(CurrentJobs(frame_.Doc(), Settings().AppDir))};
     });
 }
 
 ApiReply CHttpService::AddJob(const std::string& name, const std::string& body) {
-    const UploadFile file(Settings().AppDir, name, body);
-    if (file.Path().empty()) {
-        return ApiError(500, "the file could not be kept for reading");
-    }
-    const std::string shown = UploadFileName(name);
-    // Read beside the window, as the intake reads; only the pages are added on its thread.
-    auto prepared = std::make_shared<PreparedPlotFile>(PreparePlotFile(file.Path()));
-    if (prepared->status != 0) {
-        return AddJobReply(shown, prepared->status, prepared->report);
-    }
-    for (;;) {
-        ApiReply r = OnWindow([this, &file, &shown, prepared]() -> ApiReply {
-            // Not while a job is being started, which may wait in a message box.
-            if (!frame_.Handlers().MayTakeIntake()) {
-                return ApiReply{kNotYet, {}};
-            }
-            AddFileReport report;
-            const int status = frame_.Doc().AddPreparedPlotFile(std::move(*prepared), file.Path(),
-                                                                AfterRead::Keep, report);
-            frame_.JobList()->RefreshList();
-            frame_.GraphicView()->ShowPage(0);
-            frame_.GraphicView()->Redraw();
-            return AddJobReply(shown, status, report);
-        });
-        if (r.status != kNotYet) {
-            return r;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    return AddPostedFile(Settings().AppDir, name, body,
+                         [this](std::shared_ptr<PreparedPlotFile> file, const std::string& path,
+                                const std::string& shown) {
+                             for (;;) {
+                                 ApiReply r = OnWindow([this, file, &path, &shown]() -> ApiReply {
+                                     // Not while a job is being started, which may wait in a
+                                     // message box.
+                                     if (!frame_.Handlers().MayTakeIntake()) {
+                                         return ApiReply{kNotYet, {}};
+                                     }
+                                     ApiReply added =
+                                         AddPreparedToList(frame_.Doc(), *file, path, shown);
+                                     frame_.JobList()->RefreshList();
+                                     frame_.GraphicView()->ShowPage(0);
+                                     frame_.GraphicView()->Redraw();
+                                     return added;
+                                 });
+                                 if (r.status != kNotYet) {
+                                     return r;
+                                 }
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                             }
+                         });
 }
 
 ApiReply CHttpService::Control(ApiControl what, const std::string& body) {
