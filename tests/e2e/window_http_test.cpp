@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -163,6 +167,25 @@ TEST_F(WindowHttp, StatusJobsRefusalsAndPauseAsThePanel) {
 
     window.Signal(SIGTERM);
     EXPECT_EQ(window.Wait(15000), 0) << window.Output();
+}
+
+TEST_F(WindowHttp, APortInUseIsToldAndTheWindowWorksOn) {
+    const int taken = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(taken, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(httpPort));
+    ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(taken, 1), 0);
+    test::BackgroundProcess window = StartWindow();
+    EXPECT_TRUE(window.WaitFor(
+        std::regex("(cannot listen on|无法监听) 127\\.0\\.0\\.1:" + std::to_string(httpPort)),
+        nullptr, 15000))
+        << window.Output();
+    window.Signal(SIGTERM);
+    EXPECT_EQ(window.Wait(15000), 0) << window.Output();
+    ::close(taken);
 }
 
 TEST_F(WindowHttp, OffWithoutItsSetting) {
