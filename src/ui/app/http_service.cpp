@@ -71,11 +71,22 @@ ApiReply CHttpService::OnWindow(std::function<ApiReply()> f) {
         std::mutex mutex;
         std::condition_variable done;
         std::optional<ApiReply> reply;
+        // Once started, f runs to its end on the window thread and is waited for; once
+        // abandoned, it never starts (what it refers to may be gone).
+        bool started = false;
+        bool abandoned = false;
     };
     auto pending = std::make_shared<Pending>();
     QMetaObject::invokeMethod(
         this,
         [this, pending, f = std::move(f)] {
+            {
+                std::lock_guard<std::mutex> lock(pending->mutex);
+                if (pending->abandoned) {
+                    return;
+                }
+                pending->started = true;
+            }
             ApiReply reply = stopping_ ? ApiError(503, "the program is closing") : f();
             std::lock_guard<std::mutex> lock(pending->mutex);
             pending->reply = std::move(reply);
@@ -85,9 +96,10 @@ ApiReply CHttpService::OnWindow(std::function<ApiReply()> f) {
     const auto until = std::chrono::steady_clock::now() + kWindowWait;
     std::unique_lock<std::mutex> lock(pending->mutex);
     while (!pending->reply) {
-        // The window thread may be waiting for this thread to end (Stop): never wait on it
-        // then.
-        if (stopping_ || std::chrono::steady_clock::now() > until) {
+        // The window thread may be waiting for this thread to end (Stop): never wait for it
+        // then, unless it runs f already.
+        if (!pending->started && (stopping_ || std::chrono::steady_clock::now() > until)) {
+            pending->abandoned = true;
             return ApiError(503, "the window does not answer");
         }
         pending->done.wait_for(lock, std::chrono::milliseconds(50));
@@ -121,7 +133,7 @@ ApiReply CHttpService::AddJob(const std::string& name, const std::string& body) 
                          [this](std::shared_ptr<PreparedPlotFile> file, const std::string& path,
                                 const std::string& shown) {
                              for (;;) {
-                                 ApiReply r = OnWindow([this, file, &path, &shown]() -> ApiReply {
+                                 ApiReply r = OnWindow([this, file, path, shown]() -> ApiReply {
                                      // Not while a job is being started, which may wait in a
                                      // message box.
                                      if (!frame_.Handlers().MayTakeIntake()) {

@@ -34,8 +34,8 @@ class CHttpService : public QObject, private HttpApiBackend {
     ApiReply Jobs() override;
     ApiReply AddJob(const std::string& name, const std::string& body) override;
     ApiReply Control(ApiControl what, const std::string& body) override;
-    // Runs f on the window thread and gives its answer; 503 when the service stops first or
-    // the window does not answer within the wait.
+    // Runs f on the window thread and gives its answer; 503 (f then never runs) when the
+    // service stops first or the window does not start it within the wait.
     ApiReply OnWindow(std::function<ApiReply()> f);
 
     CMainFrame& frame_;
