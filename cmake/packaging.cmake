@@ -19,6 +19,9 @@ install(FILES ${quorlax_resources}/desktop/quorlax.desktop
 install(FILES ${quorlax_resources}/icons/quorlax.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${quorlax_resources}/mime/quorlax.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+# The vector editor's "Extensions > Quorlax > Send to Quorlax" (run by the editor's Python).
+install(FILES ${quorlax_resources}/inkscape/quorlax_send.inx ${quorlax_resources}/inkscape/quorlax_send.py
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/inkscape/extensions)
 # udev reads /usr/lib/udev/rules.d (the package's prefix); not the libdir with its triplet.
 install(FILES ${quorlax_resources}/udev/70-quorlax.rules DESTINATION lib/udev/rules.d)
 

@@ -3,14 +3,17 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "cli/cli_args.h"
 #include "cli/commands.h"
 #include "core/app/data_dir_rule.h"
+#include "core/app/http_access.h"
 #include "core/app/settings.h"
 #include "core/document/quorlax_doc.h"
 #include "core/frame/data_dir_scan.h"
+#include "core/frame/headless_api.h"
 #include "core/frame/headless_frame.h"
 #include "core/job/job_runner.h"
 #include "core/link/link_state.h"
@@ -42,6 +45,9 @@ const char* const kWatchHelp =
     "off to every 10 s);\n"
     "\"link lost, reconnecting\" and \"link up\" say so. Control bytes in file names are\n"
     "escaped (\\n, \\xHH, \\\\).\n"
+    "With [Http] Enabled=1 in http.ini of the application directory, the window's status page\n"
+    "and HTTP API are served too (on 127.0.0.1 unless that file names another Address; the\n"
+    "token is in http-token there).\n"
     "\n"
     "Options:\n"
     "  --net HOST[:PORT]  reach the machine over TCP at the IPv4 address HOST (port 5766)\n"
@@ -95,10 +101,15 @@ void SayScanEvent(const ScanEvent& e) {
 class WatchRun {
   public:
     explicit WatchRun(std::string dir)
-        : dir_(std::move(dir)), runner_(doc_), frame_(doc_, runner_) {}
+        : dir_(std::move(dir)),
+          runner_(doc_),
+          frame_(doc_, runner_),
+          api_(frame_, doc_, runner_, Settings().AppDir) {}
     void Run();
 
   private:
+    // The status page and API, when http.ini turns them on.
+    void StartHttp();
     bool Finished();
     void OnTick();
     void OnJobDone(int doneCode);
@@ -114,6 +125,8 @@ class WatchRun {
     CQuorlaxDoc doc_;
     CJobRunner runner_;
     CHeadlessFrame frame_;
+    CHeadlessApi api_;
+    std::unique_ptr<CHttpApiServer> http_;
     bool cancelSent_ = false;
     bool interruptSeen_ = false;
     bool stoppedHard_ = false;
@@ -129,13 +142,38 @@ void WatchRun::Run() {
     frame_.onTick = [this] { OnTick(); };
     frame_.onJobDone = [this](int doneCode) { OnJobDone(doneCode); };
     Say("watching " + dir_);
+    StartHttp();
     frame_.RunAutomaticWork(
         StatusTiming{}, [this] { return Finished(); }, [this] { return stoppedHard_; });
+    // The loop has ended: requests waiting for it are answered 503.
+    if (http_) {
+        http_->Stop();
+    }
     // The pages taken from the folder but not worked are no longer anywhere else: kept.
     if (const std::string held = runner_.HoldAtExit(); !held.empty()) {
         Say(held);
     }
     Say("stopped");
+}
+
+void WatchRun::StartHttp() {
+    const HttpSettings settings = LoadHttpSettings(Settings().AppDir);
+    if (!settings.enabled) {
+        return;
+    }
+    std::string error;
+    std::string token = LoadOrCreateApiToken(Settings().AppDir, &error);
+    if (token.empty()) {
+        Say(error);
+        return;
+    }
+    auto server = std::make_unique<CHttpApiServer>(api_, settings, std::move(token));
+    if (!server->Start(&error)) {
+        Say(error);
+        return;
+    }
+    Say("status page on http://" + settings.address + ":" + std::to_string(server->Port()) + "/");
+    http_ = std::move(server);
 }
 
 bool WatchRun::Finished() {

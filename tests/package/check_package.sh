@@ -25,6 +25,7 @@ expected=(
   usr/share/applications/quorlax.desktop
   usr/share/icons/hicolor/scalable/apps/quorlax.svg
   usr/share/mime/packages/quorlax.xml
+  usr/share/inkscape/extensions/quorlax_send.inx usr/share/inkscape/extensions/quorlax_send.py
   usr/lib/udev/rules.d/70-quorlax.rules
   usr/share/man/man1/quorlax.1.gz usr/share/man/man1/quorlax-cli.1.gz
   usr/share/man/man1/quorlax-sim.1.gz

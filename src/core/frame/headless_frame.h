@@ -49,6 +49,10 @@ class CHeadlessFrame : public MainWindowEvents {
 
     CFrameHandlers& Handlers() { return handlers_; }
 
+    // Hands the handler to the loop and waits until it has run (or the frame is detached: then
+    // it never runs).
+    void Post(std::function<void()> handler);
+
     // Called on the loop thread: onJobDone just before the job-done event is handled (the job
     // list still shows the page just worked), onTick after every tick.
     std::function<void(int result)> onJobDone;
@@ -59,8 +63,6 @@ class CHeadlessFrame : public MainWindowEvents {
         std::function<void()> handler;
         bool done = false;
     };
-    // Hands the handler to the loop and waits until it has run (or the frame is detached).
-    void Post(std::function<void()> handler);
 
     // No views to refresh without a window.
     class NoViews : public FrameViews {

@@ -18,6 +18,7 @@
 #include "core/platform/paths.h"
 #include "core/platform/work_log.h"
 #include "ui/app/app_files.h"
+#include "ui/app/http_service.h"
 #include "ui/app/language.h"
 #include "ui/app/single_instance.h"
 #include "ui/app/stall_probe.h"
@@ -151,6 +152,10 @@ int RunQuorlax(const QStringList& arguments) {
             });
     }
 
+    // The status page and its API, when http.ini turns them on.
+    CHttpService http(frame);
+    http.Start();
+
     std::unique_ptr<CStallProbe> probe;
     if (CStallProbe::Enabled()) {
         probe = std::make_unique<CStallProbe>();
@@ -158,6 +163,7 @@ int RunQuorlax(const QStringList& arguments) {
     // A signal taken up before the loop runs has already closed the window.
     const int rc = terminationRequested ? 0 : QApplication::exec();
     probe.reset();
+    http.Stop();
     NoteWindowPlace(frame, frame.Splitter(), frame.Intake()->Memory());
     frame.Intake()->Memory().Save();
     frame.Shutdown();

@@ -173,10 +173,15 @@ QAction* CMainFrame::CommandAction(int id) const {
 }
 
 void CMainFrame::RunCommand(int id) {
-    // Start, pause and cancel by the machine's state now, not at the panel's last refresh.
-    panel_->RefreshCommands();
+    RefreshWorkCommands();
     if (QAction* action = CommandAction(id)) {
         action->trigger();
+    }
+}
+
+void CMainFrame::RefreshWorkCommands() {
+    if (panel_ != nullptr) {
+        panel_->RefreshCommands();
     }
 }
 

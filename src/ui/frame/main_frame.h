@@ -65,6 +65,8 @@ class CMainFrame : public QMainWindow, private FrameViews, private JobRunnerList
     QAction* CommandAction(int id) const;
     // Runs a command by number, as its menu item or button would.
     void RunCommand(int id);
+    // Enables start, pause and cancel by the machine's state now, not at the panel's last refresh.
+    void RefreshWorkCommands();
 
     // Chooses the file a command works on (261, 262, 57601); an empty string means cancelled.
     // File dialogs by default; tests put their own in place.
