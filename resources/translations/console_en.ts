@@ -183,6 +183,11 @@
         <translation>Save To File</translation>
     </message>
     <message>
+        <location filename="../../src/ui/dialogs/dlg_mac_para.cpp" line="177"/>
+        <source>正在写入机器参数…</source>
+        <translation>Writing the machine parameters…</translation>
+    </message>
+    <message>
         <location filename="../../src/ui/dialogs/dlg_mac_para.cpp" line="163"/>
         <source>从文件中恢复参数</source>
         <translation>Restore From File</translation>

@@ -1,5 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -76,13 +78,60 @@ class DlgMacParaTest : public QObject {
         QCOMPARE(dlg.AddressOctet(0)->text(), QStringLiteral("127"));
         QCOMPARE(dlg.AddressOctet(3)->text(), QStringLiteral("1"));
         Click(dlg, kIdOk);
-        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.result(), int(QDialog::Accepted), 10000);
         QCOMPARE(WritesTo(sim.Model()), 1);
         const MachineParamBlock sent = sim.Model().Params();
         QCOMPARE(int(sent[48]), 2);
         QCOMPARE(int(sent[49]), 4);
         QCOMPARE(std::memcmp(sent.data(), block.data(), 56), 0);
         QCOMPARE(Settings().PollEnabled.load(), 1);
+    }
+
+    // A machine that answers the write late, within the link's time-out: OK returns to the event
+    // loop at once, the dialog says it writes and takes no button meanwhile, then closes with the
+    // block on the machine and polling back as it was.
+    void okWritesBesideTheWindowWhenTheMachineAnswersLate() {
+        SimMachine sim;
+        QVERIFY(sim.Connect());
+        SetEthReceiveTimeoutMs(2000);
+        MyEth().Reset();
+        sim::SimFaults faults;
+        faults.delayMs = 900;
+        sim.Model().SetFaults(faults);
+        Settings().PollEnabled = 0;  // as the open dialog keeps it
+        MessageLog log;
+        TestDlgMacPara dlg;
+        dlg.show();
+        Edit(dlg, 626)->setText(QStringLiteral("45"));
+
+        uitest::LoopGapWatch gaps;
+        QElapsedTimer click;
+        click.start();
+        Click(dlg, kIdOk);
+        const qint64 okTook = click.elapsed();
+        QTest::qWait(50);
+        const bool writing = dlg.Writing() && dlg.isVisible();
+        auto* text = dlg.findChild<QLabel*>(QStringLiteral("paramWriting"));
+        const bool said = text != nullptr && text->isVisible() &&
+                          text->text() == QStringLiteral("正在写入机器参数…");
+        const bool okOff = !dlg.Control(kIdOk)->isEnabled();
+        dlg.reject();  // Escape while writing: the answer is awaited
+        const bool stillOpen = dlg.isVisible();
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.result(), int(QDialog::Accepted), 10000);
+        gaps.Stop();
+
+        QVERIFY2(okTook < 200, qPrintable(QString::number(okTook)));
+        QVERIFY2(gaps.Longest() < 200, qPrintable(QString::number(gaps.Longest())));
+        QVERIFY(writing);
+        QVERIFY(said);
+        QVERIFY(okOff);
+        QVERIFY(stillOpen);
+        QVERIFY(!dlg.isVisible());
+        QVERIFY(!dlg.Writing());
+        QCOMPARE(WritesTo(sim.Model()), 1);
+        QCOMPARE(int(sim.Model().Params()[44]), 45);
+        QVERIFY(log.requests.empty());
+        QCOMPARE(Settings().PollEnabled.load(), 0);
     }
 
     void disconnectedOkStoresEverythingAndSendsNothing() {

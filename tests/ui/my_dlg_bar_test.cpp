@@ -304,15 +304,7 @@ class MyDlgBarTest : public QObject {
         CMyDlgBar& panel = rig.panel;
         MessageLog log;
 
-        // The longest the event loop went without running a 10 ms timer.
-        QElapsedTimer sinceTick;
-        qint64 longestGap = 0;
-        QTimer ticker;
-        ticker.setInterval(10);
-        connect(&ticker, &QTimer::timeout,
-                [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
-        sinceTick.start();
-        ticker.start();
+        uitest::LoopGapWatch gaps;
 
         const size_t before = rig.sim.Model().Codes().size();
         QElapsedTimer click;
@@ -332,10 +324,10 @@ class MyDlgBarTest : public QObject {
         const bool pending = panel.CommandsPending();
         const bool messageBeforeAnswer = !log.requests.empty();
         QVERIFY(Answered(panel));
-        ticker.stop();
+        gaps.Stop();
 
         QVERIFY2(longestClick < 200, qPrintable(QString::number(longestClick)));
-        QVERIFY2(longestGap < 200, qPrintable(QString::number(longestGap)));
+        QVERIFY2(gaps.Longest() < 200, qPrintable(QString::number(gaps.Longest())));
         QVERIFY(pending);
         QVERIFY(!messageBeforeAnswer);
         QVERIFY(startOffWhilePending);

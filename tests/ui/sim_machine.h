@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -77,6 +80,25 @@ class SimMachine {
 
 // Records operator messages while it lives and answers with a chosen button.
 using MessageLog = MessageCapture;
+
+// The longest the event loop went without running a 10 ms timer, from construction until Stop.
+class LoopGapWatch {
+  public:
+    LoopGapWatch() {
+        ticker_.setInterval(10);
+        QObject::connect(&ticker_, &QTimer::timeout,
+                         [this] { longest_ = std::max(longest_, sinceTick_.restart()); });
+        sinceTick_.start();
+        ticker_.start();
+    }
+    void Stop() { ticker_.stop(); }
+    qint64 Longest() const { return longest_; }
+
+  private:
+    QElapsedTimer sinceTick_;
+    qint64 longest_ = 0;
+    QTimer ticker_;
+};
 
 // Writes a picture of the widget into the build's test artefacts folder.
 inline bool SaveScreenshot(QWidget& widget, const QString& name) {

@@ -122,14 +122,28 @@ int ReadMachineParams() {
 }
 
 void WriteMachineParams() {
+    ReportParamWrite(SendParamBlock(PackedParamBlock()));
+}
+
+MachineParamBlock PackedParamBlock() {
     PackParams();
     MachineParamBlock wire = GetParamBlock();
     std::memset(wire.data() + kParamReservedTail, 0, kParamBlockSize - kParamReservedTail);
+    return wire;
+}
+
+int SendParamBlock(const MachineParamBlock& wire) {
     ReplyBuffer reply{};
-    if (MyCommu().SendRequest(CMD_WRITE_PARAMS, kParamBlockSize, wire.data(), 1, reply) != 0) {
+    const int result =
+        MyCommu().SendRequest(CMD_WRITE_PARAMS, kParamBlockSize, wire.data(), 1, reply);
+    SleepMs(kWriteSettleMs);
+    return result;
+}
+
+void ReportParamWrite(int result) {
+    if (result != 0) {
         ShowMessage(PickText("保存参数失败!", "Failed To Save Parameter!"));
     }
-    SleepMs(kWriteSettleMs);
 }
 
 int ReadParameterFile(const std::string& path, ParamFileFit fit, MachineParamBlock& block,

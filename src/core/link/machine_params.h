@@ -46,7 +46,13 @@ int ReadParameterFile(const std::string& path, ParamFileFit fit, MachineParamBlo
 // and sets LinkUp. 0 on success; -1 with nothing changed on failure.
 int ReadMachineParams();
 // Packs the fields and sends them to the machine; shows "保存参数失败!" when that fails. Waits
-// 300 ms in every case.
+// 300 ms in every case. The three steps below, one after the other.
 void WriteMachineParams();
+// Packs the fields into the block and returns it as it goes to the machine.
+MachineParamBlock PackedParamBlock();
+// Sends a packed block to the machine and waits 300 ms; 0 when the machine took it. Any thread.
+int SendParamBlock(const MachineParamBlock& wire);
+// Tells the operator when the send failed (result not 0).
+void ReportParamWrite(int result);
 
 }  // namespace quorlax

@@ -18,11 +18,13 @@
 #include "core/frame/data_dir_choice.h"
 #include "core/frame/machine_param_fields.h"
 #include "core/frame/polling_pause.h"
+#include "core/link/command_queue.h"
 #include "core/link/link_state.h"
 #include "core/link/machine_params.h"
 #include "core/link/param_file.h"
 #include "core/platform/message.h"
 #include "ui/dialogs/field_check.h"
+#include "ui/platform/thread_post.h"
 #include "ui/widgets/control_id.h"
 #include "ui/widgets/hyperlink.h"
 
@@ -175,6 +177,10 @@ CDlgMacPara::CDlgMacPara(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(saveButton_);
     buttons->addWidget(restore);
     buttons->addStretch(1);
+    writingText_ = new QLabel(tr("正在写入机器参数…"), this);
+    writingText_->setObjectName(QStringLiteral("paramWriting"));
+    writingText_->hide();
+    buttons->addWidget(writingText_);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     column->addLayout(buttons);
@@ -195,9 +201,47 @@ CDlgMacPara::CDlgMacPara(QWidget* parent) : QDialog(parent) {
         }
     }
     ShowDataDir();
+    auto* post = new CThreadPost(this);
+    queue_ = std::make_unique<CCommandQueue>(
+        [post](std::function<void()> call) { post->Post(std::move(call)); });
 }
 
+// The queue goes first: a write under way runs to its end, and its result is not handed back.
 CDlgMacPara::~CDlgMacPara() = default;
+
+bool CDlgMacPara::Writing() const {
+    return writing_;
+}
+
+void CDlgMacPara::reject() {
+    // The block is on its way: the dialog closes once the machine has answered.
+    if (!writing_) {
+        QDialog::reject();
+    }
+}
+
+// The machine answers the write after hundreds of milliseconds: the exchange runs on the queue's
+// thread while the dialog stays open, says that it writes and takes no button; the result is told
+// and the dialog closes once the answer is in. Polling stays paused as for the dialog itself.
+void CDlgMacPara::WriteBeside() {
+    writing_ = true;
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        b->setEnabled(false);
+    }
+    writingText_->show();
+    const MachineParamBlock wire = PackedParamBlock();
+    queue_->Push(
+        [wire] {
+            PollingPause pause;
+            return SendParamBlock(wire);
+        },
+        [this](int result) {
+            writing_ = false;
+            writingText_->hide();
+            ReportParamWrite(result);
+            QDialog::accept();
+        });
+}
 
 QLineEdit* CDlgMacPara::AddEdit(int id) {
     auto* edit = new QLineEdit(this);
@@ -310,11 +354,9 @@ void CDlgMacPara::accept() {
     s.MachineIP.store(ip);
 
     switch (DecideParamWrite(LinkUp.load(), MachineState.load(), JobThreadExists())) {
-        case ParamWriteAction::SendNow: {
-            PollingPause pause;
-            WriteMachineParams();
-            break;
-        }
+        case ParamWriteAction::SendNow:
+            WriteBeside();
+            return;
         case ParamWriteAction::SendLater:
             // The control panel sends them once the job has ended.
             SetParamWritePending(true);

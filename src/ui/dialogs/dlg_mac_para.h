@@ -2,14 +2,17 @@
 
 #include <QDialog>
 #include <QString>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace quorlax {
 
+class CCommandQueue;
 class CHyperLink;
 
 // The machine parameters dialog, opened modally by the main window: edits the machine's
@@ -28,9 +31,12 @@ class CDlgMacPara : public QDialog {
 
     // Copies every edited field from the settings into the controls.
     void LoadControls();
+    // Whether OK's parameter block is on its way to the machine (the dialog closes once it is in).
+    bool Writing() const;
 
   public slots:
     void accept() override;
+    void reject() override;
 
   protected:
     // The system dialogs, replaceable so that tests can answer them. An empty string: cancelled.
@@ -44,12 +50,16 @@ class CDlgMacPara : public QDialog {
     void ShowDataDir();
     void SaveToFile();
     void RestoreFromFile();
+    void WriteBeside();
 
     QComboBox* stopMode_ = nullptr;
     QCheckBox* autoStart_ = nullptr;
     QLineEdit* octets_[4] = {};
     CHyperLink* dataDirLink_ = nullptr;
     QPushButton* saveButton_ = nullptr;
+    QLabel* writingText_ = nullptr;
+    bool writing_ = false;
+    std::unique_ptr<CCommandQueue> queue_;
 };
 
 }  // namespace quorlax
