@@ -428,13 +428,14 @@ int CJobRunner::AwaitStateReply() {
             SetLinkUp(0);
             MachineState = kStateLinkLost;
             lostSinceJobSeen_ = true;
-            ShowNotice(PickText("与机器的连接中断，正在加工：",
-                                "Link to the machine lost while working ") +
-                           jobPage_ +
-                           PickText("。连接恢复后继续监视；若机器已重启，页面保留在列表中。",
-                                    ". The job is watched again when the machine answers; if it "
-                                    "restarted, the page stays in the list."),
-                       NoticeLevel::Warning);
+            ShowNotice(
+                PickText("与机器的连接中断，正在加工：",
+                         "Link to the machine lost while working ") +
+                    jobPage_ +
+                    PickText("。连接恢复后继续监视；若机器已重启，该页面不会未经确认再次加工。",
+                             ". The job is watched again when the machine answers; if it "
+                             "restarted, the page is not worked again unasked."),
+                NoticeLevel::Warning);
         }
         if (s.JobRequest.load() == kJobRequestCancel) {
             if (!cancelPending) {
@@ -587,29 +588,17 @@ bool CJobRunner::ReportJobEnd(int doneCode, bool endSeen) {
         return true;
     }
     if (!endSeen) {
-        worklog::JobEndNotSeen(page);
         // The machine may have cut the copy before the link came back, or lost it in a restart.
         // Worked again on the next confirmation it could be cut twice; it is kept apart for the
-        // operator to check against the sheet, and the list goes on with what is certain.
+        // operator to check against the sheet, and the list goes on with what is certain. Where
+        // it cannot be kept it stays in the list. The log and the operator are told the same.
         std::string error;
         const std::string path = worked == nullptr ? std::string()
                                                    : HoldPages(Settings().AppDir, {{worked, 1}},
                                                                HoldReason::Interrupted, &error);
-        if (!path.empty()) {
-            const std::string held = InterruptedNote(page, path);
-            worklog::PagesHeld(held);
-            ShowNotice(held, NoticeLevel::Warning);
-            return true;
-        }
-        ShowNotice(
-            PickText(
-                "连接中断期间未看到加工结束，页面保留在列表中，再次加工前机器会要求在面板上确认：",
-                "The job's end was not seen while the link was lost; the page stays "
-                "in the list and the machine asks for confirmation on its panel "
-                "before working it again: ") +
-                page + (error.empty() ? "" : " (" + error + ")"),
-            NoticeLevel::Warning);
-        return false;
+        worklog::JobEndNotSeen(page, path, error);
+        ShowNotice(EndNotSeenNote(page, path, error), NoticeLevel::Warning);
+        return !path.empty();
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - jobStart_).count();
     worklog::JobFinished(page, seconds);

@@ -51,8 +51,9 @@ struct JobOutcome {
     int waitResult = 0;  // 0 ended, 3 cancelled
     int doneCode = 0;    // kJobDoneEnded or kJobDoneCancelled
     // False when the link was lost while the machine worked the job and the machine came back
-    // without it (restarted, or finished unseen): the page keeps its copy, and automatic work
-    // starts it again only after the operator confirms on the machine.
+    // without it (restarted, or finished unseen): the copy is kept on its own as interrupted
+    // (it stays in the list only when it cannot be kept), and the machine asks for confirmation
+    // on its panel before the next job.
     bool endSeen = true;
     // How often the send before the start command was tried (see kSendTries).
     int sendTries = 0;

@@ -134,6 +134,24 @@ CWorkLog& WorkLog() {
     return log;
 }
 
+std::string EndNotSeenNote(const std::string& page, const std::string& heldPath,
+                           const std::string& error) {
+    if (!heldPath.empty()) {
+        return PickText("连接中断期间未看到加工结束，页面已单独保存：",
+                        "The job's end was not seen while the link was lost; the page is kept "
+                        "on its own: ") +
+               page + PickText("，保存在 ", " in ") + heldPath +
+               PickText("，再次加工前请先核对材料。", "; check the sheet before working it again.");
+    }
+    return PickText("连接中断期间未看到加工结束，页面保留在列表中：",
+                    "The job's end was not seen while the link was lost; the page stays in the "
+                    "list: ") +
+           page +
+           PickText("；再次加工前机器会要求在面板上确认",
+                    "; the machine asks for confirmation on its panel before working it again") +
+           (error.empty() ? "" : " (" + error + ")");
+}
+
 namespace worklog {
 
 void FileTaken(const std::string& name, int64_t bytes, size_t pages) {
@@ -185,11 +203,8 @@ void JobCancelled(const std::string& page, const std::string& pagesNow) {
         (pagesNow.empty() ? std::string() : PickText("；", "; ") + pagesNow));
 }
 
-void JobEndNotSeen(const std::string& page) {
-    Log(PickText("连接中断期间未看到加工结束，页面保留在列表中：",
-                 "The job's end was not seen while the link was lost; the page stays in the "
-                 "list: ") +
-        EscapeText(page));
+void JobEndNotSeen(const std::string& page, const std::string& heldPath, const std::string& error) {
+    Log(EndNotSeenNote(EscapeText(page), heldPath, error.empty() ? error : Reason(error)));
 }
 
 void JobEndUnsure(const std::string& page, const std::string& cause) {

@@ -50,6 +50,12 @@ class CWorkLog {
 // The process's work log: the window and `quorlax-cli watch` open it in AppDir + "log/".
 CWorkLog& WorkLog();
 
+// What became of a page whose job's end a lost link hid, for the operator and the work log alike:
+// kept on its own in heldPath, or (heldPath empty, error saying why) still in the list, where the
+// machine asks for confirmation on its panel before working it again.
+std::string EndNotSeenNote(const std::string& page, const std::string& heldPath,
+                           const std::string& error = {});
+
 // The events, worded once for every program that logs them.
 namespace worklog {
 void FileTaken(const std::string& name, int64_t bytes, size_t pages);
@@ -62,7 +68,10 @@ void JobStarted(const std::string& page, int copies, bool viaNet);
 void JobFinished(const std::string& page, double seconds);
 void JobFailed(const std::string& page, const std::string& reason, const std::string& pagesNow);
 void JobCancelled(const std::string& page, const std::string& pagesNow);
-void JobEndNotSeen(const std::string& page);
+// The link was lost while the machine worked the page and it came back without the job's end:
+// EndNotSeenNote's line.
+void JobEndNotSeen(const std::string& page, const std::string& heldPath,
+                   const std::string& error = {});
 // The job ended, but not normally (cause says how): its copy is not counted as worked.
 void JobEndUnsure(const std::string& page, const std::string& cause);
 // Try `attempt` of `tries` to send the job failed with code before its start command.

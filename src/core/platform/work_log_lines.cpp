@@ -31,6 +31,8 @@ constexpr Prefix kPrefixes[] = {
     {WorkLogEvent::JobCancelled, "加工已取消 ", "Job cancelled: "},
     {WorkLogEvent::JobEndNotSeen, "连接中断期间未看到加工结束，页面保留在列表中：",
      "The job's end was not seen while the link was lost; the page stays in the list: "},
+    {WorkLogEvent::JobEndNotSeen, "连接中断期间未看到加工结束，页面已单独保存：",
+     "The job's end was not seen while the link was lost; the page is kept on its own: "},
     {WorkLogEvent::LinkLost, "与机器的连接中断", "Link to the machine lost"},
     {WorkLogEvent::LinkBack, "与机器已连接", "Link to the machine up"},
     {WorkLogEvent::RecoveryRestored, "上次运行异常结束，已恢复的页数：",

@@ -852,26 +852,49 @@ class RunnerJobLostInARestart : public RunnerTestNeverConfirmed {
 };
 
 // The unsure copy is kept in a held file of its own, never worked again unasked; the list goes
-// on with the copy that is certain.
+// on with the copy that is certain. The status bar and the work log say so alike, and nothing
+// said that the page stays in the list.
 TEST_F(RunnerJobLostInARestart, TheUnsureCopyIsHeldApart) {
     test::TempDir appDir;
     Settings().AppDir = appDir.Path();
+    SetDisp().Language = 1;
+    LoggedRun log;
+    test::MessageRecorder notices;
     ASSERT_NO_FATAL_FAILURE(LoseTheJob());
     ASSERT_EQ(doc.pages.size(), 1u);
     EXPECT_EQ(doc.pages[0]->Copies, 1);
     const std::vector<std::string> held = test::FilesIn(appDir.File("held"));
     ASSERT_EQ(held.size(), 1u);
     EXPECT_NE(held[0].find("-interrupted.joblist"), std::string::npos) << held[0];
+    ASSERT_FALSE(notices.Notices().empty());
+    const std::string said = notices.Notices().back();
+    EXPECT_NE(said.find("kept on its own"), std::string::npos) << said;
+    EXPECT_NE(said.find(held[0]), std::string::npos) << said;
+    const std::string logged = log.Text();
+    EXPECT_EQ(Occurrences(logged, said), 1u) << logged;
+    for (const std::string& n : notices.Notices()) {
+        EXPECT_EQ(n.find("stays in the list"), std::string::npos) << n;
+    }
+    EXPECT_EQ(logged.find("stays in the list"), std::string::npos) << logged;
     ASSERT_NO_FATAL_FAILURE(WorkTheNextCopy());
     EXPECT_TRUE(doc.pages.empty());
 }
 
-// Where nothing can be held, the copy stays in the list rather than be lost.
+// Where nothing can be held, the copy stays in the list rather than be lost, and the status bar
+// and the work log say that alike.
 TEST_F(RunnerJobLostInARestart, WithNowhereToHoldTheCopyStays) {
     Settings().AppDir.clear();
+    SetDisp().Language = 1;
+    LoggedRun log;
+    test::MessageRecorder notices;
     ASSERT_NO_FATAL_FAILURE(LoseTheJob());
     ASSERT_EQ(doc.pages.size(), 1u);
     EXPECT_EQ(doc.pages[0]->Copies, 2);
+    ASSERT_FALSE(notices.Notices().empty());
+    const std::string said = notices.Notices().back();
+    EXPECT_NE(said.find("stays in the list"), std::string::npos) << said;
+    EXPECT_EQ(Occurrences(log.Text(), said), 1u) << log.Text();
+    EXPECT_EQ(log.Text().find("kept on its own"), std::string::npos) << log.Text();
     ASSERT_NO_FATAL_FAILURE(WorkTheNextCopy());
     ASSERT_EQ(doc.pages.size(), 1u);
     EXPECT_EQ(doc.pages[0]->Copies, 1);

@@ -68,8 +68,10 @@ TEST_F(WorkLogLinesTest, EveryEventOfTheWriterSplitsInBothLanguages) {
          WorkLogEvent::JobFailed, true},
         {[](const std::string& l) { worklog::JobCancelled(l, ""); }, WorkLogEvent::JobCancelled,
          true},
-        {[](const std::string& l) { worklog::JobEndNotSeen(l); }, WorkLogEvent::JobEndNotSeen,
-         true},
+        {[](const std::string& l) { worklog::JobEndNotSeen(l, "", "no (room)"); },
+         WorkLogEvent::JobEndNotSeen, true},
+        {[](const std::string& l) { worklog::JobEndNotSeen(l, "/a/held/x-interrupted.joblist"); },
+         WorkLogEvent::JobEndNotSeen, true},
         {[](const std::string&) { worklog::LinkLost(); }, WorkLogEvent::LinkLost, false},
         {[](const std::string&) { worklog::LinkBack(); }, WorkLogEvent::LinkBack, false},
         {[](const std::string&) { worklog::RecoveryRestored(3); }, WorkLogEvent::RecoveryRestored,
@@ -90,6 +92,44 @@ TEST_F(WorkLogLinesTest, EveryEventOfTheWriterSplitsInBothLanguages) {
             EXPECT_EQ(e.page, c.job ? "007" : "") << line;
         }
     }
+}
+
+// A page whose job's end a lost link hid is either kept on its own or left in the list: the
+// note says which, one thing only, and the log writes the same words.
+TEST_F(WorkLogLinesTest, AnUnseenEndSaysWhereThePageWent) {
+    const std::string page = "a---Page 002";
+    const std::string path = "/app/held/20270103-interrupted.joblist";
+    struct Case {
+        std::string heldPath;
+        std::string error;
+        int language;
+        std::vector<std::string> says;
+        std::vector<std::string> never;
+    } cases[] = {
+        {path, "", 0, {"页面已单独保存", path, "核对材料"}, {"保留在列表"}},
+        {path, "", 1, {"kept on its own", path, "check the sheet"}, {"stays in the list"}},
+        {"", "disk full", 0, {"页面保留在列表中", "面板上确认", "disk full"}, {"单独保存"}},
+        {"", "disk full", 1, {"stays in the list", "on its panel", "disk full"}, {"on its own"}},
+    };
+    for (const Case& c : cases) {
+        SetDisp().Language = c.language;
+        const std::string note = EndNotSeenNote(page, c.heldPath, c.error);
+        SCOPED_TRACE(note);
+        EXPECT_NE(note.find(page), std::string::npos);
+        for (const std::string& s : c.says) {
+            EXPECT_NE(note.find(s), std::string::npos) << s;
+        }
+        for (const std::string& s : c.never) {
+            EXPECT_EQ(note.find(s), std::string::npos) << s;
+        }
+        WorkLog().Open(dir.File("log"));
+        worklog::JobEndNotSeen(page, c.heldPath, c.error);
+        WorkLog().Close();
+        const std::string logged = test::ReadFile(dir.File("log/work.log"));
+        std::remove(dir.File("log/work.log").c_str());
+        EXPECT_NE(logged.find(note), std::string::npos) << logged;
+    }
+    SetDisp().Language = 0;
 }
 
 TEST_F(WorkLogLinesTest, ALineOfNoKnownFormIsKeptWhole) {
