@@ -272,15 +272,17 @@ TimeEstimate EstimateJob(const std::vector<MeasuredJob>& jobs, const JobFeatures
     return e;
 }
 
-double RemainingSeconds(double estimate, double fraction, double workedSeconds) {
+double RemainingSeconds(double estimate, double fraction, double workedSeconds, bool settled) {
     const double f = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
     const double e = std::isfinite(estimate) ? std::max(0.0, estimate) : 0.0;
     if (!std::isfinite(workedSeconds) || workedSeconds < 0) {
         return (1.0 - f) * e;
     }
     // The whole job's duration: the estimate at first, worked / fraction (the pace seen) more
-    // and more as the job goes on; what is left is its unworked share.
-    return (1.0 - f) * ((1.0 - f * f) * e + f * workedSeconds);
+    // and more as the job goes on, weighted by w; what is left is its unworked share. An estimate
+    // not yet learned may be far off, so the pace takes over sooner.
+    const double w = settled ? f * f : f;
+    return (1.0 - f) * ((1.0 - w) * e + (f > 0 ? w / f : 0.0) * workedSeconds);
 }
 
 std::vector<MeasuredJob> LoadMeasuredJobs(const std::string& appDir) {

@@ -92,8 +92,10 @@ bool TimeModelSettled(const std::vector<MeasuredJob>& jobs, const JobTimeModel& 
 
 // What is left of a job estimated at estimate seconds with fraction of it worked in
 // workedSeconds (negative when that tells nothing, after a pause): the estimate's rest at
-// first, the pace seen so far more and more as the job goes on.
-double RemainingSeconds(double estimate, double fraction, double workedSeconds);
+// first, the pace seen so far more and more as the job goes on: by the square of the share worked
+// while the estimate is settled, by the share itself while it is not (then the pace tells more).
+double RemainingSeconds(double estimate, double fraction, double workedSeconds,
+                        bool settled = true);
 
 // The recent jobs, kept in a file of their own in the application directory.
 inline constexpr const char* kJobTimesFile = "job_times.ini";

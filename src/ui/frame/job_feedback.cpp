@@ -140,7 +140,7 @@ double CJobFeedback::RemainingSeconds() const {
     const double worked = workTimer_.isValid() && !pausedSinceStart_
                               ? static_cast<double>(workTimer_.elapsed()) / 1000.0
                               : -1.0;
-    return quorlax::RemainingSeconds(jobEstimate_, track_->Fraction(), worked);
+    return quorlax::RemainingSeconds(jobEstimate_, track_->Fraction(), worked, jobEstimateSettled_);
 }
 
 void CJobFeedback::ShowEstimate() {

@@ -187,6 +187,16 @@ TEST(JobEstimate, RemainingTimeMovesFromTheEstimateToThePaceSeen) {
         EXPECT_NEAR(RemainingSeconds(c.estimate, c.fraction, c.worked), c.remaining, 1e-9)
             << c.estimate << " " << c.fraction << " " << c.worked;
     }
+    // An estimate not learned yet gives way to the pace sooner: 40 % worked in 55 s of a job
+    // foretold at 37 s leaves about 46 s, not the 32 s a settled estimate would keep saying.
+    const Case unsettled[] = {
+        {100, 0.0, 0, 100},   {100, 0.5, 100, 75}, {100, 0.5, -1, 50},
+        {37, 0.4, 55, 46.32}, {100, 1.0, 200, 0},
+    };
+    for (const Case& c : unsettled) {
+        EXPECT_NEAR(RemainingSeconds(c.estimate, c.fraction, c.worked, false), c.remaining, 1e-9)
+            << c.estimate << " " << c.fraction << " " << c.worked;
+    }
 }
 
 class JobEstimateText : public SettingsTest {};
