@@ -209,7 +209,8 @@ CWorkLogTail::~CWorkLogTail() {
 }
 
 bool CWorkLogTail::OpenPath(bool first) {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a pipe or device in the log's place is refused below, not waited on.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <sstream>
 
 #include "core/app/settings.h"
@@ -212,6 +218,25 @@ TEST_F(WorkLogTailTest, ReadsAReplacedOrShortenedFileFromItsStart) {
     // Cut short in place.
     test::WriteFile(path, "n\n");
     EXPECT_EQ(tail.ReadNew(), (std::vector<std::string>{"n"}));
+}
+
+// A pipe put in the log's place is passed over at once, not waited on for a writer; the log that
+// replaces it is read.
+TEST_F(WorkLogTailTest, APipeInTheLogsPlaceIsNotWaitedOn) {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    CWorkLogTail tail(path);
+    auto read = std::async(std::launch::async, [&] { return tail.ReadNew(); });
+    if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // Let the blocked open go before failing, so that the test ends.
+        const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        read.wait();
+        ::close(writer);
+        FAIL() << "the tail waited on a pipe";
+    }
+    EXPECT_TRUE(read.get().empty());
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    Append(path, "one\n");
+    EXPECT_EQ(tail.ReadNew(), (std::vector<std::string>{"one"}));
 }
 
 TEST_F(WorkLogTailTest, ReadsAtMostTheLimit) {
