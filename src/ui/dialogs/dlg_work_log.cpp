@@ -162,15 +162,15 @@ CDlgWorkLog::CDlgWorkLog(const QString& path, QWidget* parent)
     openFolder->setAutoDefault(false);
 
     model_ = new WorkLogModel(this);
-    table_ = new QTableView(this);
-    table_->setObjectName(QStringLiteral("workLogTable"));
-    table_->setModel(model_);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setWordWrap(false);
-    table_->verticalHeader()->hide();
-    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
-    QHeaderView* header = table_->horizontalHeader();
+    auto* table = new QTableView(this);
+    table->setObjectName(QStringLiteral("workLogTable"));
+    table->setModel(model_);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setWordWrap(false);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+    QHeaderView* header = table->horizontalHeader();
     header->setSectionResizeMode(WorkLogModel::kTime, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(WorkLogModel::kEvent, QHeaderView::Stretch);
     header->setSectionResizeMode(WorkLogModel::kFile, QHeaderView::Interactive);
@@ -187,7 +187,7 @@ CDlgWorkLog::CDlgWorkLog(const QString& path, QWidget* parent)
     top->addWidget(openFolder);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(table_, 1);
+    layout->addWidget(table, 1);
     layout->addWidget(status_);
     resize(900, 500);
 
@@ -198,10 +198,10 @@ CDlgWorkLog::CDlgWorkLog(const QString& path, QWidget* parent)
     watcher_ = new QFileSystemWatcher(this);
     connect(watcher_, &QFileSystemWatcher::fileChanged, this, &CDlgWorkLog::ReadNew);
     connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &CDlgWorkLog::ReadNew);
-    poll_ = new QTimer(this);
-    poll_->setInterval(kPollMs);
-    connect(poll_, &QTimer::timeout, this, &CDlgWorkLog::ReadNew);
-    poll_->start();
+    auto* poll = new QTimer(this);
+    poll->setInterval(kPollMs);
+    connect(poll, &QTimer::timeout, this, &CDlgWorkLog::ReadNew);
+    poll->start();
     ReadNew();
 }
 

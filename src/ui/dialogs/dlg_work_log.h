@@ -11,9 +11,6 @@ class QComboBox;
 class QFileSystemWatcher;
 class QLabel;
 class QLineEdit;
-class QPushButton;
-class QTableView;
-class QTimer;
 
 namespace quorlax {
 
@@ -70,10 +67,8 @@ class CDlgWorkLog : public QDialog {
     WorkLogModel* model_;
     QComboBox* kind_;
     QLineEdit* search_;
-    QTableView* table_;
     QLabel* status_;
     QFileSystemWatcher* watcher_;
-    QTimer* poll_;
 };
 
 }  // namespace quorlax

@@ -47,9 +47,9 @@ QIcon PanelIcon(const QString& name) {
 
 CMyDlgBar::CMyDlgBar(CJobRunner& runner, QWidget* parent) : QWidget(parent), runner_(runner) {
     ::InitPanelIcons();
-    post_ = new CThreadPost(this);
+    auto* post = new CThreadPost(this);
     queue_ = std::make_unique<CCommandQueue>(
-        [post = post_](std::function<void()> call) { post->Post(std::move(call)); });
+        [post](std::function<void()> call) { post->Post(std::move(call)); });
     setObjectName(QStringLiteral("controlPanel"));
     setMinimumSize(220, 1);
 

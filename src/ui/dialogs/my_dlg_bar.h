@@ -20,7 +20,6 @@ namespace quorlax {
 class CBitmapButton;
 class CCommandQueue;
 class CJobRunner;
-class CThreadPost;
 
 // The control panel docked at the right of the main window: machine state and head position,
 // start/pause/cancel, jogging, tool toggles. It shows what the status thread keeps and sends
@@ -90,7 +89,6 @@ class CMyDlgBar : public QWidget {
     std::vector<std::pair<int, QAction*>> commands_;
     QTimer* statusTimer_ = nullptr;
     QTimer* enablingTimer_ = nullptr;
-    CThreadPost* post_ = nullptr;
     std::unique_ptr<CCommandQueue> queue_;
     // Commands given whose answer has not been handled yet; starts are held while there are any.
     int pending_ = 0;

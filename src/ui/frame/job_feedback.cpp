@@ -123,10 +123,6 @@ void CJobFeedback::ShowStartTip() {
     }
 }
 
-JobTimeModel CJobFeedback::TimeModel() const {
-    return FitTimeModel(measuredJobs_, DefaultTimeModel(JobSpeeds::FromSettings()));
-}
-
 TimeEstimate CJobFeedback::EstimateOf(const COnePage& page) const {
     const JobSpeeds speeds = JobSpeeds::FromSettings();
     return EstimateJob(measuredJobs_, MeasureJob(page, speeds), speeds);

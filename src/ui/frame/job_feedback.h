@@ -47,10 +47,7 @@ class CJobFeedback : public QObject, private JobListListener {
     QMenu* TrayMenu() const { return trayMenu_; }
     QLabel* ModeLabel() const { return modeLabel_; }
     QLabel* EstimateLabel() const { return estimateLabel_; }
-    // The learned time model and the estimate of a page with it, in seconds, for the machine's
-    // speeds as they stand.
-    JobTimeModel TimeModel() const;
-    double EstimatePage(const COnePage& page) const { return EstimateOf(page).seconds; }
+    // The estimate of a page from the measured jobs, for the machine's speeds as they stand.
     TimeEstimate EstimateOf(const COnePage& page) const;
     // The running job's estimate and what is left of it.
     double JobEstimate() const { return jobEstimate_; }
