@@ -132,6 +132,9 @@ ApiReply CHttpService::AddJob(const std::string& name, const std::string& body) 
     return AddPostedFile(Settings().AppDir, name, body,
                          [this](std::shared_ptr<PreparedPlotFile> file, const std::string& path,
                                 const std::string& shown) {
+                             // The window takes no file while a start waits for the operator;
+                             // the request waits as long as for any other answer, then says so.
+                             const auto deadline = std::chrono::steady_clock::now() + kWindowWait;
                              for (;;) {
                                  ApiReply r = OnWindow([this, file, path, shown]() -> ApiReply {
                                      // Not while a job is being started, which may wait in a
@@ -148,6 +151,9 @@ ApiReply CHttpService::AddJob(const std::string& name, const std::string& body) 
                                  });
                                  if (r.status != kNotYet) {
                                      return r;
+                                 }
+                                 if (std::chrono::steady_clock::now() >= deadline) {
+                                     return ApiError(503, "the window takes no file now");
                                  }
                                  std::this_thread::sleep_for(std::chrono::milliseconds(100));
                              }
