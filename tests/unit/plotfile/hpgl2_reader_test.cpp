@@ -4,6 +4,7 @@
 
 #include "core/app/hpgl_options.h"
 #include "core/app/settings.h"
+#include "core/plotfile/chord_steps.h"
 #include "core/plotfile/hpgl2_reader.h"
 #include "core/plotfile/hpgl_file.h"
 #include "core/plotfile/read_failure.h"
@@ -166,12 +167,12 @@ TEST_F(Hpgl2ReaderTest, ChordsStayWithinHalfAPlotUnitAtAnyChordSetting) {
             }
         }
     }
-    ASSERT_EQ(points.size(), static_cast<size_t>(ArcChordSteps(radius, 2.0 * std::numbers::pi)));
+    ASSERT_EQ(points.size(), static_cast<size_t>(ArcStepCount(radius, 2.0 * std::numbers::pi)));
     EXPECT_EQ(points.back(), std::make_pair(radius, 0.0));
     for (size_t k = 1; k < points.size(); ++k) {
         const double mx = (points[k - 1].first + points[k].first) / 2.0;
         const double my = (points[k - 1].second + points[k].second) / 2.0;
-        EXPECT_LE(radius - std::hypot(mx, my), kArcChordTolerance + 1.0) << k;
+        EXPECT_LE(radius - std::hypot(mx, my), kChordTolerance + 1.0) << k;
         EXPECT_LE(std::fabs(std::hypot(points[k].first, points[k].second) - radius), 0.71) << k;
     }
 }
