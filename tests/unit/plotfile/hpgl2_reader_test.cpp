@@ -1,9 +1,11 @@
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 
 #include "core/app/hpgl_options.h"
 #include "core/app/settings.h"
+#include "core/platform/message.h"
 #include "core/plotfile/chord_steps.h"
 #include "core/plotfile/hpgl2_reader.h"
 #include "core/plotfile/hpgl_file.h"
@@ -283,6 +285,21 @@ TEST_F(Hpgl2ReaderTest, OptionChoosesTheReading) {
     CHpglFile commandLine;
     ASSERT_EQ(ReadBytes(dir, bytes, commandLine), ReadOk);
     EXPECT_EQ(RecordText(commandLine), "M 0,0 D 10,10");
+}
+
+// A reading the caller chose leaves hpgl.ini alone: not even a broken one is looked at.
+TEST_F(Hpgl2ReaderTest, ReadingChosenByTheCallerLeavesTheOptionFileUnread) {
+    Settings().AppDir = dir.Path();
+    std::filesystem::create_directory(dir.File(kHpglOptionsFile));
+    std::vector<std::string> notices;
+    const NoticeHandler before = SetNoticeHandler(
+        [&notices](const std::string& text, NoticeLevel) { notices.push_back(text); });
+    CHpglFile file;
+    const int status = Read("PU1,1;PD2,2;", file);
+    SetNoticeHandler(before);
+    Settings().AppDir.clear();
+    EXPECT_EQ(status, ReadOk) << file.failure;
+    EXPECT_TRUE(notices.empty()) << notices.front();
 }
 
 struct HostileCase {
