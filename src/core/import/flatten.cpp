@@ -96,16 +96,6 @@ class SplineCurve {
 
 }  // namespace
 
-int ArcStepCount(double radiusPlot, double sweep) {
-    const double r = std::fabs(radiusPlot);
-    if (!(r > kChordTolerance)) {
-        return 1;
-    }
-    const double step = 2.0 * std::acos(1.0 - kChordTolerance / r);
-    const double n = std::ceil(std::fabs(sweep) / step);
-    return static_cast<int>(std::clamp(n, 1.0, static_cast<double>(kMaxCurveSteps)));
-}
-
 Vec2 EllipsePoint(const Affine& toPlot, Vec2 c, double rx, double ry, double rotation, double t) {
     const double cr = std::cos(rotation);
     const double sr = std::sin(rotation);

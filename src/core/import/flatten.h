@@ -4,21 +4,13 @@
 #include <vector>
 
 #include "core/import/affine.h"
+#include "core/plotfile/chord_steps.h"
 
 namespace quorlax {
 
-// Curves become chords that stay within half a plot unit (0.0125 mm) of the true curve: a point
-// is rounded to whole plot units anyway, so a closer chord could not be told apart in the page,
-// and a coarser one could. An arc of radius R plot units therefore gets
-// ceil(|sweep| / (2 * acos(1 - 0.5 / R))) equal steps: a full circle of 10 mm diameter 45 steps,
-// of 2 m 629, of 1 mm 15. Bezier curves get n equal parameter steps with max|B''| / (8 n^2) within
-// the same half unit; splines are halved where their middle strays further than that.
-inline constexpr double kChordTolerance = 0.5;
-// No single arc or curve gets more steps than this, whatever its size.
-inline constexpr int kMaxCurveSteps = 1 << 17;
-
-// The number of equal steps for an arc of the given radius (plot units) and sweep (radians).
-int ArcStepCount(double radiusPlot, double sweep);
+// Bezier curves get n equal parameter steps with max|B''| / (8 n^2) within the chord tolerance
+// of the arcs (core/plotfile/chord_steps.h); splines are halved where their middle strays further
+// than that.
 
 // Appends the points of an elliptic arc after its start point (the start is already in out):
 // centre c, radii rx, ry along axes turned by rotation (radians), from angle t0 by sweep

@@ -6,6 +6,7 @@
 
 #include "core/model/curve.h"
 #include "core/platform/message.h"
+#include "core/plotfile/chord_steps.h"
 #include "core/plotfile/hpgl_chars.h"
 #include "core/plotfile/hpgl_file.h"
 #include "core/plotfile/read_failure.h"
@@ -43,16 +44,6 @@ std::string ZeroRangeText() {
 }
 
 }  // namespace
-
-int ArcChordSteps(double radiusPlot, double sweepRadians) {
-    const double r = std::fabs(radiusPlot);
-    if (!(r > kArcChordTolerance)) {
-        return 1;
-    }
-    const double step = 2.0 * std::acos(1.0 - kArcChordTolerance / r);
-    const double n = std::ceil(std::fabs(sweepRadians) / step);
-    return static_cast<int>(std::clamp(n, 1.0, static_cast<double>(kMaxArcSteps)));
-}
 
 Hpgl2Reader::Hpgl2Reader(CHpglFile& file) : file_(file) {
     Initialise();
@@ -807,7 +798,7 @@ void Hpgl2Reader::Arc(Point centreUser, double sweep, bool forceDown) {
         return;
     }
     const double radiusPlot = radius * std::max(std::fabs(scale_.x), std::fabs(scale_.y));
-    const int steps = ArcChordSteps(radiusPlot, sweep);
+    const int steps = ArcStepCount(radiusPlot, sweep);
     if (!Room(static_cast<size_t>(steps))) {
         return;
     }

@@ -11,13 +11,6 @@ namespace quorlax {
 
 class CHpglFile;
 
-// Curves become chords within half a plot unit (0.0125 mm) of the true arc, as the importers
-// of other drawing formats make them: an arc of radius R plot units gets
-// ceil(|sweep| / (2 * acos(1 - 0.5 / R))) equal steps, at most kMaxArcSteps.
-inline constexpr double kArcChordTolerance = 0.5;
-inline constexpr int kMaxArcSteps = 1 << 17;
-int ArcChordSteps(double radiusPlot, double sweepRadians);
-
 // The complete HP-GL/2 reading, chosen in place of the program's own scanner (HpglScanner): the
 // same records and limits, with scaling (SC), the scaling points (IP, IR), the window (IW:
 // lines are clipped to it), rotation (RO), absolute and relative plotting (PA, PR, PU and PD

@@ -140,7 +140,7 @@ int CHpglFile::Scan(SettledFile& file) {
         return ReadOpenFailed;
     }
 
-    const bool full = fullReading.value_or(HpglFullReadingChosen());
+    const bool full = fullReading.has_value() ? *fullReading : HpglFullReadingChosen();
     HpglScanner scanner(*this);
     Hpgl2Reader fullReader(*this);
     auto fullStatus = [this](Hpgl2Reader::Result r) {

@@ -1,9 +1,12 @@
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 
 #include "core/app/hpgl_options.h"
 #include "core/app/settings.h"
+#include "core/platform/message.h"
+#include "core/plotfile/chord_steps.h"
 #include "core/plotfile/hpgl2_reader.h"
 #include "core/plotfile/hpgl_file.h"
 #include "core/plotfile/read_failure.h"
@@ -166,12 +169,12 @@ TEST_F(Hpgl2ReaderTest, ChordsStayWithinHalfAPlotUnitAtAnyChordSetting) {
             }
         }
     }
-    ASSERT_EQ(points.size(), static_cast<size_t>(ArcChordSteps(radius, 2.0 * std::numbers::pi)));
+    ASSERT_EQ(points.size(), static_cast<size_t>(ArcStepCount(radius, 2.0 * std::numbers::pi)));
     EXPECT_EQ(points.back(), std::make_pair(radius, 0.0));
     for (size_t k = 1; k < points.size(); ++k) {
         const double mx = (points[k - 1].first + points[k].first) / 2.0;
         const double my = (points[k - 1].second + points[k].second) / 2.0;
-        EXPECT_LE(radius - std::hypot(mx, my), kArcChordTolerance + 1.0) << k;
+        EXPECT_LE(radius - std::hypot(mx, my), kChordTolerance + 1.0) << k;
         EXPECT_LE(std::fabs(std::hypot(points[k].first, points[k].second) - radius), 0.71) << k;
     }
 }
@@ -282,6 +285,21 @@ TEST_F(Hpgl2ReaderTest, OptionChoosesTheReading) {
     CHpglFile commandLine;
     ASSERT_EQ(ReadBytes(dir, bytes, commandLine), ReadOk);
     EXPECT_EQ(RecordText(commandLine), "M 0,0 D 10,10");
+}
+
+// A reading the caller chose leaves hpgl.ini alone: not even a broken one is looked at.
+TEST_F(Hpgl2ReaderTest, ReadingChosenByTheCallerLeavesTheOptionFileUnread) {
+    Settings().AppDir = dir.Path();
+    std::filesystem::create_directory(dir.File(kHpglOptionsFile));
+    std::vector<std::string> notices;
+    const NoticeHandler before = SetNoticeHandler(
+        [&notices](const std::string& text, NoticeLevel) { notices.push_back(text); });
+    CHpglFile file;
+    const int status = Read("PU1,1;PD2,2;", file);
+    SetNoticeHandler(before);
+    Settings().AppDir.clear();
+    EXPECT_EQ(status, ReadOk) << file.failure;
+    EXPECT_TRUE(notices.empty()) << notices.front();
 }
 
 struct HostileCase {
