@@ -209,7 +209,8 @@ CWorkLogTail::~CWorkLogTail() {
 }
 
 bool CWorkLogTail::OpenPath(bool first) {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO or a device put under the log's name never holds the reader.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return false;
     }

@@ -1,8 +1,11 @@
 #include "core/platform/work_log_lines.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -212,6 +215,18 @@ TEST_F(WorkLogTailTest, ReadsAReplacedOrShortenedFileFromItsStart) {
     // Cut short in place.
     test::WriteFile(path, "n\n");
     EXPECT_EQ(tail.ReadNew(), (std::vector<std::string>{"n"}));
+}
+
+TEST_F(WorkLogTailTest, AFifoUnderTheLogsNameNeverHoldsTheReader) {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    // Nobody writes the FIFO: a blocking open would wait for ever, the alarm ends the test.
+    EXPECT_EXIT(
+        {
+            ::alarm(5);
+            CWorkLogTail tail(path);
+            std::exit(tail.ReadNew().empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(WorkLogTailTest, ReadsAtMostTheLimit) {
