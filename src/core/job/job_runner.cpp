@@ -676,8 +676,18 @@ void CJobRunner::OnCancelCommand() {
     Settings().SetPolling(1);
 }
 
+void CJobRunner::HoldStarts() {
+    doc_.Worked().HoldStarts();
+}
+
+void CJobRunner::ReleaseStarts() {
+    doc_.Worked().ReleaseStarts();
+}
+
+CJobRunner::StartHold::StartHold(CJobRunner& runner) : hold_(runner.doc_.Worked()) {}
+
 void CJobRunner::OnMachineReady() {
-    if (JobThreadExists() || Settings().AutoStartWork == 0 || startHolds_ > 0 || starting_ ||
+    if (JobThreadExists() || Settings().AutoStartWork == 0 || starting_ ||
         doc_.Worked().StartsHeld()) {
         return;
     }
