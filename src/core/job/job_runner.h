@@ -220,7 +220,8 @@ class CJobRunner {
     // empty list).
     std::string HoldList(HoldReason why, std::string* heldIn = nullptr);
     bool ReportJobEnd(int doneCode, bool endSeen);
-    bool HoldUnsureCopy(const std::string& page, const std::string& cause);
+    // worked: the page the job was started on, null when it left the list.
+    bool HoldUnsureCopy(const COnePage* worked, const std::string& page, const std::string& cause);
     void ShowFirstPage();
 
     CQuorlaxDoc& doc_;
