@@ -22,10 +22,15 @@
 namespace quorlax {
 namespace {
 
+// The last component of a path.
+std::string FileNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // "name: reason" for a file the add-file sequence refused; the name alone without a reason.
 std::string OpenFailureDetail(const std::string& path, const std::string& why) {
-    const size_t slash = path.find_last_of('/');
-    std::string detail = EscapeText(slash == std::string::npos ? path : path.substr(slash + 1));
+    std::string detail = EscapeText(FileNameOf(path));
     if (!why.empty()) {
         detail += ": " + why;
     }
@@ -85,8 +90,7 @@ void CFrameHandlers::AddReadPlotFile(const std::string& path, PreparedPlotFile f
         box.detail = OpenFailureDetail(path, report.why);
         ShowMessage(box);
     } else if (const std::string notice = ReadNoticeText(report); !notice.empty()) {
-        const size_t slash = path.find_last_of('/');
-        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        const std::string name = FileNameOf(path);
         ShowNotice(ReadNoticeLine(name, notice));
         worklog::FileNotice(name, notice);
     }

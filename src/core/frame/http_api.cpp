@@ -23,6 +23,7 @@
 #include "core/platform/atomic_file.h"
 #include "core/platform/message.h"
 #include "core/platform/work_log.h"
+#include "core/platform/work_log_lines.h"
 #include "core/plotfile/read_status.h"
 
 namespace quorlax {
@@ -180,34 +181,11 @@ std::vector<std::string> HeldFileNames(const std::string& appDir, size_t limit) 
 }
 
 std::vector<std::string> LastLogLines(const std::string& path, size_t count) {
-    std::vector<std::string> lines;
     if (path.empty() || count == 0) {
-        return lines;
+        return {};
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return lines;
-    }
-    struct stat st {};
-    std::string text;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        constexpr off_t kTail = 64 * 1024;
-        const off_t from = st.st_size > kTail ? st.st_size - kTail : 0;
-        text.resize(static_cast<size_t>(st.st_size - from));
-        const ssize_t n = ::pread(fd, text.data(), text.size(), from);
-        text.resize(n > 0 ? static_cast<size_t>(n) : 0);
-        if (from > 0) {
-            // The first line is cut off.
-            const size_t nl = text.find('\n');
-            text.erase(0, nl == std::string::npos ? text.size() : nl + 1);
-        }
-    }
-    ::close(fd);
-    size_t start = 0;
-    for (size_t nl = text.find('\n'); nl != std::string::npos; nl = text.find('\n', start)) {
-        lines.push_back(text.substr(start, nl - start));
-        start = nl + 1;
-    }
+    CWorkLogTail tail(path, 64 * 1024);
+    std::vector<std::string> lines = tail.ReadNew();
     if (lines.size() > count) {
         lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(count));
     }

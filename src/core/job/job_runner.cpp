@@ -566,7 +566,7 @@ bool CJobRunner::ReportJobEnd(int doneCode, bool endSeen) {
         return true;
     }
     if (outcome_.unsure) {
-        return HoldUnsureCopy(page, UnsureCause(outcome_));
+        return HoldUnsureCopy(worked, page, UnsureCause(outcome_));
     }
     if (outcome_.sendResult != 0) {
         // The copy the failed send consumes was never worked: it is kept as one copy.
@@ -608,12 +608,13 @@ bool CJobRunner::ReportJobEnd(int doneCode, bool endSeen) {
 // A copy whose end is unsure is kept apart as the copy of a lost link is: never counted as
 // worked, never merged with pages that certainly were not. When it cannot be kept it stays in
 // the list, and the machine asks on its panel before working it.
-bool CJobRunner::HoldUnsureCopy(const std::string& page, const std::string& cause) {
+bool CJobRunner::HoldUnsureCopy(const COnePage* worked, const std::string& page,
+                                const std::string& cause) {
     worklog::JobEndUnsure(page, cause);
     std::string error;
-    const std::string path = doc_.pages.empty() ? std::string()
-                                                : HoldPages(Settings().AppDir, {{doc_.pages[0], 1}},
-                                                            HoldReason::Unsure, &error);
+    const std::string path =
+        worked == nullptr ? std::string()
+                          : HoldPages(Settings().AppDir, {{worked, 1}}, HoldReason::Unsure, &error);
     const std::string held = UnsureNote(page, cause, path, error);
     worklog::PagesHeld(held);
     ShowNotice(held, NoticeLevel::Warning);
@@ -676,8 +677,18 @@ void CJobRunner::OnCancelCommand() {
     Settings().SetPolling(1);
 }
 
+void CJobRunner::HoldStarts() {
+    doc_.Worked().HoldStarts();
+}
+
+void CJobRunner::ReleaseStarts() {
+    doc_.Worked().ReleaseStarts();
+}
+
+CJobRunner::StartHold::StartHold(CJobRunner& runner) : hold_(runner.doc_.Worked()) {}
+
 void CJobRunner::OnMachineReady() {
-    if (JobThreadExists() || Settings().AutoStartWork == 0 || startHolds_ > 0 || starting_ ||
+    if (JobThreadExists() || Settings().AutoStartWork == 0 || starting_ ||
         doc_.Worked().StartsHeld()) {
         return;
     }

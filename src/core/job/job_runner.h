@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/document/held_jobs.h"
+#include "core/document/worked_page.h"
 
 namespace quorlax {
 
@@ -148,18 +149,16 @@ class CJobRunner {
     void OnMachineReady();
 
     // While one lives, the machine's ready reports start nothing: the operator is being asked
-    // something that may decide about the work (a cancel, a restored job list).
-    void HoldStarts() { ++startHolds_; }
-    void ReleaseStarts() { --startHolds_; }
+    // something that may decide about the work (a cancel, a restored job list). The holds are
+    // the worked page's (WorkedPage::HoldStarts), which the list's own questions take too.
+    void HoldStarts();
+    void ReleaseStarts();
     class StartHold {
       public:
-        explicit StartHold(CJobRunner& runner) : runner_(runner) { runner_.HoldStarts(); }
-        StartHold(const StartHold&) = delete;
-        StartHold& operator=(const StartHold&) = delete;
-        ~StartHold() { runner_.ReleaseStarts(); }
+        explicit StartHold(CJobRunner& runner);
 
       private:
-        CJobRunner& runner_;
+        WorkedPage::StartHold hold_;
     };
 
     // At a clean exit: keeps the pages of the list in a held file, less the copy the machine is
@@ -221,7 +220,8 @@ class CJobRunner {
     // empty list).
     std::string HoldList(HoldReason why, std::string* heldIn = nullptr);
     bool ReportJobEnd(int doneCode, bool endSeen);
-    bool HoldUnsureCopy(const std::string& page, const std::string& cause);
+    // worked: the page the job was started on, null when it left the list.
+    bool HoldUnsureCopy(const COnePage* worked, const std::string& page, const std::string& cause);
     void ShowFirstPage();
 
     CQuorlaxDoc& doc_;
@@ -236,7 +236,6 @@ class CJobRunner {
     std::chrono::steady_clock::time_point jobStart_{};
     // Set when the job was started with the panel confirmation and the machine has not begun it.
     std::atomic<bool> awaitingPanelConfirm_{false};
-    int startHolds_ = 0;
     bool starting_ = false;
     // Set while a refused start's message is open: the list is in its held file already.
     bool refusedHeld_ = false;

@@ -601,6 +601,30 @@ TEST_F(RunnerTest, JobEndingOtherThanNormallyHoldsItsCopyAsUnsure) {
     }
 }
 
+// The unsure copy is the page the job was started on: when that page left the list meanwhile,
+// the page now first (never worked) is not kept as unsure.
+TEST_F(RunnerTest, AnUnsureCopyIsNeverAnotherPage) {
+    test::TempDir appDir;
+    Settings().AppDir = appDir.Path();
+    model.ForceState(kStateReady);
+    Connect();
+    AddLinePage(1);
+    AddLinePage(3);
+    hooked.afterReply = [&](uint8_t code, char*, int) {
+        if (code == CMD_START_NOW) {
+            model.ForceState(kStateMemoryError);
+        }
+    };
+    ASSERT_EQ(runner->StartWork(), 0);
+    doc.DeletePage(0);  // the worked page leaves the list
+    ASSERT_TRUE(RunUntilJobDone());
+    hooked.afterReply = nullptr;
+    ASSERT_TRUE(runner->LastOutcome().unsure);
+    ASSERT_EQ(doc.pages.size(), 1u);
+    EXPECT_EQ(doc.pages[0]->Copies, 3);
+    EXPECT_TRUE(test::FilesIn(appDir.File("held")).empty());
+}
+
 // A cancel the machine answers still working is not confirmed, with a job thread and without.
 TEST_F(RunnerTest, CancelAnsweredStillWorkingIsNotConfirmed) {
     SetDisp().Language = 1;
