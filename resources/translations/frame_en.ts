@@ -221,8 +221,8 @@ Hide window</translation>
         <translation>All file(*.*)</translation>
     </message>
     <message>
-        <source>所有绘图文件(*.plt *.dxf *.svg *.svgz *.pdf *.ai)</source>
-        <translation>All drawings(*.plt *.dxf *.svg *.svgz *.pdf *.ai)</translation>
+        <source>所有绘图文件(*.plt *.dxf *.svg *.svgz *.pdf *.ai *.eps *.ps)</source>
+        <translation>All drawings(*.plt *.dxf *.svg *.svgz *.pdf *.ai *.eps *.ps)</translation>
     </message>
 </context>
 <context>

@@ -378,8 +378,9 @@ class JobRowsTest : public QObject {
         LookAtNextDialog(&look, folder.dir.path(), QStringLiteral("All file(*.*)"));
         frame.RunCommand(kCmdAddPlotFile);
         QVERIFY(look.seen);
-        QCOMPARE(look.shown, (QStringList{"所有绘图文件(*.plt *.dxf *.svg *.svgz *.pdf *.ai)",
-                                          "HP-GL(*.plt)", "All file(*.*)"}));
+        QCOMPARE(look.shown,
+                 (QStringList{"所有绘图文件(*.plt *.dxf *.svg *.svgz *.pdf *.ai *.eps *.ps)",
+                              "HP-GL(*.plt)", "All file(*.*)"}));
         QCOMPARE(look.plotFiles, QStringList{QStringLiteral("a.plt")});
         QCOMPARE(look.allFiles, (QStringList{"README", "a.plt", "b.txt"}));
         QVERIFY(frame.Doc().pages.empty());

@@ -17,6 +17,7 @@
 #include "ui/dialogs/dlg_print_cut.h"
 #include "ui/frame/main_frame.h"
 #include "ui/frame/print_cut_menu.h"
+#include "ui/platform/qt_platform.h"
 #include "ui/views/quorlax_view.h"
 #include "ui_test_support.h"
 
@@ -155,6 +156,20 @@ class PrintCutTest : public QObject {
         bridges.accept();
         QCOMPARE(bridges.Choice().bridges.perCurve, 3);
         QCOMPARE(bridges.Choice().bridges.gapMm, choice.bridges.gapMm);
+    }
+
+    // Each dialog is as wide as its title and the frame's buttons beside it need.
+    void eachDialogFitsItsTitle() {
+        for (int id : {kCmdContourCut, kCmdWeeding, kCmdBridges}) {
+            CDlgPrintCut dialog(id, PrintCutChoice{});
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QVERIFY2(dialog.width() >= TitleBarWidth(dialog),
+                     qPrintable(QStringLiteral("%1: %2 < %3")
+                                    .arg(dialog.windowTitle())
+                                    .arg(dialog.width())
+                                    .arg(TitleBarWidth(dialog))));
+        }
     }
 
     void stickerSheetPicture() {

@@ -10,6 +10,7 @@
 
 #include "core/frame/command_ids.h"
 #include "ui/dialogs/ok_cancel_row.h"
+#include "ui/platform/qt_platform.h"
 
 namespace quorlax {
 
@@ -50,6 +51,8 @@ CDlgPrintCut::CDlgPrintCut(int commandId, const PrintCutChoice& choice, QWidget*
         form->addRow(tr("每条曲线的个数"), count_);
     }
     layout->addLayout(MakeOkCancelRow(this).layout);
+    // The fields alone would size the dialog below its title.
+    setMinimumWidth(TitleBarWidth(*this));
 }
 
 CDlgPrintCut::~CDlgPrintCut() = default;

@@ -186,7 +186,7 @@ void CMainFrame::RefreshWorkCommands() {
 }
 
 QStringList CMainFrame::AddFileFilters() {
-    return {tr("所有绘图文件(*.plt *.dxf *.svg *.svgz *.pdf *.ai)"), tr("HP-GL(*.plt)"),
+    return {tr("所有绘图文件(*.plt *.dxf *.svg *.svgz *.pdf *.ai *.eps *.ps)"), tr("HP-GL(*.plt)"),
             tr("All file(*.*)")};
 }
 
