@@ -19,7 +19,7 @@ struct HttpSettings {
     bool enabled = false;
     int port = kDefaultHttpPort;
     std::string address = "127.0.0.1";
-    // Requests one client may make per minute; more are answered 429.
+    // Requests all clients together may make per minute; more are answered 429.
     int requestsPerMinute = 240;
 };
 

@@ -167,7 +167,7 @@ void FileSetAside(const std::string& name, const std::string& reason, const std:
 
 void FileNotice(const std::string& name, const std::string& notice) {
     Log(PickText("文件 ", "File ") + EscapeText(name) +
-        PickText(" 有未导入的内容：", " left out: ") + notice);
+        PickText(" 有未导入的内容：", " left out: ") + Reason(notice));
 }
 
 void FileNotDeleted(const std::string& name, const std::string& reason) {

@@ -59,9 +59,10 @@ TEST_F(WorkLogTest, ReasonsFromOutsideAreEscapedAsNamesAre) {
     worklog::FileSetAside("a.dxf", "line 3: layer \x1b[2J\x07 unknown: " + EscapeText("b\nc"),
                           "rejected/a.dxf");
     worklog::JobFailed("p", std::string("bad \x1b]0;title\x07 end"), "");
+    worklog::FileNotice("b.svg", "2 text objects not converted: \x1b[31mred");
     WorkLog().Close();
     const std::vector<std::string> lines = Lines(Logged());
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 3u);
     for (const std::string& line : lines) {
         for (const char c : line) {
             EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F) << line;
