@@ -130,6 +130,14 @@ files["rotated.pdf"] = document(
      ("1 0 0 RG 60 10 m 140 10 l S 0 50 m 40 50 l S 30 30 m 80 30 l S "
       "140 60 m 160 70 l 140 80 l S\n", "", "/CropBox [50 0 150 100]")])
 
+# A page framed as drawing programs write it: the y axis turned over by the page's matrix and
+# every coordinate rounded to three decimals, so that the frame's bottom and right edges lie a few
+# thousandths of a point outside the page (200 x 100 mm).
+files["edge_frame.pdf"] = document(
+    [("1 0 0 -1 0 283.464567 cm 0 0 0 RG 0 283.465 m 566.93 283.465 l S "
+      "566.93 283.465 m 566.93 0 l S 0.001 -0.001 m 566.93 -0.001 l S\n", "",
+      "/MediaBox [0 0 566.929134 283.464567]")])
+
 # Clipping paths on a page of 200 x 200 pt: a clip box from 50 to 150 pt with a line across it,
 # a polyline leaving it and one along its bottom edge; inside it a second box (x up to 100) a line
 # is clipped by both; after the graphics state is restored a line is drawn whole; an even-odd clip

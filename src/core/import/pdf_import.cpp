@@ -55,8 +55,8 @@ int32_t TablePenOf(const PdfPath& path, const ColourPenTable& pens) {
 // is cut.
 class BoxClip {
   public:
-    // The box reaches a millionth of a plot unit beyond the crop box: a line drawn along its
-    // edge stays whole whatever the rounding of the transforms that placed it.
+    // The box reaches kPdfPageSlack beyond the crop box, so that a line drawn along its edge
+    // stays whole.
     BoxClip(double width, double height, DrawingSink& sink)
         : width_(width + 2 * kSlack), height_(height + 2 * kSlack), sink_(sink) {}
 
@@ -66,7 +66,7 @@ class BoxClip {
         piece_.clear();
         for (size_t i = 0; i + 1 < points.size(); ++i) {
             const Vec2 p0{points[i].x + kSlack, points[i].y + kSlack};
-            const Vec2 d{points[i + 1].x - p0.x, points[i + 1].y - p0.y};
+            const Vec2 d{points[i + 1].x - points[i].x, points[i + 1].y - points[i].y};
             t0_ = 0.0;
             t1_ = 1.0;
             // Liang and Barsky's test against each side; NaN passes, for the sink to refuse.
@@ -78,10 +78,8 @@ class BoxClip {
                 }
                 continue;
             }
-            const Vec2 a =
-                t0_ == 0.0 ? points[i] : Vec2{points[i].x + t0_ * d.x, points[i].y + t0_ * d.y};
-            const Vec2 b =
-                t1_ == 1.0 ? points[i + 1] : Vec2{points[i].x + t1_ * d.x, points[i].y + t1_ * d.y};
+            const Vec2 a = t0_ == 0.0 ? points[i] : OnBox(points[i], d, t0_);
+            const Vec2 b = t1_ == 1.0 ? points[i + 1] : OnBox(points[i], d, t1_);
             if (!piece_.empty() && (piece_.back().x != a.x || piece_.back().y != a.y) && !Flush()) {
                 return false;
             }
@@ -97,6 +95,14 @@ class BoxClip {
     }
 
   private:
+    // The point where a segment leaves the box: found on the box with its slack, and brought onto
+    // the crop box itself, so that a line crossing the edge ends on the edge.
+    Vec2 OnBox(Vec2 from, Vec2 d, double t) const {
+        const Vec2 p{from.x + t * d.x, from.y + t * d.y};
+        return {std::clamp(p.x, 0.0, width_ - 2 * kSlack),
+                std::clamp(p.y, 0.0, height_ - 2 * kSlack)};
+    }
+
     // Narrows [t0, t1] to where p * t <= q holds; false when nothing of it is left.
     bool Clip(double p, double q) {
         if (p == 0.0) {
@@ -123,7 +129,7 @@ class BoxClip {
         return ok;
     }
 
-    static constexpr double kSlack = 1e-6;
+    static constexpr double kSlack = kPdfPageSlack;
 
     double width_;
     double height_;

@@ -357,8 +357,11 @@ class PathCollector : public OutputDev {
             }
         }
         // The curve lies within its control points: a path all of whose points lie outside the
-        // crop box is not on the page. NaN compares false and is kept, for the sink to refuse.
-        const bool outside = maxX < 0.0 || maxY < 0.0 || minX > width_ || minY > height_;
+        // crop box (and its slack) is not on the page. NaN compares false and is kept, for the
+        // sink to refuse.
+        const double slack = kPdfPageSlack;
+        const bool outside =
+            maxX < -slack || maxY < -slack || minX > width_ + slack || minY > height_ + slack;
         return !path.subpaths.empty() && !outside && (clip_ == nullptr || !clip_->Empty());
     }
 

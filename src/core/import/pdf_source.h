@@ -19,6 +19,13 @@ namespace quorlax {
 
 // One subpath in plot units; curve[i] is true where point i is a control point of a cubic
 // Bezier curve (two in a row, before the curve's end point).
+// How far beyond the crop box, in plot units, a drawing still counts as on the page: half a plot
+// unit keeps a line drawn along the page's edge whole whatever the rounding of the transforms that
+// placed it and of the producer that wrote it (three decimals of a point, as drawing programs
+// write them, are 0.007 plot units; two are 0.07), and lets in nothing that shows outside the
+// page.
+inline constexpr double kPdfPageSlack = 0.5;
+
 struct PdfSubpath {
     std::vector<Vec2> points;
     std::vector<bool> curve;

@@ -188,6 +188,21 @@ TEST_F(PdfImportTest, RotationAndCropBoxPlaceThePage) {
                                                    {{Plot(100), Plot(75)}, {Plot(90), Plot(80)}}}));
 }
 
+TEST_F(PdfImportTest, AFrameAlongThePageEdgeComesInWhole) {
+    // The frame's lines lie up to 0.007 plot units outside the page, as drawing programs round
+    // them: each comes in whole, to the page's corners.
+    const Imported r = ImportFixture("pdf/edge_frame.pdf");
+    ASSERT_EQ(r.status, 0) << r.failure;
+    ASSERT_EQ(r.pages.size(), 1u);
+    std::vector<std::vector<PlotPoint>> drawn;
+    for (const auto& c : r.pages[0]->Curves) {
+        drawn.push_back(PointsOf(*c));
+    }
+    // The right edge starts where the bottom one ends and joins it.
+    EXPECT_EQ(drawn, (std::vector<std::vector<PlotPoint>>{
+                         {{0, 0}, {8000, 0}, {8000, 0}, {8000, 4000}}, {{0, 4000}, {8000, 4000}}}));
+}
+
 TEST_F(PdfImportTest, PathsAreCutOnlyInsideTheirClippingPaths) {
     const Imported r = ImportFixture("pdf/clipped.pdf");
     ASSERT_EQ(r.status, 0) << r.failure;
