@@ -1,6 +1,8 @@
 // One drawing of 200,000 short lines (a cut-out sheet, hatching) written as HP-GL, as a DXF of
-// about 6 MB and as SVG, each read into the job list by the add-file sequence. The HP-GL run is
-// the reference: the importers are measured against it in the same run (aim: within 3 times).
+// about 6 MB, as SVG and as PDF (one page, its content stream in millimetre units as drawing
+// programs scale theirs), each read into the job list by the add-file sequence. The HP-GL run is
+// the reference: the importers are measured against it in the same run (aim: within 3 times; the
+// PDF reader within the SVG reader's time).
 // The libraries' own parse of the same bytes, with nothing done with what they find, is the
 // floor under each importer.
 #include <benchmark/benchmark.h>
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/document/quorlax_doc.h"
 
@@ -21,7 +24,32 @@ namespace {
 
 constexpr int kLines = 200000;
 
-enum class Format { Hpgl, Dxf, Svg };
+enum class Format { Hpgl, Dxf, Svg, Pdf };
+
+// A one-page PDF of 200 x 200 mm around the content stream, with its cross-reference table.
+std::string PdfDocument(const std::string& content) {
+    std::string out = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    auto object = [&](const std::string& body) {
+        offsets.push_back(out.size());
+        out += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 566.93 566.93] /Contents 4 0 R >>");
+    object("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+           "\nendstream");
+    const size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    char entry[32];
+    for (size_t offset : offsets) {
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        out += entry;
+    }
+    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return out;
+}
 
 // The same lines in each format: whole millimetres from 0 to 199, one step of at most 3 mm.
 std::string MakeDrawing(Format format) {
@@ -33,6 +61,8 @@ std::string MakeDrawing(Format format) {
         out +=
             "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200mm\" height=\"200mm\" "
             "viewBox=\"0 0 200 200\"><g stroke=\"#000\" fill=\"none\">\n";
+    } else if (format == Format::Pdf) {
+        out += "0 0 0 RG 2.834646 0 0 2.834646 0 0 cm\n";
     } else {
         out += "IN;SP1;";
     }
@@ -52,6 +82,8 @@ std::string MakeDrawing(Format format) {
         } else if (format == Format::Svg) {
             // SVG's Y runs down from the top of the 200 mm drawing.
             n = std::snprintf(buf, sizeof buf, "<path d=\"M%d %dl%d %d\"/>\n", x, 200 - y, dx, -dy);
+        } else if (format == Format::Pdf) {
+            n = std::snprintf(buf, sizeof buf, "%d %d m %d %d l S\n", x, y, x + dx, y + dy);
         } else {
             n = std::snprintf(buf, sizeof buf, "PU%d,%d;PD%d,%d;", x * 40, y * 40, (x + dx) * 40,
                               (y + dy) * 40);
@@ -61,14 +93,14 @@ std::string MakeDrawing(Format format) {
     out += format == Format::Dxf   ? "0\nENDSEC\n0\nEOF\n"
            : format == Format::Svg ? "</g></svg>\n"
                                    : "";
-    return out;
+    return format == Format::Pdf ? PdfDocument(out) : out;
 }
 
 const std::string& DrawingPath(Format format) {
-    static std::string paths[3];
+    static std::string paths[4];
     std::string& path = paths[static_cast<int>(format)];
     if (path.empty()) {
-        static const char* const kExt[] = {".plt", ".dxf", ".svg"};
+        static const char* const kExt[] = {".plt", ".dxf", ".svg", ".pdf"};
         path = "/tmp/quorlax-import-bench-" + std::to_string(::getpid()) +
                kExt[static_cast<int>(format)];
         const std::string bytes = MakeDrawing(format);
@@ -139,6 +171,7 @@ void BM_Libxml2ParseOnly(benchmark::State& state) {
 BENCHMARK_CAPTURE(BM_AddDrawing, hpgl, Format::Hpgl)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_AddDrawing, dxf, Format::Dxf)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_AddDrawing, svg, Format::Svg)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_AddDrawing, pdf, Format::Pdf)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DxflibParseOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Libxml2ParseOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
