@@ -1,5 +1,6 @@
 // The add-file sequence (read, build pages, normalise, split) on the generated plot files of
-// generated_plot.h (long polylines, 200,000 short ones and 20,000 labels), and the page split
+// generated_plot.h (long polylines, 200,000 short ones and 20,000 labels), against the least a
+// reader must do with the same file (read it and convert every number in it), and the page split
 // alone on a page of a million points.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -15,30 +16,39 @@
 namespace {
 
 using quorlax::CQuorlaxDoc;
-using quorlax::bench::BM_ReadFileBytes;
+using quorlax::bench::BM_ScanFileNumbers;
 using quorlax::bench::PlotShape;
 
-BENCHMARK_CAPTURE(BM_ReadFileBytes, long, PlotShape::LongPolylines)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ReadFileBytes, short, PlotShape::ShortPolylines)
+BENCHMARK_CAPTURE(BM_ScanFileNumbers, long, PlotShape::LongPolylines)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScanFileNumbers, short, PlotShape::ShortPolylines)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScanFileNumbers, labels, PlotShape::Labels)->Unit(benchmark::kMillisecond);
 
-// Argument: the page length setting in mm (0: no split).
+// Argument: the page length setting in mm (0: no split). Counters: the scan of the same file
+// measured first (scan_ms) and how many times that the add takes (x_of_scan).
 void BM_AddPlotFile(benchmark::State& state, PlotShape shape) {
     quorlax::bench::UseFontFiles();
     quorlax::Settings().PLTFilePageLen = static_cast<int>(state.range(0));
     const std::string& path = quorlax::bench::PlotFilePath(shape);
+    const double scanMs = quorlax::bench::ScanFileNumbersMs(path);
     size_t pages = 0;
+    double addMs = 0;
     for (auto _ : state) {
+        const double start = quorlax::bench::WallMs();
         CQuorlaxDoc doc;
         if (doc.AddPlotFile(path, quorlax::AfterRead::Keep) != 0) {
             state.SkipWithError("read failed");
             return;
         }
+        addMs += quorlax::bench::WallMs() - start;
         pages = doc.pages.size();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             quorlax::bench::FileSize(path));
     state.counters["pages"] = static_cast<double>(pages);
+    state.counters["scan_ms"] = scanMs;
+    state.counters["x_of_scan"] = addMs / static_cast<double>(state.iterations()) / scanMs;
 }
 BENCHMARK_CAPTURE(BM_AddPlotFile, long, PlotShape::LongPolylines)
     ->Arg(0)
@@ -75,7 +85,11 @@ void BM_RecoveryCopy(benchmark::State& state) {
             benchmark::DoNotOptimize(bytes);
         }
     }
+    if (toDisk) {
+        bytes = static_cast<size_t>(quorlax::bench::FileSize(path));
+    }
     std::remove(path.c_str());
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 BENCHMARK(BM_RecoveryCopy)->ArgName("toDisk")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "core/app/settings.h"
@@ -203,30 +204,65 @@ inline int64_t FileSize(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
 }
 
-// Reads the whole file and nothing more: the reference that the reading benchmarks are
-// measured against in the same run.
-inline int64_t ReadFileBytes(const std::string& path) {
+// Reads the whole file and converts every number in it, the least a reader of the file must
+// do: the reference that reading and adding a plot file are measured against. Returns the sum
+// of the numbers (so that nothing is left out) and counts them.
+inline int64_t ScanFileNumbers(const std::string& path, int64_t& numbers) {
     static char buffer[64000];
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return 0;
     }
-    int64_t bytes = 0;
+    int64_t sum = 0;
+    int64_t value = 0;
+    bool inNumber = false;
     ssize_t n;
     while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
-        bytes += n;
+        for (ssize_t i = 0; i < n; ++i) {
+            const unsigned digit = static_cast<unsigned char>(buffer[i]) - '0';
+            if (digit < 10) {
+                value = value * 10 + digit;
+                inNumber = true;
+            } else if (inNumber) {
+                sum += value;
+                ++numbers;
+                value = 0;
+                inNumber = false;
+            }
+        }
     }
     ::close(fd);
-    return bytes;
+    return inNumber ? sum + value : sum;
 }
 
-inline void BM_ReadFileBytes(benchmark::State& state, PlotShape shape) {
-    const std::string& path = PlotFilePath(shape);
-    int64_t bytes = 0;
-    for (auto _ : state) {
-        bytes += ReadFileBytes(path);
+// Milliseconds on the monotonic clock.
+inline double WallMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The reference of the reading benchmarks: the file's numbers scanned, in milliseconds.
+inline double ScanFileNumbersMs(const std::string& path) {
+    int64_t numbers = 0;
+    ScanFileNumbers(path, numbers);  // the file in the page cache, as the read finds it
+    const double start = WallMs();
+    constexpr int kRuns = 3;
+    for (int i = 0; i < kRuns; ++i) {
+        benchmark::DoNotOptimize(ScanFileNumbers(path, numbers));
     }
-    state.SetBytesProcessed(bytes);
+    return (WallMs() - start) / kRuns;
+}
+
+inline void BM_ScanFileNumbers(benchmark::State& state, PlotShape shape) {
+    const std::string& path = PlotFilePath(shape);
+    int64_t numbers = 0;
+    for (auto _ : state) {
+        numbers = 0;
+        benchmark::DoNotOptimize(ScanFileNumbers(path, numbers));
+    }
+    state.SetBytesProcessed(state.iterations() * FileSize(path));
+    state.counters["numbers"] = static_cast<double>(numbers);
 }
 
 }  // namespace quorlax::bench

@@ -48,6 +48,13 @@ void BM_EthBulk(benchmark::State& state) {
     server.Stop();
 }
 // From a small page to the largest stream the program sends (600000 records, 7.2 MB).
-BENCHMARK(BM_EthBulk)->Arg(1000)->Arg(100000)->Arg(600000)->Unit(benchmark::kMillisecond);
+// Wall-clock time: the sender mostly waits for the machine's acknowledgements, so its CPU time
+// would make the link look faster than it is.
+BENCHMARK(BM_EthBulk)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(600000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -1,9 +1,9 @@
 // Read + BuildPages on generated plot files of three shapes: long polylines with pen changes, page
 // breaks and a few labels (nearly 8,000,000 bytes), 200,000 short polylines of 5 points (about
 // 6.5 MB), the shape of text, hatching and CAD exports, and 20,000 labels (about 700 KB). The
-// reference in the same run reads the file's bytes and nothing more. QUORLAX_BENCH_PLT_OUT=<prefix>
-// keeps the files (see generated_plot.h). Also what the stroke fonts cost each read, and the
-// same files read with the complete HP-GL/2 reading (full).
+// reference in the same run reads the file and converts every number in it, the least a reader
+// must do. QUORLAX_BENCH_PLT_OUT=<prefix> keeps the files (see generated_plot.h). Also what the
+// stroke fonts cost each read, and the same files read with the complete HP-GL/2 reading (full).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -19,7 +19,7 @@
 
 namespace {
 
-using quorlax::bench::BM_ReadFileBytes;
+using quorlax::bench::BM_ScanFileNumbers;
 using quorlax::bench::PlotShape;
 
 void BM_ReadAndBuildPages(benchmark::State& state, PlotShape shape, bool full = false) {
@@ -77,7 +77,7 @@ void BM_SharedStrokeFonts(benchmark::State& state) {
 }
 BENCHMARK(BM_SharedStrokeFonts)->ArgName("changed")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_CAPTURE(BM_ReadFileBytes, long, PlotShape::LongPolylines)
+BENCHMARK_CAPTURE(BM_ScanFileNumbers, long, PlotShape::LongPolylines)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_ReadAndBuildPages, long, PlotShape::LongPolylines)
@@ -86,7 +86,7 @@ BENCHMARK_CAPTURE(BM_ReadAndBuildPages, long, PlotShape::LongPolylines)
 BENCHMARK_CAPTURE(BM_ReadAndBuildPages, long_full, PlotShape::LongPolylines, true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(BM_ReadFileBytes, short, PlotShape::ShortPolylines)
+BENCHMARK_CAPTURE(BM_ScanFileNumbers, short, PlotShape::ShortPolylines)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_ReadAndBuildPages, short, PlotShape::ShortPolylines)
@@ -95,7 +95,7 @@ BENCHMARK_CAPTURE(BM_ReadAndBuildPages, short, PlotShape::ShortPolylines)
 BENCHMARK_CAPTURE(BM_ReadAndBuildPages, short_full, PlotShape::ShortPolylines, true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(BM_ReadFileBytes, labels, PlotShape::Labels)
+BENCHMARK_CAPTURE(BM_ScanFileNumbers, labels, PlotShape::Labels)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_ReadAndBuildPages, labels, PlotShape::Labels)

@@ -76,8 +76,7 @@ struct Fixture {
 };
 
 Fixture& Shared() {
-    static Fixture fixture;
-    return fixture;
+    return bench::WidgetFixture<Fixture>();
 }
 
 // Milliseconds of one full redraw of the view (page, worked part), painted on screen.

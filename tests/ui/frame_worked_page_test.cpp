@@ -214,7 +214,7 @@ class FrameWorkedPageTest : public QObject {
         QVERIFY(bench.frame.Doc().pages[0]->Curves.empty());
         const std::string added = Settings().AppDir + "added.plt";
         QVERIFY(WritePlot(added));
-        QCOMPARE(bench.frame.Handlers().OpenPlotFile(added, false), 0);
+        QCOMPARE(bench.frame.Handlers().OpenPlotFile(added), 0);
         QCOMPARE(bench.List().size(), size_t{3});
         QVERIFY(bench.JobEnds());
         QCOMPARE(bench.List().size(), size_t{2});

@@ -1,7 +1,6 @@
 #include "core/frame/frame_handlers.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "core/app/settings.h"
 #include "core/document/held_jobs.h"
@@ -52,14 +51,8 @@ void TellScanEvent(const ScanEvent& e) {
 CFrameHandlers::CFrameHandlers(CQuorlaxDoc& doc, CJobRunner& runner, FrameViews& views)
     : doc_(doc), runner_(runner), views_(views), tell_(TellScanEvent) {}
 
-int CFrameHandlers::OpenPlotFile(const std::string& path, bool deleteAfter) {
+int CFrameHandlers::OpenPlotFile(const std::string& path) {
     const int status = doc_.AddPlotFile(path, AfterRead::Keep);
-    if (status > 0) {
-        return status;  // not opened now: left where it is
-    }
-    if (deleteAfter) {
-        std::remove(path.c_str());
-    }
     if (status == 0) {
         views_.ShowJobList();
     }
@@ -177,7 +170,7 @@ void CFrameHandlers::TestPlotCommand(int commandId) {
     }
     HoldReplacedPages();
     doc_.ReplaceUnworkedPages({});
-    if (OpenPlotFile(path, false) != 0) {
+    if (OpenPlotFile(path) != 0) {
         views_.ShowJobList();  // the list was cleared either way
     }
 }

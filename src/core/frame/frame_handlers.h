@@ -48,9 +48,10 @@ class CFrameHandlers {
   public:
     CFrameHandlers(CQuorlaxDoc& doc, CJobRunner& runner, FrameViews& views);
 
-    // Adds one plot file: pages added and views refreshed on a read, the file deleted after a
-    // read or a rejection when deleteAfter is set. Returns the reader's status.
-    int OpenPlotFile(const std::string& path, bool deleteAfter);
+    // Adds one plot file, which stays where it is: pages added and views refreshed on a read.
+    // Returns the reader's status. (Automatic work takes the data directory's files through the
+    // intake instead, which deletes a read file and sets a refused one aside.)
+    int OpenPlotFile(const std::string& path);
 
     // 261 with the chosen file, empty when the operator cancelled. With a reader the file is
     // read beside the window and added when its turn comes.

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/frame/command_ids.h"
+
 namespace quorlax {
 
 // The path a saved job list gets: ".plt" is appended unless the file's name is longer than four
@@ -17,11 +19,11 @@ struct TestPlotEntry {
     const char* name;
     int commandId;
 };
-inline constexpr TestPlotEntry kTestPlots[] = {{"10x10.plt", 32701},
-                                               {"20x20.plt", 32702},
-                                               {"30x30.plt", 32700},
-                                               {"40x40.plt", 32703},
-                                               {"50x50.plt", 32704}};
+inline constexpr TestPlotEntry kTestPlots[] = {{"10x10.plt", kCmdTestPlot10},
+                                               {"20x20.plt", kCmdTestPlot20},
+                                               {"30x30.plt", kCmdTestPlot30},
+                                               {"40x40.plt", kCmdTestPlot40},
+                                               {"50x50.plt", kCmdTestPlot50}};
 
 inline constexpr const char* kManualChinese = "平板喷切参数说明.pdf";
 inline constexpr const char* kManualEnglish = "User Manual for Parameter.pdf";

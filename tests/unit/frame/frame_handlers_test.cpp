@@ -55,31 +55,30 @@ class FrameHandlersTest : public test::SettingsTest {
     test::MessageRecorder messages;
 };
 
-TEST_F(FrameHandlersTest, OpenPlotFileDeletesReadAndRejectedFilesButKeepsUnopenedOnes) {
+// A read file and a refused one both stay: the data directory's files, which automatic work
+// deletes or sets aside, come through the intake (DataDirScanTest).
+TEST_F(FrameHandlersTest, OpenPlotFileAddsReadFilesAndLeavesEveryFileWhereItIs) {
     struct Case {
         const char* fixture;
-        bool deleteAfter;
         int status;
-        bool fileStays;
         size_t pages;
         int refreshes;
     };
     const Case cases[] = {
-        {"plt/square.plt", false, 0, true, 1, 1},
-        {"plt/square.plt", true, 0, false, 1, 1},
-        {"plt/nine_bytes.plt", true, -2, false, 0, 0},
-        {"plt/df1.plt", false, -3, true, 0, 0},
+        {"plt/square.plt", 0, 1, 1},
+        {"plt/nine_bytes.plt", -2, 0, 0},
+        {"plt/df1.plt", -3, 0, 0},
     };
     for (const Case& c : cases) {
         doc.DeleteAllPages();
         views.shown = 0;
         const std::string path = Copy(c.fixture, "in.plt");
-        EXPECT_EQ(handlers.OpenPlotFile(path, c.deleteAfter), c.status) << c.fixture;
-        EXPECT_EQ(FileExists(path), c.fileStays) << c.fixture;
+        EXPECT_EQ(handlers.OpenPlotFile(path), c.status) << c.fixture;
+        EXPECT_TRUE(FileExists(path)) << c.fixture;
         EXPECT_EQ(doc.pages.size(), c.pages) << c.fixture;
         EXPECT_EQ(views.shown, c.refreshes) << c.fixture;
     }
-    EXPECT_EQ(handlers.OpenPlotFile(dir.File("missing.plt"), true), 1);
+    EXPECT_EQ(handlers.OpenPlotFile(dir.File("missing.plt")), 1);
     EXPECT_TRUE(messages.Texts().empty());
 }
 
