@@ -4,7 +4,8 @@
 The document (the last argument, the drawing program's own SVG) is written as plain SVG, without
 the editor's own elements and attributes, into a new private folder under the temporary
 directory, and handed to Quorlax as `quorlax FILE` (a running window takes it over and adds it
-as the add-file command adds a file). The document itself is given back unchanged on standard
+as the add-file command adds a file; with none running, that program becomes the window, and the
+effect returns without waiting for it). The document itself is given back unchanged on standard
 output. QUORLAX names another program to run than `quorlax` from PATH.
 """
 
@@ -23,6 +24,9 @@ EDITOR_NAMESPACES = (
 SVG_NS = "http://www.w3.org/2000/svg"
 SODIPODI_DOCNAME = "{http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd}docname"
 MAX_INPUT_BYTES = 8000000  # Quorlax's readers take no more
+# A running window takes the file over at once; a program still running after this long has
+# become the window itself.
+HANDOVER_SECONDS = 3.0
 
 
 def _is_editor(tag):
@@ -79,10 +83,24 @@ def send(path, program=None):
     with os.fdopen(fd, "wb") as out:
         out.write(plain)
     program = program or os.environ.get("QUORLAX") or "quorlax"
-    # A list, never a shell: the file's name cannot change what runs.
-    result = subprocess.run([program, target], stdin=subprocess.DEVNULL, check=False)
-    if result.returncode != 0:
-        raise RuntimeError("%s ended with status %d" % (program, result.returncode))
+    # What Quorlax says goes to a log beside the drawing, never to the drawing program: text on
+    # an effect's error output stops the drawing program with a message box. Quorlax runs in a
+    # session of its own, so that a window it starts outlives the effect.
+    log_path = os.path.join(folder, "quorlax.log")
+    with open(log_path, "wb") as log:
+        # A list, never a shell: the file's name cannot change what runs.
+        process = subprocess.Popen([program, target], stdin=subprocess.DEVNULL, stdout=log,
+                                   stderr=log, start_new_session=True)
+    try:
+        status = process.wait(timeout=HANDOVER_SECONDS)
+    except subprocess.TimeoutExpired:
+        # No window was running: this one is the window now, and has the drawing.
+        return target
+    if status != 0:
+        with open(log_path, "rb") as log:
+            said = log.read()[-2000:].decode("utf-8", "replace").strip()
+        raise RuntimeError("%s ended with status %d%s" % (program, status,
+                                                          (": " + said) if said else ""))
     return target
 
 

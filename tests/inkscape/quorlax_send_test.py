@@ -6,6 +6,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import xml.etree.ElementTree as ET
 
@@ -34,7 +35,9 @@ class SendToQuorlax(unittest.TestCase):
         # The stand-in records the file it was given and a copy of what it held.
         self.fake = os.path.join(self.dir.name, "fake-quorlax")
         with open(self.fake, "w") as f:
-            f.write('#!/bin/sh\nprintf "%%s\\n" "$@" > "%s"\ncat "$1" > "%s.svg"\nexit ${FAKE_STATUS:-0}\n'
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$@" > "%s"\ncat "$1" > "%s.svg"\n'
+                    'echo "a warning of the toolkit" >&2\n'
+                    'sleep ${FAKE_SECONDS:-0}\nexit ${FAKE_STATUS:-0}\n'
                     % (self.record, self.record))
         os.chmod(self.fake, stat.S_IRWXU)
         self.document = os.path.join(self.dir.name, "input.svg")
@@ -69,10 +72,25 @@ class SendToQuorlax(unittest.TestCase):
         self.assertIsNotNone(rect)
         self.assertEqual(rect.get("width"), "30")
 
+    def test_what_quorlax_says_stays_away_from_the_drawing_program(self):
+        # Text on the effect's error output would stop the drawing program with a message box.
+        result = self.run_script()
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stderr, b"")
+
+    def test_a_window_started_by_the_effect_does_not_hold_it(self):
+        # No window runs: the program given the file is the window and keeps running.
+        started = time.monotonic()
+        result = self.run_script(FAKE_SECONDS="8")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertLess(time.monotonic() - started, 7)
+        self.assertTrue(os.path.exists(self.record))
+
     def test_a_failing_or_missing_program_is_reported(self):
         failed = self.run_script(FAKE_STATUS="3")
         self.assertEqual(failed.returncode, 1)
         self.assertIn(b"status 3", failed.stderr)
+        self.assertIn(b"a warning of the toolkit", failed.stderr)
         self.assertEqual(failed.stdout, b"")
         missing = self.run_script(QUORLAX=os.path.join(self.dir.name, "none"))
         self.assertEqual(missing.returncode, 1)

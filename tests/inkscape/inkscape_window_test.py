@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""Send to Quorlax run by the drawing program itself: its command line, with the extension
+installed in a user profile of the test's own, runs the effect on a document, and the drawing
+arrives in the running window (offscreen) as a page of the job list, read through the window's
+own status API on loopback.
+
+    inkscape_window_test.py BUILD_DIR SOURCE_DIR
+
+Exits 77 (skipped) when the drawing program or xvfb-run is missing: the program registers its
+extensions' effects only with its window, which needs a display.
+"""
+
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+SKIP = 77
+DOCUMENT = """<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg"
+     xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape"
+     xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd"
+     width="120mm" height="60mm" viewBox="0 0 120 60" sodipodi:docname="from-the-editor.svg">
+  <sodipodi:namedview id="view" inkscape:zoom="1"/>
+  <g inkscape:groupmode="layer" inkscape:label="Cut" id="layer1">
+    <rect x="10" y="10" width="100" height="40" style="fill:none;stroke:#ff0000"/>
+  </g>
+</svg>
+"""
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def main():
+    build, source = sys.argv[1], sys.argv[2]
+    missing = [tool for tool in ("inkscape", "xvfb-run") if not shutil.which(tool)]
+    if missing:
+        print("SKIP: missing " + ", ".join(missing) + " (scripts/install-deps brings them)")
+        return SKIP
+    with tempfile.TemporaryDirectory() as scratch:
+        home = os.path.join(scratch, "home")
+        extensions = os.path.join(home, ".config", "inkscape", "extensions")
+        os.makedirs(extensions)
+        for name in ("quorlax_send.inx", "quorlax_send.py"):
+            shutil.copy(os.path.join(source, "resources", "inkscape", name), extensions)
+        app = os.path.join(scratch, "app")
+        os.makedirs(app)
+        http_port = free_port()
+        with open(os.path.join(app, "setting.ini"), "w") as f:
+            f.write("[Para]\nConnectViaNet=1\nMachineIP=16777343\n")
+        with open(os.path.join(app, "http.ini"), "w") as f:
+            f.write(f"[Http]\nEnabled=1\nPort={http_port}\nRequestsPerMinute=100000\n")
+        document = os.path.join(scratch, "drawing.svg")
+        with open(document, "w") as f:
+            f.write(DOCUMENT)
+        # No machine: the window's link points at a loopback port nothing listens on.
+        env = dict(os.environ, HOME=home, QUORLAX_APPDIR=app + "/", QT_QPA_PLATFORM="offscreen",
+                   QUORLAX_MACHINE_PORT=str(free_port()), QUORLAX_LOOPBACK_ONLY="1",
+                   QUORLAX=os.path.join(build, "bin", "quorlax"))
+        window = subprocess.Popen([env["QUORLAX"]], env=env, stdout=subprocess.PIPE,
+                                  stderr=subprocess.STDOUT)
+        try:
+            token_file = os.path.join(app, "http-token")
+
+            def jobs():
+                with open(token_file) as f:
+                    token = f.read()[:64]
+                request = urllib.request.Request(f"http://127.0.0.1:{http_port}/api/jobs",
+                                                 headers={"Authorization": "Bearer " + token})
+                with urllib.request.urlopen(request, timeout=5) as answer:
+                    return json.load(answer)
+
+            deadline = time.time() + 30
+            while True:
+                try:
+                    before = jobs()
+                    break
+                except OSError:
+                    if time.time() > deadline or window.poll() is not None:
+                        print("FAIL: the window's status API did not come up")
+                        return 1
+                    time.sleep(0.2)
+            if before["pages"]:
+                print("FAIL: the job list is not empty at the start: %s" % before)
+                return 1
+            editor = subprocess.run(
+                ["xvfb-run", "-a", "inkscape", "--with-gui", "--batch-process",
+                 "--actions=select-all;org.quorlax.send.noprefs", document],
+                env=env, capture_output=True, timeout=180)
+            deadline = time.time() + 30
+            while not jobs()["pages"]:
+                if time.time() > deadline:
+                    print("FAIL: no page arrived; the drawing program said:\n" +
+                          editor.stderr.decode(errors="replace")[-2000:])
+                    return 1
+                time.sleep(0.2)
+            pages = jobs()["pages"]
+            names = [p["name"] for p in pages]
+            if len(pages) != 1 or not names[0].startswith("from-the-editor.svg"):
+                print("FAIL: the window's list holds %s" % names)
+                return 1
+            if pages[0]["size"] != "100*40":
+                print("FAIL: the page is %s mm, the drawing's rectangle 100*40" % pages[0]["size"])
+                return 1
+            print("inkscape: the drawing arrived in the window as %s (%s mm)"
+                  % (names[0], pages[0]["size"]))
+            return 0
+        finally:
+            window.terminate()
+            try:
+                window.wait(15)
+            except subprocess.TimeoutExpired:
+                window.kill()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
