@@ -11,10 +11,12 @@
 #include <cstring>
 
 #include "core/document/quorlax_doc.h"
-#include "core/model/page_ops.h"
+#include "core/frame/command_ids.h"
+#include "core/frame/view_commands.h"
 #include "core/view/page_zoom.h"
 #include "core/view/view_geometry.h"
 #include "core/view/view_selection.h"
+#include "ui/widgets/control_id.h"
 
 namespace quorlax {
 
@@ -28,14 +30,6 @@ constexpr double kZoomOut = 0.8;
 constexpr int kLegendInset = 8;
 constexpr int kLegendPad = 6;
 constexpr int kLegendSample = 22;
-
-void SetSelectedTool(COnePage& page, int32_t tool) {
-    for (auto& curve : page.Curves) {
-        if (curve->Selected) {
-            curve->ToolType = tool;
-        }
-    }
-}
 
 // The legend's rows: pen, half cut and full cut.
 constexpr const char* kLegendTexts[] = {QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "绘图"),
@@ -65,7 +59,7 @@ void CQuorlaxView::CreateActions() {
     };
     // Menu 152 in its order; the texts after the tab name the keys of the main window.
     const Item items[] = {
-        {kCmdAlignDirections, QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "优化方向\t(&O)")},
+        {kCmdOptimiseDirection, QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "优化方向\t(&O)")},
         {kCmdReverse, QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "反向\t(&F)")},
         {kCmdToPen, QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "转换成绘图")},
         {kCmdToFullCut, QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "转换成全刀\t(Ctrl+F)")},
@@ -80,8 +74,7 @@ void CQuorlaxView::CreateActions() {
     menu_->setObjectName(QStringLiteral("menu%1").arg(kMenuView));
     auto makeAction = [this](int id, const QString& text) {
         auto* action = new QAction(text, this);
-        action->setObjectName(QStringLiteral("command%1").arg(id));
-        action->setProperty("commandId", id);
+        TagCommand(action, id);
         connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
         actions_[id] = action;
         return action;
@@ -488,70 +481,9 @@ void CQuorlaxView::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void CQuorlaxView::RunCommand(int id) {
-    if (id == kCmdSplitAtCorners) {
-        // Works on the first page of the list, whatever page is shown.
-        if (!doc_.pages.empty()) {
-            CQuorlaxDoc::OperatorStep step(doc_);
-            SplitAtCorners(*doc_.EditPage(0), kSplitCornerTurn);
-            update();
-        }
-        return;
+    if (ResolvePage() != nullptr && RunViewCommand(doc_, id, static_cast<size_t>(currentPage_))) {
+        Redraw();
     }
-    if (ResolvePage() == nullptr) {
-        return;
-    }
-    CQuorlaxDoc::OperatorStep step(doc_);
-    CQuorlaxDoc::PageEdit edit = doc_.EditPage(static_cast<size_t>(currentPage_));
-    COnePage* page = &*edit;
-    switch (id) {
-        case kCmdAlignDirections:
-            if (!AlignDirections(*page)) {
-                edit.Discard();
-                return;
-            }
-            break;
-        case kCmdReverse:
-            for (auto& curve : page->Curves) {
-                if (curve->Selected) {
-                    curve->Reverse();
-                }
-            }
-            break;
-        case kCmdToPen:
-            SetSelectedTool(*page, ToolPen);
-            GroupByTool(*page, true);
-            break;
-        case kCmdToFullCut:
-            SetSelectedTool(*page, ToolFullCut);
-            GroupByTool(*page, false);
-            break;
-        case kCmdToHalfCut:
-            SetSelectedTool(*page, ToolHalfCut);
-            GroupByTool(*page, false);
-            break;
-        case kCmdDeleteSelected:
-            DeleteSelected(*page);
-            break;
-        case kCmdDeletePenCurves:
-            DeletePenCurves(*page);
-            break;
-        case kCmdDeleteCutCurves:
-            DeleteCutCurves(*page);
-            break;
-        case kCmdAllToPen:
-            for (auto& curve : page->Curves) {
-                curve->ToolType = ToolPen;
-            }
-            break;
-        case kCmdSmoothCurves:
-            SmoothCutCurves(*page);
-            break;
-        default:
-            edit.Discard();
-            return;
-    }
-    edit.End();
-    Redraw();
 }
 
 }  // namespace quorlax

@@ -20,18 +20,6 @@ class COnePage;
 class CQuorlaxView : public QWidget {
     Q_OBJECT
   public:
-    // Command numbers of the view (each QAction carries its number as property "commandId").
-    static constexpr int kCmdAlignDirections = 1123;
-    static constexpr int kCmdReverse = 1110;
-    static constexpr int kCmdToPen = 1106;
-    static constexpr int kCmdToFullCut = 1107;
-    static constexpr int kCmdToHalfCut = 1108;
-    static constexpr int kCmdDeleteSelected = 1109;
-    static constexpr int kCmdDeletePenCurves = 1111;
-    static constexpr int kCmdDeleteCutCurves = 1112;
-    static constexpr int kCmdAllToPen = 1114;
-    static constexpr int kCmdSmoothCurves = 1122;
-    static constexpr int kCmdSplitAtCorners = 1119;
     // The right-button menu's resource number (object name "menu152").
     static constexpr int kMenuView = 152;
     // A left drag longer than this (pixels, either direction) selects by rectangle.
@@ -55,11 +43,13 @@ class CQuorlaxView : public QWidget {
     void Redraw();
     int CurrentPage() const { return currentPage_; }
 
-    // The view's commands by number (1106..1114, 1119, 1122, 1123); nullptr for any other.
+    // The view's commands by number (1106..1114, 1119, 1122, 1123; see ViewCommands); nullptr
+    // for any other.
     QAction* CommandAction(int id) const;
     // The right-button menu (menu 152).
     QMenu* ContextMenu() const { return menu_; }
-    // Runs a view command by number; unknown numbers do nothing.
+    // Runs a view command by number on the page shown (RunViewCommand) and repaints when it
+    // changed the page; unknown numbers do nothing.
     void RunCommand(int id);
 
     // The head's cross-hair and the worked part of the first page (the one a job works).
