@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <map>
 
+#include "core/view/view_state.h"
 #include "ui/views/head_overlay.h"
 #include "ui/views/view_renderer.h"
 
@@ -42,6 +43,11 @@ class CQuorlaxView : public QWidget {
     // Repaints at once.
     void Redraw();
     int CurrentPage() const { return currentPage_; }
+    // Where the view looks: its size as of the last fit, its zoom and pan.
+    const ViewState& View() const { return view_; }
+    // Zooms by factor keeping the plot point under pixel (x, y) in place (a wheel step), and
+    // repaints.
+    void ZoomAt(int x, int y, double factor);
 
     // The view's commands by number (1106..1114, 1119, 1122, 1123; see ViewCommands); nullptr
     // for any other.
@@ -97,7 +103,8 @@ class CQuorlaxView : public QWidget {
     // The device pixels per view pixel the buffer is drawn at, and the mapping for it.
     double BufferRatio() const;
     QSize BufferSize() const;
-    const CSetDisp& BufferDisp() const;
+    // The view mapped for the buffer's pixels.
+    ViewState BufferView() const;
     // Sets the scale and offsets to the operator's last choice (pageZoom_).
     void ApplyZoom();
     // The rectangle of the buffer, in view pixels, that holds the buffer pixels r.
@@ -126,8 +133,7 @@ class CQuorlaxView : public QWidget {
     BufferState state_;
     // The shown page's curve bounds as of the last full drawing, for the pan strips.
     std::vector<CurveBox> boxes_;
-    // The display settings mapped for the buffer's pixels (BufferDisp).
-    mutable CSetDisp bufferDisp_;
+    ViewState view_;
     // The device pixel ratio the renderer's digits were made for (0: not made yet).
     double glyphRatio_ = 0.0;
     // The operator's last choice of zoom, kept over a resize: the page zoomed, or the table.
