@@ -62,7 +62,6 @@ struct Fixture {
 
     Fixture() {
         ResetSettings();
-        FitToView(SetDisp(), kWidth, kHeight);
         doc.AppendPage(bench::MakeDensePage());
         view = std::make_unique<CQuorlaxView>(doc);
         view->resize(kWidth, kHeight);

@@ -32,9 +32,15 @@ const COnePage& SharedPage() {
     return *page;
 }
 
+// The view fitted to the whole table, as the widget's own is at first.
+ViewState& FittedView() {
+    static ViewState view;
+    return view;
+}
+
 void FitDisplay() {
     ResetSettings();
-    FitToView(SetDisp(), kWidth, kHeight);
+    FitToView(SetDisp(), FittedView(), kWidth, kHeight);
 }
 
 // The reference: every curve through QPainter::drawPolyline, 1-pixel pens, no anti-aliasing.
@@ -52,7 +58,7 @@ void DrawPolylineReference(QImage& image, const COnePage& page) {
         }
         polygon.resize(static_cast<int>(curve->Points.size()));
         for (size_t i = 0; i < curve->Points.size(); ++i) {
-            const ScreenPoint s = MapToScreen(disp, curve->Points[i].x, curve->Points[i].y);
+            const ScreenPoint s = MapToScreen(FittedView(), curve->Points[i].x, curve->Points[i].y);
             polygon.setPoint(static_cast<int>(i), s.x, s.y);
         }
         painter.drawPolyline(polygon);
@@ -131,7 +137,8 @@ void BM_FullRedrawAtFit(benchmark::State& state) {
     CViewRenderer renderer;
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     RunAgainstReference(state, [&] {
-        renderer.Render(image, image.rect(), SetDisp(), &SharedPage(), {state.range(0) != 0, true});
+        renderer.Render(image, image.rect(), SetDisp(), FittedView(), &SharedPage(),
+                        {state.range(0) != 0, true});
     });
 }
 BENCHMARK(BM_FullRedrawAtFit)
@@ -165,7 +172,7 @@ void BM_PanStep(benchmark::State& state) {
     Settings().DisplaySequence = 1;
     // Zoomed in a little, as the operator does before panning.
     for (int i = 0; i < static_cast<int>(state.range(0)); ++i) {
-        ZoomAt(SetDisp(), kWidth / 2, kHeight / 2, 1.25);
+        f.view->ZoomAt(kWidth / 2, kHeight / 2, 1.25);
     }
     f.view->Redraw();
     QPoint at(900, 500);
@@ -197,7 +204,7 @@ void BM_RectSelectWholePage(benchmark::State& state) {
     const COnePage& page = *f.doc.pages[0];
     RunAgainstReference(state, [&] {
         ClearSelection(page);
-        RectSelect(SetDisp(), page, 0, 0, kWidth, kHeight, false);
+        RectSelect(f.view->View(), page, 0, 0, kWidth, kHeight, false);
     });
 }
 BENCHMARK(BM_RectSelectWholePage)->Unit(benchmark::kMillisecond);

@@ -210,7 +210,7 @@ class FrameWorkedPageTest : public QObject {
         QVERIFY(bench.Connect());
         QVERIFY(bench.StartAndWork());
         bench.frame.GraphicView()->ShowPage(0);
-        bench.frame.GraphicView()->CommandAction(CQuorlaxView::kCmdDeleteCutCurves)->trigger();
+        bench.frame.GraphicView()->CommandAction(kCmdDeleteCutCurves)->trigger();
         QVERIFY(bench.frame.Doc().pages[0]->Curves.empty());
         const std::string added = Settings().AppDir + "added.plt";
         QVERIFY(WritePlot(added));

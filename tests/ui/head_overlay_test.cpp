@@ -53,8 +53,8 @@ QPoint HeadOver(const HeadMapping& m, double px, double py, int32_t tool) {
                   static_cast<int>(std::lround(m.originY + oy + (py + m.pageShiftY) * m.yScale)));
 }
 
-QPoint Pixel(double px, double py) {
-    const ScreenPoint s = MapToPixel(SetDisp(), std::llround(px), std::llround(py));
+QPoint Pixel(const ViewState& view, double px, double py) {
+    const ScreenPoint s = MapToPixel(view, std::llround(px), std::llround(py));
     return {s.x, s.y};
 }
 
@@ -161,9 +161,9 @@ class HeadOverlayTest : public QObject {
             }
             view.ShowHead(true, head.x(), head.y());
             const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
-            const QPoint at = Pixel(c.px, c.py);
+            const QPoint at = Pixel(view.View(), c.px, c.py);
             const QRgb marker = CHeadOverlay::kMarkerPixel;
-            QCOMPARE(view.Overlay().MarkerRect(SetDisp()).center(), at);
+            QCOMPARE(view.Overlay().MarkerRect(view.View()).center(), at);
             for (const QPoint d :
                  {QPoint(0, 0), QPoint(-CHeadOverlay::kArm, 0), QPoint(CHeadOverlay::kArm, 0),
                   QPoint(0, CHeadOverlay::kArm), QPoint(0, -CHeadOverlay::kArm)}) {
@@ -181,7 +181,7 @@ class HeadOverlayTest : public QObject {
                  0);
         view.Overlay().SetEnabled(false);
         view.ShowHead(true, 3000, 3000);
-        QVERIFY(view.Overlay().MarkerRect(SetDisp()).isEmpty());
+        QVERIFY(view.Overlay().MarkerRect(view.View()).isEmpty());
     }
 
     // During a job the head is shown on the page being worked, the first: an operator looking
@@ -224,11 +224,11 @@ class HeadOverlayTest : public QObject {
         QTest::qWait(20);
         PaintSpy spy;
         view.installEventFilter(&spy);
-        const QRect before = view.Overlay().MarkerRect(SetDisp());
+        const QRect before = view.Overlay().MarkerRect(view.View());
         const QImage buffer = view.Buffer();
         const QPoint second = HeadOver(m, 26000, 13000, ToolPen);
         view.ShowHead(true, second.x(), second.y());
-        const QRect after = view.Overlay().MarkerRect(SetDisp());
+        const QRect after = view.Overlay().MarkerRect(view.View());
         QTRY_VERIFY(!spy.painted.isEmpty());
         QTest::qWait(20);
         QCOMPARE(spy.painted, QRegion(before) + QRegion(after));
@@ -271,8 +271,9 @@ class HeadOverlayTest : public QObject {
             previous = dimmed;
         }
         // Passed points are dimmed whatever curve or tool they belong to.
-        for (const QPoint p : {Pixel(6000, 2000), Pixel(10000, 8000), Pixel(18000, 2000),
-                               Pixel(24000, 5000), Pixel(38000, 8000)}) {
+        for (const QPoint p : {Pixel(view.View(), 6000, 2000), Pixel(view.View(), 10000, 8000),
+                               Pixel(view.View(), 18000, 2000), Pixel(view.View(), 24000, 5000),
+                               Pixel(view.View(), 38000, 8000)}) {
             QCOMPARE(view.Buffer().pixel(p), dim);
         }
         // A jump back to the first stroke changes nothing.
@@ -298,8 +299,8 @@ class HeadOverlayTest : public QObject {
         const QPoint head = HeadOver(m, 16000, 2000, ToolPen);
         QVERIFY(track->Update(head.x(), head.y()));
         view.ShowHead(true, head.x(), head.y());
-        QCOMPARE(view.Buffer().pixel(Pixel(9000, 2000)), CHeadOverlay::kWorkedPixel);
-        QVERIFY(view.Buffer().pixel(Pixel(23000, 2000)) != CHeadOverlay::kWorkedPixel);
+        QCOMPARE(view.Buffer().pixel(Pixel(view.View(), 9000, 2000)), CHeadOverlay::kWorkedPixel);
+        QVERIFY(view.Buffer().pixel(Pixel(view.View(), 23000, 2000)) != CHeadOverlay::kWorkedPixel);
         // Another page shown: no worked part on it.
         PageList more;
         more.push_back(Page({{{{2000, 2000}, {30000, 2000}}, ToolPen}}));

@@ -172,8 +172,7 @@ class JobFeedbackTest : public QObject {
             const QString remaining = zh ? QStringLiteral("剩余 ") : QStringLiteral("Remaining ");
             QVERIFY2(estimate->text().startsWith(remaining), qPrintable(estimate->text()));
             // Closer, for the picture: the page fills the view's width.
-            ZoomAt(SetDisp(), 0, view->height(), 5.0);
-            view->Redraw();
+            view->ZoomAt(0, view->height(), 5.0);
             QVERIFY(
                 rig.frame.grab().save(Artefact(QStringLiteral("job_in_progress_") +
                                                QString::fromLatin1(language == 0 ? "zh" : "en"))));

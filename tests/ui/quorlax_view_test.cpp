@@ -39,10 +39,11 @@ std::unique_ptr<COnePage> Page(std::vector<CCurve> curves) {
     return page;
 }
 
-QImage Render(const CSetDisp& disp, const COnePage* page, DrawOptions options = {}) {
+// The drawing of the view state with the display settings.
+QImage Render(const ViewState& view, const COnePage* page, DrawOptions options = {}) {
     static CViewRenderer renderer;
-    QImage image(disp.ViewWidth, disp.ViewHeight, QImage::Format_RGB32);
-    renderer.Render(image, image.rect(), disp, page, options);
+    QImage image(view.ViewWidth, view.ViewHeight, QImage::Format_RGB32);
+    renderer.Render(image, image.rect(), SetDisp(), view, page, options);
     return image;
 }
 
@@ -94,9 +95,9 @@ class QuorlaxViewTest : public QObject {
         return *view_;
     }
 
-    // Pixel of plot point p in the current view state.
-    static QPoint Px(PlotPoint p) {
-        const ScreenPoint s = MapToScreen(SetDisp(), p.x, p.y);
+    // Pixel of plot point p in the shown view's current state.
+    QPoint Px(PlotPoint p) const {
+        const ScreenPoint s = MapToScreen(view_->View(), p.x, p.y);
         return {s.x, s.y};
     }
 
@@ -171,8 +172,9 @@ class QuorlaxViewTest : public QObject {
 
     void emptyListIsAllBackground() {
         CSetDisp& disp = SetDisp();
-        FitToView(disp, 300, 200);
-        const QImage image = Render(disp, nullptr);
+        ViewState view;
+        FitToView(disp, view, 300, 200);
+        const QImage image = Render(view, nullptr);
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
                 QCOMPARE(At(image, x, y), 0xFF000000u);
@@ -182,14 +184,15 @@ class QuorlaxViewTest : public QObject {
 
     void frameGridAndToolColours() {
         CSetDisp& disp = SetDisp();
-        FitToView(disp, 1000, 600);
+        ViewState view;
+        FitToView(disp, view, 1000, 600);
         disp.FRColor = 0x123456;
         // A horizontal fill-cut curve (tool 3) and a pen curve (tool 0), both unselected.
         auto page = Page(
             {Curve({{4000, 20000}, {20000, 20000}}, 3), Curve({{4000, 10000}, {20000, 10000}}, 0)});
-        const QImage image = Render(disp, page.get());
-        const ScreenPoint a = MapToScreen(disp, 0, 0);
-        const ScreenPoint b = MapToScreen(disp, 48000, 36000);
+        const QImage image = Render(view, page.get());
+        const ScreenPoint a = MapToScreen(view, 0, 0);
+        const ScreenPoint b = MapToScreen(view, 48000, 36000);
         const uint32_t frame = qRgb(0x56, 0x34, 0x12);
         // Outline from the top-left corner to one pixel inside the bottom-right one.
         QCOMPARE(At(image, a.x - 4, b.y - 4), frame);
@@ -199,11 +202,11 @@ class QuorlaxViewTest : public QObject {
         QCOMPARE(At(image, b.x + 4, a.y + 3), 0xFF000000u);
         QCOMPARE(At(image, a.x - 3, b.y - 3), 0xFF000000u);
         // Grid: 50 mm step; the line at Y 50 mm, away from labels and curves.
-        const ScreenPoint g = MapToScreen(disp, 30000, 2000);
+        const ScreenPoint g = MapToScreen(view, 30000, 2000);
         QCOMPARE(At(image, g.x, g.y), qRgb(20, 60, 60));
         // Tool colours: 3 is a cut (red), 0 a pen (blue).
-        const ScreenPoint cut = MapToScreen(disp, 12000, 20000);
-        const ScreenPoint pen = MapToScreen(disp, 12000, 10000);
+        const ScreenPoint cut = MapToScreen(view, 12000, 20000);
+        const ScreenPoint pen = MapToScreen(view, 12000, 10000);
         QCOMPARE(At(image, cut.x, cut.y), qRgb(255, 0, 0));
         QCOMPARE(At(image, pen.x, pen.y), qRgb(0, 0, 255));
     }
@@ -213,14 +216,15 @@ class QuorlaxViewTest : public QObject {
         // must not be walked one by one.
         auto page = Page({Curve({{0, 0}, {4000, 4000}}, 1)});
         CSetDisp& disp = SetDisp();
+        ViewState view;
         disp.DispSizeX = std::numeric_limits<int>::max();
         disp.DispSizeY = std::numeric_limits<int>::max();
         for (double scale : {0.0, 1e-9, 0.1, 0.5}) {
-            FitToView(disp, 400, 300);
+            FitToView(disp, view, 400, 300);
             if (scale > 0.0) {
-                disp.ViewScale = scale;
+                view.ViewScale = scale;
             }
-            const QImage image = Render(disp, page.get());
+            const QImage image = Render(view, page.get());
             // Some grid pixel inside the display area, right of the labels.
             bool grid = false;
             for (int x = 100; x < 400 && !grid; ++x) {
@@ -234,7 +238,8 @@ class QuorlaxViewTest : public QObject {
 
     void arrowOnSelectedCutCurvesOnly() {
         CSetDisp& disp = SetDisp();
-        FitToView(disp, 1000, 600);
+        ViewState view;
+        FitToView(disp, view, 1000, 600);
         DrawOptions options;
         options.displaySequence = false;
         struct Case {
@@ -246,15 +251,15 @@ class QuorlaxViewTest : public QObject {
             {4, 1, true, true}, {2, 1, true, true}, {1, 1, true, false}, {4, 0, false, false}};
         for (const Case& c : cases) {
             auto page = Page({Curve({{10000, 10000}, {30000, 10000}}, c.tool, c.selected)});
-            const QImage image = Render(disp, page.get(), options);
-            const ScreenPoint s = MapToScreen(disp, 10000, 10000);
+            const QImage image = Render(view, page.get(), options);
+            const ScreenPoint s = MapToScreen(view, 10000, 10000);
             // Inside the arrow, a few pixels ahead of the start and off the line.
             QCOMPARE(At(image, s.x + 6, s.y + 1) == 0xFFFFFFFFu, c.arrow);
             // The square's top edge, three pixels above the start point.
             const uint32_t colour = PixelOf(CurveColor(disp, c.tool));
             QCOMPARE(At(image, s.x - 3, s.y - 3) == colour, c.squares);
             options.displayStartAndDir = false;
-            const QImage without = Render(disp, page.get(), options);
+            const QImage without = Render(view, page.get(), options);
             QCOMPARE(At(without, s.x + 6, s.y + 1) == 0xFFFFFFFFu, false);
             options.displayStartAndDir = true;
         }
@@ -262,7 +267,8 @@ class QuorlaxViewTest : public QObject {
 
     void orderNumbersOnCutCurvesInListOrder() {
         CSetDisp& disp = SetDisp();
-        FitToView(disp, 1000, 600);
+        ViewState view;
+        FitToView(disp, view, 1000, 600);
         // Three cut curves and two pen curves, pens first and between.
         auto page = Page(
             {Curve({{2000, 2000}, {6000, 2000}}, 1), Curve({{8000, 8000}, {12000, 8000}}, 4),
@@ -271,15 +277,15 @@ class QuorlaxViewTest : public QObject {
         DrawOptions on;
         DrawOptions off;
         off.displaySequence = false;
-        const QImage with = Render(disp, page.get(), on);
-        const QImage without = Render(disp, page.get(), off);
+        const QImage with = Render(view, page.get(), on);
+        const QImage without = Render(view, page.get(), off);
 
         CViewRenderer reference;
         const int cutIndices[] = {1, 3, 4};
         QImage expected = without.copy();
         for (int n = 0; n < 3; ++n) {
             const CCurve& c = page->CurveAt(cutIndices[n]);
-            const ScreenPoint p = MapToScreen(disp, (c.MaxX + c.MinX) / 2, (c.MaxY + c.MinY) / 2);
+            const ScreenPoint p = MapToScreen(view, (c.MaxX + c.MinX) / 2, (c.MaxY + c.MinY) / 2);
             // Only around the curve's centre...
             const QImage near = with.copy(p.x - 10, p.y - 10, 60, 40);
             const QImage nearWithout = without.copy(p.x - 10, p.y - 10, 60, 40);
@@ -300,8 +306,6 @@ class QuorlaxViewTest : public QObject {
     }
 
     void piecesAndPanningEqualAFullDrawing() {
-        CSetDisp& disp = SetDisp();
-        FitToView(disp, 700, 500);
         std::vector<CCurve> curves;
         uint32_t seed = 7;
         auto next = [&seed](int n) {
@@ -335,16 +339,16 @@ class QuorlaxViewTest : public QObject {
             QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(view.mapToGlobal(p)),
                              Qt::NoButton, Qt::RightButton, Qt::NoModifier);
             QApplication::sendEvent(&view, &move);
-            QCOMPARE(view.Buffer(), Render(SetDisp(), doc_.pages[0]));
+            QCOMPARE(view.Buffer(), Render(view.View(), doc_.pages[0]));
         }
         QTest::mouseRelease(&view, Qt::RightButton, Qt::NoModifier, steps[5]);
         // Drawing in pieces on one thread gives the pixels of the whole drawn on two.
-        const QImage whole = Render(SetDisp(), doc_.pages[0]);
+        const QImage whole = Render(view.View(), doc_.pages[0]);
         QImage pieces(whole.size(), QImage::Format_RGB32);
         CViewRenderer renderer;
         for (const QRect& r :
              {QRect(0, 0, 700, 137), QRect(0, 137, 311, 363), QRect(311, 137, 389, 363)}) {
-            renderer.Render(pieces, r, SetDisp(), doc_.pages[0], DrawOptions{});
+            renderer.Render(pieces, r, SetDisp(), view.View(), doc_.pages[0], DrawOptions{});
         }
         QCOMPARE(pieces, whole);
         SaveArtefact(whole, QStringLiteral("quorlax_view_panned.png"));
@@ -450,16 +454,16 @@ class QuorlaxViewTest : public QObject {
         QCOMPARE(view.CommandAction(264), nullptr);
 
         // A drag of two pixels pans and opens nothing.
-        const int offsetX = SetDisp().ViewOffsetX;
-        const int offsetY = SetDisp().ViewOffsetY;
+        const int offsetX = view.View().ViewOffsetX;
+        const int offsetY = view.View().ViewOffsetY;
         QTest::mousePress(&view, Qt::RightButton, Qt::NoModifier, QPoint(400, 300));
         QMouseEvent move(QEvent::MouseMove, QPointF(402, 295),
                          QPointF(view.mapToGlobal(QPoint(402, 295))), Qt::NoButton, Qt::RightButton,
                          Qt::NoModifier);
         QApplication::sendEvent(&view, &move);
         QTest::mouseRelease(&view, Qt::RightButton, Qt::NoModifier, QPoint(402, 295));
-        QCOMPARE(SetDisp().ViewOffsetX, offsetX - 2);
-        QCOMPARE(SetDisp().ViewOffsetY, offsetY + 5);
+        QCOMPARE(view.View().ViewOffsetX, offsetX - 2);
+        QCOMPARE(view.View().ViewOffsetY, offsetY + 5);
         QVERIFY(!view.ContextMenu()->isVisible());
         // Press and release within one pixel opens it.
         QTest::mousePress(&view, Qt::RightButton, Qt::NoModifier, QPoint(400, 300));
@@ -474,17 +478,17 @@ class QuorlaxViewTest : public QObject {
         // From the whole table (the small page alone is shown zoomed to it).
         view.FitToView();
         const QPoint cursor(612, 217);
-        const PlotPoint under = MapToPlot(SetDisp(), cursor.x(), cursor.y());
+        const PlotPoint under = MapToPlot(view.View(), cursor.x(), cursor.y());
         struct Case {
             int dy;
             int dx;
             double factor;
         } cases[] = {{120, 0, 1.25}, {1, 0, 1.25}, {-360, 0, 0.8}, {0, 120, 1.0}};
         for (const Case& c : cases) {
-            const double before = SetDisp().ViewScale;
+            const double before = view.View().ViewScale;
             Wheel(&view, cursor, c.dy, c.dx);
-            QCOMPARE(SetDisp().ViewScale, before * c.factor);
-            const ScreenPoint s = MapToScreen(SetDisp(), under.x, under.y);
+            QCOMPARE(view.View().ViewScale, before * c.factor);
+            const ScreenPoint s = MapToScreen(view.View(), under.x, under.y);
             QVERIFY(std::abs(s.x - cursor.x()) <= 1 && std::abs(s.y - cursor.y()) <= 1);
         }
     }

@@ -57,7 +57,7 @@ class ViewHiDpiTest : public QObject {
         QCOMPARE(buffer.devicePixelRatio(), 2.0);
         // One device pixel thin, where the view pixel lies.
         const uint32_t pen = PixelOf(SetDisp().PenColor);
-        const ScreenPoint at = MapToScreen(SetDisp(), 20000, 20000);
+        const ScreenPoint at = MapToScreen(view.View(), 20000, 20000);
         const QList<int> rows = RowsIn(buffer, 2 * at.x, pen);
         QCOMPARE(rows.size(), 1);
         QVERIFY2(std::abs(rows.first() - 2 * at.y) <= 2, qPrintable(QString::number(rows.first())));
@@ -80,14 +80,14 @@ class ViewHiDpiTest : public QObject {
         const QImage panned = view.Buffer().copy();
         view.Redraw();
         QCOMPARE(panned, view.Buffer());
-        const ScreenPoint moved = MapToScreen(SetDisp(), 20000, 20000);
+        const ScreenPoint moved = MapToScreen(view.View(), 20000, 20000);
         QCOMPARE(moved.x, at.x + 37);
 
         // A click picks the curve under the cursor, in view pixels.
         QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(moved.x, moved.y));
         QCOMPARE(doc.pages[0]->Curves[0]->Selected, 1);
         // Its selection squares keep their size on the screen: 12 device pixels high, not 6.
-        const ScreenPoint first = MapToPixel(SetDisp(), 2000, 20000);
+        const ScreenPoint first = MapToPixel(view.View(), 2000, 20000);
         int tallest = 0;
         for (int x = 2 * first.x - 9; x <= 2 * first.x - 3; ++x) {
             tallest = std::max<int>(tallest, RowsIn(view.Buffer(), x, pen).size());

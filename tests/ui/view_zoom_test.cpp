@@ -45,11 +45,9 @@ void ClickRow(CMyListView& list, int row) {
 
 // The scale of the whole table fitted into the view.
 double FittedScale(const CQuorlaxView& view) {
-    CSetDisp disp;
-    disp.DispSizeX = SetDisp().DispSizeX;
-    disp.DispSizeY = SetDisp().DispSizeY;
-    FitToView(disp, view.width(), view.height());
-    return disp.ViewScale;
+    ViewState fitted;
+    FitToView(SetDisp(), fitted, view.width(), view.height());
+    return fitted.ViewScale;
 }
 
 bool HasColour(const QImage& image, const QRect& area, uint32_t pixel) {
@@ -83,36 +81,36 @@ class ViewZoomTest : public QObject {
 
         ClickRow(list, 0);
         QCOMPARE(view.CurrentPage(), 0);
-        QVERIFY2(SetDisp().ViewScale > 8 * fitted,
-                 qPrintable(QString::number(SetDisp().ViewScale)));
+        QVERIFY2(view.View().ViewScale > 8 * fitted,
+                 qPrintable(QString::number(view.View().ViewScale)));
         // The page fills the view, centred.
-        const ScreenPoint a = MapToScreen(SetDisp(), 4000, 4000);
+        const ScreenPoint a = MapToScreen(view.View(), 4000, 4000);
         // The page's right edge: the last rectangle ends a thirtieth of the width short.
-        const ScreenPoint b = MapToScreen(SetDisp(), 6000 - 2000 / 30, 6000);
+        const ScreenPoint b = MapToScreen(view.View(), 6000 - 2000 / 30, 6000);
         QVERIFY(a.x >= 0 && b.x < view.width() && b.y >= 0 && a.y < view.height());
         QVERIFY(std::abs((a.x + b.x) / 2 - view.width() / 2) <= 1);
         QVERIFY(std::abs((a.y + b.y) / 2 - view.height() / 2) <= 1);
         QVERIFY(a.y - b.y > view.height() * 3 / 4);
         // A resize keeps the zoom on the page.
         frame.resize(1100, 760);
-        QTRY_VERIFY(SetDisp().ViewScale > 8 * FittedScale(view));
+        QTRY_VERIFY(view.View().ViewScale > 8 * FittedScale(view));
 
         ClickRow(list, 1);
         QCOMPARE(view.CurrentPage(), 1);
-        QCOMPARE(SetDisp().ViewScale, FittedScale(view));
-        QCOMPARE(SetDisp().ViewOffsetX, -20);
-        QCOMPARE(SetDisp().ViewOffsetY, 0);
+        QCOMPARE(view.View().ViewScale, FittedScale(view));
+        QCOMPARE(view.View().ViewOffsetX, -20);
+        QCOMPARE(view.View().ViewOffsetY, 0);
 
         // The commands: zoom to page on the big page, the whole table on the small one.
         frame.CommandAction(kCmdZoomToPage)->trigger();
-        QVERIFY(SetDisp().ViewScale > FittedScale(view));
+        QVERIFY(view.View().ViewScale > FittedScale(view));
         ClickRow(list, 0);
         QTest::keyClick(&view, Qt::Key_0, Qt::ControlModifier);
-        QCOMPARE(SetDisp().ViewScale, FittedScale(view));
+        QCOMPARE(view.View().ViewScale, FittedScale(view));
         QCOMPARE(frame.CommandAction(kCmdZoomToPage)->shortcut(),
                  QKeySequence(Qt::CTRL | Qt::Key_9));
         QTest::keyClick(&view, Qt::Key_9, Qt::ControlModifier);
-        QVERIFY(SetDisp().ViewScale > 8 * FittedScale(view));
+        QVERIFY(view.View().ViewScale > 8 * FittedScale(view));
     }
 
     void theLegendShowsTheToolColoursTheCurvesAreDrawnIn() {
@@ -172,7 +170,7 @@ class ViewZoomTest : public QObject {
         QVERIFY(uitest::IntakeSettles(frame.Handlers()));
         QVERIFY(!frame.Doc().pages.empty());
         ClickRow(*frame.JobList(), 0);
-        QVERIFY(SetDisp().ViewScale > 2 * FittedScale(*frame.GraphicView()));
+        QVERIFY(frame.GraphicView()->View().ViewScale > 2 * FittedScale(*frame.GraphicView()));
         QTest::qWait(20);
         const QString dir = QStringLiteral(QUORLAX_ARTEFACTS_DIR);
         QDir().mkpath(dir);

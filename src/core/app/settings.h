@@ -85,7 +85,8 @@ class CSettings {
     std::string PrepareDataDir();
 };
 
-// The process-wide display settings.
+// The process-wide display settings. Where the graphic view looks (its size, zoom and pan) is the
+// view's own (core/view/view_state.h).
 class CSetDisp {
   public:
     uint32_t BGColor = 0x000000;
@@ -93,11 +94,6 @@ class CSetDisp {
     uint32_t PenColor = 0xFF0000;
     uint32_t FcColor = 0x0000FF;
     uint32_t HcColor = 0x00FFFF;
-    int ViewWidth = 0;
-    int ViewHeight = 400;
-    int ViewOffsetX = 0;
-    int ViewOffsetY = 0;
-    double ViewScale = 0.01;
     int DispSizeX = 1200;
     int DispSizeY = 900;
     // Read by worker threads when they pick a message text.

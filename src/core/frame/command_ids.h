@@ -2,8 +2,9 @@
 
 namespace quorlax {
 
-// The main window's command numbers. Every command is a QAction carrying its number, so code and
-// tests find a command by it.
+// Every command number of the program, one line each, in numeric order: the main window's, the
+// job list's and the graphic view's. Every command is a QAction carrying its number (and named
+// "cmd" and its number), so code and tests find a command by it.
 inline constexpr int kCmdAddPlotFile = 261;
 inline constexpr int kCmdSaveList = 262;
 inline constexpr int kCmdMachineParams = 263;
@@ -21,13 +22,21 @@ inline constexpr int kCmdListDelete = 1102;
 inline constexpr int kCmdListClear = 1103;
 inline constexpr int kCmdListMoveToFront = 1104;
 inline constexpr int kCmdListCopies = 1105;
+// The graphic view's editing commands (its right-button menu, and the split at corners).
+inline constexpr int kCmdToPen = 1106;
 inline constexpr int kCmdToFullCut = 1107;
 inline constexpr int kCmdToHalfCut = 1108;
+inline constexpr int kCmdDeleteSelected = 1109;
 inline constexpr int kCmdReverse = 1110;
+inline constexpr int kCmdDeletePenCurves = 1111;
+inline constexpr int kCmdDeleteCutCurves = 1112;
+inline constexpr int kCmdAllToPen = 1114;
 inline constexpr int kCmdLanguageChinese = 1117;
 inline constexpr int kCmdLanguageEnglish = 1118;
+inline constexpr int kCmdSplitAtCorners = 1119;
 inline constexpr int kCmdConnectUsb = 1120;
 inline constexpr int kCmdConnectNet = 1121;
+inline constexpr int kCmdSmoothCurves = 1122;
 inline constexpr int kCmdOptimiseDirection = 1123;
 // Added commands: the held jobs (opened like a job-list archive) and the work log.
 inline constexpr int kCmdHeldJobs = 1130;

@@ -195,7 +195,7 @@ void CPageRenderer::SetGlyphs(const DigitMasks& labelGlyphs, const DigitMasks& o
 }
 
 void CPageRenderer::Render(const PixelImage& image, PixelRect clip, const CSetDisp& disp,
-                           const COnePage* page, const DrawOptions& options,
+                           const ViewState& view, const COnePage* page, const DrawOptions& options,
                            const std::vector<CurveBox>* boxes) {
     clip.left = std::max(clip.left, 0);
     clip.top = std::max(clip.top, 0);
@@ -205,7 +205,7 @@ void CPageRenderer::Render(const PixelImage& image, PixelRect clip, const CSetDi
         return;
     }
     Canvas cv{image.bits, image.stride, clip.left, clip.top, clip.right, clip.bottom};
-    DrawBase(cv, disp, page, options.pixelRatio);
+    DrawBase(cv, disp, view, page, options.pixelRatio);
     if (page == nullptr) {
         return;
     }
@@ -213,14 +213,15 @@ void CPageRenderer::Render(const PixelImage& image, PixelRect clip, const CSetDi
     const int64_t pixels = static_cast<int64_t>(clip.right - clip.left) * (clip.bottom - clip.top);
     if (pixels < kParallelArea || count < kParallelCurves ||
         std::thread::hardware_concurrency() < 2) {
-        DrawCurves(cv, disp, *page, options, boxes, 0, count, 1);
+        DrawCurves(cv, disp, view, *page, options, boxes, 0, count, 1);
         return;
     }
-    DrawCurvesInTwo(cv, image, disp, *page, options, boxes);
+    DrawCurvesInTwo(cv, image, disp, view, *page, options, boxes);
 }
 
 void CPageRenderer::DrawCurvesInTwo(Canvas& cv, const PixelImage& image, const CSetDisp& disp,
-                                    const COnePage& page, const DrawOptions& options,
+                                    const ViewState& view, const COnePage& page,
+                                    const DrawOptions& options,
                                     const std::vector<CurveBox>* boxes) {
     // Left unfilled here: the worker clears just the clip before it draws.
     if (layerWidth_ != image.width || layerHeight_ != image.height) {
@@ -239,10 +240,10 @@ void CPageRenderer::DrawCurvesInTwo(Canvas& cv, const PixelImage& image, const C
         for (size_t i = 0; i < split; ++i) {
             number += IsCutClass(page.CurveAt(i).ToolType) ? 1 : 0;
         }
-        DrawCurves(top, disp, page, options, boxes, split, count, number);
+        DrawCurves(top, disp, view, page, options, boxes, split, count, number);
     });
     try {
-        DrawCurves(cv, disp, page, options, boxes, 0, split, 1);
+        DrawCurves(cv, disp, view, page, options, boxes, 0, split, 1);
     } catch (...) {
         // The worker draws on this frame's data: it must be done before the data goes.
         try {
@@ -270,23 +271,24 @@ int MarkPixels(int pixels, double ratio) {
     return static_cast<int>(std::lround(pixels * std::min(ratio, 16.0)));
 }
 
-void CPageRenderer::DrawBase(Canvas& cv, const CSetDisp& disp, const COnePage* page,
-                             double ratio) const {
+void CPageRenderer::DrawBase(Canvas& cv, const CSetDisp& disp, const ViewState& view,
+                             const COnePage* page, double ratio) const {
     FillRect(cv, cv.clipLeft, cv.clipTop, cv.clipRight, cv.clipBottom, PixelOf(disp.BGColor));
     if (page == nullptr) {
         return;
     }
-    const ScreenPoint a = MapToPixel(disp, 0, 0);
-    const ScreenPoint b = MapToPixel(disp, DisplayUnitsX(disp), DisplayUnitsY(disp));
+    const ScreenPoint a = MapToPixel(view, 0, 0);
+    const ScreenPoint b = MapToPixel(view, DisplayUnitsX(disp), DisplayUnitsY(disp));
     const int gap = MarkPixels(4, ratio);
     DrawRectOutline(cv, ScreenPoint{a.x - gap, a.y + gap}, ScreenPoint{b.x + gap, b.y - gap},
                     PixelOf(disp.FRColor));
-    DrawGrid(cv, disp, ratio);
+    DrawGrid(cv, disp, view, ratio);
 }
 
-void CPageRenderer::DrawCurves(Canvas& cv, const CSetDisp& disp, const COnePage& page,
-                               const DrawOptions& options, const std::vector<CurveBox>* boxes,
-                               size_t first, size_t last, int number) const {
+void CPageRenderer::DrawCurves(Canvas& cv, const CSetDisp& disp, const ViewState& view,
+                               const COnePage& page, const DrawOptions& options,
+                               const std::vector<CurveBox>* boxes, size_t first, size_t last,
+                               int number) const {
     const auto& curves = page.Curves;
     if (boxes != nullptr && boxes->size() != curves.size()) {
         boxes = nullptr;
@@ -295,14 +297,14 @@ void CPageRenderer::DrawCurves(Canvas& cv, const CSetDisp& disp, const COnePage&
     // widened by what a curve draws around its points (the arrow reaches 15 pixels), is taken
     // into plot units once, generously, so that each box costs four comparisons.
     const bool skipByBox =
-        boxes != nullptr && disp.ViewScale > 0.0 && std::isfinite(disp.ViewScale);
+        boxes != nullptr && view.ViewScale > 0.0 && std::isfinite(view.ViewScale);
     const int kReach = MarkPixels(18, options.pixelRatio);
     double windowMinX = 0, windowMaxX = 0, windowMinY = 0, windowMaxY = 0;
     if (skipByBox) {
-        const double scale = disp.ViewScale;
-        windowMinX = std::floor((cv.clipLeft - kReach - 20.0 + disp.ViewOffsetX) / scale) - 2;
-        windowMaxX = std::ceil((cv.clipRight + kReach - 20.0 + disp.ViewOffsetX) / scale) + 2;
-        const double base = disp.ViewHeight - 30.0 - disp.ViewOffsetY;
+        const double scale = view.ViewScale;
+        windowMinX = std::floor((cv.clipLeft - kReach - 20.0 + view.ViewOffsetX) / scale) - 2;
+        windowMaxX = std::ceil((cv.clipRight + kReach - 20.0 + view.ViewOffsetX) / scale) + 2;
+        const double base = view.ViewHeight - 30.0 - view.ViewOffsetY;
         windowMinY = std::floor((base - cv.clipBottom - kReach) / scale) - 2;
         windowMaxY = std::ceil((base - cv.clipTop + kReach) / scale) + 2;
     }
@@ -328,11 +330,11 @@ void CPageRenderer::DrawCurves(Canvas& cv, const CSetDisp& disp, const COnePage&
                       box.minY <= windowMaxY;
         }
         if (visible) {
-            DrawCurve(cv, disp, curve, options, points);
+            DrawCurve(cv, disp, view, curve, options, points);
         }
         if (options.displaySequence && IsCutClass(curve.ToolType)) {
             const ScreenPoint c =
-                MapToPixel(disp, (static_cast<int64_t>(curve.MaxX) + curve.MinX) / 2,
+                MapToPixel(view, (static_cast<int64_t>(curve.MaxX) + curve.MinX) / 2,
                            (static_cast<int64_t>(curve.MaxY) + curve.MinY) / 2);
             // Format only numbers that may reach the clip (at most 10 digits of ~30 pixels).
             if (c.x - textMargin < cv.clipRight &&
@@ -347,25 +349,26 @@ void CPageRenderer::DrawCurves(Canvas& cv, const CSetDisp& disp, const COnePage&
     }
 }
 
-void CPageRenderer::DrawGrid(Canvas& cv, const CSetDisp& disp, double ratio) const {
+void CPageRenderer::DrawGrid(Canvas& cv, const CSetDisp& disp, const ViewState& view,
+                             double ratio) const {
     auto mark = [ratio](int pixels) { return MarkPixels(pixels, ratio); };
-    const GridLayout grid = ComputeGridLayout(disp);
+    const GridLayout grid = ComputeGridLayout(disp, view);
     const int64_t unit = static_cast<int64_t>(grid.step) * 40;
-    const double step = static_cast<double>(unit) * disp.ViewScale;
+    const double step = static_cast<double>(unit) * view.ViewScale;
     const int labelHeight = labelGlyphs_.Height();
     char text[24];
 
     // Y labels and horizontal lines: positions run upwards with k.
-    auto rowOf = [&](int64_t k) { return MapToPixel(disp, 0, k * unit).y; };
-    const int x0 = MapToPixel(disp, 0, 0).x;
+    auto rowOf = [&](int64_t k) { return MapToPixel(view, 0, k * unit).y; };
+    const int x0 = MapToPixel(view, 0, 0).x;
     ForVisibleIndices(0, grid.ny, -step, rowOf, cv.clipTop + mark(8) - labelHeight - mark(8),
                       cv.clipBottom + mark(8) + mark(8), [&](int64_t k, int row) {
                           FormatNumber(k * grid.step, 3, text);
                           labelGlyphs_.Draw(cv, x0 - mark(36), row - mark(8), text, kLabelPixel);
                       });
     // X labels on every second line.
-    auto columnOf = [&](int64_t k) { return MapToPixel(disp, 2 * k * unit, 0).x; };
-    const int y0 = MapToPixel(disp, 0, 0).y;
+    auto columnOf = [&](int64_t k) { return MapToPixel(view, 2 * k * unit, 0).x; };
+    const int y0 = MapToPixel(view, 0, 0).y;
     ForVisibleIndices(0, grid.nx / 2, 2 * step, columnOf, cv.clipLeft - mark(200),
                       cv.clipRight + mark(20), [&](int64_t k, int column) {
                           FormatNumber(2 * k * grid.step, 3, text);
@@ -373,21 +376,22 @@ void CPageRenderer::DrawGrid(Canvas& cv, const CSetDisp& disp, double ratio) con
                       });
 
     // Lines: all horizontal ones share their ends, all vertical ones theirs.
-    const int right = MapToPixel(disp, DisplayUnitsX(disp), 0).x;
-    const int top = MapToPixel(disp, 0, DisplayUnitsY(disp)).y;
+    const int right = MapToPixel(view, DisplayUnitsX(disp), 0).x;
+    const int top = MapToPixel(view, 0, DisplayUnitsY(disp)).y;
     auto hline = [&](int64_t, int row) {
         DrawLine(cv, ScreenPoint{x0, row}, ScreenPoint{right, row}, kGridPixel);
     };
     auto vline = [&](int64_t, int column) {
         DrawLine(cv, ScreenPoint{column, y0}, ScreenPoint{column, top}, kGridPixel);
     };
-    auto lineColumn = [&](int64_t k) { return MapToPixel(disp, k * unit, 0).x; };
+    auto lineColumn = [&](int64_t k) { return MapToPixel(view, k * unit, 0).x; };
     ForVisibleIndices(1, grid.ny - 1, -step, rowOf, cv.clipTop, cv.clipBottom, hline);
     ForVisibleIndices(1, grid.nx - 1, step, lineColumn, cv.clipLeft, cv.clipRight, vline);
 }
 
-void CPageRenderer::DrawCurve(Canvas& cv, const CSetDisp& disp, const CCurve& curve,
-                              const DrawOptions& options, std::vector<ScreenPoint>& points) const {
+void CPageRenderer::DrawCurve(Canvas& cv, const CSetDisp& disp, const ViewState& view,
+                              const CCurve& curve, const DrawOptions& options,
+                              std::vector<ScreenPoint>& points) const {
     const auto& pts = curve.Points;
     if (pts.empty()) {
         return;
@@ -396,7 +400,7 @@ void CPageRenderer::DrawCurve(Canvas& cv, const CSetDisp& disp, const CCurve& cu
     if (points.size() < pts.size()) {
         points.resize(pts.size());
     }
-    MapToPixels(disp, pts.data(), pts.size(), points.data());
+    MapToPixels(view, pts.data(), pts.size(), points.data());
     ScreenPoint previous = points[0];
     for (size_t i = 1; i < pts.size(); ++i) {
         const ScreenPoint s = points[i];
@@ -447,7 +451,7 @@ void CPageRenderer::DrawCurve(Canvas& cv, const CSetDisp& disp, const CCurve& cu
         square(points[i]);
     }
     for (size_t i = 1; i < pts.size(); ++i) {
-        square(MapToPixel(disp, (static_cast<int64_t>(pts[i - 1].x) + pts[i].x) / 2,
+        square(MapToPixel(view, (static_cast<int64_t>(pts[i - 1].x) + pts[i].x) / 2,
                           (static_cast<int64_t>(pts[i - 1].y) + pts[i].y) / 2));
     }
     if (options.displayStartAndDir && IsCutClass(curve.ToolType) && pts.size() >= 2) {

@@ -91,24 +91,26 @@ class CPageRenderer {
     // Draws everything that falls into clip (cut to the image); page may be null (empty job
     // list). With boxes (MeasureCurves of the page as it stands), curves wholly outside the
     // clip are skipped without mapping their points.
-    void Render(const PixelImage& image, PixelRect clip, const CSetDisp& disp, const COnePage* page,
-                const DrawOptions& options, const std::vector<CurveBox>* boxes = nullptr);
+    void Render(const PixelImage& image, PixelRect clip, const CSetDisp& disp,
+                const ViewState& view, const COnePage* page, const DrawOptions& options,
+                const std::vector<CurveBox>* boxes = nullptr);
 
   private:
     // Background, and with a page the frame, grid and labels.
-    void DrawBase(Canvas& cv, const CSetDisp& disp, const COnePage* page, double ratio) const;
+    void DrawBase(Canvas& cv, const CSetDisp& disp, const ViewState& view, const COnePage* page,
+                  double ratio) const;
     // Curves first..last-1, the first cut curve among them numbered number.
-    void DrawCurves(Canvas& cv, const CSetDisp& disp, const COnePage& page,
+    void DrawCurves(Canvas& cv, const CSetDisp& disp, const ViewState& view, const COnePage& page,
                     const DrawOptions& options, const std::vector<CurveBox>* boxes, size_t first,
                     size_t last, int number) const;
-    void DrawGrid(Canvas& cv, const CSetDisp& disp, double ratio) const;
+    void DrawGrid(Canvas& cv, const CSetDisp& disp, const ViewState& view, double ratio) const;
     // points is a buffer reused from curve to curve.
-    void DrawCurve(Canvas& cv, const CSetDisp& disp, const CCurve& curve,
+    void DrawCurve(Canvas& cv, const CSetDisp& disp, const ViewState& view, const CCurve& curve,
                    const DrawOptions& options, std::vector<ScreenPoint>& points) const;
     // Draws the curves' second half on the worker onto a transparent layer while this thread
     // draws the first half, then lays the layer over: the pixels of one pass in list order.
     void DrawCurvesInTwo(Canvas& cv, const PixelImage& image, const CSetDisp& disp,
-                         const COnePage& page, const DrawOptions& options,
+                         const ViewState& view, const COnePage& page, const DrawOptions& options,
                          const std::vector<CurveBox>* boxes);
 
     DigitMasks labelGlyphs_;

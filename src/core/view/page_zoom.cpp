@@ -42,8 +42,8 @@ bool IsSmallPage(const CSetDisp& disp, const PageBox& box) {
     return 4 * w < DisplayUnitsX(disp) && 4 * h < DisplayUnitsY(disp);
 }
 
-void ZoomToBox(CSetDisp& disp, const PageBox& box, int width, int height) {
-    FitToView(disp, width, height);
+void ZoomToBox(const CSetDisp& disp, ViewState& view, const PageBox& box, int width, int height) {
+    FitToView(disp, view, width, height);
     if (box.Empty()) {
         return;
     }
@@ -56,33 +56,28 @@ void ZoomToBox(CSetDisp& disp, const PageBox& box, int width, int height) {
     if (!(scale > 0.0) || !std::isfinite(scale)) {
         return;
     }
-    disp.ViewScale = scale;
+    view.ViewScale = scale;
     // The box's centre at the window's centre: x * scale + 20 - offsetX = width / 2 and
     // height - y * scale - 30 - offsetY = height / 2.
     const double cx = (static_cast<double>(box.minX) + box.maxX) / 2.0;
     const double cy = (static_cast<double>(box.minY) + box.maxY) / 2.0;
-    disp.ViewOffsetX = ClampPixel(std::round(cx * scale + 20.0 - width / 2.0));
-    disp.ViewOffsetY = ClampPixel(std::round(height / 2.0 - cy * scale - 30.0));
+    view.ViewOffsetX = ClampPixel(std::round(cx * scale + 20.0 - width / 2.0));
+    view.ViewOffsetY = ClampPixel(std::round(height / 2.0 - cy * scale - 30.0));
 }
 
-void ScaleForPixelRatio(const CSetDisp& disp, double ratio, CSetDisp& out) {
+ViewState ScaleForPixelRatio(const ViewState& view, double ratio) {
     if (!(ratio > 0.0) || !std::isfinite(ratio)) {
         ratio = 1.0;
     }
-    out.BGColor = disp.BGColor;
-    out.FRColor = disp.FRColor;
-    out.PenColor = disp.PenColor;
-    out.FcColor = disp.FcColor;
-    out.HcColor = disp.HcColor;
-    out.DispSizeX = disp.DispSizeX;
-    out.DispSizeY = disp.DispSizeY;
-    out.ViewWidth = ClampPixel(std::round(disp.ViewWidth * ratio));
-    out.ViewHeight = ClampPixel(std::round(disp.ViewHeight * ratio));
-    out.ViewScale = disp.ViewScale * ratio;
+    ViewState out;
+    out.ViewWidth = ClampPixel(std::round(view.ViewWidth * ratio));
+    out.ViewHeight = ClampPixel(std::round(view.ViewHeight * ratio));
+    out.ViewScale = view.ViewScale * ratio;
     // ratio * (x * scale + 20 - offsetX) = x * scale' + 20 - offsetX', and likewise for
     // ratio * (height - y * scale - 30 - offsetY) with height' = ratio * height.
-    out.ViewOffsetX = ClampPixel(std::round(ratio * disp.ViewOffsetX - 20.0 * (ratio - 1.0)));
-    out.ViewOffsetY = ClampPixel(std::round(ratio * disp.ViewOffsetY + 30.0 * (ratio - 1.0)));
+    out.ViewOffsetX = ClampPixel(std::round(ratio * view.ViewOffsetX - 20.0 * (ratio - 1.0)));
+    out.ViewOffsetY = ClampPixel(std::round(ratio * view.ViewOffsetY + 30.0 * (ratio - 1.0)));
+    return out;
 }
 
 }  // namespace quorlax

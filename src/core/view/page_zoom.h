@@ -4,6 +4,7 @@
 
 #include "core/app/settings.h"
 #include "core/model/page.h"
+#include "core/view/view_state.h"
 
 namespace quorlax {
 
@@ -26,11 +27,10 @@ bool IsSmallPage(const CSetDisp& disp, const PageBox& box);
 // Zooms the view of width x height pixels so that the box fills it (a margin of a twentieth of
 // the box around it, a box below 1 mm counting as 1 mm), centred. An empty box fits the whole
 // display area instead.
-void ZoomToBox(CSetDisp& disp, const PageBox& box, int width, int height);
+void ZoomToBox(const CSetDisp& disp, ViewState& view, const PageBox& box, int width, int height);
 
-// Copies the view fields (colours, display size, view size, scale and offsets) into out, mapped
-// for a buffer of ratio device pixels per view pixel: every point lands at ratio times its
-// place in the view (within a pixel for a ratio that is not whole).
-void ScaleForPixelRatio(const CSetDisp& disp, double ratio, CSetDisp& out);
+// The view mapped for a buffer of ratio device pixels per view pixel: every point lands at ratio
+// times its place in the view (within a pixel for a ratio that is not whole).
+ViewState ScaleForPixelRatio(const ViewState& view, double ratio);
 
 }  // namespace quorlax

@@ -39,27 +39,27 @@ int AddPixels(int a, int64_t b) {
         std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-ScreenPoint MapToScreen(const CSetDisp& disp, int64_t x, int64_t y) {
-    const double sx = static_cast<double>(x) * disp.ViewScale + 20.0 - disp.ViewOffsetX;
+ScreenPoint MapToScreen(const ViewState& view, int64_t x, int64_t y) {
+    const double sx = static_cast<double>(x) * view.ViewScale + 20.0 - view.ViewOffsetX;
     const double sy =
-        disp.ViewHeight - static_cast<double>(y) * disp.ViewScale - 30.0 - disp.ViewOffsetY;
+        view.ViewHeight - static_cast<double>(y) * view.ViewScale - 30.0 - view.ViewOffsetY;
     return {TruncPixel(sx), TruncPixel(sy)};
 }
 
-void MapToPixels(const CSetDisp& disp, const PlotPoint* points, size_t n, ScreenPoint* out) {
-    const double scale = disp.ViewScale;
-    const int offX = disp.ViewOffsetX;
-    const int offY = disp.ViewOffsetY;
+void MapToPixels(const ViewState& view, const PlotPoint* points, size_t n, ScreenPoint* out) {
+    const double scale = view.ViewScale;
+    const int offX = view.ViewOffsetX;
+    const int offY = view.ViewOffsetY;
     if (!std::isfinite(scale) || std::abs(offX) > kPixelLimit || std::abs(offY) > kPixelLimit) {
         for (size_t i = 0; i < n; ++i) {
-            out[i] = MapToPixel(disp, points[i].x, points[i].y);
+            out[i] = MapToPixel(view, points[i].x, points[i].y);
         }
         return;
     }
     // Values beyond twice the pixel limit end up clamped whatever their exact floor, so they
     // may be limited first; within that range an int truncation gives the floor cheaply.
     const double limit = 2.0 * kPixelLimit;
-    const double height = disp.ViewHeight;
+    const double height = view.ViewHeight;
     auto clampInt = [](int v) { return std::min(std::max(v, -kPixelLimit), kPixelLimit); };
 #if defined(__SSE2__)
     // X and Y of a point side by side: X * scale + 20.0 + 0.0 and (height + Y * -scale) - 30.0
@@ -97,11 +97,11 @@ void MapToPixels(const CSetDisp& disp, const PlotPoint* points, size_t n, Screen
 #endif
 }
 
-PlotPoint MapToPlot(const CSetDisp& disp, int sx, int sy) {
-    const int64_t nx = static_cast<int64_t>(disp.ViewOffsetX) + sx - 20;
-    const int64_t ny = static_cast<int64_t>(disp.ViewHeight) - disp.ViewOffsetY - sy - 30;
-    return {TruncPlot(static_cast<double>(nx) / disp.ViewScale),
-            TruncPlot(static_cast<double>(ny) / disp.ViewScale)};
+PlotPoint MapToPlot(const ViewState& view, int sx, int sy) {
+    const int64_t nx = static_cast<int64_t>(view.ViewOffsetX) + sx - 20;
+    const int64_t ny = static_cast<int64_t>(view.ViewHeight) - view.ViewOffsetY - sy - 30;
+    return {TruncPlot(static_cast<double>(nx) / view.ViewScale),
+            TruncPlot(static_cast<double>(ny) / view.ViewScale)};
 }
 
 int64_t DisplayUnitsX(const CSetDisp& disp) {
@@ -112,14 +112,14 @@ int64_t DisplayUnitsY(const CSetDisp& disp) {
     return static_cast<int64_t>(std::max(disp.DispSizeY, 1)) * 40;
 }
 
-void FitToView(CSetDisp& disp, int width, int height) {
-    disp.ViewWidth = width;
-    disp.ViewHeight = height;
-    disp.ViewOffsetX = -20;
-    disp.ViewOffsetY = 0;
+void FitToView(const CSetDisp& disp, ViewState& view, int width, int height) {
+    view.ViewWidth = width;
+    view.ViewHeight = height;
+    view.ViewOffsetX = -20;
+    view.ViewOffsetY = 0;
     const double sx = (width - 40) / static_cast<double>(DisplayUnitsX(disp));
     const double sy = (height - 80) / static_cast<double>(DisplayUnitsY(disp));
-    disp.ViewScale = std::min(sx, sy);
+    view.ViewScale = std::min(sx, sy);
 }
 
 int GridStep(double viewScale) {
@@ -141,9 +141,9 @@ int GridStep(double viewScale) {
     return 5;
 }
 
-GridLayout ComputeGridLayout(const CSetDisp& disp) {
+GridLayout ComputeGridLayout(const CSetDisp& disp, const ViewState& view) {
     GridLayout grid;
-    grid.step = GridStep(disp.ViewScale);
+    grid.step = GridStep(view.ViewScale);
     grid.nx = DisplayUnitsX(disp) / 40 / grid.step;
     grid.ny = DisplayUnitsY(disp) / 40 / grid.step;
     return grid;
@@ -167,12 +167,17 @@ std::array<ScreenPoint, 3> ArrowCorners(ScreenPoint s, PlotPoint p0, PlotPoint p
             corner(6.0 * size, a - kQuarterTurn)};
 }
 
-void ZoomAt(CSetDisp& disp, int x, int y, double factor) {
-    const PlotPoint m = MapToPlot(disp, x, y);
-    disp.ViewScale *= factor;
-    const ScreenPoint s = MapToScreen(disp, m.x, m.y);
-    disp.ViewOffsetX = AddPixels(disp.ViewOffsetX, static_cast<int64_t>(s.x) - x);
-    disp.ViewOffsetY = AddPixels(disp.ViewOffsetY, static_cast<int64_t>(s.y) - y);
+void ZoomAt(ViewState& view, int x, int y, double factor) {
+    const PlotPoint m = MapToPlot(view, x, y);
+    view.ViewScale *= factor;
+    const ScreenPoint s = MapToScreen(view, m.x, m.y);
+    view.ViewOffsetX = AddPixels(view.ViewOffsetX, static_cast<int64_t>(s.x) - x);
+    view.ViewOffsetY = AddPixels(view.ViewOffsetY, static_cast<int64_t>(s.y) - y);
+}
+
+void PanBy(ViewState& view, int64_t dx, int64_t dy) {
+    view.ViewOffsetX = AddPixels(view.ViewOffsetX, -dx);
+    view.ViewOffsetY = AddPixels(view.ViewOffsetY, -dy);
 }
 
 uint32_t CurveColor(const CSetDisp& disp, int32_t toolType) {

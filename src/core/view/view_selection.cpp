@@ -106,11 +106,11 @@ bool PointInPolygonOddEven(const ScreenPoint* poly, size_t count, int x, int y) 
     return inside;
 }
 
-bool HitTest(const CSetDisp& disp, const CCurve& curve, int x, int y) {
+bool HitTest(const ViewState& view, const CCurve& curve, int x, int y) {
     const auto& pts = curve.Points;
     for (size_t i = 1; i < pts.size(); ++i) {
-        const ScreenPoint s0 = MapToScreen(disp, pts[i - 1].x, pts[i - 1].y);
-        const ScreenPoint s1 = MapToScreen(disp, pts[i].x, pts[i].y);
+        const ScreenPoint s0 = MapToScreen(view, pts[i - 1].x, pts[i - 1].y);
+        const ScreenPoint s1 = MapToScreen(view, pts[i].x, pts[i].y);
         // Cheap rejection: the quadrilateral never leaves the segment's box widened by 6.
         const int margin = kHitWidening + 2;
         if (x < std::min(s0.x, s1.x) - margin || x > std::max(s0.x, s1.x) + margin ||
@@ -130,10 +130,10 @@ void ClearSelection(const COnePage& page) {
     }
 }
 
-bool ClickSelect(const CSetDisp& disp, const COnePage& page, int x, int y) {
+bool ClickSelect(const ViewState& view, const COnePage& page, int x, int y) {
     for (int32_t tool = 1; tool <= 4; ++tool) {
         for (auto& curve : page.Curves) {
-            if (curve->ToolType == tool && HitTest(disp, *curve, x, y)) {
+            if (curve->ToolType == tool && HitTest(view, *curve, x, y)) {
                 curve->Selected = curve->Selected ? 0 : 1;
                 return true;
             }
@@ -142,17 +142,17 @@ bool ClickSelect(const CSetDisp& disp, const COnePage& page, int x, int y) {
     return false;
 }
 
-void RectSelect(const CSetDisp& disp, const COnePage& page, int left, int top, int right,
+void RectSelect(const ViewState& view, const COnePage& page, int left, int top, int right,
                 int bottom, bool crossing) {
-    const PlotPoint c0 = MapToPlot(disp, left, top);
-    const PlotPoint c1 = MapToPlot(disp, right, bottom);
+    const PlotPoint c0 = MapToPlot(view, left, top);
+    const PlotPoint c1 = MapToPlot(view, right, bottom);
     const PointD x0y1{static_cast<double>(c0.x), static_cast<double>(c1.y)};
     const PointD x0y0{static_cast<double>(c0.x), static_cast<double>(c0.y)};
     const PointD x1y1{static_cast<double>(c1.x), static_cast<double>(c1.y)};
     const PointD x1y0{static_cast<double>(c1.x), static_cast<double>(c0.y)};
     const std::array<std::array<PointD, 2>, 4> edges = {
         {{x0y1, x0y0}, {x1y1, x1y0}, {x0y1, x1y1}, {x0y0, x1y0}}};
-    const bool monotonic = disp.ViewScale > 0.0;
+    const bool monotonic = view.ViewScale > 0.0;
 
     for (auto& curvePtr : page.Curves) {
         CCurve& curve = *curvePtr;
@@ -164,12 +164,12 @@ void RectSelect(const CSetDisp& disp, const COnePage& page, int left, int top, i
         if (monotonic) {
             // The mapping keeps the order of coordinates, so the bounds' corners decide.
             whole =
-                InsideRect(MapToScreen(disp, curve.MinX, curve.MaxY), left, top, right, bottom) &&
-                InsideRect(MapToScreen(disp, curve.MaxX, curve.MinY), left, top, right, bottom);
+                InsideRect(MapToScreen(view, curve.MinX, curve.MaxY), left, top, right, bottom) &&
+                InsideRect(MapToScreen(view, curve.MaxX, curve.MinY), left, top, right, bottom);
         } else {
             whole = true;
             for (const PlotPoint& p : curve.Points) {
-                if (!InsideRect(MapToScreen(disp, p.x, p.y), left, top, right, bottom)) {
+                if (!InsideRect(MapToScreen(view, p.x, p.y), left, top, right, bottom)) {
                     whole = false;
                     break;
                 }

@@ -32,15 +32,15 @@ bool PointInPolygonOddEven(const std::array<ScreenPoint, N>& poly, int x, int y)
 bool PointInPolygonOddEven(const ScreenPoint* poly, size_t count, int x, int y);
 
 // Whether pixel (x, y) lies on the curve widened by 4 pixels; a single point is never hit.
-bool HitTest(const CSetDisp& disp, const CCurve& curve, int x, int y);
+bool HitTest(const ViewState& view, const CCurve& curve, int x, int y);
 
 void ClearSelection(const COnePage& page);
 // Toggles the first curve under the pixel, pens before half cuts before full cuts (tool codes
 // 1 to 4, list order within each). Returns whether a curve was toggled.
-bool ClickSelect(const CSetDisp& disp, const COnePage& page, int x, int y);
+bool ClickSelect(const ViewState& view, const COnePage& page, int x, int y);
 // Selects curves lying wholly inside the pixel rectangle (left and top included), and with
 // crossing also those whose segments of 5 plot units or more cross one of its edges.
-void RectSelect(const CSetDisp& disp, const COnePage& page, int left, int top, int right,
+void RectSelect(const ViewState& view, const COnePage& page, int left, int top, int right,
                 int bottom, bool crossing);
 
 template <size_t N>

@@ -23,13 +23,13 @@
 #include "ui/frame/print_cut_menu.h"
 #include "ui/views/my_list_view.h"
 #include "ui/views/quorlax_view.h"
+#include "ui/widgets/control_id.h"
 
 namespace quorlax {
 
 QAction* CMainFrame::AddCommand(int id, const QString& text, const char* icon) {
     auto* action = new QAction(text, this);
-    action->setObjectName(QStringLiteral("cmd%1").arg(id));
-    action->setProperty("commandId", id);
+    TagCommand(action, id);
     if (icon != nullptr) {
         action->setIcon(FrameIcon(QString::fromLatin1(icon)));
     }

@@ -24,6 +24,7 @@
 #include "ui/views/job_list_model.h"
 #include "ui/views/my_list_view.h"
 #include "ui/views/quorlax_view.h"
+#include "ui/widgets/control_id.h"
 
 namespace quorlax {
 
@@ -54,8 +55,7 @@ CJobFeedback::CJobFeedback(CMainFrame& frame)
 
     // A command of the window like the others: found by its number, beside the display settings.
     markerAction_ = new QAction(tr("显示机头位置"), &frame);
-    markerAction_->setObjectName(QStringLiteral("cmd%1").arg(kCmdHeadMarker));
-    markerAction_->setProperty("commandId", kCmdHeadMarker);
+    TagCommand(markerAction_, kCmdHeadMarker);
     markerAction_->setCheckable(true);
     markerAction_->setChecked(options_.headMarker);
     connect(markerAction_, &QAction::toggled, this, &CJobFeedback::SetHeadMarker);
@@ -68,8 +68,7 @@ CJobFeedback::CJobFeedback(CMainFrame& frame)
     }
 
     auto* show = new QAction(tr("显示窗口"), &frame);
-    show->setObjectName(QStringLiteral("cmd%1").arg(kCmdShowWindow));
-    show->setProperty("commandId", kCmdShowWindow);
+    TagCommand(show, kCmdShowWindow);
     connect(show, &QAction::triggered, &frame, &CMainFrame::RestoreToFront);
     trayMenu_ = new QMenu(&frame);
     trayMenu_->setObjectName(QStringLiteral("trayMenu"));

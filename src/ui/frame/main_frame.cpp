@@ -44,6 +44,7 @@
 #include "ui/platform/thread_post.h"
 #include "ui/views/my_list_view.h"
 #include "ui/views/quorlax_view.h"
+#include "ui/widgets/control_id.h"
 #include "ui/widgets/file_dialog.h"
 
 namespace quorlax {
@@ -165,8 +166,7 @@ void CMainFrame::CreateDockAndViews() {
 }
 
 QAction* CMainFrame::CommandAction(int id) const {
-    if (QAction* own =
-            findChild<QAction*>(QStringLiteral("cmd%1").arg(id), Qt::FindDirectChildrenOnly)) {
+    if (QAction* own = findChild<QAction*>(CommandName(id), Qt::FindDirectChildrenOnly)) {
         return own;
     }
     return listView_->CommandAction(id);

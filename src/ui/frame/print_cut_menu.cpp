@@ -10,6 +10,7 @@
 #include "ui/dialogs/dlg_print_cut.h"
 #include "ui/frame/main_frame.h"
 #include "ui/views/quorlax_view.h"
+#include "ui/widgets/control_id.h"
 
 namespace quorlax {
 
@@ -81,8 +82,7 @@ void AddPrintCutMenu(CMainFrame& frame) {
                                                 {kCmdBridges, CMainFrame::tr("连接点...")}};
     for (const auto& [id, text] : commands) {
         auto* action = new QAction(text, &frame);
-        action->setObjectName(QStringLiteral("cmd%1").arg(id));
-        action->setProperty("commandId", id);
+        TagCommand(action, id);
         frame.addAction(action);
         menu->addAction(action);
         QObject::connect(action, &QAction::triggered, &frame,

@@ -11,18 +11,18 @@ namespace quorlax {
 
 namespace {
 
-ScreenPoint PixelOfPage(const CSetDisp& disp, PagePoint p) {
+ScreenPoint PixelOfPage(const ViewState& view, PagePoint p) {
     // Far beyond any page, but still exact in the mapping's arithmetic.
     static constexpr double kFar = 1e15;
     auto plot = [](double v) {
         return std::isnan(v) ? int64_t{0} : std::llround(std::clamp(v, -kFar, kFar));
     };
-    return MapToPixel(disp, plot(p.x), plot(p.y));
+    return MapToPixel(view, plot(p.x), plot(p.y));
 }
 
 }  // namespace
 
-bool CHeadOverlay::MarkerPixel(const CSetDisp& disp, int& x, int& y) const {
+bool CHeadOverlay::MarkerPixel(const ViewState& view, int& x, int& y) const {
     if (!enabled_ || !linkUp_) {
         return false;
     }
@@ -31,24 +31,24 @@ bool CHeadOverlay::MarkerPixel(const CSetDisp& disp, int& x, int& y) const {
         return false;
     }
     const int32_t tool = track_ ? track_->CurrentTool() : ToolPen;
-    const ScreenPoint s = PixelOfPage(disp, mapping.ToPage(headX_, headY_, tool));
+    const ScreenPoint s = PixelOfPage(view, mapping.ToPage(headX_, headY_, tool));
     x = s.x;
     y = s.y;
     return true;
 }
 
-QRect CHeadOverlay::MarkerRect(const CSetDisp& disp) const {
+QRect CHeadOverlay::MarkerRect(const ViewState& view) const {
     int x = 0;
     int y = 0;
-    if (!MarkerPixel(disp, x, y) || std::abs(x) > kPixelLimit / 2 ||
+    if (!MarkerPixel(view, x, y) || std::abs(x) > kPixelLimit / 2 ||
         std::abs(y) > kPixelLimit / 2) {
         return {};
     }
     return QRect(x - kArm, y - kArm, 2 * kArm + 1, 2 * kArm + 1);
 }
 
-void CHeadOverlay::PaintMarker(QPainter& painter, const CSetDisp& disp) const {
-    const QRect r = MarkerRect(disp);
+void CHeadOverlay::PaintMarker(QPainter& painter, const ViewState& view) const {
+    const QRect r = MarkerRect(view);
     if (r.isEmpty()) {
         return;
     }
@@ -60,8 +60,8 @@ void CHeadOverlay::PaintMarker(QPainter& painter, const CSetDisp& disp) const {
     painter.drawLine(c.x(), c.y() - kArm, c.x(), c.y() + kArm);
 }
 
-QRect CHeadOverlay::DrawWorked(QImage& buffer, const CSetDisp& disp, const QRect& clip, double from,
-                               double to) const {
+QRect CHeadOverlay::DrawWorked(QImage& buffer, const ViewState& view, const QRect& clip,
+                               double from, double to) const {
     const QRect area = clip & buffer.rect();
     if (!track_ || area.isEmpty() || buffer.format() != QImage::Format_RGB32) {
         return {};
@@ -72,8 +72,8 @@ QRect CHeadOverlay::DrawWorked(QImage& buffer, const CSetDisp& disp, const QRect
     int right = -kPixelLimit;
     int bottom = -kPixelLimit;
     track_->ForEachStroke(from, to, [&](PagePoint a, PagePoint b) {
-        const ScreenPoint sa = PixelOfPage(disp, a);
-        const ScreenPoint sb = PixelOfPage(disp, b);
+        const ScreenPoint sa = PixelOfPage(view, a);
+        const ScreenPoint sb = PixelOfPage(view, b);
         DrawLine(cv, sa, sb, kWorkedPixel);
         left = std::min({left, sa.x, sb.x});
         top = std::min({top, sa.y, sb.y});
@@ -86,24 +86,24 @@ QRect CHeadOverlay::DrawWorked(QImage& buffer, const CSetDisp& disp, const QRect
     return QRect(QPoint(left, top), QPoint(right, bottom)) & area;
 }
 
-void CHeadOverlay::DrawAllWorked(QImage& buffer, const CSetDisp& disp) {
+void CHeadOverlay::DrawAllWorked(QImage& buffer, const ViewState& view) {
     drawn_ = track_ ? track_->WorkedLength() : 0.0;
-    DrawDrawn(buffer, disp, buffer.rect());
+    DrawDrawn(buffer, view, buffer.rect());
 }
 
-void CHeadOverlay::DrawDrawn(QImage& buffer, const CSetDisp& disp, const QRect& clip) const {
+void CHeadOverlay::DrawDrawn(QImage& buffer, const ViewState& view, const QRect& clip) const {
     if (drawn_ > 0) {
-        DrawWorked(buffer, disp, clip, 0, drawn_);
+        DrawWorked(buffer, view, clip, 0, drawn_);
     }
 }
 
-QRect CHeadOverlay::DrawNewlyWorked(QImage& buffer, const CSetDisp& disp) {
+QRect CHeadOverlay::DrawNewlyWorked(QImage& buffer, const ViewState& view) {
     if (!track_ || track_->WorkedLength() <= drawn_) {
         return {};
     }
     const double from = drawn_;
     drawn_ = track_->WorkedLength();
-    return DrawWorked(buffer, disp, buffer.rect(), from, drawn_);
+    return DrawWorked(buffer, view, buffer.rect(), from, drawn_);
 }
 
 }  // namespace quorlax

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/app/settings.h"
 #include "core/job/job_track.h"
+#include "core/view/view_state.h"
 
 class QPainter;
 
@@ -30,7 +30,8 @@ class CHeadOverlay {
 
     // The mapping of the page shown when no job runs.
     void SetIdleMapping(const HeadMapping& mapping) { idle_ = mapping; }
-    // The running job's track (null when none); drawn on the page with index workedPage.
+    // The running job's track (null when none); the view draws it on the first page of the list,
+    // the one a job works.
     void SetTrack(std::shared_ptr<const CJobTrack> track) {
         track_ = std::move(track);
         drawn_ = 0;
@@ -45,19 +46,19 @@ class CHeadOverlay {
 
     // The pixel of the head on the view, and the rectangle the cross-hair covers there (empty
     // when it is not drawn).
-    bool MarkerPixel(const CSetDisp& disp, int& x, int& y) const;
-    QRect MarkerRect(const CSetDisp& disp) const;
-    void PaintMarker(QPainter& painter, const CSetDisp& disp) const;
+    bool MarkerPixel(const ViewState& view, int& x, int& y) const;
+    QRect MarkerRect(const ViewState& view) const;
+    void PaintMarker(QPainter& painter, const ViewState& view) const;
 
     // Draws every worked stroke into a buffer drawn anew.
-    void DrawAllWorked(QImage& buffer, const CSetDisp& disp);
+    void DrawAllWorked(QImage& buffer, const ViewState& view);
     // Draws the strokes already in the buffer again within clip (a strip drawn anew).
-    void DrawDrawn(QImage& buffer, const CSetDisp& disp, const QRect& clip) const;
+    void DrawDrawn(QImage& buffer, const ViewState& view, const QRect& clip) const;
     // Draws the strokes worked since the last drawing; returns the rectangle they cover.
-    QRect DrawNewlyWorked(QImage& buffer, const CSetDisp& disp);
+    QRect DrawNewlyWorked(QImage& buffer, const ViewState& view);
 
   private:
-    QRect DrawWorked(QImage& buffer, const CSetDisp& disp, const QRect& clip, double from,
+    QRect DrawWorked(QImage& buffer, const ViewState& view, const QRect& clip, double from,
                      double to) const;
 
     bool enabled_ = true;

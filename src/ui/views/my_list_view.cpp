@@ -17,6 +17,7 @@
 #include "ui/platform/qt_platform.h"
 #include "ui/views/job_list_model.h"
 #include "ui/views/quorlax_view.h"
+#include "ui/widgets/control_id.h"
 
 namespace quorlax {
 namespace {
@@ -67,8 +68,7 @@ CMyListView::CMyListView(CQuorlaxDoc& doc, QWidget* parent)
                                              {kCmdListMoveToFront, tr("移至最前")}};
     for (const auto& [id, text] : items) {
         QAction* action = contextMenu_->addAction(text);
-        action->setObjectName(QStringLiteral("cmd%1").arg(id));
-        action->setProperty("commandId", id);
+        TagCommand(action, id);
     }
     connect(CommandAction(kCmdListCopies), &QAction::triggered, this, &CMyListView::OnChangeCopies);
     connect(CommandAction(kCmdListDelete), &QAction::triggered, this, &CMyListView::OnDelete);

@@ -11,10 +11,12 @@
 #include <cstring>
 
 #include "core/document/quorlax_doc.h"
-#include "core/model/page_ops.h"
+#include "core/frame/command_ids.h"
+#include "core/frame/view_commands.h"
 #include "core/view/page_zoom.h"
 #include "core/view/view_geometry.h"
 #include "core/view/view_selection.h"
+#include "ui/widgets/control_id.h"
 
 namespace quorlax {
 
@@ -28,14 +30,6 @@ constexpr double kZoomOut = 0.8;
 constexpr int kLegendInset = 8;
 constexpr int kLegendPad = 6;
 constexpr int kLegendSample = 22;
-
-void SetSelectedTool(COnePage& page, int32_t tool) {
-    for (auto& curve : page.Curves) {
-        if (curve->Selected) {
-            curve->ToolType = tool;
-        }
-    }
-}
 
 // The legend's rows: pen, half cut and full cut.
 constexpr const char* kLegendTexts[] = {QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "绘图"),
@@ -65,7 +59,7 @@ void CQuorlaxView::CreateActions() {
     };
     // Menu 152 in its order; the texts after the tab name the keys of the main window.
     const Item items[] = {
-        {kCmdAlignDirections, QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "优化方向\t(&O)")},
+        {kCmdOptimiseDirection, QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "优化方向\t(&O)")},
         {kCmdReverse, QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "反向\t(&F)")},
         {kCmdToPen, QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "转换成绘图")},
         {kCmdToFullCut, QT_TRANSLATE_NOOP("quorlax::CQuorlaxView", "转换成全刀\t(Ctrl+F)")},
@@ -80,8 +74,7 @@ void CQuorlaxView::CreateActions() {
     menu_->setObjectName(QStringLiteral("menu%1").arg(kMenuView));
     auto makeAction = [this](int id, const QString& text) {
         auto* action = new QAction(text, this);
-        action->setObjectName(QStringLiteral("command%1").arg(id));
-        action->setProperty("commandId", id);
+        TagCommand(action, id);
         connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
         actions_[id] = action;
         return action;
@@ -136,9 +129,9 @@ void CQuorlaxView::ZoomToPage() {
 void CQuorlaxView::ApplyZoom() {
     const COnePage* page = pageZoom_ ? ResolvePage() : nullptr;
     if (page != nullptr) {
-        ZoomToBox(SetDisp(), MeasurePage(*page), width(), height());
+        ZoomToBox(SetDisp(), view_, MeasurePage(*page), width(), height());
     } else {
-        quorlax::FitToView(SetDisp(), width(), height());
+        quorlax::FitToView(SetDisp(), view_, width(), height());
     }
     state_.valid = false;
 }
@@ -152,9 +145,8 @@ QSize CQuorlaxView::BufferSize() const {
     return (QSizeF(size()) * BufferRatio()).toSize();
 }
 
-const CSetDisp& CQuorlaxView::BufferDisp() const {
-    ScaleForPixelRatio(SetDisp(), BufferRatio(), bufferDisp_);
-    return bufferDisp_;
+ViewState CQuorlaxView::BufferView() const {
+    return ScaleForPixelRatio(view_, BufferRatio());
 }
 
 QRect CQuorlaxView::ViewRectOf(const QRect& r) const {
@@ -188,32 +180,32 @@ void CQuorlaxView::RenderAll() {
         renderer_.SetFonts(font(), QFont(QStringLiteral("Arial"), 16), glyphRatio_);
     }
     const COnePage* page = ResolvePage();
-    const CSetDisp& disp = BufferDisp();
+    const ViewState view = BufferView();
     // The curve boxes only pay off for the pan strips; they are measured at the first one.
     boxes_.clear();
     boxesCurrent_ = false;
-    renderer_.Render(buffer_, buffer_.rect(), disp, page, Options());
+    renderer_.Render(buffer_, buffer_.rect(), SetDisp(), view, page, Options());
     if (page != nullptr && currentPage_ == 0) {
-        overlay_.DrawAllWorked(buffer_, disp);
+        overlay_.DrawAllWorked(buffer_, view);
     }
-    state_ = BufferState{true, disp.ViewScale, disp.ViewOffsetX, disp.ViewOffsetY, disp.ViewHeight};
+    state_ = BufferState{true, view.ViewScale, view.ViewOffsetX, view.ViewOffsetY, view.ViewHeight};
 }
 
 bool CQuorlaxView::CanShift(const COnePage* page) const {
-    const CSetDisp& disp = BufferDisp();
-    if (!state_.valid || buffer_.size() != BufferSize() || state_.scale != disp.ViewScale ||
-        state_.viewHeight != disp.ViewHeight) {
+    const ViewState view = BufferView();
+    if (!state_.valid || buffer_.size() != BufferSize() || state_.scale != view.ViewScale ||
+        state_.viewHeight != view.ViewHeight) {
         return false;
     }
     // Near the clamped range a pixel no longer moves with the offsets; draw all anew there.
     constexpr int kSafe = kPixelLimit / 2;
     auto far = [](ScreenPoint p) { return std::abs(p.x) > kSafe || std::abs(p.y) > kSafe; };
-    if (far(MapToPixel(disp, 0, 0)) ||
-        far(MapToPixel(disp, DisplayUnitsX(disp), DisplayUnitsY(disp)))) {
+    if (far(MapToPixel(view, 0, 0)) ||
+        far(MapToPixel(view, DisplayUnitsX(SetDisp()), DisplayUnitsY(SetDisp())))) {
         return false;
     }
-    if (page != nullptr && (far(MapToPixel(disp, page->MinX, page->MinY)) ||
-                            far(MapToPixel(disp, page->MaxX, page->MaxY)))) {
+    if (page != nullptr && (far(MapToPixel(view, page->MinX, page->MinY)) ||
+                            far(MapToPixel(view, page->MaxX, page->MaxY)))) {
         return false;
     }
     return true;
@@ -225,7 +217,7 @@ void CQuorlaxView::RenderPanned() {
         RenderAll();
         return;
     }
-    const CSetDisp& disp = BufferDisp();
+    const ViewState view = BufferView();
     if (!boxesCurrent_) {
         boxes_ = page != nullptr ? MeasureCurves(*page) : std::vector<CurveBox>();
         boxesCurrent_ = true;
@@ -233,8 +225,8 @@ void CQuorlaxView::RenderPanned() {
     const int w = buffer_.width();
     const int h = buffer_.height();
     // Lower offsets move the drawing right and down.
-    const int64_t mx = static_cast<int64_t>(state_.offsetX) - disp.ViewOffsetX;
-    const int64_t my = static_cast<int64_t>(state_.offsetY) - disp.ViewOffsetY;
+    const int64_t mx = static_cast<int64_t>(state_.offsetX) - view.ViewOffsetX;
+    const int64_t my = static_cast<int64_t>(state_.offsetY) - view.ViewOffsetY;
     if (std::llabs(mx) >= w || std::llabs(my) >= h) {
         RenderAll();
         return;
@@ -260,9 +252,9 @@ void CQuorlaxView::RenderPanned() {
     const DrawOptions options = Options();
     const bool worked = page != nullptr && currentPage_ == 0;
     auto strip = [&](const QRect& r) {
-        renderer_.Render(buffer_, r, disp, page, options, &boxes_);
+        renderer_.Render(buffer_, r, SetDisp(), view, page, options, &boxes_);
         if (worked) {
-            overlay_.DrawDrawn(buffer_, disp, r);
+            overlay_.DrawDrawn(buffer_, view, r);
         }
     };
     if (dx > 0) {
@@ -275,8 +267,8 @@ void CQuorlaxView::RenderPanned() {
     } else if (dy < 0) {
         strip(QRect(0, h + dy, w, -dy));
     }
-    state_.offsetX = disp.ViewOffsetX;
-    state_.offsetY = disp.ViewOffsetY;
+    state_.offsetX = view.ViewOffsetX;
+    state_.offsetY = view.ViewOffsetY;
 }
 
 void CQuorlaxView::PaintNow() {
@@ -320,7 +312,7 @@ void CQuorlaxView::paintEvent(QPaintEvent* event) {
     }
     // Last, over everything else.
     if (event->rect().intersects(MarkerRect())) {
-        overlay_.PaintMarker(painter, SetDisp());
+        overlay_.PaintMarker(painter, view_);
     }
 }
 
@@ -330,7 +322,7 @@ QRect CQuorlaxView::MarkerRect() const {
     if (doc_.pages.empty() || (overlay_.Track() != nullptr && currentPage_ != 0)) {
         return QRect();
     }
-    return overlay_.MarkerRect(SetDisp());
+    return overlay_.MarkerRect(view_);
 }
 
 void CQuorlaxView::ShowHead(bool linkUp, int32_t x, int32_t y) {
@@ -340,7 +332,7 @@ void CQuorlaxView::ShowHead(bool linkUp, int32_t x, int32_t y) {
     const bool bufferUsable = state_.valid && buffer_.size() == BufferSize();
     QRect worked;
     if (bufferUsable && currentPage_ == 0 && ResolvePage() != nullptr) {
-        worked = ViewRectOf(overlay_.DrawNewlyWorked(buffer_, BufferDisp()));
+        worked = ViewRectOf(overlay_.DrawNewlyWorked(buffer_, BufferView()));
     }
     if (before == after && worked.isEmpty()) {
         return;
@@ -426,9 +418,7 @@ void CQuorlaxView::mouseMoveEvent(QMouseEvent* event) {
         update(dirty);
     }
     if (Panning) {
-        CSetDisp& disp = SetDisp();
-        disp.ViewOffsetX = AddPixels(disp.ViewOffsetX, -(static_cast<int64_t>(p.x()) - LastX));
-        disp.ViewOffsetY = AddPixels(disp.ViewOffsetY, -(static_cast<int64_t>(p.y()) - LastY));
+        PanBy(view_, static_cast<int64_t>(p.x()) - LastX, static_cast<int64_t>(p.y()) - LastY);
         RenderPanned();
         PaintNow();
     }
@@ -449,11 +439,10 @@ void CQuorlaxView::mouseReleaseEvent(QMouseEvent* event) {
             if (!(event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
                 ClearSelection(*page);
             }
-            const CSetDisp& disp = SetDisp();
             if (right - left > kClickTolerance || bottom - top > kClickTolerance) {
-                RectSelect(disp, *page, left, top, right, bottom, PressX < x);
+                RectSelect(view_, *page, left, top, right, bottom, PressX < x);
             } else {
-                ClickSelect(disp, *page, x, y);
+                ClickSelect(view_, *page, x, y);
             }
         }
         Selecting = 0;
@@ -475,7 +464,11 @@ void CQuorlaxView::wheelEvent(QWheelEvent* event) {
         return;
     }
     const QPoint p = event->position().toPoint();
-    ZoomAt(SetDisp(), p.x(), p.y(), delta.y() > 0 ? kZoomIn : kZoomOut);
+    ZoomAt(p.x(), p.y(), delta.y() > 0 ? kZoomIn : kZoomOut);
+}
+
+void CQuorlaxView::ZoomAt(int x, int y, double factor) {
+    quorlax::ZoomAt(view_, x, y, factor);
     Redraw();
 }
 
@@ -488,70 +481,9 @@ void CQuorlaxView::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void CQuorlaxView::RunCommand(int id) {
-    if (id == kCmdSplitAtCorners) {
-        // Works on the first page of the list, whatever page is shown.
-        if (!doc_.pages.empty()) {
-            CQuorlaxDoc::OperatorStep step(doc_);
-            SplitAtCorners(*doc_.EditPage(0), kSplitCornerTurn);
-            update();
-        }
-        return;
+    if (ResolvePage() != nullptr && RunViewCommand(doc_, id, static_cast<size_t>(currentPage_))) {
+        Redraw();
     }
-    if (ResolvePage() == nullptr) {
-        return;
-    }
-    CQuorlaxDoc::OperatorStep step(doc_);
-    CQuorlaxDoc::PageEdit edit = doc_.EditPage(static_cast<size_t>(currentPage_));
-    COnePage* page = &*edit;
-    switch (id) {
-        case kCmdAlignDirections:
-            if (!AlignDirections(*page)) {
-                edit.Discard();
-                return;
-            }
-            break;
-        case kCmdReverse:
-            for (auto& curve : page->Curves) {
-                if (curve->Selected) {
-                    curve->Reverse();
-                }
-            }
-            break;
-        case kCmdToPen:
-            SetSelectedTool(*page, ToolPen);
-            GroupByTool(*page, true);
-            break;
-        case kCmdToFullCut:
-            SetSelectedTool(*page, ToolFullCut);
-            GroupByTool(*page, false);
-            break;
-        case kCmdToHalfCut:
-            SetSelectedTool(*page, ToolHalfCut);
-            GroupByTool(*page, false);
-            break;
-        case kCmdDeleteSelected:
-            DeleteSelected(*page);
-            break;
-        case kCmdDeletePenCurves:
-            DeletePenCurves(*page);
-            break;
-        case kCmdDeleteCutCurves:
-            DeleteCutCurves(*page);
-            break;
-        case kCmdAllToPen:
-            for (auto& curve : page->Curves) {
-                curve->ToolType = ToolPen;
-            }
-            break;
-        case kCmdSmoothCurves:
-            SmoothCutCurves(*page);
-            break;
-        default:
-            edit.Discard();
-            return;
-    }
-    edit.End();
-    Redraw();
 }
 
 }  // namespace quorlax

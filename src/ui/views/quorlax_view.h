@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <map>
 
+#include "core/view/view_state.h"
 #include "ui/views/head_overlay.h"
 #include "ui/views/view_renderer.h"
 
@@ -20,18 +21,6 @@ class COnePage;
 class CQuorlaxView : public QWidget {
     Q_OBJECT
   public:
-    // Command numbers of the view (each QAction carries its number as property "commandId").
-    static constexpr int kCmdAlignDirections = 1123;
-    static constexpr int kCmdReverse = 1110;
-    static constexpr int kCmdToPen = 1106;
-    static constexpr int kCmdToFullCut = 1107;
-    static constexpr int kCmdToHalfCut = 1108;
-    static constexpr int kCmdDeleteSelected = 1109;
-    static constexpr int kCmdDeletePenCurves = 1111;
-    static constexpr int kCmdDeleteCutCurves = 1112;
-    static constexpr int kCmdAllToPen = 1114;
-    static constexpr int kCmdSmoothCurves = 1122;
-    static constexpr int kCmdSplitAtCorners = 1119;
     // The right-button menu's resource number (object name "menu152").
     static constexpr int kMenuView = 152;
     // A left drag longer than this (pixels, either direction) selects by rectangle.
@@ -54,12 +43,19 @@ class CQuorlaxView : public QWidget {
     // Repaints at once.
     void Redraw();
     int CurrentPage() const { return currentPage_; }
+    // Where the view looks: its size as of the last fit, its zoom and pan.
+    const ViewState& View() const { return view_; }
+    // Zooms by factor keeping the plot point under pixel (x, y) in place (a wheel step), and
+    // repaints.
+    void ZoomAt(int x, int y, double factor);
 
-    // The view's commands by number (1106..1114, 1119, 1122, 1123); nullptr for any other.
+    // The view's commands by number (1106..1114, 1119, 1122, 1123; see ViewCommands); nullptr
+    // for any other.
     QAction* CommandAction(int id) const;
     // The right-button menu (menu 152).
     QMenu* ContextMenu() const { return menu_; }
-    // Runs a view command by number; unknown numbers do nothing.
+    // Runs a view command by number on the page shown (RunViewCommand) and repaints when it
+    // changed the page; unknown numbers do nothing.
     void RunCommand(int id);
 
     // The head's cross-hair and the worked part of the first page (the one a job works).
@@ -107,7 +103,8 @@ class CQuorlaxView : public QWidget {
     // The device pixels per view pixel the buffer is drawn at, and the mapping for it.
     double BufferRatio() const;
     QSize BufferSize() const;
-    const CSetDisp& BufferDisp() const;
+    // The view mapped for the buffer's pixels.
+    ViewState BufferView() const;
     // Sets the scale and offsets to the operator's last choice (pageZoom_).
     void ApplyZoom();
     // The rectangle of the buffer, in view pixels, that holds the buffer pixels r.
@@ -136,8 +133,7 @@ class CQuorlaxView : public QWidget {
     BufferState state_;
     // The shown page's curve bounds as of the last full drawing, for the pan strips.
     std::vector<CurveBox> boxes_;
-    // The display settings mapped for the buffer's pixels (BufferDisp).
-    mutable CSetDisp bufferDisp_;
+    ViewState view_;
     // The device pixel ratio the renderer's digits were made for (0: not made yet).
     double glyphRatio_ = 0.0;
     // The operator's last choice of zoom, kept over a resize: the page zoomed, or the table.

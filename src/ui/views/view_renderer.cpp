@@ -79,7 +79,7 @@ void CViewRenderer::SetFonts(const QFont& labelFont, const QFont& orderFont, dou
 }
 
 void CViewRenderer::Render(QImage& image, const QRect& clip, const CSetDisp& disp,
-                           const COnePage* page, const DrawOptions& options,
+                           const ViewState& view, const COnePage* page, const DrawOptions& options,
                            const std::vector<CurveBox>* boxes) {
     const QRect area = clip.intersected(image.rect());
     if (area.isEmpty()) {
@@ -89,7 +89,7 @@ void CViewRenderer::Render(QImage& image, const QRect& clip, const CSetDisp& dis
                             image.height(), image.bytesPerLine() / 4};
     renderer_.Render(pixels,
                      PixelRect{area.left(), area.top(), area.right() + 1, area.bottom() + 1}, disp,
-                     page, options, boxes);
+                     view, page, options, boxes);
 }
 
 }  // namespace quorlax

@@ -32,8 +32,9 @@ class CViewRenderer {
     // Draws everything that falls into clip; page may be null (empty job list). Large clips
     // are drawn on two threads. With boxes (MeasureCurves of the page as it stands), curves
     // wholly outside the clip are skipped without mapping their points.
-    void Render(QImage& image, const QRect& clip, const CSetDisp& disp, const COnePage* page,
-                const DrawOptions& options, const std::vector<CurveBox>* boxes = nullptr);
+    void Render(QImage& image, const QRect& clip, const CSetDisp& disp, const ViewState& view,
+                const COnePage* page, const DrawOptions& options,
+                const std::vector<CurveBox>* boxes = nullptr);
 
   private:
     CPageRenderer renderer_;

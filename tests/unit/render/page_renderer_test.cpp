@@ -12,11 +12,16 @@ namespace {
 
 constexpr uint32_t kUntouched = 0x12345678u;
 
-// CSetDisp is a process-wide record and cannot be copied; tests use their own instances.
-std::unique_ptr<CSetDisp> FittedDisp(int width, int height) {
-    auto disp = std::make_unique<CSetDisp>();
-    FitToView(*disp, width, height);
-    return disp;
+// Default display settings and a view of width x height pixels fitted to them. CSetDisp is a
+// process-wide record and cannot be copied; tests use their own instances.
+struct Display {
+    std::unique_ptr<CSetDisp> settings = std::make_unique<CSetDisp>();
+    ViewState view;
+};
+Display FittedDisp(int width, int height) {
+    Display d;
+    FitToView(*d.settings, d.view, width, height);
+    return d;
 }
 
 struct Image {
@@ -67,34 +72,37 @@ DigitMasks Bars() {
 }
 
 TEST(PageRenderer, AnEmptyListFillsTheClipWithTheBackgroundAndNothingElse) {
-    const auto disp = FittedDisp(200, 100);
+    const Display disp = FittedDisp(200, 100);
     CPageRenderer renderer;
     Image image(200, 100);
-    renderer.Render(image.View(), PixelRect{10, 20, 250, 60}, *disp, nullptr, DrawOptions{});
+    renderer.Render(image.View(), PixelRect{10, 20, 250, 60}, *disp.settings, disp.view, nullptr,
+                    DrawOptions{});
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
             const bool inside = x >= 10 && y >= 20 && y < 60;
-            ASSERT_EQ(image.At(x, y), inside ? PixelOf(disp->BGColor) : kUntouched)
+            ASSERT_EQ(image.At(x, y), inside ? PixelOf(disp.settings->BGColor) : kUntouched)
                 << x << "," << y;
         }
     }
     // A clip wholly outside the image draws nothing.
     Image untouched(20, 20);
-    renderer.Render(untouched.View(), PixelRect{30, 0, 40, 10}, *disp, nullptr, DrawOptions{});
+    renderer.Render(untouched.View(), PixelRect{30, 0, 40, 10}, *disp.settings, disp.view, nullptr,
+                    DrawOptions{});
     EXPECT_EQ(untouched.pixels, std::vector<uint32_t>(400, kUntouched));
 }
 
 TEST(PageRenderer, AHorizontalCurveSetsTheRowBetweenItsMappedEnds) {
-    const auto disp = FittedDisp(400, 300);
+    const Display disp = FittedDisp(400, 300);
     const auto page = PageOf({{{4000, 10000}, {20000, 10000}}}, ToolPen);
-    const ScreenPoint a = MapToPixel(*disp, 4000, 10000);
-    const ScreenPoint b = MapToPixel(*disp, 20000, 10000);
+    const ScreenPoint a = MapToPixel(disp.view, 4000, 10000);
+    const ScreenPoint b = MapToPixel(disp.view, 20000, 10000);
     ASSERT_EQ(a.y, b.y);
     ASSERT_LT(a.x + 10, b.x);
-    const uint32_t ink = PixelOf(CurveColor(*disp, ToolPen));
+    const uint32_t ink = PixelOf(CurveColor(*disp.settings, ToolPen));
     CPageRenderer renderer;
     Image image(400, 300);
-    renderer.Render(image.View(), PixelRect{0, 0, 400, 300}, *disp, page.get(), DrawOptions{});
+    renderer.Render(image.View(), PixelRect{0, 0, 400, 300}, *disp.settings, disp.view, page.get(),
+                    DrawOptions{});
     for (int x = a.x - 3; x <= b.x + 3; ++x) {
         EXPECT_EQ(image.At(x, a.y) == ink, x >= a.x && x < b.x) << x;
     }
@@ -105,7 +113,7 @@ TEST(PageRenderer, AHorizontalCurveSetsTheRowBetweenItsMappedEnds) {
 // Whole, the drawing is split over the caller and the worker; in pieces below the split's
 // threshold it is drawn on one thread. Repeated renders reuse the worker and its layer.
 TEST(PageRenderer, TwoThreadsGiveThePixelsOfOne) {
-    const auto disp = FittedDisp(800, 600);
+    const Display disp = FittedDisp(800, 600);
     CPageRenderer renderer;
     // Cutting-order numbers on every curve: each half must number on from where the other ends.
     renderer.SetGlyphs(Bars(), Bars());
@@ -115,12 +123,12 @@ TEST(PageRenderer, TwoThreadsGiveThePixelsOfOne) {
         for (const std::vector<CurveBox>* b :
              {static_cast<const std::vector<CurveBox>*>(nullptr), &boxes}) {
             Image whole(800, 600);
-            renderer.Render(whole.View(), PixelRect{0, 0, 800, 600}, *disp, page.get(),
-                            DrawOptions{}, b);
+            renderer.Render(whole.View(), PixelRect{0, 0, 800, 600}, *disp.settings, disp.view,
+                            page.get(), DrawOptions{}, b);
             Image pieces(800, 600);
             for (int left = 0; left < 800; left += 200) {
-                renderer.Render(pieces.View(), PixelRect{left, 0, left + 200, 600}, *disp,
-                                page.get(), DrawOptions{}, b);
+                renderer.Render(pieces.View(), PixelRect{left, 0, left + 200, 600}, *disp.settings,
+                                disp.view, page.get(), DrawOptions{}, b);
             }
             EXPECT_EQ(whole.pixels, pieces.pixels) << count;
         }
@@ -128,11 +136,12 @@ TEST(PageRenderer, TwoThreadsGiveThePixelsOfOne) {
     // Another image size takes a layer of its own size.
     const auto page = BusyPage(2400);
     Image larger(1000, 700);
-    renderer.Render(larger.View(), PixelRect{0, 0, 1000, 700}, *disp, page.get(), DrawOptions{});
+    renderer.Render(larger.View(), PixelRect{0, 0, 1000, 700}, *disp.settings, disp.view,
+                    page.get(), DrawOptions{});
     Image pieces(1000, 700);
     for (int top = 0; top < 700; top += 100) {
-        renderer.Render(pieces.View(), PixelRect{0, top, 1000, top + 100}, *disp, page.get(),
-                        DrawOptions{});
+        renderer.Render(pieces.View(), PixelRect{0, top, 1000, top + 100}, *disp.settings,
+                        disp.view, page.get(), DrawOptions{});
     }
     EXPECT_EQ(larger.pixels, pieces.pixels);
 }

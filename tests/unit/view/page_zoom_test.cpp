@@ -62,10 +62,10 @@ TEST(PageZoom, SmallMeansUnderAQuarterOfTheTableOnBothAxes) {
 TEST(PageZoom, ZoomToBoxCentresTheBoxAndKeepsItInside) {
     for (const PageBox& box : {PageBox{1000, 2000, 3000, 3000}, PageBox{-500, 7000, 500, 9000},
                                PageBox{40000, 30000, 41000, 30100}}) {
-        auto disp = Table();
-        ZoomToBox(*disp, box, 1000, 700);
-        const ScreenPoint a = MapToScreen(*disp, box.minX, box.minY);
-        const ScreenPoint b = MapToScreen(*disp, box.maxX, box.maxY);
+        ViewState view;
+        ZoomToBox(*Table(), view, box, 1000, 700);
+        const ScreenPoint a = MapToScreen(view, box.minX, box.minY);
+        const ScreenPoint b = MapToScreen(view, box.maxX, box.maxY);
         // Inside the window, one axis filling it but for the margin, centred within a pixel.
         EXPECT_GE(a.x, 0);
         EXPECT_LE(b.x, 1000);
@@ -77,46 +77,43 @@ TEST(PageZoom, ZoomToBoxCentresTheBoxAndKeepsItInside) {
         EXPECT_NEAR((a.x + b.x) / 2.0, 500, 1.5);
         EXPECT_NEAR((a.y + b.y) / 2.0, 350, 1.5);
         // Far larger than the fit of the whole table.
-        auto fitted = Table();
-        FitToView(*fitted, 1000, 700);
-        EXPECT_GT(disp->ViewScale, 3 * fitted->ViewScale);
+        ViewState fitted;
+        FitToView(*Table(), fitted, 1000, 700);
+        EXPECT_GT(view.ViewScale, 3 * fitted.ViewScale);
     }
 }
 
 TEST(PageZoom, ABoxBelowOneMillimetreCountsAsOne) {
-    auto disp = Table();
-    ZoomToBox(*disp, PageBox{5000, 5000, 5000, 5000}, 1000, 700);
-    EXPECT_DOUBLE_EQ(disp->ViewScale, (700 - 80) / (40 * 1.1));
-    const ScreenPoint c = MapToScreen(*disp, 5000, 5000);
+    ViewState view;
+    ZoomToBox(*Table(), view, PageBox{5000, 5000, 5000, 5000}, 1000, 700);
+    EXPECT_DOUBLE_EQ(view.ViewScale, (700 - 80) / (40 * 1.1));
+    const ScreenPoint c = MapToScreen(view, 5000, 5000);
     EXPECT_NEAR(c.x, 500, 1);
     EXPECT_NEAR(c.y, 350, 1);
 }
 
 TEST(PageZoom, ScaledMappingPutsEveryPointAtRatioTimesItsPlace) {
-    auto disp = Table();
-    FitToView(*disp, 900, 600);
-    ZoomAt(*disp, 300, 200, 1.25);
-    disp->ViewOffsetX += 37;
-    disp->ViewOffsetY -= 11;
+    ViewState view;
+    FitToView(*Table(), view, 900, 600);
+    ZoomAt(view, 300, 200, 1.25);
+    view.ViewOffsetX += 37;
+    view.ViewOffsetY -= 11;
     for (const double ratio : {1.0, 2.0, 3.0, 1.5}) {
-        CSetDisp scaled;
-        ScaleForPixelRatio(*disp, ratio, scaled);
+        const ViewState scaled = ScaleForPixelRatio(view, ratio);
         EXPECT_EQ(scaled.ViewHeight, static_cast<int>(600 * ratio));
-        EXPECT_EQ(scaled.PenColor, disp->PenColor);
         for (const PlotPoint p :
              {PlotPoint{0, 0}, PlotPoint{12345, 6789}, PlotPoint{48000, 36000}}) {
-            const ScreenPoint s = MapToPixel(*disp, p.x, p.y);
+            const ScreenPoint s = MapToPixel(view, p.x, p.y);
             const ScreenPoint t = MapToPixel(scaled, p.x, p.y);
             EXPECT_NEAR(t.x, ratio * s.x, ratio + 0.5) << ratio;
             EXPECT_NEAR(t.y, ratio * s.y, ratio + 0.5) << ratio;
         }
     }
     // A whole ratio of 1 changes nothing.
-    CSetDisp same;
-    ScaleForPixelRatio(*disp, 1.0, same);
-    EXPECT_EQ(same.ViewOffsetX, disp->ViewOffsetX);
-    EXPECT_EQ(same.ViewOffsetY, disp->ViewOffsetY);
-    EXPECT_DOUBLE_EQ(same.ViewScale, disp->ViewScale);
+    const ViewState same = ScaleForPixelRatio(view, 1.0);
+    EXPECT_EQ(same.ViewOffsetX, view.ViewOffsetX);
+    EXPECT_EQ(same.ViewOffsetY, view.ViewOffsetY);
+    EXPECT_DOUBLE_EQ(same.ViewScale, view.ViewScale);
 }
 
 }  // namespace

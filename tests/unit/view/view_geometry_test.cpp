@@ -10,13 +10,20 @@
 namespace quorlax {
 namespace {
 
-// CSetDisp is a process-wide record and cannot be copied; tests use their own instances.
-std::unique_ptr<CSetDisp> FittedDisp(int width, int height, int sizeX = 1200, int sizeY = 900) {
+// The display settings of a table of sizeX x sizeY mm. CSetDisp is a process-wide record and
+// cannot be copied; tests use their own instances.
+std::unique_ptr<CSetDisp> Table(int sizeX = 1200, int sizeY = 900) {
     auto disp = std::make_unique<CSetDisp>();
     disp->DispSizeX = sizeX;
     disp->DispSizeY = sizeY;
-    FitToView(*disp, width, height);
     return disp;
+}
+
+// The view of width x height pixels fitted to that table.
+ViewState Fitted(int width, int height, int sizeX = 1200, int sizeY = 900) {
+    ViewState view;
+    FitToView(*Table(sizeX, sizeY), view, width, height);
+    return view;
 }
 
 TEST(ViewGeometry, FitToViewTakesTheSmallerScaleAndResetsOffsets) {
@@ -33,14 +40,13 @@ TEST(ViewGeometry, FitToViewTakesTheSmallerScaleAndResetsOffsets) {
         {200, 200, 500, 10000, 120.0 / 400000.0, 200, 2, 50},
     };
     for (const Case& c : cases) {
-        const auto fitted = FittedDisp(c.width, c.height, c.sizeX, c.sizeY);
-        const CSetDisp& disp = *fitted;
-        EXPECT_EQ(disp.ViewWidth, c.width);
-        EXPECT_EQ(disp.ViewHeight, c.height);
-        EXPECT_EQ(disp.ViewOffsetX, -20);
-        EXPECT_EQ(disp.ViewOffsetY, 0);
-        EXPECT_DOUBLE_EQ(disp.ViewScale, c.scale) << c.width << "x" << c.height;
-        const GridLayout grid = ComputeGridLayout(disp);
+        const ViewState view = Fitted(c.width, c.height, c.sizeX, c.sizeY);
+        EXPECT_EQ(view.ViewWidth, c.width);
+        EXPECT_EQ(view.ViewHeight, c.height);
+        EXPECT_EQ(view.ViewOffsetX, -20);
+        EXPECT_EQ(view.ViewOffsetY, 0);
+        EXPECT_DOUBLE_EQ(view.ViewScale, c.scale) << c.width << "x" << c.height;
+        const GridLayout grid = ComputeGridLayout(*Table(c.sizeX, c.sizeY), view);
         EXPECT_EQ(grid.step, c.step) << c.width << "x" << c.height;
         EXPECT_EQ(grid.nx, c.nx);
         EXPECT_EQ(grid.ny, c.ny);
@@ -48,11 +54,10 @@ TEST(ViewGeometry, FitToViewTakesTheSmallerScaleAndResetsOffsets) {
 }
 
 TEST(ViewGeometry, PlotOriginLands40PixelsInAnd30Up) {
-    const auto fitted = FittedDisp(1000, 600);
-    const CSetDisp& disp = *fitted;
-    EXPECT_EQ(MapToScreen(disp, 0, 0), (ScreenPoint{40, 570}));
+    const ViewState view = Fitted(1000, 600);
+    EXPECT_EQ(MapToScreen(view, 0, 0), (ScreenPoint{40, 570}));
     // The display area's far corner: 48000 * 0.01444 = 693.33, 36000 * 0.01444 = 520.
-    EXPECT_EQ(MapToScreen(disp, 48000, 36000), (ScreenPoint{733, 50}));
+    EXPECT_EQ(MapToScreen(view, 48000, 36000), (ScreenPoint{733, 50}));
 }
 
 TEST(ViewGeometry, GridStepBoundaries) {
@@ -68,11 +73,11 @@ TEST(ViewGeometry, GridStepBoundaries) {
 }
 
 TEST(ViewGeometry, MapToScreenTruncatesTowardZero) {
-    CSetDisp disp;
-    disp.ViewScale = 0.5;
-    disp.ViewHeight = 100;
-    disp.ViewOffsetX = 25;
-    disp.ViewOffsetY = 80;
+    ViewState view;
+    view.ViewScale = 0.5;
+    view.ViewHeight = 100;
+    view.ViewOffsetX = 25;
+    view.ViewOffsetY = 80;
     struct Case {
         int64_t x, y;
         ScreenPoint expected;
@@ -84,22 +89,21 @@ TEST(ViewGeometry, MapToScreenTruncatesTowardZero) {
         {2001, 0, {995, -10}}  // 995.5
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(MapToScreen(disp, c.x, c.y), c.expected) << c.x << "," << c.y;
+        EXPECT_EQ(MapToScreen(view, c.x, c.y), c.expected) << c.x << "," << c.y;
     }
 }
 
 TEST(ViewGeometry, MapToPlotUndoesMapToScreenWithinOnePixelOfUnits) {
     for (double scale : {0.0144444, 0.1, 0.005, 0.77, 3.5}) {
-        const auto fitted = FittedDisp(1000, 600);
-        CSetDisp& disp = *fitted;
-        disp.ViewScale = scale;
-        disp.ViewOffsetX = -37;
-        disp.ViewOffsetY = 12;
+        ViewState view = Fitted(1000, 600);
+        view.ViewScale = scale;
+        view.ViewOffsetX = -37;
+        view.ViewOffsetY = 12;
         const double tolerance = 1.0 / scale + 1.0;
         for (int32_t x = -50000; x <= 50000; x += 3917) {
             for (int32_t y = -40000; y <= 40000; y += 4111) {
-                const ScreenPoint s = MapToScreen(disp, x, y);
-                const PlotPoint back = MapToPlot(disp, s.x, s.y);
+                const ScreenPoint s = MapToScreen(view, x, y);
+                const PlotPoint back = MapToPlot(view, s.x, s.y);
                 EXPECT_LE(std::abs(back.x - x), tolerance) << scale << " " << x;
                 EXPECT_LE(std::abs(back.y - y), tolerance) << scale << " " << y;
             }
@@ -108,24 +112,23 @@ TEST(ViewGeometry, MapToPlotUndoesMapToScreenWithinOnePixelOfUnits) {
 }
 
 TEST(ViewGeometry, DrawingMappingAgreesInTheWindowAndShiftsExactly) {
-    const auto fitted = FittedDisp(1000, 600);
-    CSetDisp& disp = *fitted;
-    disp.ViewScale = 0.0377;
-    const auto panned = FittedDisp(1000, 600);
-    panned->ViewScale = disp.ViewScale;
-    panned->ViewOffsetX = disp.ViewOffsetX + 13;
-    panned->ViewOffsetY = disp.ViewOffsetY - 7;
+    ViewState view = Fitted(1000, 600);
+    view.ViewScale = 0.0377;
+    ViewState panned = Fitted(1000, 600);
+    panned.ViewScale = view.ViewScale;
+    panned.ViewOffsetX = view.ViewOffsetX + 13;
+    panned.ViewOffsetY = view.ViewOffsetY - 7;
     for (int32_t x = -20000; x <= 60000; x += 333) {
         for (int32_t y = -20000; y <= 50000; y += 517) {
-            const ScreenPoint s = MapToScreen(disp, x, y);
-            const ScreenPoint p = MapToPixel(disp, x, y);
-            if (x * disp.ViewScale + 20.0 - disp.ViewOffsetX >= 0.0) {
+            const ScreenPoint s = MapToScreen(view, x, y);
+            const ScreenPoint p = MapToPixel(view, x, y);
+            if (x * view.ViewScale + 20.0 - view.ViewOffsetX >= 0.0) {
                 EXPECT_EQ(p.x, s.x);
             }
-            if (disp.ViewHeight - y * disp.ViewScale - 30.0 - disp.ViewOffsetY >= 0.0) {
+            if (view.ViewHeight - y * view.ViewScale - 30.0 - view.ViewOffsetY >= 0.0) {
                 EXPECT_EQ(p.y, s.y);
             }
-            const ScreenPoint q = MapToPixel(*panned, x, y);
+            const ScreenPoint q = MapToPixel(panned, x, y);
             EXPECT_EQ(q.x, p.x - 13);
             EXPECT_EQ(q.y, p.y + 7);
         }
@@ -133,8 +136,7 @@ TEST(ViewGeometry, DrawingMappingAgreesInTheWindowAndShiftsExactly) {
 }
 
 TEST(ViewGeometry, MappingManyPointsEqualsMappingEachOne) {
-    const auto fitted = FittedDisp(1000, 600);
-    CSetDisp& disp = *fitted;
+    ViewState view = Fitted(1000, 600);
     PointList points;
     for (int32_t v :
          {0, 1, -1, 17, -17, 4999, -4999, 123456, -123456, 2147483647, -2147483647 - 1}) {
@@ -157,53 +159,63 @@ TEST(ViewGeometry, MappingManyPointsEqualsMappingEachOne) {
                  {0.02, 2000000000, -2000000000},
                  {std::numeric_limits<double>::infinity(), 1, 1}};
     for (const Case& c : cases) {
-        disp.ViewScale = c.scale;
-        disp.ViewOffsetX = c.offsetX;
-        disp.ViewOffsetY = c.offsetY;
-        MapToPixels(disp, points.data(), points.size(), out.data());
+        view.ViewScale = c.scale;
+        view.ViewOffsetX = c.offsetX;
+        view.ViewOffsetY = c.offsetY;
+        MapToPixels(view, points.data(), points.size(), out.data());
         for (size_t i = 0; i < points.size(); ++i) {
-            EXPECT_EQ(out[i], MapToPixel(disp, points[i].x, points[i].y))
+            EXPECT_EQ(out[i], MapToPixel(view, points[i].x, points[i].y))
                 << c.scale << " " << points[i].x << "," << points[i].y;
         }
     }
 }
 
 TEST(ViewGeometry, ExtremeScalesAndSizesStayDefined) {
-    const auto fitted = FittedDisp(1000, 600);
-    CSetDisp& disp = *fitted;
-    disp.ViewScale = 1e300;
-    EXPECT_EQ(MapToScreen(disp, 100, -100), (ScreenPoint{kPixelLimit, kPixelLimit}));
-    EXPECT_EQ(MapToPixel(disp, -100, 100), (ScreenPoint{-kPixelLimit, -kPixelLimit}));
-    disp.ViewScale = 0.0;
-    const PlotPoint p = MapToPlot(disp, 500, 300);
+    ViewState view = Fitted(1000, 600);
+    view.ViewScale = 1e300;
+    EXPECT_EQ(MapToScreen(view, 100, -100), (ScreenPoint{kPixelLimit, kPixelLimit}));
+    EXPECT_EQ(MapToPixel(view, -100, 100), (ScreenPoint{-kPixelLimit, -kPixelLimit}));
+    view.ViewScale = 0.0;
+    const PlotPoint p = MapToPlot(view, 500, 300);
     EXPECT_EQ(p.x, std::numeric_limits<int32_t>::max());
-    EXPECT_EQ(MapToPlot(disp, 0, disp.ViewHeight - 30).y, 0);  // 0 / 0 gives 0
+    EXPECT_EQ(MapToPlot(view, 0, view.ViewHeight - 30).y, 0);  // 0 / 0 gives 0
 
     // A display size of 0 mm (a hand-edited settings file) must not divide by zero.
-    const auto zero = FittedDisp(1000, 600, 0, 0);
-    EXPECT_TRUE(std::isfinite(zero->ViewScale));
-    EXPECT_GT(zero->ViewScale, 0.0);
+    const ViewState zero = Fitted(1000, 600, 0, 0);
+    EXPECT_TRUE(std::isfinite(zero.ViewScale));
+    EXPECT_GT(zero.ViewScale, 0.0);
     // The far corner of the largest display area does not overflow.
-    const auto huge = FittedDisp(1000, 600, std::numeric_limits<int>::max(), 900);
-    EXPECT_GT(huge->ViewScale, 0.0);
-    EXPECT_GT(MapToScreen(*huge, DisplayUnitsX(*huge), 0).x, 900);
+    const auto table = Table(std::numeric_limits<int>::max(), 900);
+    const ViewState huge = Fitted(1000, 600, std::numeric_limits<int>::max(), 900);
+    EXPECT_GT(huge.ViewScale, 0.0);
+    EXPECT_GT(MapToScreen(huge, DisplayUnitsX(*table), 0).x, 900);
 }
 
 TEST(ViewGeometry, ZoomKeepsThePlotPointUnderTheCursor) {
     for (double factor : {1.25, 0.8}) {
         for (ScreenPoint cursor :
              {ScreenPoint{500, 300}, ScreenPoint{41, 569}, ScreenPoint{977, 12}}) {
-            const auto fitted = FittedDisp(1000, 600);
-            CSetDisp& disp = *fitted;
-            const double before = disp.ViewScale;
-            const PlotPoint m = MapToPlot(disp, cursor.x, cursor.y);
-            ZoomAt(disp, cursor.x, cursor.y, factor);
-            EXPECT_DOUBLE_EQ(disp.ViewScale, before * factor);
-            const ScreenPoint s = MapToScreen(disp, m.x, m.y);
+            ViewState view = Fitted(1000, 600);
+            const double before = view.ViewScale;
+            const PlotPoint m = MapToPlot(view, cursor.x, cursor.y);
+            ZoomAt(view, cursor.x, cursor.y, factor);
+            EXPECT_DOUBLE_EQ(view.ViewScale, before * factor);
+            const ScreenPoint s = MapToScreen(view, m.x, m.y);
             EXPECT_LE(std::abs(s.x - cursor.x), 1) << factor;
             EXPECT_LE(std::abs(s.y - cursor.y), 1) << factor;
         }
     }
+}
+
+// A drag moves the drawing with the mouse, pixel for pixel, however far it goes.
+TEST(ViewGeometry, PanningMovesTheDrawingWithTheMouse) {
+    ViewState view = Fitted(1000, 600);
+    const ScreenPoint before = MapToPixel(view, 12000, 8000);
+    PanBy(view, 37, -12);
+    EXPECT_EQ(MapToPixel(view, 12000, 8000), (ScreenPoint{before.x + 37, before.y - 12}));
+    PanBy(view, std::numeric_limits<int64_t>::max() / 2, std::numeric_limits<int64_t>::min() / 2);
+    EXPECT_EQ(view.ViewOffsetX, std::numeric_limits<int>::min());
+    EXPECT_EQ(view.ViewOffsetY, std::numeric_limits<int>::max());
 }
 
 TEST(ViewGeometry, ArrowPointsAlongTheFirstSegment) {

@@ -13,13 +13,13 @@ namespace {
 using test::MakeCurvePtr;
 
 // One plot unit per pixel: pixel (x, 1000 - y) shows plot point (x, y).
-const CSetDisp& UnitDisp() {
-    static CSetDisp disp;
-    disp.ViewScale = 1.0;
-    disp.ViewHeight = 1000;
-    disp.ViewOffsetX = 20;
-    disp.ViewOffsetY = -30;
-    return disp;
+const ViewState& UnitView() {
+    static ViewState view;
+    view.ViewScale = 1.0;
+    view.ViewHeight = 1000;
+    view.ViewOffsetX = 20;
+    view.ViewOffsetY = -30;
+    return view;
 }
 
 std::vector<int32_t> SelectedFlags(const COnePage& page) {
@@ -55,10 +55,10 @@ TEST(SegmentsIntersect, Cases) {
 }
 
 TEST(HitTest, SegmentWidenedByFourPixels) {
-    const CSetDisp& disp = UnitDisp();
+    const ViewState& view = UnitView();
     // Pixels (100,100) to (200,100).
     CCurve curve = *MakeCurvePtr({{100, 900}, {200, 900}});
-    EXPECT_EQ(MapToScreen(disp, 100, 900), (ScreenPoint{100, 100}));
+    EXPECT_EQ(MapToScreen(view, 100, 900), (ScreenPoint{100, 100}));
     struct Case {
         int x, y;
         bool hit;
@@ -68,22 +68,22 @@ TEST(HitTest, SegmentWidenedByFourPixels) {
         {204, 100, false}, {96, 96, true},  {150, 300, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(HitTest(disp, curve, c.x, c.y), c.hit) << c.x << "," << c.y;
+        EXPECT_EQ(HitTest(view, curve, c.x, c.y), c.hit) << c.x << "," << c.y;
     }
 }
 
 TEST(HitTest, SinglePointAndEmptyCurvesAreNeverHit) {
-    const CSetDisp& disp = UnitDisp();
+    const ViewState& view = UnitView();
     CCurve single = *MakeCurvePtr({{100, 900}});
     CCurve empty;
     for (int dx = -2; dx <= 2; ++dx) {
-        EXPECT_FALSE(HitTest(disp, single, 100 + dx, 100));
-        EXPECT_FALSE(HitTest(disp, empty, 100 + dx, 100));
+        EXPECT_FALSE(HitTest(view, single, 100 + dx, 100));
+        EXPECT_FALSE(HitTest(view, empty, 100 + dx, 100));
     }
 }
 
 TEST(ClickSelect, PensBeforeHalfCutsBeforeFullCuts) {
-    const CSetDisp& disp = UnitDisp();
+    const ViewState& view = UnitView();
     struct Case {
         std::vector<int32_t> tools;  // all on the same segment, in list order
         std::vector<int32_t> selected;
@@ -96,19 +96,19 @@ TEST(ClickSelect, PensBeforeHalfCutsBeforeFullCuts) {
         for (int32_t tool : c.tools) {
             page.AppendCurve(MakeCurvePtr({{100, 900}, {200, 900}}, tool));
         }
-        EXPECT_TRUE(ClickSelect(disp, page, 150, 102));
+        EXPECT_TRUE(ClickSelect(view, page, 150, 102));
         EXPECT_EQ(SelectedFlags(page), c.selected);
         // A second click toggles the same curve back.
-        ClickSelect(disp, page, 150, 102);
+        ClickSelect(view, page, 150, 102);
         EXPECT_EQ(SelectedFlags(page), std::vector<int32_t>(c.tools.size(), 0));
     }
 }
 
 TEST(ClickSelect, EmptySpaceChangesNothing) {
-    const CSetDisp& disp = UnitDisp();
+    const ViewState& view = UnitView();
     COnePage page;
     page.AppendCurve(MakeCurvePtr({{100, 900}, {200, 900}}, ToolPen, 1));
-    EXPECT_FALSE(ClickSelect(disp, page, 500, 500));
+    EXPECT_FALSE(ClickSelect(view, page, 500, 500));
     EXPECT_EQ(SelectedFlags(page), std::vector<int32_t>{1});
     ClearSelection(page);
     EXPECT_EQ(SelectedFlags(page), std::vector<int32_t>{0});
@@ -128,7 +128,7 @@ COnePage RectFixture() {
 }
 
 TEST(RectSelect, WindowCrossingAndShortSegments) {
-    const CSetDisp& disp = UnitDisp();
+    const ViewState& view = UnitView();
     struct Case {
         const char* name;
         bool crossing;
@@ -139,18 +139,18 @@ TEST(RectSelect, WindowCrossingAndShortSegments) {
     };
     for (const Case& c : cases) {
         COnePage page = RectFixture();
-        RectSelect(disp, page, 100, 100, 300, 300, c.crossing);
+        RectSelect(view, page, 100, 100, 300, 300, c.crossing);
         EXPECT_EQ(SelectedFlags(page), c.selected) << c.name;
     }
 }
 
 TEST(RectSelect, OnlySetsAndRefreshesBounds) {
-    const CSetDisp& disp = UnitDisp();
+    const ViewState& view = UnitView();
     COnePage page = RectFixture();
     page.CurveAt(2).Selected = 1;
     // Stale bounds must not decide: the inside curve claims to reach far away.
     page.CurveAt(0).MaxX = 5000;
-    RectSelect(disp, page, 100, 100, 300, 300, false);
+    RectSelect(view, page, 100, 100, 300, 300, false);
     EXPECT_EQ(SelectedFlags(page), (std::vector<int32_t>{1, 0, 1, 0, 0, 1, 0}));
     EXPECT_EQ(page.CurveAt(0).MaxX, 250);
 }
