@@ -9,15 +9,16 @@ namespace quorlax {
 namespace {
 
 IntakeItem Command(const std::string& path) {
-    return {IntakeItem::Source::Command, {}, path};
+    return ChosenFile{path};
 }
 
 IntakeItem Scanned(const std::string& name) {
-    return {IntakeItem::Source::Scan, {"/data/", name, {}}, {}};
+    return ScanCandidate{"/data/", name, {}};
 }
 
 std::string NameOf(const IntakeItem& item) {
-    return item.source == IntakeItem::Source::Scan ? item.candidate.name : item.path;
+    const auto* scanned = std::get_if<ScanCandidate>(&item);
+    return scanned != nullptr ? scanned->name : std::get<ChosenFile>(item).path;
 }
 
 TEST(IntakeQueueTest, ItemsGoOneAtATimeInTheOrderTheyCame) {

@@ -95,9 +95,10 @@ TEST_F(DrawingFileTest, DrawingsKeepThePlotFileLimits) {
     std::string big = ReadFile(DataPath("dxf/line.dxf"));
     big.insert(0, std::string(8000001, ' ').replace(0, 2, "0\n"));
     WriteFile(dir.File("big.dxf"), big);
-    CHpglFile file;
-    EXPECT_EQ(ReadDrawingFile(file, dir.File("big.dxf")), -2);
-    EXPECT_NE(file.failure.find("8000000"), std::string::npos) << file.failure;
+    const DrawingFileRead bigRead = ReadDrawing(dir.File("big.dxf"));
+    EXPECT_EQ(bigRead.outcome.status, -2);
+    EXPECT_NE(bigRead.outcome.failure.find("8000000"), std::string::npos)
+        << bigRead.outcome.failure;
 
     // Block inserts that would repeat a line a billion times.
     std::string dxf = "0\nSECTION\n2\nBLOCKS\n";
@@ -112,8 +113,9 @@ TEST_F(DrawingFileTest, DrawingsKeepThePlotFileLimits) {
     dxf +=
         "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB9\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
     WriteFile(dir.File("bomb.dxf"), dxf);
-    EXPECT_EQ(ReadDrawingFile(file, dir.File("bomb.dxf")), -2);
-    EXPECT_TRUE(file.Records().empty());
+    const DrawingFileRead bomb = ReadDrawing(dir.File("bomb.dxf"));
+    EXPECT_EQ(bomb.outcome.status, -2);
+    EXPECT_TRUE(bomb.drawing.records.empty());
 
     // The same with use in SVG.
     std::string svg =
@@ -129,8 +131,9 @@ TEST_F(DrawingFileTest, DrawingsKeepThePlotFileLimits) {
     }
     svg += "</defs><use xlink:href='#u9'/></svg>";
     WriteFile(dir.File("bomb.svg"), svg);
-    EXPECT_EQ(ReadDrawingFile(file, dir.File("bomb.svg")), -2);
-    EXPECT_TRUE(file.Records().empty());
+    const DrawingFileRead svgBomb = ReadDrawing(dir.File("bomb.svg"));
+    EXPECT_EQ(svgBomb.outcome.status, -2);
+    EXPECT_TRUE(svgBomb.drawing.records.empty());
 
     // Entities that expand a billion-fold are the parser's to refuse.
     std::string laughs = "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY a0 'xxxxxxxxxx'>";
@@ -143,7 +146,7 @@ TEST_F(DrawingFileTest, DrawingsKeepThePlotFileLimits) {
     }
     laughs += "]><svg xmlns='http://www.w3.org/2000/svg'><path d='&a9;'/></svg>";
     WriteFile(dir.File("laughs.svg"), laughs);
-    EXPECT_EQ(ReadDrawingFile(file, dir.File("laughs.svg")), -3);
+    EXPECT_EQ(ReadDrawing(dir.File("laughs.svg")).outcome.status, -3);
 }
 
 // A compressed SVG is read as the SVG it inflates to, whatever its name; what it inflates to
@@ -157,15 +160,18 @@ TEST_F(DrawingFileTest, CompressedSvgIsReadWithinTheByteLimit) {
     // Two members, as concatenated gzip files are, and padding after them.
     WriteFile(dir.File("padded.svgz"),
               Gzip(svg.substr(0, 50)) + Gzip(svg.substr(50)) + std::string(512, '\0'));
-    CHpglFile plain, packed, named, padded;
-    ASSERT_EQ(ReadDrawingFile(plain, dir.File("plain.svg")), 0) << plain.failure;
-    ASSERT_EQ(ReadDrawingFile(packed, dir.File("drawing.svgz")), 0) << packed.failure;
-    ASSERT_EQ(ReadDrawingFile(named, dir.File("drawing.plt")), 0) << named.failure;
-    ASSERT_EQ(ReadDrawingFile(padded, dir.File("padded.svgz")), 0) << padded.failure;
+    const DrawingFileRead plain = ReadDrawing(dir.File("plain.svg"));
+    const DrawingFileRead packed = ReadDrawing(dir.File("drawing.svgz"));
+    const DrawingFileRead named = ReadDrawing(dir.File("drawing.plt"));
+    const DrawingFileRead padded = ReadDrawing(dir.File("padded.svgz"));
+    ASSERT_EQ(plain.outcome.status, 0) << plain.outcome.failure;
+    ASSERT_EQ(packed.outcome.status, 0) << packed.outcome.failure;
+    ASSERT_EQ(named.outcome.status, 0) << named.outcome.failure;
+    ASSERT_EQ(padded.outcome.status, 0) << padded.outcome.failure;
     EXPECT_EQ(RecordsOf(packed), RecordsOf(plain));
     EXPECT_EQ(RecordsOf(named), RecordsOf(plain));
     EXPECT_EQ(RecordsOf(padded), RecordsOf(plain));
-    EXPECT_FALSE(packed.Records().empty());
+    EXPECT_FALSE(packed.drawing.records.empty());
 
     const BytesCase cases[] = {
         {"truncated", Gzip(svg).substr(0, Gzip(svg).size() / 2), -3,
@@ -177,10 +183,11 @@ TEST_F(DrawingFileTest, CompressedSvgIsReadWithinTheByteLimit) {
     };
     for (const BytesCase& c : cases) {
         WriteFile(dir.File("broken.svgz"), c.bytes);
-        CHpglFile file;
-        EXPECT_EQ(ReadDrawingFile(file, dir.File("broken.svgz")), c.status) << c.what;
-        EXPECT_NE(file.failure.find(c.reason), std::string::npos) << c.what << ": " << file.failure;
-        EXPECT_TRUE(file.Records().empty()) << c.what;
+        const DrawingFileRead read = ReadDrawing(dir.File("broken.svgz"));
+        EXPECT_EQ(read.outcome.status, c.status) << c.what;
+        EXPECT_NE(read.outcome.failure.find(c.reason), std::string::npos)
+            << c.what << ": " << read.outcome.failure;
+        EXPECT_TRUE(read.drawing.records.empty()) << c.what;
     }
 }
 

@@ -235,10 +235,11 @@ Imported ReadBytes(const std::string& bytes) {
     TempDir dir;
     WriteFile(dir.File("drawing.dxf"), bytes);
     Imported r;
-    CHpglFile file;
-    r.status = ReadDrawingFile(file, dir.File("drawing.dxf"), &r.notice);
-    r.failure = file.failure;
-    r.records = RecordsOf(file);
+    const DrawingFileRead read = ReadDrawing(dir.File("drawing.dxf"));
+    r.status = read.outcome.status;
+    r.failure = read.outcome.failure;
+    r.notice = read.outcome.notice;
+    r.records = RecordsOf(read);
     return r;
 }
 

@@ -63,9 +63,10 @@ TEST_F(HpglPagesTest, PagesAreAppendedWithFileNameAndCopies) {
     CHpglFile file;
     const std::string path = dir.File("shapes.plt");
     WriteFile(path, "PD1,1;PG;PD2,2;");
-    ASSERT_EQ(file.Read(path), ReadOk);
-    file.BuildPages(pages);
-    file.BuildPages(pages);  // the records stay for another build
+    ASSERT_EQ(file.Read(path).status, ReadOk);
+    BuildPagesFromRecords(file.Records(), "shapes.plt", ToolPensOf(Settings()), pages);
+    // the records stay for another build
+    BuildPagesFromRecords(file.Records(), "shapes.plt", ToolPensOf(Settings()), pages);
     ASSERT_EQ(pages.size(), 5u);
     for (size_t i = 1; i < pages.size(); ++i) {
         EXPECT_EQ(pages[i]->Name, "shapes.plt");
@@ -97,7 +98,7 @@ TEST_P(PageBuilderRecordsTest, Builds) {
     HpglRecordList records;
     GetParam().write(records);
     std::vector<std::unique_ptr<COnePage>> pages;
-    BuildPagesFromRecords(records, "drawing.dxf", pages);
+    BuildPagesFromRecords(records, "drawing.dxf", ToolPensOf(Settings()), pages);
     EXPECT_EQ(PagesText(pages), GetParam().pages);
     for (size_t i = 0; i < pages.size(); ++i) {
         EXPECT_EQ(pages[i]->Name, "drawing.dxf");

@@ -26,7 +26,7 @@ class PltWriterTest : public SettingsTest {
   protected:
     std::string Save(const PageList& pages) {
         const std::string path = dir.File("out.plt");
-        EXPECT_EQ(SavePlt(pages, path), 0);
+        EXPECT_EQ(SavePlt(pages, path, PltWriteOptionsOf(Settings())), 0);
         return ReadFile(path);
     }
     TempDir dir;
@@ -78,7 +78,7 @@ TEST_F(PltWriterTest, ScalesTruncateTowardsZeroAndPensFollowSettings) {
 TEST_F(PltWriterTest, UnwritablePathIsReported) {
     MessageRecorder messages;
     PageList pages;
-    EXPECT_EQ(SavePlt(pages, dir.File("no/such/dir/out.plt")), -1);
+    EXPECT_EQ(SavePlt(pages, dir.File("no/such/dir/out.plt"), PltWriteOptionsOf(Settings())), -1);
     EXPECT_EQ(messages.Texts().size(), 1u);
 }
 
@@ -95,9 +95,8 @@ TEST_F(PltWriterTest, RoundTripKeepsCurvesAndTools) {
     Save(pages);
 
     CHpglFile file;
-    ASSERT_EQ(file.Read(dir.File("out.plt")), ReadOk);
-    PageList back;
-    file.BuildPages(back);
+    ASSERT_EQ(file.Read(dir.File("out.plt")).status, ReadOk);
+    PageList back = PagesOf(file);
     for (auto& page : back) {
         for (auto& curve : page->Curves) {
             curve->RemoveDuplicatesAndMeasure();
