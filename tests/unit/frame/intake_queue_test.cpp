@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 #include <vector>
+
+#include "core/plotfile/read_status.h"
 
 namespace quorlax {
 namespace {
@@ -19,6 +22,17 @@ IntakeItem Scanned(const std::string& name) {
 std::string NameOf(const IntakeItem& item) {
     const auto* scanned = std::get_if<ScanCandidate>(&item);
     return scanned != nullptr ? scanned->name : std::get<ChosenFile>(item).path;
+}
+
+// What is read of an item is of its kind: a chosen file's pages, or a scan candidate's read,
+// which the scan's rules take.
+TEST(IntakeQueueTest, AReadIsOfItsItemsKind) {
+    const IntakeRead chosen = ReadIntakeItem(Command("/no/such/dir/chosen.plt"));
+    ASSERT_TRUE(std::holds_alternative<PreparedPlotFile>(chosen));
+    EXPECT_EQ(std::get<PreparedPlotFile>(chosen).status, ReadOpenFailed);
+    const IntakeRead scanned = ReadIntakeItem(Scanned("gone.plt"));
+    ASSERT_TRUE(std::holds_alternative<ScanRead>(scanned));
+    EXPECT_EQ(std::get<ScanRead>(scanned).file.status, ReadOpenFailed);
 }
 
 TEST(IntakeQueueTest, ItemsGoOneAtATimeInTheOrderTheyCame) {

@@ -57,6 +57,15 @@ TEST_F(HpglPagesTest, PenNumbersComeFromSettings) {
               "page 1: T4 (0,0)(1,1) | T2 (1,1)(2,2) | T1 (2,2)(3,3)(3,3)(4,4)\n");
 }
 
+// The knives' pens are the caller's: the pens the settings hold meanwhile change nothing.
+TEST_F(HpglPagesTest, PensAreTheCallersNotTheSettings) {
+    CHpglFile file;
+    ASSERT_EQ(ReadBytes(dir, "SP7;PD1,1;SP3;PD2,2;SP4;PD3,3;", file).status, ReadOk);
+    std::vector<std::unique_ptr<COnePage>> pages;
+    BuildPagesFromRecords(file.Records(), "pens.plt", ToolPens{7, 3}, pages);
+    EXPECT_EQ(PagesText(pages), "page 1: T4 (0,0)(1,1) | T2 (1,1)(2,2) | T1 (2,2)(3,3)\n");
+}
+
 TEST_F(HpglPagesTest, PagesAreAppendedWithFileNameAndCopies) {
     std::vector<std::unique_ptr<COnePage>> pages;
     pages.push_back(std::make_unique<COnePage>());
