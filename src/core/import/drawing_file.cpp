@@ -134,14 +134,8 @@ std::string BaseName(const std::string& path) {
 }
 
 bool ReadFully(SettledFile& in, std::string& bytes, size_t from) {
-    while (from < bytes.size()) {
-        const ssize_t n = in.Read(bytes.data() + from, bytes.size() - from);
-        if (n <= 0) {
-            return false;
-        }
-        from += static_cast<size_t>(n);
-    }
-    return true;
+    const size_t count = bytes.size() - from;
+    return in.ReadUpTo(bytes.data() + from, count) == static_cast<ssize_t>(count);
 }
 
 // The drawing of a format other than HP-GL, its bytes read whole, into records.

@@ -54,22 +54,13 @@ std::string CharSizeText() {
 // Fills buffer with what is left of head, then from file, until it is full or the file ends;
 // the number of bytes, or -1 on an error of the file.
 ssize_t FillBuffer(SettledFile& file, std::string_view& head, std::vector<uint8_t>& buffer) {
-    size_t filled = std::min(head.size(), buffer.size());
-    if (filled > 0) {
-        std::memcpy(buffer.data(), head.data(), filled);
-        head.remove_prefix(filled);
+    const size_t taken = std::min(head.size(), buffer.size());
+    if (taken > 0) {
+        std::memcpy(buffer.data(), head.data(), taken);
+        head.remove_prefix(taken);
     }
-    while (filled < buffer.size()) {
-        const ssize_t n = file.Read(buffer.data() + filled, buffer.size() - filled);
-        if (n < 0) {
-            return -1;
-        }
-        if (n == 0) {
-            break;
-        }
-        filled += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(filled);
+    const ssize_t n = file.ReadUpTo(buffer.data() + taken, buffer.size() - taken);
+    return n < 0 ? -1 : static_cast<ssize_t>(taken) + n;
 }
 
 }  // namespace
