@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "core/app/settings.h"
 #include "core/plotfile/font_cache.h"
 #include "core/plotfile/hpgl_file.h"
+#include "core/plotfile/page_builder.h"
 #include "generated_plot.h"
 
 namespace {
@@ -30,14 +32,17 @@ void BM_ReadAndBuildPages(benchmark::State& state, PlotShape shape, bool full = 
     size_t points = 0;
     size_t capacity = 0;
     for (auto _ : state) {
-        quorlax::CHpglFile file;
-        file.fullReading = full;
-        if (file.Read(path) != quorlax::ReadOk) {
+        quorlax::PlotReadOptions options;
+        options.fonts = quorlax::LabelFontPathsOf(quorlax::Settings());
+        options.fullReading = full;
+        quorlax::CHpglFile file(options);
+        if (!file.Read(path).Ok()) {
             state.SkipWithError("read failed");
             break;
         }
         std::vector<std::unique_ptr<quorlax::COnePage>> pages;
-        file.BuildPages(pages);
+        quorlax::BuildPagesFromRecords(file.Records(), "bench.plt",
+                                       quorlax::ToolPensOf(quorlax::Settings()), pages);
         curves = points = capacity = 0;
         for (const auto& p : pages) {
             for (const auto& c : p->Curves) {

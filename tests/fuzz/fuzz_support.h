@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/app/settings.h"
 #include "core/import/drawing_file.h"
 #include "core/platform/message.h"
+#include "core/plotfile/page_builder.h"
 
 namespace quorlax::fuzz {
 
@@ -40,10 +42,11 @@ inline void WriteScratch(const std::string& path, const std::string& bytes) {
 inline void ReadAsDrawing(const std::string& bytes, const char* suffix) {
     const std::string path = ScratchPath(suffix);
     WriteScratch(path, bytes);
-    CHpglFile file;
-    if (ReadDrawingFile(file, path) == ReadOk) {
+    const DrawingFileRead read = ReadDrawingFile(path, PlotReadOptions{});
+    if (read.outcome.Ok()) {
         std::vector<std::unique_ptr<COnePage>> pages;
-        file.BuildPages(pages);
+        BuildPagesFromRecords(read.drawing.records, read.drawing.name, ToolPensOf(Settings()),
+                              pages);
     }
     ::unlink(path.c_str());
 }

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "core/app/settings.h"
 #include "core/plotfile/hpgl_file.h"
+#include "core/plotfile/page_builder.h"
 #include "core/plotfile/plt_writer.h"
 #include "fuzz_support.h"
 
@@ -23,13 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     quorlax::fuzz::WriteScratch(path, bytes);
 
     for (const bool full : {false, true}) {
-        quorlax::CHpglFile file;
-        file.fullReading = full;
-        if (file.Read(path) == quorlax::ReadOk) {
+        quorlax::PlotReadOptions options;
+        options.fullReading = full;
+        quorlax::CHpglFile file(options);
+        if (file.Read(path).Ok()) {
             std::vector<std::unique_ptr<quorlax::COnePage>> pages;
-            file.BuildPages(pages);
+            quorlax::BuildPagesFromRecords(file.Records(), "fuzz.plt",
+                                           quorlax::ToolPensOf(quorlax::Settings()), pages);
             for (const auto& page : pages) {
-                (void)quorlax::PltPageText(*page);
+                (void)quorlax::PltPageText(*page, quorlax::PltWriteOptionsOf(quorlax::Settings()));
             }
         }
     }

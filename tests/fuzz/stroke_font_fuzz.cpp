@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "core/app/settings.h"
 #include "core/plotfile/hpgl_file.h"
 #include "fuzz_support.h"
 
@@ -21,10 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string fontPath = quorlax::fuzz::ScratchPath(".fon");
     quorlax::fuzz::WriteScratch(plotPath, plot);
     quorlax::fuzz::WriteScratch(fontPath, font);
-    quorlax::Settings().EnFontPath = fontPath;
-    quorlax::Settings().HzFontPath = fontPath;
-    quorlax::CHpglFile file;
-    file.Read(plotPath);
+    quorlax::PlotReadOptions options;
+    options.fonts = {fontPath, fontPath};
+    quorlax::CHpglFile file(options);
+    (void)file.Read(plotPath);
     ::unlink(plotPath.c_str());
     ::unlink(fontPath.c_str());
     return 0;

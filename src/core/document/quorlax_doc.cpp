@@ -17,6 +17,8 @@
 #include "core/platform/outside_file.h"
 #include "core/platform/text_escape.h"
 #include "core/plotfile/hpgl_file.h"
+#include "core/plotfile/page_builder.h"
+#include "core/plotfile/plot_options.h"
 #include "core/plotfile/plt_writer.h"
 #include "core/plotfile/read_failure.h"
 
@@ -60,19 +62,21 @@ PreparedPlotFile PreparePlotFile(const std::string& path) {
     PreparedPlotFile prepared;
     AddFileReport& report = prepared.report;
     try {
-        CHpglFile file;
-        std::string notice;
-        prepared.status = ReadDrawingFile(file, path, &notice);
-        report.read = file.identity;
-        report.unreadable = file.unreadable;
-        report.why = prepared.status != 0 ? file.failure : notice;
-        if (prepared.status == 0) {
-            report.readNotice = file.ignoredNotice;
-        }
-        if (prepared.status != 0) {
+        PlotReadOptions options;
+        options.fonts = LabelFontPathsOf(Settings());
+        const DrawingFileRead read = ReadDrawingFile(path, options);
+        const ReadOutcome& outcome = read.outcome;
+        prepared.status = outcome.status;
+        report.read = outcome.identity;
+        report.unreadable = outcome.unreadable;
+        if (!outcome.Ok()) {
+            report.why = outcome.failure;
             return prepared;
         }
-        file.BuildPages(prepared.pages);
+        report.why = outcome.notice;
+        report.readNotice = outcome.ignoredNotice;
+        BuildPagesFromRecords(read.drawing.records, read.drawing.name, ToolPensOf(Settings()),
+                              prepared.pages);
         // The clean-up of each page depends on that page alone, so the new pages are cleaned
         // here and the list's own pages when they are added.
         std::erase_if(prepared.pages, [](const std::unique_ptr<COnePage>& page) {
@@ -255,7 +259,7 @@ void CQuorlaxDoc::DeleteAllPages() {
 }
 
 int CQuorlaxDoc::SavePlt(const std::string& path) const {
-    return quorlax::SavePlt(pages_, path);
+    return quorlax::SavePlt(pages_, path, PltWriteOptionsOf(Settings()));
 }
 
 int CQuorlaxDoc::LoadArchive(const std::string& path, std::string* error) {

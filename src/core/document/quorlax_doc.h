@@ -29,7 +29,7 @@ struct AddFileReport {
     // Pages appended (after cleaning and splitting).
     size_t pagesAdded = 0;
     // For an HP-GL file read by the program's own reading: what it used that this reading
-    // leaves out and the option that reads it completely (CHpglFile::ignoredNotice).
+    // leaves out and the option that reads it completely (ReadOutcome::ignoredNotice).
     std::string readNotice;
 };
 

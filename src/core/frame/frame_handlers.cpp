@@ -65,7 +65,7 @@ void CFrameHandlers::AddPlotFileCommand(const std::string& path) {
         return;
     }
     if (reader_ != nullptr) {
-        intake_.Add({IntakeItem::Source::Command, {}, path});
+        intake_.Add(ChosenFile{path});
         PumpIntake();
         return;
     }
@@ -231,7 +231,7 @@ int CFrameHandlers::OnScanDataDir() {
         DataDirScanResult planned;
         for (ScanCandidate& candidate : scanner_.Plan(Settings().DataDir, planned)) {
             if (!Waiting(candidate)) {
-                intake_.Add({IntakeItem::Source::Scan, std::move(candidate), {}});
+                intake_.Add(std::move(candidate));
             }
         }
         dataDirMissing_ = planned.dirMissing;
@@ -258,11 +258,12 @@ bool CFrameHandlers::MayTakeIntake() const {
 
 int CFrameHandlers::TakeIntake(const IntakeItem& item, IntakeRead read) {
     int taken = 0;
-    if (item.source == IntakeItem::Source::Scan && safety_ != nullptr && safety_->Failing()) {
+    const auto* candidate = std::get_if<ScanCandidate>(&item);
+    if (candidate != nullptr && safety_ != nullptr && safety_->Failing()) {
         // Read before the copy failed: the file stays, and is taken once it can be kept.
-    } else if (item.source == IntakeItem::Source::Scan) {
+    } else if (candidate != nullptr) {
         DataDirScanResult r;
-        scanner_.Take(doc_, item.candidate, std::move(read.scan), r, tell_);
+        scanner_.Take(doc_, *candidate, std::get<ScanRead>(std::move(read)), r, tell_);
         // A file that left the list as it was is safe already.
         DeleteSafeFiles();
         taken = r.filesAdded;
@@ -270,7 +271,8 @@ int CFrameHandlers::TakeIntake(const IntakeItem& item, IntakeRead read) {
             views_.ShowJobList();
         }
     } else {
-        AddReadPlotFile(item.path, std::move(read.command));
+        AddReadPlotFile(std::get<ChosenFile>(item).path,
+                        std::get<PreparedPlotFile>(std::move(read)));
     }
     intake_.Done();
     PumpIntake();

@@ -4,18 +4,23 @@
 
 namespace quorlax {
 
+namespace {
+
+bool FromScan(const IntakeItem& item) {
+    return std::holds_alternative<ScanCandidate>(item);
+}
+
+}  // namespace
+
 IntakeRead ReadIntakeItem(const IntakeItem& item) {
-    IntakeRead read;
-    if (item.source == IntakeItem::Source::Scan) {
-        read.scan = ReadScanCandidate(item.candidate);
-    } else {
-        read.command = PreparePlotFile(item.path);
+    if (const auto* candidate = std::get_if<ScanCandidate>(&item)) {
+        return ReadScanCandidate(*candidate);
     }
-    return read;
+    return PreparePlotFile(std::get<ChosenFile>(item).path);
 }
 
 void CIntakeQueue::Add(IntakeItem item) {
-    if (item.source == IntakeItem::Source::Scan) {
+    if (FromScan(item)) {
         ++scanItems_;
     }
     waiting_.push_back(std::move(item));
@@ -28,7 +33,7 @@ std::optional<IntakeItem> CIntakeQueue::Next() {
     IntakeItem item = std::move(waiting_.front());
     waiting_.pop_front();
     busy_ = true;
-    busyWithScan_ = item.source == IntakeItem::Source::Scan;
+    busyWithScan_ = FromScan(item);
     return item;
 }
 
@@ -45,7 +50,7 @@ void CIntakeQueue::Done() {
 
 void CIntakeQueue::Clear() {
     for (const IntakeItem& item : waiting_) {
-        if (item.source == IntakeItem::Source::Scan) {
+        if (FromScan(item)) {
             --scanItems_;
         }
     }

@@ -3,26 +3,25 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "core/document/quorlax_doc.h"
 #include "core/frame/data_dir_scan.h"
 
 namespace quorlax {
 
-// One file on its way into the job list: taken by a data-directory scan, or chosen for the
-// add-file command.
-struct IntakeItem {
-    enum class Source { Scan, Command };
-    Source source = Source::Command;
-    ScanCandidate candidate;  // Scan
-    std::string path;         // Command
+// A file chosen for the add-file command.
+struct ChosenFile {
+    std::string path;
 };
 
-// What was read of an item; made on any thread, touching no document.
-struct IntakeRead {
-    ScanRead scan;             // Scan
-    PreparedPlotFile command;  // Command
-};
+// One file on its way into the job list: taken by a data-directory scan, or chosen for the
+// add-file command.
+using IntakeItem = std::variant<ScanCandidate, ChosenFile>;
+
+// What was read of an item, of the same alternative: a scan's candidate gives a ScanRead, a
+// chosen file its PreparedPlotFile. Made on any thread, touching no document.
+using IntakeRead = std::variant<ScanRead, PreparedPlotFile>;
 IntakeRead ReadIntakeItem(const IntakeItem& item);
 
 // The order in which files read beside the window thread reach the job list: one at a time, in

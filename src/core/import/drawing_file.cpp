@@ -134,14 +134,55 @@ std::string BaseName(const std::string& path) {
 }
 
 bool ReadFully(SettledFile& in, std::string& bytes, size_t from) {
-    while (from < bytes.size()) {
-        const ssize_t n = in.Read(bytes.data() + from, bytes.size() - from);
-        if (n <= 0) {
-            return false;
+    const size_t count = bytes.size() - from;
+    return in.ReadUpTo(bytes.data() + from, count) == static_cast<ssize_t>(count);
+}
+
+// The drawing of a format other than HP-GL, its bytes read whole, into records.
+ReadOutcome ReadDrawing(DrawingFormat format, std::string bytes, const PlotReadOptions& options,
+                        HpglRecordList& records) {
+    if (format == DrawingFormat::Svg && IsGzip(bytes)) {
+        // A compressed SVG: what it inflates to keeps the byte limit of a plot file.
+        std::string inflated;
+        const Inflated how = Gunzip(bytes, static_cast<size_t>(kMaxPlotFileSize), inflated);
+        if (how == Inflated::TooLarge) {
+            return RefusedOutcome(
+                ReadBadSize,
+                std::string(PickText("解压后的 SVG 超过 ", "the SVG inflates to more than ")) +
+                    std::to_string(kMaxPlotFileSize) + PickText(" 字节", " bytes"));
         }
-        from += static_cast<size_t>(n);
+        if (how == Inflated::Broken) {
+            return RefusedOutcome(
+                ReadBadFormat,
+                PickText("压缩的 SVG 已损坏或不完整", "the compressed SVG is broken or truncated"));
+        }
+        bytes = std::move(inflated);
     }
-    return true;
+    if (format == DrawingFormat::BinaryDxf) {
+        return RefusedOutcome(
+            ReadBadFormat, PickText("不支持二进制 DXF，请另存为 ASCII DXF",
+                                    "Binary DXF is not supported: save the drawing as ASCII DXF"));
+    }
+    if (format == DrawingFormat::PostScript) {
+        if (LooksLikeIllustratorPostScript(bytes)) {
+            return RefusedOutcome(
+                ReadBadFormat,
+                PickText("Illustrator 文件中没有 PDF：请保存时勾选“创建 PDF 兼容文件”",
+                         "the Illustrator file holds no PDF: save it with PDF "
+                         "compatibility"));
+        }
+        std::string pdf;
+        std::string reason = ReadFailureText(ReadOpenFailed);
+        if (const int converted = ConvertPostScript(bytes, pdf, reason); converted != ReadOk) {
+            return RefusedOutcome(converted, std::move(reason));
+        }
+        bytes = std::move(pdf);
+    }
+    const ColourPenTable pens = LoadColourPens(ColourPenPath());
+    return format == DrawingFormat::Pdf || format == DrawingFormat::PostScript
+               ? ImportPdf(bytes, pens, options, records)
+           : format == DrawingFormat::Dxf ? ImportDxf(bytes, pens, options, records)
+                                          : ImportSvg(bytes, pens, options, records);
 }
 
 }  // namespace
@@ -170,96 +211,58 @@ DrawingFormat DetectDrawingFormat(std::string_view bytes) {
     return DrawingFormat::Hpgl;
 }
 
-int ReadDrawingFile(CHpglFile& file, const std::string& path, std::string* notice) {
-    if (notice != nullptr) {
-        notice->clear();
+DrawingFileRead ReadDrawingFile(const std::string& path, const PlotReadOptions& options) {
+    DrawingFileRead read;
+    read.drawing.name = BaseName(path);
+    SettledFile in;
+    if (!in.Open(path)) {
+        read.outcome = UnopenedFileOutcome(path, in.OpenError());
+        return read;
     }
-    file.path = path;
-    file.failure = ReadFailureText(ReadOpenFailed);
-    std::string bytes;
-    {
-        SettledFile in;
-        if (!in.Open(path)) {
-            // The plot file reader tells what kept the file from being opened.
-            return file.Read(path);
+    // HP-GL is read on from the bytes read so far, from the same open file.
+    auto readHpgl = [&](std::string_view head) {
+        CHpglFile file(options);
+        read.outcome = file.Read(in, head);
+        if (read.outcome.Ok()) {
+            read.drawing.records = file.TakeRecords();
         }
-        // HP-GL, and any file outside the plot file's size limits, goes to the plot file reader
-        // as it always did; it reads and checks the file itself.
-        if (in.Size() < kMinPlotFileSize || in.Size() > kMaxPlotFileSize) {
-            return file.Read(path);
-        }
-        bytes.resize(std::min(static_cast<size_t>(in.Size()), kHeadBytes));
-        if (!ReadFully(in, bytes, 0)) {
-            return ReadOpenFailed;
-        }
-        // A head that opens like XML may be an SVG whose first element lies further on.
-        const bool longProlog =
-            OpensLikeXml(bytes) && bytes.size() < static_cast<size_t>(in.Size());
-        if (DetectDrawingFormat(bytes) == DrawingFormat::Hpgl && !longProlog) {
-            return file.Read(path);
-        }
-        const size_t head = bytes.size();
-        bytes.resize(static_cast<size_t>(in.Size()));
-        // A file written while it was read is taken again at the next attempt, never half.
-        char extra = 0;
-        if (!ReadFully(in, bytes, head) || in.Read(&extra, 1) != 0 || !in.Unchanged()) {
-            return ReadOpenFailed;
-        }
-        file.identity = in.Identity();
+        return std::move(read);
+    };
+    // A file outside the plot file's size limits goes to the plot file reader, which refuses it.
+    if (in.Size() < kMinPlotFileSize || in.Size() > kMaxPlotFileSize) {
+        return readHpgl({});
     }
-    const DrawingFormat format = DetectDrawingFormat(bytes);
+    auto cannotOpen = [&] {
+        read.outcome = RefusedOutcome(ReadOpenFailed, ReadFailureText(ReadOpenFailed));
+        return std::move(read);
+    };
+    std::string bytes(std::min(static_cast<size_t>(in.Size()), kHeadBytes), '\0');
+    if (!ReadFully(in, bytes, 0)) {
+        return cannotOpen();
+    }
+    DrawingFormat format = DetectDrawingFormat(bytes);
+    // A head that opens like XML may be an SVG whose first element lies further on: the whole
+    // file tells.
+    const bool longProlog = OpensLikeXml(bytes) && bytes.size() < static_cast<size_t>(in.Size());
+    if (format == DrawingFormat::Hpgl && !longProlog) {
+        return readHpgl(bytes);
+    }
+    const size_t head = bytes.size();
+    bytes.resize(static_cast<size_t>(in.Size()));
+    // A file written while it was read is taken again at the next attempt, never half.
+    char extra = 0;
+    if (!ReadFully(in, bytes, head) || in.Read(&extra, 1) != 0 || !in.Unchanged()) {
+        return cannotOpen();
+    }
     if (format == DrawingFormat::Hpgl) {
-        return file.Read(path);
-    }
-    file.fileName = BaseName(path);
-    file.MutableRecords().Clear();
-    if (format == DrawingFormat::Svg && IsGzip(bytes)) {
-        // A compressed SVG: what it inflates to keeps the byte limit of a plot file.
-        std::string inflated;
-        const Inflated how = Gunzip(bytes, static_cast<size_t>(kMaxPlotFileSize), inflated);
-        if (how == Inflated::TooLarge) {
-            file.failure =
-                std::string(PickText("解压后的 SVG 超过 ", "the SVG inflates to more than ")) +
-                std::to_string(kMaxPlotFileSize) + PickText(" 字节", " bytes");
-            return ReadBadSize;
+        format = DetectDrawingFormat(bytes);
+        if (format == DrawingFormat::Hpgl) {
+            return readHpgl(bytes);
         }
-        if (how == Inflated::Broken) {
-            file.failure =
-                PickText("压缩的 SVG 已损坏或不完整", "the compressed SVG is broken or truncated");
-            return ReadBadFormat;
-        }
-        bytes = std::move(inflated);
     }
-    if (format == DrawingFormat::BinaryDxf) {
-        file.failure = PickText("不支持二进制 DXF，请另存为 ASCII DXF",
-                                "Binary DXF is not supported: save the drawing as ASCII DXF");
-        return ReadBadFormat;
-    }
-    if (format == DrawingFormat::PostScript) {
-        if (LooksLikeIllustratorPostScript(bytes)) {
-            file.failure = PickText("Illustrator 文件中没有 PDF：请保存时勾选“创建 PDF 兼容文件”",
-                                    "the Illustrator file holds no PDF: save it with PDF "
-                                    "compatibility");
-            return ReadBadFormat;
-        }
-        std::string pdf;
-        if (const int converted = ConvertPostScript(bytes, pdf, file.failure);
-            converted != ReadOk) {
-            return converted;
-        }
-        bytes = std::move(pdf);
-    }
-    const int status = format == DrawingFormat::Pdf || format == DrawingFormat::PostScript
-                           ? ImportPdf(bytes, file, LoadColourPens(ColourPenPath()), notice)
-                       : format == DrawingFormat::Dxf
-                           ? ImportDxf(bytes, file, LoadColourPens(ColourPenPath()), notice)
-                           : ImportSvg(bytes, file, LoadColourPens(ColourPenPath()), notice);
-    if (status == ReadOk) {
-        file.failure.clear();
-    } else if (notice != nullptr) {
-        notice->clear();
-    }
-    return status;
+    read.outcome = ReadDrawing(format, std::move(bytes), options, read.drawing.records);
+    read.outcome.identity = in.Identity();
+    return read;
 }
 
 }  // namespace quorlax

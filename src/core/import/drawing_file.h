@@ -16,13 +16,20 @@ enum class DrawingFormat { Hpgl, Dxf, BinaryDxf, Svg, Pdf, PostScript };
 // PostScript and EPS by theirs (%!PS, or the EPS binary header C5 D0 D3 C6).
 DrawingFormat DetectDrawingFormat(std::string_view bytes);
 
-// Reads the drawing at path into file's records, whatever its format, so that
-// file.BuildPages makes its pages: HP-GL through CHpglFile::Read, DXF and SVG through their
-// importers under the plot file's byte limit, PostScript and EPS as the PDF Ghostscript makes of
-// them (ps_convert.h; an Illustrator file without a PDF inside is refused). Returns the reader's
-// statuses (0 read, 1 cannot be opened now, -2 size or limits, -3 a broken drawing) with
-// file.failure set. notice, when given, is set to what was left out of a drawing that was read
-// (text not converted), else emptied.
-int ReadDrawingFile(CHpglFile& file, const std::string& path, std::string* notice = nullptr);
+// A drawing file read: how the read went, and the drawing's records, which are empty unless it
+// went well.
+struct DrawingFileRead {
+    ReadOutcome outcome;
+    DrawingRecords drawing;
+};
+
+// Reads the drawing at path into records, whatever its format, so that BuildPagesFromRecords
+// makes its pages: HP-GL through CHpglFile, DXF and SVG through their importers under the plot
+// file's byte limit, PostScript and EPS as the PDF Ghostscript makes of them (ps_convert.h; an
+// Illustrator file without a PDF inside is refused). The file is opened and settled once; its
+// bytes, or the open file for HP-GL, go to the format's reader. The outcome's status is the
+// reader's (0 read, 1 cannot be opened now, -2 size or limits, -3 a broken drawing) with its
+// failure; after a read, its notice is what was left out of the drawing (text not converted).
+DrawingFileRead ReadDrawingFile(const std::string& path, const PlotReadOptions& options);
 
 }  // namespace quorlax

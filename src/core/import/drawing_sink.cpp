@@ -8,20 +8,22 @@
 
 namespace quorlax {
 
-DrawingSink::DrawingSink(CHpglFile& file) : file_(file) {
-    file_.MutableRecords().Clear();
+DrawingSink::DrawingSink(HpglRecordList& records, const PlotReadOptions& options)
+    : records_(records), options_(options) {
+    records_.Clear();
 }
 
 void DrawingSink::SelectPen(int32_t pen) {
     if (pen != pen_) {
         pen_ = pen;
-        file_.MutableRecords().Append(RecSelectPen, pen);
+        records_.Append(RecSelectPen, pen);
     }
 }
 
 bool DrawingSink::CheckRoom(size_t records, size_t values) {
-    const HpglRecordList& r = file_.MutableRecords();
-    if (r.size() + records > file_.recordLimit || r.ValueCount() + values > file_.valueLimit) {
+    const HpglRecordList& r = records_;
+    if (r.size() + records > options_.recordLimit ||
+        r.ValueCount() + values > options_.valueLimit) {
         failure_ = TooMuchDrawingText();
         return false;
     }
@@ -32,7 +34,7 @@ bool DrawingSink::NewPage() {
     if (!CheckRoom(1, 0)) {
         return false;
     }
-    file_.MutableRecords().Append(RecNewPage);
+    records_.Append(RecNewPage);
     pen_ = -1;
     return true;
 }
@@ -51,7 +53,7 @@ bool DrawingSink::AddPolyline(std::span<const Vec2> points) {
             return false;
         }
     }
-    HpglRecordList& records = file_.MutableRecords();
+    HpglRecordList& records = records_;
     records.AppendPair(RecMove, RoundHalfUp(points[0].x), RoundHalfUp(points[0].y));
     int32_t* out = records.AppendValues(RecDraw, static_cast<uint32_t>((points.size() - 1) * 2));
     for (size_t i = 1; i < points.size(); ++i) {
@@ -73,11 +75,12 @@ bool DrawingSink::AddText(const std::string& bytes, Vec2 at, double height, doub
     }
     if (!fontsLoaded_) {
         fontsLoaded_ = true;
-        fontFailed_ = !file_.LoadFonts();
-        labels_.SetFonts(file_.fonts);
+        std::shared_ptr<const CStrokeFonts> fonts = LoadLabelFonts(options_.fonts, fontFailure_);
+        fontFailed_ = fonts == nullptr;
+        labels_.SetFonts(std::move(fonts));
     }
     if (fontFailed_) {
-        failure_.clear();
+        failure_ = fontFailure_;
         return false;
     }
     // A label draws at most 512 bytes, each of at most a few dozen points.
@@ -85,7 +88,7 @@ bool DrawingSink::AddText(const std::string& bytes, Vec2 at, double height, doub
         return false;
     }
     const LabelStyle style{degrees, height / 400.0, height * widthRatio / 400.0, origin};
-    labels_.Draw(style, RoundHalfUp(at.x), RoundHalfUp(at.y), bytes, file_.MutableRecords());
+    labels_.Draw(style, RoundHalfUp(at.x), RoundHalfUp(at.y), bytes, records_);
     return true;
 }
 

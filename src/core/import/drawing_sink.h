@@ -14,7 +14,8 @@ namespace quorlax {
 // from a plot file. Checks the reader's record limits and the range of coordinates as it goes.
 class DrawingSink {
   public:
-    explicit DrawingSink(CHpglFile& file);
+    // Fills records (emptied first) within the limits of options, labels in its fonts.
+    DrawingSink(HpglRecordList& records, const PlotReadOptions& options);
 
     // The pen for what follows; a record only when it changes.
     void SelectPen(int32_t pen);
@@ -28,19 +29,22 @@ class DrawingSink {
     bool AddText(const std::string& bytes, Vec2 at, double height, double degrees, int origin,
                  double widthRatio);
 
-    // Why the last call returned false; an empty text when a font file could not be opened
-    // (the reader's own failure then says so).
+    // Why the last call returned false; when a font file could not be opened (FontFailed), the
+    // reason that names it.
     const std::string& Failure() const { return failure_; }
     bool FontFailed() const { return fontFailed_; }
+    const std::string& FontFailure() const { return fontFailure_; }
 
   private:
     bool CheckRoom(size_t records, size_t values);
 
-    CHpglFile& file_;
+    HpglRecordList& records_;
+    const PlotReadOptions& options_;
     int32_t pen_ = -1;
     LabelRenderer labels_;
     bool fontsLoaded_ = false;
     bool fontFailed_ = false;
+    std::string fontFailure_;
     std::string failure_;
 };
 

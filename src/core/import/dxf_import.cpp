@@ -521,7 +521,7 @@ class DxfRenderer {
     void Emit(const Entity& e) {
         if (!sink_.AddPolyline(points_)) {
             if (sink_.FontFailed()) {
-                throw DxfError{ReadOpenFailed, {}};
+                throw DxfError{ReadOpenFailed, sink_.FontFailure()};
             }
             throw DxfError{ReadBadSize, AtLine(e.line) + sink_.Failure()};
         }
@@ -749,7 +749,7 @@ class DxfRenderer {
                int origin, double widthRatio) {
         if (!sink_.AddText(bytes, at, height, degrees, origin, widthRatio)) {
             if (sink_.FontFailed()) {
-                throw DxfError{ReadOpenFailed, {}};
+                throw DxfError{ReadOpenFailed, sink_.FontFailure()};
             }
             throw DxfError{ReadBadSize, AtLine(e.line) + sink_.Failure()};
         }
@@ -778,8 +778,9 @@ std::string LeftOut(std::initializer_list<std::pair<size_t, std::string>> counts
 
 }  // namespace
 
-int ImportDxf(std::string_view bytes, CHpglFile& file, const ColourPenTable& pens,
-              std::string* notice) {
+ReadOutcome ImportDxf(std::string_view bytes, const ColourPenTable& pens,
+                      const PlotReadOptions& options, HpglRecordList& records) {
+    ReadOutcome outcome;
     try {
         std::string storage;
         std::string_view text;
@@ -806,11 +807,11 @@ int ImportDxf(std::string_view bytes, CHpglFile& file, const ColourPenTable& pen
                 Fail(collector->EntityLine(), PickText("无法读取", "cannot be read"));
             }
         }
-        DrawingSink sink(file);
+        DrawingSink sink(records, options);
         DxfRenderer renderer(*collector, sink, pens, unicode);
         renderer.Draw();
-        if (notice != nullptr) {
-            *notice = LeftOut(
+        {
+            outcome.notice = LeftOut(
                 {{renderer.skippedTexts,
                   PickText(" 个没有高度的文字未转换", " text entities without a height not drawn")},
                  {renderer.skippedCurves,
@@ -823,18 +824,13 @@ int ImportDxf(std::string_view bytes, CHpglFile& file, const ColourPenTable& pen
                                                      " vertices outside a polyline not drawn")}});
         }
     } catch (const DxfError& e) {
-        file.MutableRecords().Clear();
-        if (e.status == ReadOpenFailed) {
-            return ReadOpenFailed;
-        }
-        file.failure = e.reason;
-        return e.status;
+        records.Clear();
+        return RefusedOutcome(e.status, e.reason);
     } catch (const std::bad_alloc&) {
-        file.MutableRecords().Clear();
-        file.failure = TooMuchDrawingText();
-        return ReadBadSize;
+        records.Clear();
+        return RefusedOutcome(ReadBadSize, TooMuchDrawingText());
     }
-    return ReadOk;
+    return outcome;
 }
 
 }  // namespace quorlax

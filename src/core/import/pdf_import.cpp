@@ -187,36 +187,34 @@ bool LooksLikePdf(std::string_view bytes) {
     return bytes.starts_with("%PDF-");
 }
 
-int ImportPdf(std::string_view bytes, CHpglFile& file, const ColourPenTable& pens,
-              std::string* notice) {
-    file.MutableRecords().Clear();
+ReadOutcome ImportPdf(std::string_view bytes, const ColourPenTable& pens,
+                      const PlotReadOptions& options, HpglRecordList& records) {
+    records.Clear();
     if (!LooksLikePdf(bytes)) {
-        file.failure = PickText("不是 PDF 文件", "not a PDF file");
-        return ReadBadFormat;
+        return RefusedOutcome(ReadBadFormat, PickText("不是 PDF 文件", "not a PDF file"));
     }
     const std::string_view tail =
         bytes.substr(bytes.size() - std::min(bytes.size(), kEndMarkerWindow));
     if (tail.find("%%EOF") == std::string_view::npos) {
-        file.failure = PickText("文件不完整（缺少结尾标记 %%EOF）",
-                                "the file is cut short (its end marker %%EOF is missing)");
-        return ReadBadFormat;
+        return RefusedOutcome(ReadBadFormat,
+                              PickText("文件不完整（缺少结尾标记 %%EOF）",
+                                       "the file is cut short (its end marker %%EOF is missing)"));
     }
+    ReadOutcome outcome;
     try {
         PdfSource source;
         std::string reason;
         if (!source.Open(bytes, reason)) {
-            file.failure = reason;
-            return ReadBadFormat;
+            return RefusedOutcome(ReadBadFormat, reason);
         }
         const int pageCount = source.PageCount();
         if (pageCount <= 0) {
-            file.failure = PickText("PDF 没有页面", "the PDF has no pages");
-            return ReadBadFormat;
+            return RefusedOutcome(ReadBadFormat, PickText("PDF 没有页面", "the PDF has no pages"));
         }
         if (pageCount > kMaxPdfPages) {
-            file.failure = PickText("PDF 页数超过 ", "the PDF has more than ") +
-                           std::to_string(kMaxPdfPages) + PickText(" 页", " pages");
-            return ReadBadSize;
+            return RefusedOutcome(ReadBadSize, PickText("PDF 页数超过 ", "the PDF has more than ") +
+                                                   std::to_string(kMaxPdfPages) +
+                                                   PickText(" 页", " pages"));
         }
         std::vector<int> cutLayers;
         for (size_t i = 0; i < source.Layers().size() && cutLayers.size() < kMaxCutLayers; ++i) {
@@ -224,7 +222,7 @@ int ImportPdf(std::string_view bytes, CHpglFile& file, const ColourPenTable& pen
                 cutLayers.push_back(static_cast<int>(i));
             }
         }
-        DrawingSink sink(file);
+        DrawingSink sink(records, options);
         PdfLimits limits{kMaxPlotFilePoints, kMaxPdfOperations, kMaxNesting};
         size_t leftOut = 0;
         size_t texts = 0;
@@ -235,17 +233,15 @@ int ImportPdf(std::string_view bytes, CHpglFile& file, const ColourPenTable& pen
             PdfPageContent content;
             const int status = source.ReadPage(page, cutLayers, limits, content, reason);
             if (status != ReadOk) {
-                file.MutableRecords().Clear();
-                file.failure = PageText(page + 1) + reason;
-                return status;
+                records.Clear();
+                return RefusedOutcome(status, PageText(page + 1) + reason);
             }
             limits.maxPoints -= std::min(limits.maxPoints, content.pointsRead);
             limits.maxOperations -= std::min(limits.maxOperations, content.operations);
             limits.maxClipSteps -= std::min(limits.maxClipSteps, content.clipSteps);
             if (page > 0 && !sink.NewPage()) {
-                file.MutableRecords().Clear();
-                file.failure = PageText(page + 1) + sink.Failure();
-                return ReadBadSize;
+                records.Clear();
+                return RefusedOutcome(ReadBadSize, PageText(page + 1) + sink.Failure());
             }
             bool cutPage = false;
             for (const PdfPath& path : content.paths) {
@@ -260,20 +256,20 @@ int ImportPdf(std::string_view bytes, CHpglFile& file, const ColourPenTable& pen
                 }
                 sink.SelectPen(cut ? *cut : TablePenOf(path, pens));
                 if (!DrawPath(path, clip, clipWork, points)) {
-                    file.MutableRecords().Clear();
-                    file.failure =
+                    records.Clear();
+                    return RefusedOutcome(
+                        ReadBadSize,
                         PageText(page + 1) +
-                        (clipWork.Out() ? PickText("裁剪路径计算量超出限制",
-                                                   "the clipping paths take too much work")
-                                        : sink.Failure());
-                    return ReadBadSize;
+                            (clipWork.Out() ? PickText("裁剪路径计算量超出限制",
+                                                       "the clipping paths take too much work")
+                                            : sink.Failure()));
                 }
             }
             if (!cutPage) {
                 texts += content.texts;
             }
         }
-        if (notice != nullptr) {
+        {
             std::vector<std::string> parts;
             if (leftOut > 0) {
                 parts.push_back(std::to_string(leftOut) +
@@ -285,14 +281,13 @@ int ImportPdf(std::string_view bytes, CHpglFile& file, const ColourPenTable& pen
                                 PickText(" 个文字对象未转换（PDF 文字不切割）",
                                          " text objects not converted (PDF text is not cut)"));
             }
-            *notice = Joined(parts);
+            outcome.notice = Joined(parts);
         }
     } catch (const std::bad_alloc&) {
-        file.MutableRecords().Clear();
-        file.failure = TooMuchDrawingText();
-        return ReadBadSize;
+        records.Clear();
+        return RefusedOutcome(ReadBadSize, TooMuchDrawingText());
     }
-    return ReadOk;
+    return outcome;
 }
 
 }  // namespace quorlax

@@ -8,10 +8,10 @@
 
 namespace quorlax {
 
-// Reads a PDF (an Illustrator file that carries one too) into the reader's records of file, one
-// job-list page per PDF page in order; its paths in points of 1/72 inch (times the page's
-// UserUnit), the page turned by its /Rotate and placed by its crop box, Y up, and cut to the
-// page's clipping paths and at the crop box's edges.
+// Reads a PDF (an Illustrator file that carries one too) into records, one job-list page per PDF
+// page in order; its paths in points of 1/72 inch (times the page's UserUnit), the page turned by
+// its /Rotate and placed by its crop box, Y up, and cut to the page's clipping paths and at the
+// crop box's edges.
 //
 // Which paths are kept: a path stroked (else filled) in a Separation or DeviceN colour whose
 // name is a cutting name (the table's cutNames), or drawn in a layer of such a name, goes to
@@ -19,10 +19,10 @@ namespace quorlax {
 // was left out). A page without one keeps every path, its pen from the stroke colour, else the fill
 // colour, through the colour table, as for SVG. Layers off in the default view, annotations,
 // images, shadings and pattern fills are not drawn; text is not converted (notice counts it).
-// Returns ReadOk, ReadBadFormat with file.failure giving the reason ("page 3: ..."), or
-// ReadBadSize when the drawing passes a limit. file.fileName must be set.
-int ImportPdf(std::string_view bytes, CHpglFile& file, const ColourPenTable& pens,
-              std::string* notice);
+// The status is ReadOk, ReadBadFormat with the failure giving the reason ("page 3: ..."), or
+// ReadBadSize when the drawing passes a limit of options; records are empty unless ReadOk.
+ReadOutcome ImportPdf(std::string_view bytes, const ColourPenTable& pens,
+                      const PlotReadOptions& options, HpglRecordList& records);
 
 // True when the bytes open with a PDF header ("%PDF-").
 bool LooksLikePdf(std::string_view bytes);

@@ -1033,43 +1033,41 @@ bool LooksLikeSvg(std::string_view bytes) {
     return SurveyMarkup(converted ? std::string_view(utf8) : whole).firstElement == "svg";
 }
 
-int ImportSvg(std::string_view bytes, CHpglFile& file, const ColourPenTable& pens,
-              std::string* notice) {
+ReadOutcome ImportSvg(std::string_view bytes, const ColourPenTable& pens,
+                      const PlotReadOptions& options, HpglRecordList& records) {
     InitLibxml();
     std::string utf8;
-    if (!DocumentInUtf8(bytes, utf8, file.failure)) {
-        return ReadBadFormat;
+    if (std::string why; !DocumentInUtf8(bytes, utf8, why)) {
+        return RefusedOutcome(ReadBadFormat, std::move(why));
     }
     const std::string_view text = utf8.empty() ? bytes : std::string_view(utf8);
     if (const size_t at = SurveyMarkup(text).crowdedAt; at != std::string_view::npos) {
         const auto line =
             1 + std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(at), '\n');
-        file.failure = PickText("第 ", "line ") + std::to_string(line) +
-                       PickText(" 行：元素的属性多于 ", ": an element with more than ") +
-                       std::to_string(kMaxSvgAttributes) + PickText(" 个", " attributes");
-        return ReadBadSize;
+        return RefusedOutcome(
+            ReadBadSize, PickText("第 ", "line ") + std::to_string(line) +
+                             PickText(" 行：元素的属性多于 ", ": an element with more than ") +
+                             std::to_string(kMaxSvgAttributes) + PickText(" 个", " attributes"));
     }
     std::unique_ptr<xmlParserCtxt, CtxtFree> ctxt(xmlNewParserCtxt());
     if (!ctxt) {
-        file.failure = TooMuchDrawingText();
-        return ReadBadSize;
+        return RefusedOutcome(ReadBadSize, TooMuchDrawingText());
     }
     // Text turned to UTF-8 above is read as such, whatever its declaration says.
     std::unique_ptr<xmlDoc, DocFree> doc(xmlCtxtReadMemory(
         ctxt.get(), text.data(), static_cast<int>(text.size()), nullptr,
         utf8.empty() ? nullptr : "UTF-8", kXmlOptions | (utf8.empty() ? 0 : XML_PARSE_IGNORE_ENC)));
     if (!doc || ctxt->wellFormed == 0) {
-        file.failure = XmlErrorText(xmlCtxtGetLastError(ctxt.get()));
-        return ReadBadFormat;
+        return RefusedOutcome(ReadBadFormat, XmlErrorText(xmlCtxtGetLastError(ctxt.get())));
     }
     xmlNode* root = xmlDocGetRootElement(doc.get());
     if (root == nullptr || xmlStrcmp(root->name, BAD_CAST "svg") != 0) {
-        file.failure = PickText("根元素不是 svg", "the root element is not svg");
-        return ReadBadFormat;
+        return RefusedOutcome(ReadBadFormat,
+                              PickText("根元素不是 svg", "the root element is not svg"));
     }
     PutInSvgNamespace(root);
     SizeRootFromViewBox(root);
-    DrawingSink sink(file);
+    DrawingSink sink(records, options);
     SvgRun run{sink, pens, {}, {}, nullptr, 0, false};
     size_t texts = 0;
     CollectIds(root, run.ids, texts, false);
@@ -1080,24 +1078,22 @@ int ImportSvg(std::string_view bytes, CHpglFile& file, const ColourPenTable& pen
         BaseContext context(run);
         Traversal::load_document(root, context);
     } catch (const SvgError& e) {
-        file.MutableRecords().Clear();
-        file.failure = e.reason;
-        return e.status;
+        records.Clear();
+        return RefusedOutcome(e.status, e.reason);
     } catch (const std::bad_alloc&) {
-        file.MutableRecords().Clear();
-        file.failure = TooMuchDrawingText();
-        return ReadBadSize;
+        records.Clear();
+        return RefusedOutcome(ReadBadSize, TooMuchDrawingText());
     } catch (const std::exception& e) {
-        file.MutableRecords().Clear();
-        file.failure = ElementText(run.current) + e.what();
-        return ReadBadFormat;
+        records.Clear();
+        return RefusedOutcome(ReadBadFormat, ElementText(run.current) + e.what());
     }
-    if (notice != nullptr && texts > 0) {
-        *notice =
+    ReadOutcome outcome;
+    if (texts > 0) {
+        outcome.notice =
             std::to_string(texts) + PickText(" 个文字元素未转换（SVG 文字不切割）",
                                              " text elements not converted (SVG text is not cut)");
     }
-    return ReadOk;
+    return outcome;
 }
 
 }  // namespace quorlax

@@ -10,18 +10,18 @@
 namespace quorlax {
 
 // Reads an SVG drawing (libxml2 for the XML, SVG++ for paths, transforms, units and styles) into
-// the reader's records of file: path (every command, arcs included), line, polyline, polygon,
-// rect (rounded corners too), circle, ellipse, use, groups and nested svg with their transforms
-// and viewBox; px are 1/96 inch, and Y is turned to point up from the bottom of the drawing.
+// records: path (every command, arcs included), line, polyline, polygon, rect (rounded corners
+// too), circle, ellipse, use, groups and nested svg with their transforms and viewBox; px are 1/96
+// inch, and Y is turned to point up from the bottom of the drawing.
 // The encoding is told by the first bytes and the XML declaration (UTF-8, UTF-16, and what
 // libxml2's converters know); a root svg element in no namespace is read as SVG.
 // Elements hidden by display:none or visibility, and those with neither stroke nor fill, are left
 // out; text is not converted (notice says how many text elements were met). The pen of an element
 // comes from its stroke colour, else its fill colour, through the colour table.
-// Returns ReadOk, ReadBadFormat with file.failure naming the element and its line, or ReadBadSize
-// when the drawing passes a limit. file.fileName must be set.
-int ImportSvg(std::string_view bytes, CHpglFile& file, const ColourPenTable& pens,
-              std::string* notice);
+// The status is ReadOk, ReadBadFormat with the failure naming the element and its line, or
+// ReadBadSize when the drawing passes a limit of options; records are empty unless ReadOk.
+ReadOutcome ImportSvg(std::string_view bytes, const ColourPenTable& pens,
+                      const PlotReadOptions& options, HpglRecordList& records);
 
 // True when the bytes are an XML document whose first element is an svg element, after a prolog
 // of any length.

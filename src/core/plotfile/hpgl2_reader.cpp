@@ -994,7 +994,7 @@ bool Hpgl2Reader::Refuse(std::string reason) {
 
 bool Hpgl2Reader::Room(size_t points) {
     const CHpglFile& f = file_;
-    if (f.records.ValueCount() / 2 + polygonPoints_ + points > f.valueLimit / 2) {
+    if (f.records.ValueCount() / 2 + polygonPoints_ + points > f.options_.valueLimit / 2) {
         tooBig_ = true;
         return false;
     }

@@ -1,7 +1,5 @@
 #include "core/plotfile/hpgl_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -11,7 +9,6 @@
 #include <new>
 
 #include "core/app/hpgl_options.h"
-#include "core/app/settings.h"
 #include "core/platform/message.h"
 #include "core/plotfile/font_cache.h"
 #include "core/plotfile/hpgl2_reader.h"
@@ -54,82 +51,64 @@ std::string CharSizeText() {
     return PickText("字符大小（SI）不是有限的数", "Character size (SI) is not a finite number");
 }
 
-// What a path that cannot be read as a plot file is, when it is no file at all; empty for a
-// regular file (or one that is missing).
-std::string NotPlotFileText(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
-        return {};
+// Fills buffer with what is left of head, then from file, until it is full or the file ends;
+// the number of bytes, or -1 on an error of the file.
+ssize_t FillBuffer(SettledFile& file, std::string_view& head, std::vector<uint8_t>& buffer) {
+    const size_t taken = std::min(head.size(), buffer.size());
+    if (taken > 0) {
+        std::memcpy(buffer.data(), head.data(), taken);
+        head.remove_prefix(taken);
     }
-    if (S_ISDIR(st.st_mode)) {
-        return PickText("这是一个文件夹，不是绘图文件", "This is a folder, not a plot file");
-    }
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
-        return PickText("这是一个设备，不是绘图文件", "This is a device, not a plot file");
-    }
-    if (S_ISFIFO(st.st_mode)) {
-        return PickText("这是一个管道（FIFO），不是绘图文件",
-                        "This is a pipe (FIFO), not a plot file");
-    }
-    if (S_ISSOCK(st.st_mode)) {
-        return PickText("这是一个套接字，不是绘图文件", "This is a socket, not a plot file");
-    }
-    return PickText("这不是普通文件，不是绘图文件", "This is not a regular file, not a plot file");
-}
-
-std::string BaseName(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    const ssize_t n = file.ReadUpTo(buffer.data() + taken, buffer.size() - taken);
+    return n < 0 ? -1 : static_cast<ssize_t>(taken) + n;
 }
 
 }  // namespace
 
-int CHpglFile::Read(const std::string& filePath) {
-    path = filePath;
-    failure = ReadFailureText(ReadOpenFailed);
-    identity = FileIdentity{};
-    unreadable = false;
-    ignoredNotice.clear();
+ReadOutcome CHpglFile::Read(const std::string& path) {
     SettledFile file;
     if (!file.Open(path)) {
-        const int error = file.OpenError();
-        if (std::string what = NotPlotFileText(path); !what.empty()) {
-            failure = what;
-        } else if (error == EACCES || error == EPERM || error == EIO) {
-            unreadable = true;
-            failure = PickText("无法读取文件：", "The file cannot be read: ") +
-                      std::string(std::strerror(error));
-        }
-        return ReadOpenFailed;
+        return UnopenedFileOutcome(path, file.OpenError());
     }
-    identity = file.Identity();
-    fileName = BaseName(path);
+    return Read(file, {});
+}
+
+ReadOutcome CHpglFile::Read(SettledFile& file, std::string_view head) {
+    ReadOutcome outcome;
+    outcome.identity = file.Identity();
+    failure = ReadFailureText(ReadOpenFailed);
+    unreadable = false;
+    auto refused = [&](int status) {
+        outcome.status = status;
+        outcome.failure = std::move(failure);
+        outcome.unreadable = unreadable;
+        return outcome;
+    };
     if (file.Size() < kMinPlotFileSize) {
         failure = FileTooSmallText(file.Size());
-        return ReadBadSize;
+        return refused(ReadBadSize);
     }
     if (file.Size() > kMaxPlotFileSize) {
         failure = FileTooLargeText(file.Size());
-        return ReadBadSize;
+        return refused(ReadBadSize);
     }
     try {
-        const int status = Scan(file);
+        const int status = Scan(file, head);
         if (status != ReadOk) {
-            return status;
+            return refused(status);
         }
     } catch (const std::bad_alloc&) {
         // What was read so far is let go at once, so that the program goes on with the memory
         // it had.
         records = HpglRecordList();
         failure = OutOfMemoryFailureText();
-        return ReadBadSize;
+        return refused(ReadBadSize);
     }
-    failure.clear();
-    ignoredNotice = IgnoredNoticeText();
-    return ReadOk;
+    outcome.ignoredNotice = IgnoredNoticeText();
+    return outcome;
 }
 
-int CHpglFile::Scan(SettledFile& file) {
+int CHpglFile::Scan(SettledFile& file, std::string_view head) {
     ResetState();
     // Room for what coordinates can produce: a value takes at least two bytes ("1,") and a
     // record at least three ("PD;" gives a move and a draw). Growing a list of millions of
@@ -140,12 +119,13 @@ int CHpglFile::Scan(SettledFile& file) {
         return ReadOpenFailed;
     }
 
-    const bool full = fullReading.has_value() ? *fullReading : HpglFullReadingChosen();
+    const bool full =
+        options_.fullReading.has_value() ? *options_.fullReading : HpglFullReadingChosen();
     HpglScanner scanner(*this);
     Hpgl2Reader fullReader(*this);
     auto fullStatus = [this](Hpgl2Reader::Result r) {
         if (r == Hpgl2Reader::Result::TooBig) {
-            failure = TooMuchDrawingText(valueLimit);
+            failure = TooMuchDrawingText(options_.valueLimit);
             return ReadBadSize;
         }
         if (r == Hpgl2Reader::Result::BadFormat) {
@@ -156,8 +136,9 @@ int CHpglFile::Scan(SettledFile& file) {
     };
     std::vector<uint8_t> buffer(kChunkSize * kChunksPerRead);
     int64_t total = 0;
+    // The bytes the caller read already come first, in the same pieces as the rest.
     for (;;) {
-        ssize_t n = file.Read(buffer.data(), buffer.size());
+        const ssize_t n = FillBuffer(file, head, buffer);
         if (n < 0) {
             if (errno == EIO) {
                 unreadable = true;
@@ -218,8 +199,8 @@ int CHpglFile::CheckLimits() {
     if (numberRefused) {
         return ReadBadFormat;
     }
-    if (records.size() > recordLimit || records.ValueCount() > valueLimit) {
-        failure = TooMuchDrawingText(valueLimit);
+    if (records.size() > options_.recordLimit || records.ValueCount() > options_.valueLimit) {
+        failure = TooMuchDrawingText(options_.valueLimit);
         return ReadBadSize;
     }
     return ReadOk;
@@ -232,15 +213,12 @@ void CHpglFile::RefuseNumber(std::string reason) {
     }
 }
 
-void CHpglFile::BuildPages(std::vector<std::unique_ptr<COnePage>>& pages) const {
-    BuildPagesFromRecords(records, fileName, pages);
-}
-
 void CHpglFile::DrawLabel(std::string_view text) {
     // A label byte can draw dozens of points, far more than the file's size let the read
     // reserve; room up to the limits costs address space only and spares copying the lists
     // each time they would grow.
-    records.Reserve(std::min(recordLimit, kMaxRecords), std::min(valueLimit, kMaxRecordValues));
+    records.Reserve(std::min(options_.recordLimit, kMaxRecords),
+                    std::min(options_.valueLimit, kMaxRecordValues));
     labels.Draw(state.label, state.curX, state.curY, text, records);
     if (labels.ReachedRangeEnd()) {
         // Strokes beyond the 32-bit range were held at its ends.
@@ -306,16 +284,21 @@ void CHpglFile::ResetLabelState() {
     state.label.origin = 1;
 }
 
-bool CHpglFile::LoadFonts() {
+std::shared_ptr<const CStrokeFonts> LoadLabelFonts(const LabelFontPaths& paths,
+                                                   std::string& failure) {
     std::string failed;
-    fonts = SharedStrokeFonts(Settings().EnFontPath, Settings().HzFontPath, &failed);
-    labels.SetFonts(fonts);
-    if (fonts != nullptr) {
-        return true;
+    std::shared_ptr<const CStrokeFonts> fonts = SharedStrokeFonts(paths.en, paths.hz, &failed);
+    if (fonts == nullptr) {
+        failure = std::string(PickText("无法打开字体文件 ", "Cannot open the font file ")) + failed;
+        ShowMessage(failure, "Quorlax", MsgIcon::Error);
     }
-    failure = std::string(PickText("无法打开字体文件 ", "Cannot open the font file ")) + failed;
-    ShowMessage(failure, "Quorlax", MsgIcon::Error);
-    return false;
+    return fonts;
+}
+
+bool CHpglFile::LoadFonts() {
+    fonts = LoadLabelFonts(options_.fonts, failure);
+    labels.SetFonts(fonts);
+    return fonts != nullptr;
 }
 
 void CHpglFile::AppendPolyline(const std::vector<double>& p) {

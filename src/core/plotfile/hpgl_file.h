@@ -5,12 +5,15 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/model/page.h"
 #include "core/platform/file_identity.h"
 #include "core/plotfile/hpgl_records.h"
 #include "core/plotfile/label_renderer.h"
+#include "core/plotfile/plot_options.h"
+#include "core/plotfile/read_outcome.h"
 #include "core/plotfile/read_status.h"
 #include "core/plotfile/stroke_font.h"
 
@@ -27,72 +30,56 @@ struct HpglPlotterState {
     LabelStyle label;
 };
 
-// Reads one HP-GL plot file into drawing records (Read), then into pages of typed curves
-// (BuildPages). One object may read several files one after the other.
+// How a drawing is read, whatever its format: the label fonts, the limits of what one file may
+// give, and for HP-GL the reading.
+struct PlotReadOptions {
+    LabelFontPaths fonts;  // empty paths: the built-in fonts
+    size_t recordLimit = kMaxRecords;
+    size_t valueLimit = kMaxRecordValues;
+    // Read with the complete HP-GL/2 reading (Hpgl2Reader) instead of the program's own; unset:
+    // as the application directory's hpgl.ini or the command line chose (HpglFullReadingChosen).
+    std::optional<bool> fullReading;
+};
+
+// The label fonts of paths from the process's font cache, which reads a file again only when it
+// changed on disk; shared with other readers and never changed. Null, after telling the operator
+// and naming the file in failure, when a file cannot be opened.
+std::shared_ptr<const CStrokeFonts> LoadLabelFonts(const LabelFontPaths& paths,
+                                                   std::string& failure);
+
+// Reads one HP-GL plot file into drawing records; the pages are built from them
+// (BuildPagesFromRecords). One object may read several files one after the other.
 class CHpglFile {
   public:
-    CHpglFile() = default;
+    explicit CHpglFile(PlotReadOptions options = {}) : options_(std::move(options)) {}
     CHpglFile(const CHpglFile&) = delete;
     CHpglFile& operator=(const CHpglFile&) = delete;
 
-    // Reads the file at path (also stored in `path`). Returns ReadOk, ReadOpenFailed,
+    // Opens the file at path and reads it (below).
+    ReadOutcome Read(const std::string& path);
+    // Reads a file the caller opened, whose first head.size() bytes it has read already (head):
+    // the file is read on from there, never opened again. The status is ReadOk, ReadOpenFailed,
     // ReadBadSize (also for more than recordLimit records or valueLimit values, or when memory
     // runs out) or ReadBadFormat (also for a coordinate that does not round into 32 bits, a
     // page wider or taller than 2147483647 plot units, or an infinite character size). A file that
     // another program still has open for writing, or that grows while it is read, cannot be opened
     // now. When a stroke font file cannot be opened the operator is told and the read returns
     // ReadOpenFailed.
-    int Read(const std::string& filePath);
-    int Read() { return Read(path); }
+    ReadOutcome Read(SettledFile& file, std::string_view head);
 
-    // Appends the pages built from the records to pages, in order. Only after Read gave ReadOk.
-    // Throws std::bad_alloc when memory runs out; pages is then unchanged.
-    void BuildPages(std::vector<std::unique_ptr<COnePage>>& pages) const;
-
+    // The records of the last read; TakeRecords hands them over and leaves none.
     const HpglRecordList& Records() const { return records; }
-    // The records for the importers of other drawing formats, which fill them in the reader's
-    // stead (core/import) so that BuildPages makes pages of their drawings the same way.
-    HpglRecordList& MutableRecords() { return records; }
-
-    std::string path;
-    std::string fileName;
-    // Why the last Read did not return ReadOk, one line in the display language for the
-    // operator and the logs; empty after ReadOk.
-    std::string failure;
-    // The file the last Read opened, as it was then (unknown when it could not be opened).
-    FileIdentity identity;
-    // The last Read returned ReadOpenFailed for a file that is there but that the system will
-    // not let this program read (permissions, an I/O error): trying again will not help.
-    bool unreadable = false;
+    HpglRecordList TakeRecords() { return std::move(records); }
 
     const HpglPlotterState& State() const { return state; }
-
-    // Takes the fonts of EnFontPath and HzFontPath (the built-in fonts when the paths are not
-    // set) from the process's font cache, which reads a file again only when it changed on disk.
-    // Returns false, after telling the operator and naming the file in failure, when a file
-    // cannot be opened.
-    bool LoadFonts();
-
-    // Shared with other readers and never changed: held for the whole read, so that fonts
-    // replaced on disk meanwhile change nothing in this file's labels.
-    std::shared_ptr<const CStrokeFonts> fonts;
-    size_t recordLimit = kMaxRecords;
-    size_t valueLimit = kMaxRecordValues;
-
-    // Read with the complete HP-GL/2 reading (Hpgl2Reader) instead of the program's own; unset:
-    // as the application directory's hpgl.ini or the command line chose (HpglFullReadingChosen).
-    std::optional<bool> fullReading;
-    // After a read by the program's own reading that returned ReadOk: what the file used that
-    // this reading leaves out (scaling, relative plotting, arcs, PCL, ...) and the option that
-    // reads it, one line in the display language; empty when it used nothing of that.
-    std::string ignoredNotice;
+    const PlotReadOptions& Options() const { return options_; }
 
   private:
     friend class HpglScanner;
     friend class Hpgl2Reader;
 
     void ResetState();
-    int Scan(SettledFile& file);
+    int Scan(SettledFile& file, std::string_view head);
     // ReadOk, or the status of a refusal the scan has run into.
     int CheckLimits();
     // Refuses the file for a number the model cannot hold; the first reason stays.
@@ -111,7 +98,17 @@ class CHpglFile {
     // Keeps the name of a command that the program's own reading leaves out.
     void NoteIgnored(char a, char b);
     std::string IgnoredNoticeText() const;
+    // Takes the fonts of the options; false, after telling the operator and naming the file in
+    // failure, when a file cannot be opened.
+    bool LoadFonts();
 
+    PlotReadOptions options_;
+    // Why the read under way was refused, once it is.
+    std::string failure;
+    bool unreadable = false;
+    // Held for the whole read, so that fonts replaced on disk meanwhile change nothing in this
+    // file's labels.
+    std::shared_ptr<const CStrokeFonts> fonts;
     HpglRecordList records;
     HpglPlotterState state;
     LabelRenderer labels;

@@ -2,21 +2,19 @@
 
 #include <iterator>
 
-#include "core/app/settings.h"
-
 namespace quorlax {
 
 namespace {
 
-int32_t ToolForPen(const HpglRecord& r) {
+int32_t ToolForPen(const HpglRecord& r, const ToolPens& pens) {
     if (r.values.empty()) {
         return ToolPen;
     }
     const int32_t pen = r.values[0];
-    if (pen == Settings().FCPenNumber.load()) {
+    if (pen == pens.fullCut) {
         return ToolFullCut;
     }
-    if (pen == Settings().HCPenNumber.load()) {
+    if (pen == pens.halfCut) {
         return ToolHalfCut;
     }
     return ToolPen;
@@ -112,7 +110,7 @@ class PageBuilder {
 }  // namespace
 
 void BuildPagesFromRecords(const HpglRecordList& records, const std::string& name,
-                           std::vector<std::unique_ptr<COnePage>>& pages) {
+                           const ToolPens& pens, std::vector<std::unique_ptr<COnePage>>& pages) {
     std::vector<size_t> moves(1, 0);
     for (const HpglRecord& r : records) {
         if (r.type == RecNewPage) {
@@ -136,7 +134,7 @@ void BuildPagesFromRecords(const HpglRecordList& records, const std::string& nam
                 }
                 break;
             case RecSelectPen:
-                builder.SelectTool(ToolForPen(r));
+                builder.SelectTool(ToolForPen(r, pens));
                 break;
             case RecNewPage:
                 builder.NewPage();

@@ -3,7 +3,6 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "core/app/settings.h"
 #include "core/platform/message.h"
 
 namespace quorlax {
@@ -26,24 +25,24 @@ bool IsPlt(char dot, char p, char l, char t) {
 
 }  // namespace
 
-int PltPenNumber(int32_t toolType) {
+int PltPenNumber(int32_t toolType, const ToolPens& pens) {
     if (toolType == ToolPen) {
         return 0;
     }
     if (toolType == ToolFullCut) {
-        return Settings().FCPenNumber.load();
+        return pens.fullCut;
     }
-    return Settings().HCPenNumber.load();
+    return pens.halfCut;
 }
 
-std::string PltPageText(const COnePage& page) {
-    const int xScale = Settings().XPltExportScale.load();
-    const int yScale = Settings().YPltExportScale.load();
+std::string PltPageText(const COnePage& page, const PltWriteOptions& options) {
+    const int xScale = options.xScale;
+    const int yScale = options.yScale;
     std::string out;
     for (size_t j = 0; j < page.Curves.size(); ++j) {
         const CCurve& curve = *page.Curves[j];
         if (j == 0 || curve.ToolType != page.Curves[j - 1]->ToolType) {
-            out += "IN;SP" + std::to_string(PltPenNumber(curve.ToolType)) + ";";
+            out += "IN;SP" + std::to_string(PltPenNumber(curve.ToolType, options.pens)) + ";";
         }
         if (curve.Points.empty()) {
             continue;
@@ -60,11 +59,12 @@ std::string PltPageText(const COnePage& page) {
     return out;
 }
 
-int SavePlt(const std::vector<std::unique_ptr<COnePage>>& pages, const std::string& path) {
+int SavePlt(const std::vector<std::unique_ptr<COnePage>>& pages, const std::string& path,
+            const PltWriteOptions& options) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     bool ok = f != nullptr;
     for (size_t i = 0; ok && i < pages.size(); ++i) {
-        const std::string text = PltPageText(*pages[i]);
+        const std::string text = PltPageText(*pages[i], options);
         ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     }
     if (f != nullptr && std::fclose(f) != 0) {

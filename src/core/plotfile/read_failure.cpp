@@ -1,7 +1,11 @@
 #include "core/plotfile/read_failure.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "core/platform/message.h"
 
@@ -23,7 +27,44 @@ std::string NumberText(double v) {
     return text;
 }
 
+// What a path that cannot be read as a plot file is, when it is no file at all; empty for a
+// regular file (or one that is missing).
+std::string NotPlotFileText(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
+        return {};
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return PickText("这是一个文件夹，不是绘图文件", "This is a folder, not a plot file");
+    }
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+        return PickText("这是一个设备，不是绘图文件", "This is a device, not a plot file");
+    }
+    if (S_ISFIFO(st.st_mode)) {
+        return PickText("这是一个管道（FIFO），不是绘图文件",
+                        "This is a pipe (FIFO), not a plot file");
+    }
+    if (S_ISSOCK(st.st_mode)) {
+        return PickText("这是一个套接字，不是绘图文件", "This is a socket, not a plot file");
+    }
+    return PickText("这不是普通文件，不是绘图文件", "This is not a regular file, not a plot file");
+}
+
 }  // namespace
+
+ReadOutcome UnopenedFileOutcome(const std::string& path, int openError) {
+    ReadOutcome outcome;
+    outcome.status = ReadOpenFailed;
+    outcome.failure = ReadFailureText(ReadOpenFailed);
+    if (std::string what = NotPlotFileText(path); !what.empty()) {
+        outcome.failure = what;
+    } else if (openError == EACCES || openError == EPERM || openError == EIO) {
+        outcome.unreadable = true;
+        outcome.failure = PickText("无法读取文件：", "The file cannot be read: ") +
+                          std::string(std::strerror(openError));
+    }
+    return outcome;
+}
 
 std::string CoordinateOutOfRangeText(double v) {
     return PickText("坐标 ", "Coordinate ") + NumberText(v) +

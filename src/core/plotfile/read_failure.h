@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/plotfile/read_outcome.h"
 #include "core/plotfile/read_status.h"
 
 namespace quorlax {
@@ -20,6 +21,11 @@ std::string TooMuchDrawingText(size_t valueLimit = kMaxRecordValues);
 // A coordinate that does not round into 32 bits, and label text reaching beyond that range.
 std::string CoordinateOutOfRangeText(double v);
 std::string LabelOutOfRangeText();
+// A file at path that could not be opened (openError the system's reason, 0 for none): what it
+// is when it is no plain file, or that the system will not let it be read (unreadable), else
+// the general reason of ReadOpenFailed.
+ReadOutcome UnopenedFileOutcome(const std::string& path, int openError);
+
 // Why a file was refused when memory ran out while it was read or its pages were built.
 std::string OutOfMemoryFailureText();
 

@@ -93,6 +93,21 @@ ssize_t SettledFile::Read(void* buffer, size_t count) {
     }
 }
 
+ssize_t SettledFile::ReadUpTo(void* buffer, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = Read(static_cast<char*>(buffer) + done, count - done);
+        if (n < 0) {
+            return -1;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
 bool SettledFile::Unchanged() const {
     struct stat st {};
     return ::fstat(fd_, &st) == 0 && st.st_size == size_ && MtimeNs(st) == mtimeNs_;

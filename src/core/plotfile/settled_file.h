@@ -28,6 +28,9 @@ class SettledFile {
     int64_t Size() const { return size_; }
     // Reads up to count bytes; returns the number read, 0 at the end, -1 on an error.
     ssize_t Read(void* buffer, size_t count);
+    // Reads until count bytes are read or the file ends; returns the number read, -1 on an
+    // error.
+    ssize_t ReadUpTo(void* buffer, size_t count);
     // True when the file still has the size and modification time it had when opened.
     bool Unchanged() const;
 

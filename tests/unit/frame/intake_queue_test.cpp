@@ -3,21 +3,36 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 #include <vector>
+
+#include "core/plotfile/read_status.h"
 
 namespace quorlax {
 namespace {
 
 IntakeItem Command(const std::string& path) {
-    return {IntakeItem::Source::Command, {}, path};
+    return ChosenFile{path};
 }
 
 IntakeItem Scanned(const std::string& name) {
-    return {IntakeItem::Source::Scan, {"/data/", name, {}}, {}};
+    return ScanCandidate{"/data/", name, {}};
 }
 
 std::string NameOf(const IntakeItem& item) {
-    return item.source == IntakeItem::Source::Scan ? item.candidate.name : item.path;
+    const auto* scanned = std::get_if<ScanCandidate>(&item);
+    return scanned != nullptr ? scanned->name : std::get<ChosenFile>(item).path;
+}
+
+// What is read of an item is of its kind: a chosen file's pages, or a scan candidate's read,
+// which the scan's rules take.
+TEST(IntakeQueueTest, AReadIsOfItsItemsKind) {
+    const IntakeRead chosen = ReadIntakeItem(Command("/no/such/dir/chosen.plt"));
+    ASSERT_TRUE(std::holds_alternative<PreparedPlotFile>(chosen));
+    EXPECT_EQ(std::get<PreparedPlotFile>(chosen).status, ReadOpenFailed);
+    const IntakeRead scanned = ReadIntakeItem(Scanned("gone.plt"));
+    ASSERT_TRUE(std::holds_alternative<ScanRead>(scanned));
+    EXPECT_EQ(std::get<ScanRead>(scanned).file.status, ReadOpenFailed);
 }
 
 TEST(IntakeQueueTest, ItemsGoOneAtATimeInTheOrderTheyCame) {

@@ -1,8 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/fanotify.h>
+#include <unistd.h>
 #include <zlib.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 #include "core/document/quorlax_doc.h"
 #include "core/import/drawing_file.h"
+#include "core/platform/file_identity.h"
+#include "core/plotfile/hpgl_file.h"
 #include "import_test_util.h"
 
 namespace quorlax::test {
@@ -95,9 +105,10 @@ TEST_F(DrawingFileTest, DrawingsKeepThePlotFileLimits) {
     std::string big = ReadFile(DataPath("dxf/line.dxf"));
     big.insert(0, std::string(8000001, ' ').replace(0, 2, "0\n"));
     WriteFile(dir.File("big.dxf"), big);
-    CHpglFile file;
-    EXPECT_EQ(ReadDrawingFile(file, dir.File("big.dxf")), -2);
-    EXPECT_NE(file.failure.find("8000000"), std::string::npos) << file.failure;
+    const DrawingFileRead bigRead = ReadDrawing(dir.File("big.dxf"));
+    EXPECT_EQ(bigRead.outcome.status, -2);
+    EXPECT_NE(bigRead.outcome.failure.find("8000000"), std::string::npos)
+        << bigRead.outcome.failure;
 
     // Block inserts that would repeat a line a billion times.
     std::string dxf = "0\nSECTION\n2\nBLOCKS\n";
@@ -112,8 +123,9 @@ TEST_F(DrawingFileTest, DrawingsKeepThePlotFileLimits) {
     dxf +=
         "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB9\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
     WriteFile(dir.File("bomb.dxf"), dxf);
-    EXPECT_EQ(ReadDrawingFile(file, dir.File("bomb.dxf")), -2);
-    EXPECT_TRUE(file.Records().empty());
+    const DrawingFileRead bomb = ReadDrawing(dir.File("bomb.dxf"));
+    EXPECT_EQ(bomb.outcome.status, -2);
+    EXPECT_TRUE(bomb.drawing.records.empty());
 
     // The same with use in SVG.
     std::string svg =
@@ -129,8 +141,9 @@ TEST_F(DrawingFileTest, DrawingsKeepThePlotFileLimits) {
     }
     svg += "</defs><use xlink:href='#u9'/></svg>";
     WriteFile(dir.File("bomb.svg"), svg);
-    EXPECT_EQ(ReadDrawingFile(file, dir.File("bomb.svg")), -2);
-    EXPECT_TRUE(file.Records().empty());
+    const DrawingFileRead svgBomb = ReadDrawing(dir.File("bomb.svg"));
+    EXPECT_EQ(svgBomb.outcome.status, -2);
+    EXPECT_TRUE(svgBomb.drawing.records.empty());
 
     // Entities that expand a billion-fold are the parser's to refuse.
     std::string laughs = "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY a0 'xxxxxxxxxx'>";
@@ -143,7 +156,7 @@ TEST_F(DrawingFileTest, DrawingsKeepThePlotFileLimits) {
     }
     laughs += "]><svg xmlns='http://www.w3.org/2000/svg'><path d='&a9;'/></svg>";
     WriteFile(dir.File("laughs.svg"), laughs);
-    EXPECT_EQ(ReadDrawingFile(file, dir.File("laughs.svg")), -3);
+    EXPECT_EQ(ReadDrawing(dir.File("laughs.svg")).outcome.status, -3);
 }
 
 // A compressed SVG is read as the SVG it inflates to, whatever its name; what it inflates to
@@ -157,15 +170,18 @@ TEST_F(DrawingFileTest, CompressedSvgIsReadWithinTheByteLimit) {
     // Two members, as concatenated gzip files are, and padding after them.
     WriteFile(dir.File("padded.svgz"),
               Gzip(svg.substr(0, 50)) + Gzip(svg.substr(50)) + std::string(512, '\0'));
-    CHpglFile plain, packed, named, padded;
-    ASSERT_EQ(ReadDrawingFile(plain, dir.File("plain.svg")), 0) << plain.failure;
-    ASSERT_EQ(ReadDrawingFile(packed, dir.File("drawing.svgz")), 0) << packed.failure;
-    ASSERT_EQ(ReadDrawingFile(named, dir.File("drawing.plt")), 0) << named.failure;
-    ASSERT_EQ(ReadDrawingFile(padded, dir.File("padded.svgz")), 0) << padded.failure;
+    const DrawingFileRead plain = ReadDrawing(dir.File("plain.svg"));
+    const DrawingFileRead packed = ReadDrawing(dir.File("drawing.svgz"));
+    const DrawingFileRead named = ReadDrawing(dir.File("drawing.plt"));
+    const DrawingFileRead padded = ReadDrawing(dir.File("padded.svgz"));
+    ASSERT_EQ(plain.outcome.status, 0) << plain.outcome.failure;
+    ASSERT_EQ(packed.outcome.status, 0) << packed.outcome.failure;
+    ASSERT_EQ(named.outcome.status, 0) << named.outcome.failure;
+    ASSERT_EQ(padded.outcome.status, 0) << padded.outcome.failure;
     EXPECT_EQ(RecordsOf(packed), RecordsOf(plain));
     EXPECT_EQ(RecordsOf(named), RecordsOf(plain));
     EXPECT_EQ(RecordsOf(padded), RecordsOf(plain));
-    EXPECT_FALSE(packed.Records().empty());
+    EXPECT_FALSE(packed.drawing.records.empty());
 
     const BytesCase cases[] = {
         {"truncated", Gzip(svg).substr(0, Gzip(svg).size() / 2), -3,
@@ -177,10 +193,132 @@ TEST_F(DrawingFileTest, CompressedSvgIsReadWithinTheByteLimit) {
     };
     for (const BytesCase& c : cases) {
         WriteFile(dir.File("broken.svgz"), c.bytes);
-        CHpglFile file;
-        EXPECT_EQ(ReadDrawingFile(file, dir.File("broken.svgz")), c.status) << c.what;
-        EXPECT_NE(file.failure.find(c.reason), std::string::npos) << c.what << ": " << file.failure;
-        EXPECT_TRUE(file.Records().empty()) << c.what;
+        const DrawingFileRead read = ReadDrawing(dir.File("broken.svgz"));
+        EXPECT_EQ(read.outcome.status, c.status) << c.what;
+        EXPECT_NE(read.outcome.failure.find(c.reason), std::string::npos)
+            << c.what << ": " << read.outcome.failure;
+        EXPECT_TRUE(read.drawing.records.empty()) << c.what;
+    }
+}
+
+// How often the file at path is opened while read runs, or -1 where the system lets no test
+// watch opens. Each open waits for the watcher's leave (a permission event), so that no two
+// opens are ever told as one, as the kernel's plain notices may merge them.
+int OpensDuring(const std::string& path, const std::function<void()>& read) {
+    const int watch = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_LARGEFILE);
+    if (watch < 0) {
+        return -1;
+    }
+    if (::fanotify_mark(watch, FAN_MARK_ADD, FAN_OPEN_PERM, AT_FDCWD, path.c_str()) != 0) {
+        ::close(watch);
+        return -1;
+    }
+    std::atomic<bool> done{false};
+    std::atomic<int> opens{0};
+    std::thread watcher([&] {
+        alignas(fanotify_event_metadata) char buffer[4096];
+        pollfd ready{watch, POLLIN, 0};
+        while (!done) {
+            if (::poll(&ready, 1, 10) <= 0) {
+                continue;
+            }
+            ssize_t n = ::read(watch, buffer, sizeof buffer);
+            for (auto* e = reinterpret_cast<fanotify_event_metadata*>(buffer); FAN_EVENT_OK(e, n);
+                 e = FAN_EVENT_NEXT(e, n)) {
+                if (e->fd >= 0) {
+                    ++opens;
+                    const fanotify_response allow{e->fd, FAN_ALLOW};
+                    EXPECT_EQ(::write(watch, &allow, sizeof allow),
+                              static_cast<ssize_t>(sizeof allow));
+                    ::close(e->fd);
+                }
+            }
+        }
+    });
+    read();
+    done = true;
+    watcher.join();
+    ::close(watch);
+    return opens;
+}
+
+// Whatever its format or fate, a file is opened once: the bytes read to tell the format, or the
+// open file, go to the format's reader. The identity it gives is the file's as it was read, and
+// its pages take its name.
+TEST_F(DrawingFileTest, EachFileIsOpenedOnceAndKnownByWhatWasRead) {
+    const std::string svg = ReadFile(DataPath("svg/px_units.svg"));
+    // HP-GL longer than the head the format is told by, and HP-GL that opens like XML.
+    std::string longPlot;
+    for (int i = 0; longPlot.size() < 200000; ++i) {
+        longPlot += "PD" + std::to_string(i) + "," + std::to_string(i % 977) + ";";
+    }
+    const std::string markupPlot = "<" + std::string(70000, ' ') + "PU1,1;PD5,5;";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int status;
+    } cases[] = {
+        {"square.plt", ReadFile(DataPath("plt/square.plt")), ReadOk},
+        {"long.plt", longPlot, ReadOk},
+        {"markup.plt", markupPlot, ReadOk},
+        {"tiny.plt", "PD1,1;", ReadBadSize},
+        {"broken.plt", "PD1,1;DF1;PD2,2;", ReadBadFormat},
+        {"line.dxf", ReadFile(DataPath("dxf/line.dxf")), ReadOk},
+        {"drawing.svg", svg, ReadOk},
+        {"drawing.svgz", Gzip(svg), ReadOk},
+        {"broken.svgz", Gzip(svg).substr(0, Gzip(svg).size() / 2), ReadBadFormat},
+        {"die_line.pdf", ReadFile(DataPath("pdf/die_line.pdf")), ReadOk},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        const std::string path = dir.File(c.name);
+        WriteFile(path, c.bytes);
+        DrawingFileRead read;
+        const int opens = OpensDuring(path, [&] { read = ReadDrawing(path); });
+        if (opens < 0) {
+            GTEST_SKIP() << "opens cannot be watched here (fanotify needs CAP_SYS_ADMIN)";
+        }
+        EXPECT_EQ(opens, 1);
+        EXPECT_EQ(read.outcome.status, c.status) << read.outcome.failure;
+        EXPECT_TRUE(read.outcome.identity == IdentityOf(path));
+        EXPECT_FALSE(read.outcome.unreadable);
+        EXPECT_EQ(read.drawing.name, c.name);
+        EXPECT_EQ(read.drawing.records.empty(), c.status != ReadOk);
+    }
+    // A path that cannot be opened is known by nothing.
+    const DrawingFileRead missing = ReadDrawing(dir.File("missing.plt"));
+    EXPECT_EQ(missing.outcome.status, ReadOpenFailed);
+    EXPECT_FALSE(missing.outcome.identity.Known());
+    EXPECT_EQ(ReadDrawing(dir.Path()).outcome.failure, "This is a folder, not a plot file");
+}
+
+// HP-GL handed over with the bytes read to tell its format is read on from the open file as if
+// it were read from its start, by either reading, wherever the head ends in a command.
+TEST_F(DrawingFileTest, HpglReadOnFromTheHeadIsReadWhole) {
+    TempDir dir;
+    for (const size_t offset : {size_t{0}, size_t{3}, size_t{536}}) {
+        std::string plot = "SP1;" + std::string(offset, ' ');
+        for (int i = 0; plot.size() < 150000; ++i) {
+            plot += "PD" + std::to_string(100000 + i) + "," + std::to_string(i % 977) +
+                    (i % 50 == 0 ? ";SP2;LBAB\x03" : ";");
+        }
+        const std::string path = dir.File("plot" + std::to_string(offset) + ".plt");
+        WriteFile(path, plot);
+        for (const bool full : {false, true}) {
+            SCOPED_TRACE(std::to_string(offset) + (full ? " full" : " own"));
+            PlotReadOptions options;
+            options.fonts = LabelFontPathsOf(Settings());
+            options.fullReading = full;
+            CHpglFile whole(options);
+            const ReadOutcome alone = whole.Read(path);
+            const DrawingFileRead read = ReadDrawingFile(path, options);
+            ASSERT_EQ(alone.status, ReadOk) << alone.failure;
+            ASSERT_EQ(read.outcome.status, ReadOk) << read.outcome.failure;
+            EXPECT_EQ(read.outcome.ignoredNotice, alone.ignoredNotice);
+            EXPECT_EQ(RecordsOf(read), RecordsOf(whole.Records()));
+        }
     }
 }
 

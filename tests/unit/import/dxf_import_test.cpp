@@ -115,6 +115,20 @@ TEST_F(DxfImportTest, CirclesArcsEllipsesAndSplinesAreFlattened) {
     EXPECT_EQ(spline.Points[spline.Points.size() / 2], (PlotPoint{400, 400}));
 }
 
+// Text needs the stroke fonts: a font file that cannot be opened is told once and the drawing
+// cannot be read now, the file named in the reason.
+TEST_F(DxfImportTest, TextWithoutItsFontFileCannotBeReadNow) {
+    TempDir dir;
+    Settings().EnFontPath = dir.File("nowhere/fon_en.bin");
+    MessageRecorder messages;
+    const Imported r = ImportFixture("dxf/text.dxf");
+    EXPECT_EQ(r.status, ReadOpenFailed);
+    EXPECT_EQ(r.failure, "Cannot open the font file " + dir.File("nowhere/fon_en.bin"));
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(messages.Texts()[0], r.failure);
+    EXPECT_TRUE(r.records.empty());
+}
+
 TEST_F(DxfImportTest, TextWithAHeightIsDrawnWithTheStrokeFonts) {
     const Imported r = ImportFixture("dxf/text.dxf");
     ASSERT_EQ(r.status, 0) << r.failure;
@@ -235,10 +249,11 @@ Imported ReadBytes(const std::string& bytes) {
     TempDir dir;
     WriteFile(dir.File("drawing.dxf"), bytes);
     Imported r;
-    CHpglFile file;
-    r.status = ReadDrawingFile(file, dir.File("drawing.dxf"), &r.notice);
-    r.failure = file.failure;
-    r.records = RecordsOf(file);
+    const DrawingFileRead read = ReadDrawing(dir.File("drawing.dxf"));
+    r.status = read.outcome.status;
+    r.failure = read.outcome.failure;
+    r.notice = read.outcome.notice;
+    r.records = RecordsOf(read);
     return r;
 }
 

@@ -1,12 +1,13 @@
 #include "import_test_util.h"
 
 #include "core/plotfile/hpgl_records.h"
+#include "core/plotfile/page_builder.h"
 
 namespace quorlax::test {
 
-std::string RecordsOf(const CHpglFile& file) {
+std::string RecordsOf(const HpglRecordList& records) {
     std::string out;
-    for (const HpglRecord& r : file.Records()) {
+    for (const HpglRecord& r : records) {
         out += out.empty() ? "" : " ";
         out += r.type == RecDraw        ? "D"
                : r.type == RecMove      ? "M"
@@ -23,14 +24,27 @@ Imported ImportFixture(const std::string& fixture) {
     return ImportFile(DataPath(fixture));
 }
 
+DrawingFileRead ReadDrawing(const std::string& path) {
+    PlotReadOptions options;
+    options.fonts = LabelFontPathsOf(Settings());
+    return ReadDrawingFile(path, options);
+}
+
+std::vector<std::unique_ptr<COnePage>> PagesOf(const DrawingFileRead& read) {
+    std::vector<std::unique_ptr<COnePage>> pages;
+    BuildPagesFromRecords(read.drawing.records, read.drawing.name, ToolPensOf(Settings()), pages);
+    return pages;
+}
+
 Imported ImportFile(const std::string& path) {
     Imported r;
-    CHpglFile file;
-    r.status = ReadDrawingFile(file, path, &r.notice);
-    r.failure = file.failure;
-    r.records = RecordsOf(file);
+    const DrawingFileRead read = ReadDrawing(path);
+    r.status = read.outcome.status;
+    r.failure = read.outcome.failure;
+    r.notice = read.outcome.notice;
+    r.records = RecordsOf(read);
     if (r.status == 0) {
-        file.BuildPages(r.pages);
+        r.pages = PagesOf(read);
     }
     return r;
 }

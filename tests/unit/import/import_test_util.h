@@ -37,8 +37,16 @@ Imported ImportFixture(const std::string& fixture);
 // The same for a file anywhere.
 Imported ImportFile(const std::string& path);
 
+// Reads the drawing at path as the add-file sequence does, with the fonts the settings name.
+DrawingFileRead ReadDrawing(const std::string& path);
+// Its pages, the knives' pens from the settings.
+std::vector<std::unique_ptr<COnePage>> PagesOf(const DrawingFileRead& read);
+
 // The records as "P 4 M x,y D x,y,..." text.
-std::string RecordsOf(const CHpglFile& file);
+std::string RecordsOf(const HpglRecordList& records);
+inline std::string RecordsOf(const DrawingFileRead& read) {
+    return RecordsOf(read.drawing.records);
+}
 
 inline std::vector<PlotPoint> PointsOf(const CCurve& c) {
     return {c.Points.begin(), c.Points.end()};

@@ -287,10 +287,9 @@ TEST_F(PdfImportTest, APdfIsToldByItsHeaderWhateverItsName) {
     const std::string bytes = ReadFile(DataPath("pdf/die_line.pdf"));
     for (const char* name : {"drawing.ai", "drawing.plt"}) {
         WriteFile(dir.File(name), bytes);
-        CHpglFile file;
-        EXPECT_EQ(ReadDrawingFile(file, dir.File(name)), 0) << name << ": " << file.failure;
-        std::vector<std::unique_ptr<COnePage>> pages;
-        file.BuildPages(pages);
+        const DrawingFileRead read = ReadDrawing(dir.File(name));
+        EXPECT_EQ(read.outcome.status, 0) << name << ": " << read.outcome.failure;
+        const std::vector<std::unique_ptr<COnePage>> pages = PagesOf(read);
         ASSERT_EQ(pages.size(), 1u) << name;
         EXPECT_EQ(pages[0]->Name, name);
         EXPECT_EQ(pages[0]->Curves.size(), 6u) << name;

@@ -218,8 +218,8 @@ TEST_F(FontCacheTest, ConcurrentReadersSeeWholeFonts) {
     std::set<std::string> wholeTexts;
     for (int dx : {1, 7}) {
         WriteFile(en, EnFont(static_cast<int8_t>(dx)));
-        CHpglFile file;
-        ASSERT_EQ(file.Read(plotPath), ReadOk);
+        CHpglFile file(FontsOfSettings());
+        ASSERT_EQ(file.Read(plotPath).status, ReadOk);
         wholeTexts.insert(RecordText(file));
     }
     ASSERT_EQ(wholeTexts.size(), 2u);
@@ -237,8 +237,8 @@ TEST_F(FontCacheTest, ConcurrentReadersSeeWholeFonts) {
     for (int t = 0; t < 3; ++t) {
         readers.emplace_back([&] {
             for (int i = 0; i < 30; ++i) {
-                CHpglFile file;
-                if (file.Read(plotPath) != ReadOk) {
+                CHpglFile file(FontsOfSettings());
+                if (file.Read(plotPath).status != ReadOk) {
                     ++failedReads;
                 } else if (wholeTexts.count(RecordText(file)) == 0) {
                     ++wrong;

@@ -37,13 +37,13 @@ class Hpgl2ReaderTest : public SettingsTest {
         SetHpglFullReadingOverride(std::nullopt);
         SettingsTest::TearDown();
     }
-    int Read(const std::string& bytes, CHpglFile& file, bool full = true) {
-        file.fullReading = full;
+    ReadOutcome Read(const std::string& bytes, CHpglFile& file) {
         return ReadBytes(dir, bytes, file);
     }
     std::string Records(const std::string& bytes, bool full = true) {
-        CHpglFile file;
-        EXPECT_EQ(Read(bytes, file, full), ReadOk) << bytes << ": " << file.failure;
+        CHpglFile file(Reading(full));
+        const ReadOutcome read = Read(bytes, file);
+        EXPECT_EQ(read.status, ReadOk) << bytes << ": " << read.failure;
         return RecordText(file);
     }
     TempDir dir;
@@ -159,8 +159,8 @@ TEST_F(Hpgl2ReaderTest, ChordsStayWithinHalfAPlotUnitAtAnyChordSetting) {
         EXPECT_EQ(Records("PU9000,5000;PD;AA5000,5000,360" + std::string(chord) + ";"), expected)
             << chord;
     }
-    CHpglFile file;
-    ASSERT_EQ(Read("PU5000,5000;CI4000,45;", file), ReadOk);
+    CHpglFile file(Reading(true));
+    ASSERT_EQ(Read("PU5000,5000;CI4000,45;", file).status, ReadOk);
     std::vector<std::pair<double, double>> points;
     for (const HpglRecord& r : file.Records()) {
         if (r.type == RecDraw) {
@@ -184,14 +184,13 @@ TEST_F(Hpgl2ReaderTest, PlainFilesReadAsTheProgramsOwnReadingDoes) {
     for (const char* name :
          {"square.plt", "pens_1_4_1_9.plt", "two_slices.plt", "labels.plt", "short_polylines.plt",
           "no_curves.plt", "beyond_32_bits.plt", "df1.plt", "nine_bytes.plt"}) {
-        CHpglFile own;
-        CHpglFile full;
-        own.fullReading = false;
-        full.fullReading = true;
-        const int ownStatus = own.Read(DataPath(std::string("plt/") + name));
-        EXPECT_EQ(full.Read(DataPath(std::string("plt/") + name)), ownStatus) << name;
+        CHpglFile own(Reading(false));
+        CHpglFile full(Reading(true));
+        const ReadOutcome ownRead = own.Read(DataPath(std::string("plt/") + name));
+        const ReadOutcome fullRead = full.Read(DataPath(std::string("plt/") + name));
+        EXPECT_EQ(fullRead.status, ownRead.status) << name;
         EXPECT_EQ(RecordText(full), RecordText(own)) << name;
-        EXPECT_EQ(full.failure, own.failure) << name;
+        EXPECT_EQ(fullRead.failure, ownRead.failure) << name;
     }
     const std::string labels = "SI0.5,0.7;DI1,1;LO5;PU100,100;LBAB\x03LBC\nD\x03DT*;LBxy*PD1,1;";
     EXPECT_EQ(Records(labels), Records(labels, false));
@@ -212,11 +211,10 @@ TEST_F(Hpgl2ReaderTest, ProducerFilesKeepTheirSize) {
          {Fixture{"house.hpgl", 3200, 3733, 1}, Fixture{"house_rotated.hpgl", 3733, 3200, 1},
           Fixture{"sine.pcl", 9478, 7206, 1}}) {
         for (const bool full : {true, false}) {
-            CHpglFile file;
-            file.fullReading = full;
-            ASSERT_EQ(file.Read(DataPath(std::string("plt/hpgl2/") + f.name)), ReadOk) << f.name;
-            std::vector<std::unique_ptr<COnePage>> pages;
-            file.BuildPages(pages);
+            CHpglFile file(Reading(full));
+            const ReadOutcome read = file.Read(DataPath(std::string("plt/hpgl2/") + f.name));
+            ASSERT_EQ(read.status, ReadOk) << f.name;
+            const std::vector<std::unique_ptr<COnePage>> pages = PagesOf(file);
             int32_t minX = INT32_MAX, maxX = INT32_MIN, minY = INT32_MAX, maxY = INT32_MIN;
             for (const auto& page : pages) {
                 for (const auto& curve : page->Curves) {
@@ -232,11 +230,11 @@ TEST_F(Hpgl2ReaderTest, ProducerFilesKeepTheirSize) {
                 EXPECT_EQ(pages.size(), f.pages) << f.name;
                 EXPECT_EQ(maxX - minX, f.width) << f.name;
                 EXPECT_EQ(maxY - minY, f.height) << f.name;
-                EXPECT_EQ(file.ignoredNotice, "") << f.name;
+                EXPECT_EQ(read.ignoredNotice, "") << f.name;
             } else {
                 // The program's own reading names what it left out and the option.
-                EXPECT_NE(file.ignoredNotice.find("--hpgl2"), std::string::npos) << f.name;
-                EXPECT_NE(file.ignoredNotice.find("HpglFull=1"), std::string::npos) << f.name;
+                EXPECT_NE(read.ignoredNotice.find("--hpgl2"), std::string::npos) << f.name;
+                EXPECT_NE(read.ignoredNotice.find("HpglFull=1"), std::string::npos) << f.name;
                 EXPECT_LT(maxX - minX, f.width / 4) << f.name;
             }
         }
@@ -248,42 +246,45 @@ TEST_F(Hpgl2ReaderTest, ProducerFilesKeepTheirSize) {
 TEST_F(Hpgl2ReaderTest, OptionChoosesTheReading) {
     const std::string bytes = "SC0,1,0,1;IP0,0,10,10;PD1,1;";
     CHpglFile plain;
-    ASSERT_EQ(ReadBytes(dir, bytes, plain), ReadOk);
+    const ReadOutcome plainRead = ReadBytes(dir, bytes, plain);
+    ASSERT_EQ(plainRead.status, ReadOk);
     EXPECT_EQ(RecordText(plain), "M 0,0 D 1,1");
-    EXPECT_NE(plain.ignoredNotice.find("SC, IP"), std::string::npos) << plain.ignoredNotice;
+    EXPECT_NE(plainRead.ignoredNotice.find("SC, IP"), std::string::npos) << plainRead.ignoredNotice;
 
     CHpglFile nothingLeftOut;
-    ASSERT_EQ(ReadBytes(dir, "PU1,1;PD2,2;ZZ;", nothingLeftOut), ReadOk);
-    EXPECT_EQ(nothingLeftOut.ignoredNotice, "");
+    const ReadOutcome nothingRead = ReadBytes(dir, "PU1,1;PD2,2;ZZ;", nothingLeftOut);
+    ASSERT_EQ(nothingRead.status, ReadOk);
+    EXPECT_EQ(nothingRead.ignoredNotice, "");
     CHpglFile pcl;
-    ASSERT_EQ(ReadBytes(dir,
-                        "\x1b"
-                        "E\x1b%0BPD1,1;",
-                        pcl),
-              ReadOk);
-    EXPECT_NE(pcl.ignoredNotice.find("PCL"), std::string::npos);
+    const ReadOutcome pclRead = ReadBytes(dir,
+                                          "\x1b"
+                                          "E\x1b%0BPD1,1;",
+                                          pcl);
+    ASSERT_EQ(pclRead.status, ReadOk);
+    EXPECT_NE(pclRead.ignoredNotice.find("PCL"), std::string::npos);
 
     Settings().AppDir = dir.Path();
     for (const char* text : {"[Hpgl]\nHpglFull=0\n", "[Hpgl]\nHpglFull=yes\n", "HpglFull=1\n"}) {
         WriteFile(dir.File(kHpglOptionsFile), text);
         CHpglFile file;
-        ASSERT_EQ(ReadBytes(dir, bytes, file), ReadOk);
+        ASSERT_EQ(ReadBytes(dir, bytes, file).status, ReadOk);
         EXPECT_EQ(RecordText(file), "M 0,0 D 1,1") << text;
     }
     WriteFile(dir.File(kHpglOptionsFile), "[hpgl]\nhpglfull=1\n");
     CHpglFile chosen;
-    ASSERT_EQ(ReadBytes(dir, bytes, chosen), ReadOk);
+    const ReadOutcome chosenRead = ReadBytes(dir, bytes, chosen);
+    ASSERT_EQ(chosenRead.status, ReadOk);
     EXPECT_EQ(RecordText(chosen), "M 0,0 D 10,10");
-    EXPECT_EQ(chosen.ignoredNotice, "");
+    EXPECT_EQ(chosenRead.ignoredNotice, "");
 
     SetHpglFullReadingOverride(false);
     CHpglFile overridden;
-    ASSERT_EQ(ReadBytes(dir, bytes, overridden), ReadOk);
+    ASSERT_EQ(ReadBytes(dir, bytes, overridden).status, ReadOk);
     EXPECT_EQ(RecordText(overridden), "M 0,0 D 1,1");
     Settings().AppDir.clear();
     SetHpglFullReadingOverride(true);
     CHpglFile commandLine;
-    ASSERT_EQ(ReadBytes(dir, bytes, commandLine), ReadOk);
+    ASSERT_EQ(ReadBytes(dir, bytes, commandLine).status, ReadOk);
     EXPECT_EQ(RecordText(commandLine), "M 0,0 D 10,10");
 }
 
@@ -294,11 +295,11 @@ TEST_F(Hpgl2ReaderTest, ReadingChosenByTheCallerLeavesTheOptionFileUnread) {
     std::vector<std::string> notices;
     const NoticeHandler before = SetNoticeHandler(
         [&notices](const std::string& text, NoticeLevel) { notices.push_back(text); });
-    CHpglFile file;
-    const int status = Read("PU1,1;PD2,2;", file);
+    CHpglFile file(Reading(true));
+    const ReadOutcome read = Read("PU1,1;PD2,2;", file);
     SetNoticeHandler(before);
     Settings().AppDir.clear();
-    EXPECT_EQ(status, ReadOk) << file.failure;
+    EXPECT_EQ(read.status, ReadOk) << read.failure;
     EXPECT_TRUE(notices.empty()) << notices.front();
 }
 
@@ -315,9 +316,10 @@ class Hpgl2HostileTest : public Hpgl2ReaderTest,
 // Every hostile file is refused with its reason, promptly and within the readers' limits.
 TEST_P(Hpgl2HostileTest, RefusedWithReason) {
     SetDisp().Language = 1;
-    CHpglFile file;
-    EXPECT_EQ(Read(GetParam().input, file), GetParam().status);
-    EXPECT_NE(file.failure.find(GetParam().reason), std::string::npos) << file.failure;
+    CHpglFile file(Reading(true));
+    const ReadOutcome read = Read(GetParam().input, file);
+    EXPECT_EQ(read.status, GetParam().status);
+    EXPECT_NE(read.failure.find(GetParam().reason), std::string::npos) << read.failure;
     EXPECT_LE(file.Records().ValueCount(), kMaxRecordValues);
 }
 
@@ -369,14 +371,14 @@ TEST_F(Hpgl2ReaderTest, EncodedAndPolygonPointsBounded) {
     }
     pe += ";";
     for (const std::string& bytes : {pe, "PM0;" + pe + "PM2;EP;"}) {
-        CHpglFile file;
-        file.valueLimit = 2000;
-        file.fullReading = true;
-        EXPECT_EQ(ReadBytes(dir, bytes, file), ReadBadSize);
-        EXPECT_EQ(file.failure, TooMuchDrawingText(2000));
-        CHpglFile enough;
-        enough.fullReading = true;
-        EXPECT_EQ(ReadBytes(dir, bytes, enough), ReadOk);
+        PlotReadOptions limited = Reading(true);
+        limited.valueLimit = 2000;
+        CHpglFile file(limited);
+        const ReadOutcome read = ReadBytes(dir, bytes, file);
+        EXPECT_EQ(read.status, ReadBadSize);
+        EXPECT_EQ(read.failure, TooMuchDrawingText(2000));
+        CHpglFile enough(Reading(true));
+        EXPECT_EQ(ReadBytes(dir, bytes, enough).status, ReadOk);
     }
 }
 

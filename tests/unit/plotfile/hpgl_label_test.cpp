@@ -34,12 +34,22 @@ Box BoxOf(const CHpglFile& file) {
 class HpglLabelTest : public SettingsTest {
   protected:
     CHpglFile& Read(const std::string& bytes) {
-        EXPECT_EQ(ReadBytes(dir, bytes, file), ReadOk);
-        return file;
+        EXPECT_EQ(ReadWithFonts(bytes).status, ReadOk);
+        return file();
     }
+    // Reads bytes with the fonts the settings name now.
+    ReadOutcome ReadWithFonts(const std::string& bytes) {
+        file_ = std::make_unique<CHpglFile>(FontsOfSettings());
+        return ReadBytes(dir, bytes, *file_);
+    }
+    ReadOutcome ReadPathWithFonts(const std::string& path) {
+        file_ = std::make_unique<CHpglFile>(FontsOfSettings());
+        return file_->Read(path);
+    }
+    CHpglFile& file() { return *file_; }
     Box LabelBox(const std::string& bytes) { return BoxOf(Read(bytes)); }
     TempDir dir;
-    CHpglFile file;
+    std::unique_ptr<CHpglFile> file_;
 };
 
 // Default size: 0.375 cm = 150 plot units per character height; the built-in fonts have 30
@@ -49,7 +59,7 @@ TEST_F(HpglLabelTest, LatinLabelSizeAndAdvance) {
     EXPECT_EQ(one.minY, 1000);        // baseline at the label's Y
     EXPECT_EQ(one.maxY, 1000 + 105);  // 21/30 of the character height
     EXPECT_EQ(one.minX, 1000 + 10);   // the glyph's own side bearing
-    const std::string a = RecordText(file);
+    const std::string a = RecordText(file());
     const Box two = LabelBox("PU1000,1000;LBAA\x03");
     // Advance 18 units of 30 per character height: 18 / 30 * 150.
     EXPECT_EQ(two.maxX - one.maxX, 90);
@@ -117,8 +127,8 @@ TEST_F(HpglLabelTest, LineFeedStartsNextLineOneHeightHigher) {
     // A carriage return alone starts over at the same place.
     EXPECT_EQ(RecordText(Read("PU1000,1000;LBA\rA\x03")),
               RecordText(Read("PU1000,1000;LBA\x03;LBA\x03")));
-    EXPECT_EQ(file.State().curX, 1000);
-    EXPECT_EQ(file.State().curY, 1000);
+    EXPECT_EQ(file().State().curX, 1000);
+    EXPECT_EQ(file().State().curY, 1000);
 }
 
 TEST_F(HpglLabelTest, HighByteAtLineEndIsSingleByte) {
@@ -131,7 +141,7 @@ TEST_F(HpglLabelTest, NegativeCoordinatesGiveOneRecordPairPerSegment) {
     Read("PU-5000,-5000;LBAB\x03");
     size_t moves = 0;
     size_t draws = 0;
-    for (const HpglRecord& r : file.Records()) {
+    for (const HpglRecord& r : file().Records()) {
         if (r.type == RecMove) {
             ++moves;
         } else if (r.type == RecDraw) {
@@ -143,7 +153,7 @@ TEST_F(HpglLabelTest, NegativeCoordinatesGiveOneRecordPairPerSegment) {
     EXPECT_GT(draws, 5u);
     // At positive coordinates connected strokes share a draw record.
     Read("PU5000,5000;LBAB\x03");
-    EXPECT_LT(file.Records().size(), moves + draws);
+    EXPECT_LT(file().Records().size(), moves + draws);
 }
 
 TEST_F(HpglLabelTest, DirectionNinetyRunsUpwards) {
@@ -226,7 +236,7 @@ TEST_F(StrokeCodeTest, ForeignAndTruncatedDataNeverStall) {
 TEST_F(HpglLabelTest, MissingFontFailsReadWithMessage) {
     MessageRecorder messages;
     Settings().EnFontPath = dir.File("nowhere/fon_en.bin");
-    EXPECT_EQ(ReadBytes(dir, "PU1,1;PD2,2;", file), ReadOpenFailed);
+    EXPECT_EQ(ReadWithFonts("PU1,1;PD2,2;").status, ReadOpenFailed);
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_NE(messages.Texts()[0].find("nowhere/fon_en.bin"), std::string::npos);
 }
@@ -238,12 +248,13 @@ TEST_F(HpglLabelTest, FontRemovedAfterAReadFailsTheNextRead) {
     WriteFile(dir.File("fon_hz.bin"), ReadFile(fonts + "fon_hz.bin"));
     Settings().EnFontPath = fonts + "fon_en.bin";
     Settings().HzFontPath = dir.File("fon_hz.bin");
-    EXPECT_EQ(ReadBytes(dir, "PU1,1;LB\xD6\xD0\x03", file), ReadOk);
+    EXPECT_EQ(ReadWithFonts("PU1,1;LB\xD6\xD0\x03").status, ReadOk);
     std::remove(dir.File("fon_hz.bin").c_str());
-    EXPECT_EQ(ReadBytes(dir, "PU1,1;LB\xD6\xD0\x03", file), ReadOpenFailed);
-    EXPECT_NE(file.failure.find(dir.File("fon_hz.bin")), std::string::npos);
+    const ReadOutcome read = ReadWithFonts("PU1,1;LB\xD6\xD0\x03");
+    EXPECT_EQ(read.status, ReadOpenFailed);
+    EXPECT_NE(read.failure.find(dir.File("fon_hz.bin")), std::string::npos);
     ASSERT_EQ(messages.Texts().size(), 1u);
-    EXPECT_EQ(messages.Texts()[0], file.failure);
+    EXPECT_EQ(messages.Texts()[0], read.failure);
 }
 
 // One record a line, to show where a change in the drawing lies.
@@ -266,8 +277,8 @@ TEST_F(HpglLabelTest, FixtureRecordsStayPinned) {
     for (const bool fromFiles : {false, true}) {
         Settings().EnFontPath = fromFiles ? fontDir + "fon_en.bin" : "";
         Settings().HzFontPath = fromFiles ? fontDir + "fon_hz.bin" : "";
-        ASSERT_EQ(file.Read(DataPath("plt/labels.plt")), ReadOk);
-        const std::string actual = RecordLines(file);
+        ASSERT_EQ(ReadPathWithFonts(DataPath("plt/labels.plt")).status, ReadOk);
+        const std::string actual = RecordLines(file());
         if (actual != expected) {
             std::filesystem::create_directories(artefacts);
             WriteFile(artefacts + "/labels.records", actual);
@@ -282,13 +293,13 @@ TEST_F(HpglLabelTest, RendersLabelsToPng) {
     Read(
         "SI0.5,1;PU100,1400;LBStroke text: Hello, 2026!\x03"
         "PU100,600;LB\xC6\xBD\xB0\xE5\xBB\xE6\xCD\xBC\xC7\xD0\xB8\xEE\xD6\xD0\xCE\xC4\x03");
-    const Box b = BoxOf(file);
+    const Box b = BoxOf(file());
     EXPECT_GE(b.minY, 600 - 200);
     PngImage image(6200 / 5, 2000 / 5);
     std::vector<std::pair<int, int>> polyline;
     int lastX = 0;
     int lastY = 0;
-    for (const HpglRecord& r : file.Records()) {
+    for (const HpglRecord& r : file().Records()) {
         for (size_t i = 0; i + 1 < r.values.size(); i += 2) {
             const int x = r.values[i] / 5;
             const int y = r.values[i + 1] / 5;

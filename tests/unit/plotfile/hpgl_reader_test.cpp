@@ -14,7 +14,7 @@ class HpglReaderTest : public SettingsTest {
   protected:
     std::string Records(const std::string& bytes) {
         CHpglFile file;
-        EXPECT_EQ(ReadBytes(dir, bytes, file), ReadOk) << bytes;
+        EXPECT_EQ(ReadBytes(dir, bytes, file).status, ReadOk) << bytes;
         return RecordText(file);
     }
     TempDir dir;
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HpglReaderTest, EndOfInputCompletesPenUp) {
     CHpglFile file;
-    ASSERT_EQ(ReadBytes(dir, "SP1;PU100,200", file), ReadOk);
+    ASSERT_EQ(ReadBytes(dir, "SP1;PU100,200", file).status, ReadOk);
     EXPECT_EQ(file.State().curX, 100);
     EXPECT_EQ(file.State().curY, 200);
 }
@@ -109,7 +109,7 @@ class HpglSizeTest : public HpglReaderTest, public ::testing::WithParamInterface
 
 TEST_P(HpglSizeTest, Status) {
     CHpglFile file;
-    EXPECT_EQ(ReadBytes(dir, std::string(GetParam().size, ';'), file), GetParam().status);
+    EXPECT_EQ(ReadBytes(dir, std::string(GetParam().size, ';'), file).status, GetParam().status);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, HpglSizeTest,
@@ -136,13 +136,13 @@ TEST_F(HpglReaderTest, RefusalSaysWhy) {
     for (const Case& c : cases) {
         SetDisp().Language = c.language;
         CHpglFile file;
-        ReadBytes(dir, c.bytes, file);
-        EXPECT_EQ(file.failure, c.says) << c.bytes.substr(0, 20);
+        EXPECT_EQ(ReadBytes(dir, c.bytes, file).failure, c.says) << c.bytes.substr(0, 20);
     }
     CHpglFile missing;
     SetDisp().Language = 1;
-    EXPECT_EQ(missing.Read(dir.File("no-such.plt")), ReadOpenFailed);
-    EXPECT_NE(missing.failure.find("Cannot open the file"), std::string::npos);
+    const ReadOutcome read = missing.Read(dir.File("no-such.plt"));
+    EXPECT_EQ(read.status, ReadOpenFailed);
+    EXPECT_NE(read.failure.find("Cannot open the file"), std::string::npos);
 }
 
 // Label text can multiply a file's size many times over in strokes; past the limits the file
@@ -153,20 +153,25 @@ TEST_F(HpglReaderTest, TooManyRecordsIsBadSize) {
         labels += "LB\xD6\xD0\xCE\xC4\x03;";
     }
     CHpglFile file;
-    ASSERT_EQ(ReadBytes(dir, "PU100,100;" + labels, file), ReadOk);
+    ASSERT_EQ(ReadBytes(dir, "PU100,100;" + labels, file).status, ReadOk);
     const size_t values = file.Records().ValueCount();
     const size_t records = file.Records().size();
-    file.valueLimit = values;
-    file.recordLimit = records;
-    EXPECT_EQ(ReadBytes(dir, "PU100,100;" + labels, file), ReadOk);
-    file.valueLimit = values - 1;
+    auto limited = [](size_t valueLimit, size_t recordLimit) {
+        PlotReadOptions options;
+        options.valueLimit = valueLimit;
+        options.recordLimit = recordLimit;
+        return options;
+    };
+    CHpglFile atLimits(limited(values, records));
+    EXPECT_EQ(ReadBytes(dir, "PU100,100;" + labels, atLimits).status, ReadOk);
+    CHpglFile pastValues(limited(values - 1, records));
     SetDisp().Language = 1;
-    EXPECT_EQ(ReadBytes(dir, "PU100,100;" + labels, file), ReadBadSize);
-    EXPECT_EQ(file.failure, "The drawing has more than " + std::to_string((values - 1) / 2) +
+    const ReadOutcome read = ReadBytes(dir, "PU100,100;" + labels, pastValues);
+    EXPECT_EQ(read.status, ReadBadSize);
+    EXPECT_EQ(read.failure, "The drawing has more than " + std::to_string((values - 1) / 2) +
                                 " points, the limit for one file");
-    file.valueLimit = values;
-    file.recordLimit = records - 1;
-    EXPECT_EQ(ReadBytes(dir, "PU100,100;" + labels, file), ReadBadSize);
+    CHpglFile pastRecords(limited(values, records - 1));
+    EXPECT_EQ(ReadBytes(dir, "PU100,100;" + labels, pastRecords).status, ReadBadSize);
 }
 
 // A coordinate that does not fit 32 bits, a page whose width or height does not (moving it to
@@ -207,8 +212,9 @@ TEST_F(HpglReaderTest, NumbersBeyondTheModelRefuseTheFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes.substr(0, 60));
         CHpglFile file;
-        EXPECT_EQ(ReadBytes(dir, c.bytes, file), c.status);
-        EXPECT_EQ(file.failure.rfind(c.says, 0), 0u) << file.failure;
+        const ReadOutcome read = ReadBytes(dir, c.bytes, file);
+        EXPECT_EQ(read.status, c.status);
+        EXPECT_EQ(read.failure.rfind(c.says, 0), 0u) << read.failure;
     }
 }
 
@@ -221,25 +227,26 @@ TEST_F(HpglReaderTest, PointLimitLiesAboveEveryFileOfCoordinates) {
         dense += "PD1,1";
     }
     CHpglFile file;
-    ASSERT_EQ(ReadBytes(dir, dense, file), ReadOk) << file.failure;
+    const ReadOutcome read = ReadBytes(dir, dense, file);
+    ASSERT_EQ(read.status, ReadOk) << read.failure;
     EXPECT_EQ(file.Records().ValueCount(), dense.size() / 5 * 4);
     EXPECT_LT(file.Records().ValueCount(), kMaxRecordValues);
 }
 
 TEST_F(HpglReaderTest, NumberAfterDfIsBadFormat) {
     CHpglFile file;
-    EXPECT_EQ(ReadBytes(dir, "PD1,1;DF1;PD2,2;", file), ReadBadFormat);
-    EXPECT_EQ(ReadBytes(dir, "PD1,1;DF -;    ", file), ReadBadFormat);
-    EXPECT_EQ(ReadBytes(dir, "PD1,1;DF ;PD2,2;", file), ReadOk);
+    EXPECT_EQ(ReadBytes(dir, "PD1,1;DF1;PD2,2;", file).status, ReadBadFormat);
+    EXPECT_EQ(ReadBytes(dir, "PD1,1;DF -;    ", file).status, ReadBadFormat);
+    EXPECT_EQ(ReadBytes(dir, "PD1,1;DF ;PD2,2;", file).status, ReadOk);
 }
 
 TEST_F(HpglReaderTest, UnopenableFilesAreStatusOne) {
     CHpglFile file;
-    EXPECT_EQ(file.Read(dir.File("missing.plt")), ReadOpenFailed);
-    EXPECT_EQ(file.Read(dir.Path()), ReadOpenFailed);
+    EXPECT_EQ(file.Read(dir.File("missing.plt")).status, ReadOpenFailed);
+    EXPECT_EQ(file.Read(dir.Path()).status, ReadOpenFailed);
     const std::string fifo = dir.File("pipe.plt");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(file.Read(fifo), ReadOpenFailed);  // and does not block
+    EXPECT_EQ(file.Read(fifo).status, ReadOpenFailed);  // and does not block
 }
 
 TEST_F(HpglReaderTest, FileStillOpenForWritingIsNotRead) {
@@ -247,17 +254,16 @@ TEST_F(HpglReaderTest, FileStillOpenForWritingIsNotRead) {
     std::ofstream writer(path, std::ios::binary);
     writer << "PU0,0;PD100,100;" << std::flush;
     CHpglFile file;
-    EXPECT_EQ(file.Read(path), ReadOpenFailed);
+    EXPECT_EQ(file.Read(path).status, ReadOpenFailed);
     EXPECT_TRUE(file.Records().empty());
     writer.close();
-    EXPECT_EQ(file.Read(path), ReadOk);
-    EXPECT_EQ(file.fileName, "growing.plt");
+    EXPECT_EQ(file.Read(path).status, ReadOk);
 }
 
 TEST_F(HpglReaderTest, ReadResetsStateBetweenFiles) {
     CHpglFile file;
-    ASSERT_EQ(ReadBytes(dir, "PU5,5;PD6,6;SI1,2;DT#;LO5;", file), ReadOk);
-    ASSERT_EQ(ReadBytes(dir, "PD1,1;          ", file), ReadOk);
+    ASSERT_EQ(ReadBytes(dir, "PU5,5;PD6,6;SI1,2;DT#;LO5;", file).status, ReadOk);
+    ASSERT_EQ(ReadBytes(dir, "PD1,1;          ", file).status, ReadOk);
     EXPECT_EQ(RecordText(file), "M 0,0 D 1,1");
     EXPECT_EQ(file.State().labelTerminator, 3);
     EXPECT_EQ(file.State().label.origin, 1);
@@ -275,7 +281,7 @@ class HpglLabelStateTest : public HpglReaderTest,
 
 TEST_P(HpglLabelStateTest, DirectionAndOrigin) {
     CHpglFile file;
-    ASSERT_EQ(ReadBytes(dir, std::string("DI1,1;LO7;") + GetParam().input, file), ReadOk);
+    ASSERT_EQ(ReadBytes(dir, std::string("DI1,1;LO7;") + GetParam().input, file).status, ReadOk);
     EXPECT_NEAR(file.State().label.direction, GetParam().direction, 1e-9) << GetParam().input;
     EXPECT_EQ(file.State().label.origin, GetParam().origin) << GetParam().input;
 }
@@ -295,10 +301,10 @@ INSTANTIATE_TEST_SUITE_P(Commands, HpglLabelStateTest,
 
 TEST_F(HpglReaderTest, CharacterSize) {
     CHpglFile file;
-    ASSERT_EQ(ReadBytes(dir, "SI1,2;     ", file), ReadOk);
+    ASSERT_EQ(ReadBytes(dir, "SI1,2;     ", file).status, ReadOk);
     EXPECT_DOUBLE_EQ(file.State().label.charWidth, 1);
     EXPECT_DOUBLE_EQ(file.State().label.charHeight, 2);
-    ASSERT_EQ(ReadBytes(dir, "SI1,2;SI3; ", file), ReadOk);
+    ASSERT_EQ(ReadBytes(dir, "SI1,2;SI3; ", file).status, ReadOk);
     EXPECT_DOUBLE_EQ(file.State().label.charWidth, 0.285);
     EXPECT_DOUBLE_EQ(file.State().label.charHeight, 0.375);
 }
@@ -312,7 +318,7 @@ TEST_F(HpglReaderTest, TerminatorDefinition) {
                           {"DT#;DT\x05;   ", '#'}, {"DT#;DF;    ", 3},   {"DT\n;       ", '\n'}};
     for (const Case& c : cases) {
         CHpglFile file;
-        ASSERT_EQ(ReadBytes(dir, c.input, file), ReadOk) << c.input;
+        ASSERT_EQ(ReadBytes(dir, c.input, file).status, ReadOk) << c.input;
         EXPECT_EQ(file.State().labelTerminator, c.terminator) << c.input;
     }
     // The byte after the terminator (or after its comma) starts the next command.

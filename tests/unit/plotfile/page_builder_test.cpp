@@ -57,15 +57,25 @@ TEST_F(HpglPagesTest, PenNumbersComeFromSettings) {
               "page 1: T4 (0,0)(1,1) | T2 (1,1)(2,2) | T1 (2,2)(3,3)(3,3)(4,4)\n");
 }
 
+// The knives' pens are the caller's: the pens the settings hold meanwhile change nothing.
+TEST_F(HpglPagesTest, PensAreTheCallersNotTheSettings) {
+    CHpglFile file;
+    ASSERT_EQ(ReadBytes(dir, "SP7;PD1,1;SP3;PD2,2;SP4;PD3,3;", file).status, ReadOk);
+    std::vector<std::unique_ptr<COnePage>> pages;
+    BuildPagesFromRecords(file.Records(), "pens.plt", ToolPens{7, 3}, pages);
+    EXPECT_EQ(PagesText(pages), "page 1: T4 (0,0)(1,1) | T2 (1,1)(2,2) | T1 (2,2)(3,3)\n");
+}
+
 TEST_F(HpglPagesTest, PagesAreAppendedWithFileNameAndCopies) {
     std::vector<std::unique_ptr<COnePage>> pages;
     pages.push_back(std::make_unique<COnePage>());
     CHpglFile file;
     const std::string path = dir.File("shapes.plt");
     WriteFile(path, "PD1,1;PG;PD2,2;");
-    ASSERT_EQ(file.Read(path), ReadOk);
-    file.BuildPages(pages);
-    file.BuildPages(pages);  // the records stay for another build
+    ASSERT_EQ(file.Read(path).status, ReadOk);
+    BuildPagesFromRecords(file.Records(), "shapes.plt", ToolPensOf(Settings()), pages);
+    // the records stay for another build
+    BuildPagesFromRecords(file.Records(), "shapes.plt", ToolPensOf(Settings()), pages);
     ASSERT_EQ(pages.size(), 5u);
     for (size_t i = 1; i < pages.size(); ++i) {
         EXPECT_EQ(pages[i]->Name, "shapes.plt");
@@ -97,7 +107,7 @@ TEST_P(PageBuilderRecordsTest, Builds) {
     HpglRecordList records;
     GetParam().write(records);
     std::vector<std::unique_ptr<COnePage>> pages;
-    BuildPagesFromRecords(records, "drawing.dxf", pages);
+    BuildPagesFromRecords(records, "drawing.dxf", ToolPensOf(Settings()), pages);
     EXPECT_EQ(PagesText(pages), GetParam().pages);
     for (size_t i = 0; i < pages.size(); ++i) {
         EXPECT_EQ(pages[i]->Name, "drawing.dxf");

@@ -2,6 +2,9 @@
 
 #include <atomic>
 
+#include "core/app/settings.h"
+#include "core/plotfile/page_builder.h"
+
 namespace quorlax::test {
 
 std::string RecordText(const CHpglFile& file) {
@@ -57,20 +60,37 @@ std::string PagesText(const std::vector<std::unique_ptr<COnePage>>& pages) {
     return out;
 }
 
-int ReadBytes(const TempDir& dir, const std::string& bytes, CHpglFile& file) {
+ReadOutcome ReadBytes(const TempDir& dir, const std::string& bytes, CHpglFile& file) {
     static std::atomic<int> counter{0};
     const std::string path = dir.File("input" + std::to_string(counter++) + ".plt");
     WriteFile(path, bytes);
     return file.Read(path);
 }
 
+PlotReadOptions FontsOfSettings() {
+    PlotReadOptions options;
+    options.fonts = LabelFontPathsOf(Settings());
+    return options;
+}
+
+PlotReadOptions Reading(bool full) {
+    PlotReadOptions options;
+    options.fullReading = full;
+    return options;
+}
+
+std::vector<std::unique_ptr<COnePage>> PagesOf(const CHpglFile& file, const std::string& name) {
+    std::vector<std::unique_ptr<COnePage>> pages;
+    BuildPagesFromRecords(file.Records(), name, ToolPensOf(Settings()), pages);
+    return pages;
+}
+
 std::vector<std::unique_ptr<COnePage>> BuildFrom(const TempDir& dir, const std::string& bytes) {
     CHpglFile file;
-    std::vector<std::unique_ptr<COnePage>> pages;
-    if (ReadBytes(dir, bytes, file) == ReadOk) {
-        file.BuildPages(pages);
+    if (ReadBytes(dir, bytes, file).status != ReadOk) {
+        return {};
     }
-    return pages;
+    return PagesOf(file);
 }
 
 }  // namespace quorlax::test

@@ -18,7 +18,16 @@ std::string RecordText(const HpglRecordList& records);
 std::string PagesText(const std::vector<std::unique_ptr<COnePage>>& pages);
 
 // Writes bytes to a fresh file in dir and reads it.
-int ReadBytes(const TempDir& dir, const std::string& bytes, CHpglFile& file);
+ReadOutcome ReadBytes(const TempDir& dir, const std::string& bytes, CHpglFile& file);
+
+// Read options with the label fonts the settings name (EnFontPath, HzFontPath).
+PlotReadOptions FontsOfSettings();
+
+// Read options choosing the complete HP-GL/2 reading (full) or the program's own.
+PlotReadOptions Reading(bool full);
+
+// The pages of the records of file's last read, named name, the knives' pens from the settings.
+std::vector<std::unique_ptr<COnePage>> PagesOf(const CHpglFile& file, const std::string& name = {});
 
 // Reads bytes and builds the pages (empty when the read fails).
 std::vector<std::unique_ptr<COnePage>> BuildFrom(const TempDir& dir, const std::string& bytes);

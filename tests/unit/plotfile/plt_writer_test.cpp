@@ -26,7 +26,7 @@ class PltWriterTest : public SettingsTest {
   protected:
     std::string Save(const PageList& pages) {
         const std::string path = dir.File("out.plt");
-        EXPECT_EQ(SavePlt(pages, path), 0);
+        EXPECT_EQ(SavePlt(pages, path, PltWriteOptionsOf(Settings())), 0);
         return ReadFile(path);
     }
     TempDir dir;
@@ -75,10 +75,23 @@ TEST_F(PltWriterTest, ScalesTruncateTowardsZeroAndPensFollowSettings) {
     EXPECT_EQ(Save(pages), "IN;SP2;PU2000,-4;PD2000,-4,-2000,4;IN;SP6;PU0,1;PD0,1;PG;");
 }
 
+// The scales and pens are the caller's: the settings meanwhile change nothing.
+TEST_F(PltWriterTest, ScalesAndPensAreTheCallers) {
+    PageList pages;
+    COnePage& page = AddPage(pages);
+    page.AppendCurve(Curve(ToolHalfCut, {{4001, -3}, {-4001, 3}}));
+    page.AppendCurve(Curve(ToolFullCut, {{-1, 1}}));
+    EXPECT_EQ(PltPageText(page, PltWriteOptions{ToolPens{6, 2}, 500, 1500}),
+              "IN;SP2;PU2000,-4;PD2000,-4,-2000,4;IN;SP6;PU0,1;PD0,1;PG;");
+    EXPECT_EQ(PltPenNumber(ToolFullCut, ToolPens{6, 2}), 6);
+    EXPECT_EQ(PltPenNumber(ToolHalfCut, ToolPens{6, 2}), 2);
+    EXPECT_EQ(PltPenNumber(ToolPen, ToolPens{6, 2}), 0);
+}
+
 TEST_F(PltWriterTest, UnwritablePathIsReported) {
     MessageRecorder messages;
     PageList pages;
-    EXPECT_EQ(SavePlt(pages, dir.File("no/such/dir/out.plt")), -1);
+    EXPECT_EQ(SavePlt(pages, dir.File("no/such/dir/out.plt"), PltWriteOptionsOf(Settings())), -1);
     EXPECT_EQ(messages.Texts().size(), 1u);
 }
 
@@ -95,9 +108,8 @@ TEST_F(PltWriterTest, RoundTripKeepsCurvesAndTools) {
     Save(pages);
 
     CHpglFile file;
-    ASSERT_EQ(file.Read(dir.File("out.plt")), ReadOk);
-    PageList back;
-    file.BuildPages(back);
+    ASSERT_EQ(file.Read(dir.File("out.plt")).status, ReadOk);
+    PageList back = PagesOf(file);
     for (auto& page : back) {
         for (auto& curve : page->Curves) {
             curve->RemoveDuplicatesAndMeasure();

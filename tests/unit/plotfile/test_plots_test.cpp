@@ -16,9 +16,9 @@ TEST_P(TestPlotsTest, SquaresWithCrossesPerTool) {
     const int size = n * 400;
     const std::string name = std::to_string(n) + "x" + std::to_string(n) + ".plt";
     CHpglFile file;
-    ASSERT_EQ(file.Read(std::string(QUORLAX_SOURCE_DIR) + "/resources/TestPlt/" + name), ReadOk);
-    std::vector<std::unique_ptr<COnePage>> pages;
-    file.BuildPages(pages);
+    ASSERT_EQ(file.Read(std::string(QUORLAX_SOURCE_DIR) + "/resources/TestPlt/" + name).status,
+              ReadOk);
+    const std::vector<std::unique_ptr<COnePage>> pages = PagesOf(file, name);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0]->Name, name);
     const auto& curves = pages[0]->Curves;
