@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include "core/app/settings.h"
+#include "core/document/quorlax_doc.h"
 #include "core/job/job_preparation.h"
 #include "core/job/node_list.h"
 #include "test_support.h"
@@ -85,6 +89,42 @@ TEST_F(JobSplitTest, APageOfTooManyPointsBecomesJobsTheMachineHolds) {
         EXPECT_EQ(job.PieceCount, static_cast<int32_t>(split.pages.size()));
         EXPECT_LE(MostNodesOf(job, true), size_t{kMaxJobNodes} - 1);
         EXPECT_EQ(PrepareJob(job), JobPreparation::Ready);
+    }
+}
+
+// The same from a plot file of 984,000 points (about 6.8 MB): it reads, the start refuses it, and its
+// jobs are taken.
+TEST_F(JobSplitTest, APlotFileOfTooManyPointsReadsAndSplits) {
+    const std::string path = testing::TempDir() + "dense_984k.plt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "IN;SP1;";
+        // Short numbers, as a dense drawing's are: about 7 bytes a point. Each curve is a short
+        // pen curve (under 40 mm), whose points are never thinned.
+        for (int c = 0; c < 984; ++c) {
+            out << "PU0," << c % 10 * 10 << ";PD";
+            for (int i = 1; i < 1000; ++i) {
+                out << (i == 1 ? "" : ",") << i << "," << c % 10 * 10 + i % 2;
+            }
+            out << ";";
+        }
+        out << "PU0,0;";
+    }
+    CQuorlaxDoc doc;
+    ASSERT_EQ(doc.AddPlotFile(path, AfterRead::Keep), 0);
+    std::remove(path.c_str());
+    ASSERT_EQ(doc.pages.size(), 1u);
+    const COnePage& page = *doc.pages[0];
+    EXPECT_EQ(MostNodesOf(page, false), 984000u);
+    ASSERT_EQ(PrepareJob(page), JobPreparation::DataOverflow);
+    const JobSplit split =
+        SplitIntoJobs(page, kMaxJobNodes - 1, Settings().SharpAngleCompensite.load() > 0);
+    ASSERT_EQ(split.why, "");
+    ASSERT_EQ(split.pages.size(), 2u);
+    EXPECT_EQ(Rejoined(split.pages, 0, 2), CurvesOf(page));
+    for (const auto& job : split.pages) {
+        ResetNodeList();
+        EXPECT_EQ(PrepareJob(*job), JobPreparation::Ready);
     }
 }
 
