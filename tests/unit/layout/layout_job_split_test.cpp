@@ -92,8 +92,8 @@ TEST_F(JobSplitTest, APageOfTooManyPointsBecomesJobsTheMachineHolds) {
     }
 }
 
-// The same from a plot file of 984,000 points (about 6.8 MB): it reads, the start refuses it, and its
-// jobs are taken.
+// The same from a plot file of 984,000 points (about 6.8 MB): it reads, the start refuses it, and
+// its jobs are taken.
 TEST_F(JobSplitTest, APlotFileOfTooManyPointsReadsAndSplits) {
     const std::string path = testing::TempDir() + "dense_984k.plt";
     {
