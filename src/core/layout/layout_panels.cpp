@@ -1,6 +1,7 @@
 #include "core/layout/layout_panels.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "core/app/settings.h"
@@ -135,8 +136,11 @@ std::vector<std::unique_ptr<CCurve>> GridMarks(const PanelGrid& grid) {
 // Appends to panel the pieces of the curves inside x0..x1 by y0..y1, moved by (-x0, -y0).
 size_t ClipCurvesInto(const std::vector<std::unique_ptr<CCurve>>& curves, const PlotPoint& from,
                       const PanelGrid& grid, COnePage& panel) {
-    const int32_t x1 = from.x + grid.width;
-    const int32_t y1 = from.y + grid.height;
+    // The last panel may reach past the page's far edge, never past the coordinates' range.
+    const auto x1 =
+        static_cast<int32_t>(std::min<int64_t>(int64_t{from.x} + grid.width, INT32_MAX));
+    const auto y1 =
+        static_cast<int32_t>(std::min<int64_t>(int64_t{from.y} + grid.height, INT32_MAX));
     size_t added = 0;
     for (const auto& curve : curves) {
         for (PointList& piece : ClipToRectangle(curve->Points, from.x, from.y, x1, y1)) {

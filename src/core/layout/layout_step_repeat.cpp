@@ -27,14 +27,15 @@ std::unique_ptr<COnePage> Sheet(const COnePage& page, const StepGrid& grid, int3
     const int64_t stepY = int64_t{page.MaxY} - page.MinY + gap;
     sheet->Curves.reserve(page.Curves.size() * static_cast<size_t>(count));
     for (int64_t k = 0; k < count; ++k) {
-        const auto dx = static_cast<int32_t>(k % grid.columns * stepX - page.MinX);
-        const auto dy = static_cast<int32_t>(k / grid.columns * stepY - page.MinY);
+        const int64_t dx = k % grid.columns * stepX - page.MinX;
+        const int64_t dy = k / grid.columns * stepY - page.MinY;
         for (const auto& curve : page.Curves) {
             CCurve& copy = sheet->AppendCurve(std::make_unique<CCurve>(*curve));
             copy.Selected = 0;
+            // Within the sheet, whatever the page's own coordinates were.
             for (PlotPoint& p : copy.Points) {
-                p.x += dx;
-                p.y += dy;
+                p.x = static_cast<int32_t>(p.x + dx);
+                p.y = static_cast<int32_t>(p.y + dy);
             }
         }
     }
@@ -81,9 +82,12 @@ StepRepeat LayOutCopies(const COnePage& page, const StepRepeatOptions& options) 
         out.why = PickText("页面是空的", "The page is empty");
         return out;
     }
-    const int32_t width = page.MaxX - page.MinX;
-    const int32_t height = page.MaxY - page.MinY;
-    out.grid = PlanStepRepeat(width, height, options);
+    const int64_t width = int64_t{page.MaxX} - page.MinX;
+    const int64_t height = int64_t{page.MaxY} - page.MinY;
+    if (width <= options.sheetWidth && height <= options.sheetLength) {
+        out.grid =
+            PlanStepRepeat(static_cast<int32_t>(width), static_cast<int32_t>(height), options);
+    }
     if (out.grid.PerSheet() == 0) {
         out.why = PickText("页面比材料大, 一份也放不下", "The page is larger than the sheet");
         return out;

@@ -106,6 +106,32 @@ TEST(LayOutCopiesTest, FullSheetsThenTheCopiesLeft) {
     EXPECT_EQ(out.pages[0]->Curves[3]->Points[0], (PlotPoint{1180, 200}));
 }
 
+// A drawing far out at the coordinates' limits lands on the sheet as one at the origin does; one
+// wider than the coordinates' range does not fit.
+TEST(LayOutCopiesTest, CoordinatesAtTheLimitsLandOnTheSheet) {
+    COnePage near = Label();
+    COnePage far = Label();
+    for (auto& c : far.Curves) {
+        c->MoveBy(-2000000000, 2000000000);
+    }
+    far.ComputeBounds();
+    const StepRepeatOptions options{3200, 1300, 80, 5};
+    const StepRepeat a = LayOutCopies(near, options);
+    const StepRepeat b = LayOutCopies(far, options);
+    ASSERT_EQ(a.pages.size(), 1u);
+    ASSERT_EQ(b.pages.size(), 1u);
+    ASSERT_EQ(a.pages[0]->Curves.size(), b.pages[0]->Curves.size());
+    for (size_t i = 0; i < a.pages[0]->Curves.size(); ++i) {
+        EXPECT_EQ(a.pages[0]->Curves[i]->Points, b.pages[0]->Curves[i]->Points);
+    }
+    COnePage wide;
+    CCurve& line = wide.AppendNewCurve();
+    line.AddPoint(-2000000000, 0);
+    line.AddPoint(2000000000, 0);
+    wide.ComputeBounds();
+    EXPECT_NE(LayOutCopies(wide, {2000000000, 1300, 80, 2}).why, "");
+}
+
 TEST(LayOutCopiesTest, SaysWhyItCannotLayOut) {
     const COnePage page = Label();
     EXPECT_NE(LayOutCopies(page, {999, 5000, 80, 4}).why, "");  // larger than the sheet
