@@ -187,6 +187,19 @@ void EditHistory::PagesRemoved(size_t index, PageList removed) {
     }
 }
 
+void EditHistory::PagesInserted(size_t index, const std::vector<const COnePage*>& inserted) {
+    if (!Recording()) {
+        return;
+    }
+    for (size_t i = 0; i < inserted.size(); ++i) {
+        Action a;
+        a.kind = Action::Kind::Insert;
+        a.page = inserted[i];
+        a.from = index + i;
+        pending_.actions.push_back(std::move(a));
+    }
+}
+
 EditHistory::Action* EditHistory::Record(Action::Kind kind, const COnePage& page) {
     if (restoring_) {
         return nullptr;
@@ -310,8 +323,9 @@ bool EditHistory::DisturbsWorkedPage(const Step& step, bool undo) const {
     const auto before = where(worked);
     auto play = [&](const Action& a) {
         const auto size = static_cast<std::ptrdiff_t>(order.size());
-        if (a.kind == Action::Kind::Remove && a.held) {
-            if (undo) {
+        // A page out of the list, which the step puts back.
+        if (a.held && (a.kind == Action::Kind::Remove || a.kind == Action::Kind::Insert)) {
+            if (undo == (a.kind == Action::Kind::Remove)) {
                 order.insert(order.begin() + std::min<std::ptrdiff_t>(
                                                  static_cast<std::ptrdiff_t>(a.from), size),
                              a.page);
@@ -326,7 +340,8 @@ bool EditHistory::DisturbsWorkedPage(const Step& step, bool undo) const {
             case Action::Kind::Edit:
                 return a.page == worked;
             case Action::Kind::Remove:
-                if (undo) {
+            case Action::Kind::Insert:
+                if (undo == (a.kind == Action::Kind::Remove)) {
                     return false;
                 }
                 order.erase(order.begin() + at);
@@ -359,9 +374,10 @@ bool EditHistory::DisturbsWorkedPage(const Step& step, bool undo) const {
 
 void EditHistory::ApplyAction(Action& a, bool undo) {
     const size_t size = doc_.pages.size();
-    if (a.kind == Action::Kind::Remove && a.held) {
-        // Deleted: back in its place, or at the end when the list has grown shorter since.
-        if (!undo) {
+    if (a.held && (a.kind == Action::Kind::Remove || a.kind == Action::Kind::Insert)) {
+        // Deleted, or its insertion undone: back in its place, or at the end when the list has
+        // grown shorter since.
+        if (undo != (a.kind == Action::Kind::Remove)) {
             return;
         }
         PageList back;
@@ -381,7 +397,8 @@ void EditHistory::ApplyAction(Action& a, bool undo) {
             break;
         }
         case Action::Kind::Remove:
-            if (!undo) {
+        case Action::Kind::Insert:
+            if (undo != (a.kind == Action::Kind::Remove)) {
                 taken_.clear();
                 doc_.DeletePage(static_cast<int32_t>(index));
                 if (!taken_.empty()) {
@@ -424,7 +441,7 @@ void EditHistory::DropStep(Stack& stack, size_t at) {
     storedBytes_ -= step.bytes;
     std::vector<const COnePage*> gone;
     for (const Action& a : step.actions) {
-        if (a.kind == Action::Kind::Remove && a.held) {
+        if (a.held && (a.kind == Action::Kind::Remove || a.kind == Action::Kind::Insert)) {
             gone.push_back(a.page);
         }
     }

@@ -15,7 +15,7 @@ class CQuorlaxDoc;
 using PageList = std::vector<std::unique_ptr<COnePage>>;
 
 // The operator's changes of the job list, kept so that they can be undone and redone: edits of a
-// page's curves, deleting pages (one or all), moving a page, changing its copies.
+// page's curves, deleting pages (one or all), inserting pages, moving a page, changing its copies.
 //
 // The document tells the history of every change as it makes it (CQuorlaxDoc's operations call
 // the hooks below). Changes made inside a CQuorlaxDoc::OperatorStep are the operator's and are
@@ -26,7 +26,8 @@ using PageList = std::vector<std::unique_ptr<COnePage>>;
 //
 // What a step stores: for an edit, the page's curves and bounds as they were (swapped with the
 // page's on undo and again on redo, so one state is kept per edit); for a delete, the deleted page
-// itself and its position; for a move, the two positions; for copies, the other count.
+// itself and its position; for an insert, the position (and the page while it is undone); for a
+// move, the two positions; for copies, the other count.
 //
 // Bound: the bytes of the stored states (pages and curves counted by their allocated sizes) stay
 // within Limits::bytes and the steps within Limits::steps; the oldest steps go first. A step
@@ -74,6 +75,8 @@ class EditHistory {
     void EditEnds(const COnePage& page, bool kept);
     // Pages deleted from the list, which held them from index on, in list order.
     void PagesRemoved(size_t index, PageList removed);
+    // Pages inserted into the list, which now holds them from index on, in list order.
+    void PagesInserted(size_t index, const std::vector<const COnePage*>& inserted);
     void PageMoved(const COnePage& page, size_t from, size_t to);
     void CopiesChanged(const COnePage& page, int32_t before);
     // The program changed or destroyed the page.
@@ -83,11 +86,12 @@ class EditHistory {
 
   private:
     struct Action {
-        enum class Kind { Edit, Remove, Move, Copies };
+        enum class Kind { Edit, Remove, Insert, Move, Copies };
         Kind kind = Kind::Edit;
         // The page concerned; while a deleted page is out of the list, held owns it.
         const COnePage* page = nullptr;
-        // Edit: the other state of the page's curves; Remove: the page while it is deleted.
+        // Edit: the other state of the page's curves; Remove: the page while it is deleted;
+        // Insert: the page while its insertion is undone.
         std::unique_ptr<COnePage> held;
         size_t from = 0;
         size_t to = 0;

@@ -27,7 +27,12 @@ std::string JobListSizeText(const COnePage& page) {
 std::string JobListNameText(const COnePage& page) {
     char buf[48];
     std::snprintf(buf, sizeof buf, PickText("---第%03d页", "---Page %03d"), page.PageNumber);
-    return page.Name + buf;
+    std::string text = page.Name + buf;
+    if (page.PieceCount > 0) {
+        std::snprintf(buf, sizeof buf, " (%d/%d)", page.PieceNumber, page.PieceCount);
+        text += buf;
+    }
+    return text;
 }
 
 std::string JobListShownName(const COnePage& page) {

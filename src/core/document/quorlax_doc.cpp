@@ -293,9 +293,24 @@ void CQuorlaxDoc::InsertPages(size_t index, PageList added) {
         return;
     }
     index = std::min(index, pages_.size());
+    std::vector<const COnePage*> inserted;
+    inserted.reserve(added.size());
+    for (const auto& page : added) {
+        inserted.push_back(page.get());
+    }
     pages_.insert(pages_.begin() + static_cast<std::ptrdiff_t>(index),
                   std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    history_->PagesInserted(index, inserted);
     Changed(JobListChange::Kind::Added, static_cast<int>(index));
+}
+
+void CQuorlaxDoc::ReplacePage(size_t index, PageList pieces) {
+    if (index >= pages_.size() || pieces.empty()) {
+        return;
+    }
+    Batch batch(*this);
+    DeletePage(static_cast<int32_t>(index));
+    InsertPages(index, std::move(pieces));
 }
 
 void CQuorlaxDoc::AppendPage(std::unique_ptr<COnePage> page) {

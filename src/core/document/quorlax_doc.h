@@ -168,6 +168,9 @@ class CQuorlaxDoc {
     void AppendPage(std::unique_ptr<COnePage> page);
     // Inserts pages before position index (at most the size), in order.
     void InsertPages(size_t index, PageList added);
+    // Replaces the page at index with the pieces, in order, as one notice; inside an
+    // OperatorStep one step of the edit history.
+    void ReplacePage(size_t index, PageList pieces);
     // Replaces the whole list.
     void ReplacePages(PageList pages);
     // Replaces every page but the one being worked, which stays first with its copies; without

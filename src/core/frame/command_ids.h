@@ -55,6 +55,10 @@ inline constexpr int kCmdZoomToPage = 1152;
 inline constexpr int kCmdContourCut = 1160;
 inline constexpr int kCmdWeeding = 1161;
 inline constexpr int kCmdBridges = 1162;
+// Added: the sheet layout (copies stepped and repeated, panels, jobs the machine holds).
+inline constexpr int kCmdStepRepeat = 1170;
+inline constexpr int kCmdSplitPanels = 1171;
+inline constexpr int kCmdSplitJobs = 1172;
 inline constexpr int kCmdTestPlot30 = 32700;
 inline constexpr int kCmdTestPlot10 = 32701;
 inline constexpr int kCmdTestPlot20 = 32702;

@@ -14,6 +14,7 @@
 #include "core/job/point_record.h"
 #include "core/job/point_stream.h"
 #include "core/job/work_page.h"
+#include "core/layout/layout_job_split.h"
 #include "core/link/link_state.h"
 #include "core/link/link_transport.h"
 #include "core/link/machine_commands.h"
@@ -64,6 +65,25 @@ bool WithinMachine(int32_t minNode, int32_t maxNode, int32_t origin, int64_t lim
 }
 
 }  // namespace
+
+const char* RefusalHint(StartRefusal why, const COnePage& page) {
+    switch (why) {
+        case StartRefusal::DataOverflow:
+            // Only for a page of too many points, not for points the stream cannot convert.
+            if (MostNodesOf(page, Settings().SharpAngleCompensite.load() > 0) <
+                static_cast<size_t>(kMaxJobNodes)) {
+                return nullptr;
+            }
+            return PickText("可用“拆分任务...”把页面分成机器容纳得下的几个任务。",
+                            "Split into jobs... makes the page jobs the machine can hold.");
+        case StartRefusal::OutOfSizeX:
+        case StartRefusal::OutOfSizeY:
+            return PickText("可用“分块...”把页面分成台面放得下的几块。",
+                            "Split into panels... cuts the page into panels the table holds.");
+        default:
+            return nullptr;
+    }
+}
 
 bool NormalJobEnd(bool seenWorking, uint8_t endState) {
     return seenWorking && (endState == kStateReady || endState == kStateProcessingData);
@@ -191,7 +211,11 @@ int CJobRunner::FailureCleanUp(const char* message, StartRefusal why) {
     // While the message is open the pages are kept already: a close meanwhile (a signal) does
     // not keep them a second time.
     refusedHeld_ = !path.empty();
-    ShowMessage(std::string(message) + "\n" + held);
+    std::string text = std::string(message) + "\n" + held;
+    if (const char* hint = RefusalHint(why, *doc_.pages[0])) {
+        text += (held.empty() ? "" : "\n") + std::string(hint);
+    }
+    ShowMessage(text);
     refusedHeld_ = false;
     WorkPage().Clear();
     doc_.DeleteAllPages();

@@ -46,6 +46,11 @@ enum class StartRefusal {
     Closed,  // the work data has been released for good
 };
 
+// The command that makes a page the start refused for its size or its points into pages it
+// takes, said after the refusal; null for the other refusals, and for an overflow that comes
+// from points the stream cannot convert rather than from too many of them.
+const char* RefusalHint(StartRefusal why, const COnePage& page);
+
 // How the last job thread ended, for programs that report it.
 struct JobOutcome {
     int sendResult = 0;  // 0, or the error code shown to the operator (-1, -2, -3)

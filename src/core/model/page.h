@@ -38,6 +38,10 @@ class COnePage : public CSerializable {
     int32_t CutMaxX = 0;
     int32_t CutMaxY = 0;
     int32_t Copies = 1;
+    // A piece of a page cut in several (panels, jobs, sheets): piece PieceNumber of PieceCount,
+    // said after the page number in the job list; 0 of 0 for a whole page. Not stored.
+    int32_t PieceNumber = 0;
+    int32_t PieceCount = 0;
 
     // Destroys every curve; the other fields stay.
     void Clear() { Curves.clear(); }

@@ -19,6 +19,7 @@
 #include "ui/dialogs/my_dlg_bar.h"
 #include "ui/frame/command_keys.h"
 #include "ui/frame/frame_icons.h"
+#include "ui/frame/layout_menu.h"
 #include "ui/frame/main_frame.h"
 #include "ui/frame/print_cut_menu.h"
 #include "ui/views/my_list_view.h"
@@ -249,6 +250,7 @@ void CMainFrame::CreateMenus() {
     view->addAction(CommandAction(kCmdNextPage));
 
     AddPrintCutMenu(*this);
+    AddLayoutMenu(*this);
 
     QMenu* settings = bar->addMenu(tr("设置(&S)"));
     QMenu* connection = settings->addMenu(tr("连接方式"));

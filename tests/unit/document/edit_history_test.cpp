@@ -158,6 +158,35 @@ TEST_F(EditHistoryTest, ListChangesUndoAndRedoExactly) {
     }
 }
 
+// A page replaced by pieces in one step (the layout commands): undo gives the page back in its
+// place and takes the pieces out, redo the pieces again, whatever was appended since.
+TEST_F(EditHistoryTest, APageReplacedByPiecesIsOneStep) {
+    const auto before = StateOf(doc);
+    AsOperator([&] {
+        PageList pieces;
+        pieces.push_back(MixedPage("piece a", 100));
+        pieces.push_back(MixedPage("piece b", 200));
+        pieces.push_back(MixedPage("piece c", 300));
+        doc.ReplacePage(1, std::move(pieces));
+    });
+    ASSERT_EQ(doc.pages.size(), 5u);
+    EXPECT_EQ(doc.pages[1]->Name, "piece a");
+    EXPECT_EQ(doc.pages[3]->Name, "piece c");
+    EXPECT_EQ(history().UndoSteps(), 1u);
+    ExpectUndoRedo(before);
+
+    // A page the program appends afterwards stays where it is.
+    doc.AppendPage(MixedPage("later", 0));
+    ASSERT_TRUE(history().Undo());
+    ASSERT_EQ(doc.pages.size(), 4u);
+    EXPECT_EQ(doc.pages[1]->Name, "p1");
+    EXPECT_EQ(doc.pages[3]->Name, "later");
+    ASSERT_TRUE(history().Redo());
+    ASSERT_EQ(doc.pages.size(), 6u);
+    EXPECT_EQ(doc.pages[2]->Name, "piece b");
+    EXPECT_EQ(doc.pages[5]->Name, "later");
+}
+
 TEST_F(EditHistoryTest, AChainOfStepsUndoesToTheStartAndRedoesToTheEnd) {
     std::vector<std::vector<PageState>> states{StateOf(doc)};
     EditAsOperator(0, DeleteSelected);

@@ -240,6 +240,10 @@ TEST(JobListTextTest, SizeTruncatesAndNameCarriesThePageNumber) {
     p.PageNumber = 7;
     EXPECT_EQ(JobListSizeText(p), "9*100");
     EXPECT_EQ(JobListNameText(p), "图.plt---第007页");
+    // A piece of a page cut in several says which after the page number.
+    p.PieceNumber = 2;
+    p.PieceCount = 4;
+    EXPECT_EQ(JobListNameText(p), "图.plt---第007页 (2/4)");
     EXPECT_EQ(JobListNumberText(0), "001");
     EXPECT_EQ(JobListNumberText(1233), "1234");
 }

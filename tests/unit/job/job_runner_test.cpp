@@ -111,6 +111,10 @@ TEST_F(RunnerTest, SizeCheckAcceptsTheMachineLengthAndRefusesOnePulseMore) {
             ASSERT_EQ(messages.Texts().size(), 1u);
             const std::string text = messages.Texts()[0];
             EXPECT_EQ(text.substr(0, text.find('\n')), c.message);
+            // Its last line names the command that makes panels the table holds.
+            EXPECT_EQ(text.substr(text.rfind('\n') + 1),
+                      "可用“分块...”把页面分成台面放得下的几块。");
+            EXPECT_NE(text.find("“分块...”"), std::string::npos);
             EXPECT_TRUE(doc.pages.empty());
             EXPECT_TRUE(WorkPage().Curves.empty());
             EXPECT_FALSE(runner->JobThreadExists());
@@ -194,6 +198,8 @@ TEST_F(RunnerTest, PointsOffTheMachineRefuseTheJob) {
             EXPECT_EQ(result, -1);
             EXPECT_EQ(runner->LastRefusal(), c.expected);
             ASSERT_EQ(messages.Texts().size(), 1u);
+            // Points the stream cannot convert are not a page of too many points.
+            EXPECT_EQ(messages.Texts()[0].find("拆分任务"), std::string::npos);
             EXPECT_TRUE(doc.pages.empty());
             EXPECT_TRUE(WorkPage().Curves.empty());
             EXPECT_FALSE(runner->JobThreadExists());
@@ -204,6 +210,26 @@ TEST_F(RunnerTest, PointsOffTheMachineRefuseTheJob) {
         Settings().HalfCutOffsetX = 0;
         Settings().HalfCutOffsetY = 0;
     }
+}
+
+// A page of more points than one job carries is refused with "Data Overflow"; the message's last
+// line names the command that splits it into jobs.
+TEST_F(RunnerTest, DataOverflowNamesTheJobSplit) {
+    SetMachine(model, 100, 100);
+    Connect();
+    PointList many;
+    for (int32_t i = 0; i <= kMaxJobNodes; ++i) {
+        many.push_back({i * 100, i % 2 * 100});  // a zig-zag: no point is collinear
+    }
+    AddPage(1, {many});
+    test::MessageRecorder messages;
+    EXPECT_EQ(runner->StartWork(), -1);
+    EXPECT_EQ(runner->LastRefusal(), StartRefusal::DataOverflow);
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    const std::string text = messages.Texts()[0];
+    EXPECT_EQ(text.substr(0, text.find('\n')), "Data Overflow");
+    EXPECT_EQ(text.substr(text.rfind('\n') + 1),
+              "可用“拆分任务...”把页面分成机器容纳得下的几个任务。");
 }
 
 TEST_F(RunnerTest, OneJobOverEitherLinkSendsBeginStreamAndStartThenWatches) {

@@ -1,0 +1,280 @@
+// The layout commands on the real window: each replaces the page shown with the pages it makes
+// in one undoable step; and pictures of a page split into panels, in Chinese and in English.
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSpinBox>
+#include <QtTest>
+
+#include <cmath>
+#include <numbers>
+
+#include "core/document/job_list_text.h"
+#include "core/document/quorlax_doc.h"
+#include "core/frame/command_ids.h"
+#include "core/job/node_list.h"
+#include "ui/app/language.h"
+#include "ui/dialogs/dlg_layout.h"
+#include "ui/frame/layout_menu.h"
+#include "ui/frame/main_frame.h"
+#include "ui/views/my_list_view.h"
+#include "ui/views/quorlax_view.h"
+#include "ui_test_support.h"
+
+using namespace quorlax;
+
+namespace {
+
+// What undo must give back: the pages in order with their names, copies and curves.
+struct PageState {
+    std::string name;
+    int32_t copies;
+    std::vector<std::pair<int32_t, std::vector<PlotPoint>>> curves;
+    bool operator==(const PageState&) const = default;
+};
+
+std::vector<PageState> StateOf(const CQuorlaxDoc& doc) {
+    std::vector<PageState> out;
+    for (const COnePage* p : doc.pages) {
+        PageState s{JobListNameText(*p), p->Copies, {}};
+        for (const auto& c : p->Curves) {
+            s.curves.emplace_back(c->ToolType,
+                                  std::vector<PlotPoint>(c->Points.begin(), c->Points.end()));
+        }
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+std::unique_ptr<COnePage> NamedPage(const std::string& name) {
+    auto page = std::make_unique<COnePage>();
+    page->Name = name;
+    page->PageNumber = 1;
+    return page;
+}
+
+// A poster of 1500 by 1000 mm: a frame and a large circle cut, a pen star across it.
+std::unique_ptr<COnePage> Poster() {
+    auto page = NamedPage("poster.plt");
+    CCurve& frame = page->AppendNewCurve();
+    frame.ToolType = ToolFullCut;
+    for (PlotPoint p : {PlotPoint{0, 0}, {60000, 0}, {60000, 40000}, {0, 40000}, {0, 0}}) {
+        frame.AddPoint(p.x, p.y);
+    }
+    CCurve& circle = page->AppendNewCurve();
+    circle.ToolType = ToolFullCut;
+    for (int i = 0; i <= 180; ++i) {
+        const double a = 2 * std::numbers::pi * (i % 180) / 180;
+        circle.AddPoint(static_cast<int32_t>(std::lround(30000 + 17000 * std::cos(a))),
+                        static_cast<int32_t>(std::lround(20000 + 17000 * std::sin(a))));
+    }
+    CCurve& star = page->AppendNewCurve();
+    for (int i = 0; i <= 5; ++i) {
+        const double a = std::numbers::pi / 2 + i * 4 * std::numbers::pi / 5;
+        star.AddPoint(static_cast<int32_t>(std::lround(30000 + 15000 * std::cos(a))),
+                      static_cast<int32_t>(std::lround(20000 + 15000 * std::sin(a))));
+    }
+    page->ComputeBounds();
+    return page;
+}
+
+// A label of 50 by 30 mm.
+std::unique_ptr<COnePage> Label() {
+    auto page = NamedPage("label.plt");
+    CCurve& outline = page->AppendNewCurve();
+    outline.ToolType = ToolFullCut;
+    for (PlotPoint p : {PlotPoint{0, 0}, {2000, 0}, {2000, 1200}, {0, 1200}, {0, 0}}) {
+        outline.AddPoint(p.x, p.y);
+    }
+    page->ComputeBounds();
+    return page;
+}
+
+// A pen drawing of more points than one job carries.
+std::unique_ptr<COnePage> Dense() {
+    auto page = NamedPage("dense.plt");
+    for (int c = 0; c < 6; ++c) {
+        CCurve& curve = page->AppendNewCurve();
+        for (int32_t i = 0; i < 100000; ++i) {
+            curve.AddPoint(i % 1000 * 20, c * 1000 + i / 1000 * 10 + i % 2 * 5);
+        }
+    }
+    page->ComputeBounds();
+    return page;
+}
+
+}  // namespace
+
+class LayoutCommandsTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() {
+        SetLayoutAsker([this](QWidget*, int, LayoutChoice& choice) {
+            asked_ = choice;
+            choice = choice_;
+            return answer_;
+        });
+        answer_ = true;
+    }
+    void cleanup() { SetLayoutAsker(nullptr); }
+
+    void menuHoldsTheThreeCommands() {
+        uitest::CleanState clean;
+        CMainFrame frame(CMainFrame::Options{false});
+        QMenu* menu = frame.menuBar()->findChild<QMenu*>(QStringLiteral("layoutMenu"));
+        QVERIFY(menu != nullptr);
+        QCOMPARE(menu->actions().size(), 3);
+        QCOMPARE(menu->actions()[0], frame.CommandAction(kCmdStepRepeat));
+        QCOMPARE(menu->actions()[1], frame.CommandAction(kCmdSplitPanels));
+        QCOMPARE(menu->actions()[2], frame.CommandAction(kCmdSplitJobs));
+    }
+
+    // Each command replaces the page shown, between the pages around it, in one step that undo
+    // takes back and redo gives again; a cancelled dialog or a page the command leaves as it is
+    // changes nothing.
+    void eachCommandIsOneUndoableStep() {
+        uitest::CleanState clean;
+        uitest::Messages messages;
+        CMainFrame frame(CMainFrame::Options{false});
+        CQuorlaxDoc& doc = frame.Doc();
+        doc.AppendPage(Label());
+        doc.AppendPage(Poster());
+        doc.AppendPage(Dense());
+        choice_.panelWidthMm = 600;
+        choice_.panelLengthMm = 500;
+        choice_.sheetWidthMm = 300;
+        choice_.sheetLengthMm = 200;
+        choice_.copies = 10;
+
+        // Split the poster into panels.
+        frame.GraphicView()->ShowPage(1);
+        answer_ = false;
+        frame.RunCommand(kCmdSplitPanels);
+        QVERIFY(!doc.History().CanUndo());
+        // The dialog proposed the table's size.
+        QVERIFY(asked_.panelWidthMm > 1000);
+        answer_ = true;
+        std::vector<std::vector<PageState>> states{StateOf(doc)};
+        frame.RunCommand(kCmdSplitPanels);
+        states.push_back(StateOf(doc));
+        QCOMPARE(doc.pages.size(), size_t{2 + 9});  // 3 x 3 panels
+        QCOMPARE(JobListNameText(*doc.pages[1]), std::string("poster.plt---第001页 (1/9)"));
+        QCOMPARE(JobListNameText(*doc.pages[9]), std::string("poster.plt---第001页 (9/9)"));
+        QCOMPARE(doc.pages[10]->Name, std::string("dense.plt"));
+        QCOMPARE(frame.GraphicView()->CurrentPage(), 1);
+
+        // Step and repeat the label: 5 by 6 fit, 10 copies on one sheet.
+        frame.GraphicView()->ShowPage(0);
+        frame.RunCommand(kCmdStepRepeat);
+        states.push_back(StateOf(doc));
+        QCOMPARE(doc.pages.size(), size_t{11});
+        QCOMPARE(doc.pages[0]->Curves.size(), size_t{10});
+
+        // The dense page: too many points for one job.
+        frame.GraphicView()->ShowPage(10);
+        frame.RunCommand(kCmdSplitJobs);
+        states.push_back(StateOf(doc));
+        QCOMPARE(doc.pages.size(), size_t{12});
+        QCOMPARE(JobListNameText(*doc.pages[11]), std::string("dense.plt---第001页 (2/2)"));
+        QVERIFY(messages.texts.empty());
+
+        // A page that already fits one job is left as it is, with the reason.
+        frame.GraphicView()->ShowPage(0);
+        frame.RunCommand(kCmdSplitJobs);
+        QCOMPARE(messages.texts.size(), size_t{1});
+        QVERIFY(StateOf(doc) == states.back());
+
+        for (size_t k = states.size() - 1; k > 0; --k) {
+            QVERIFY(frame.CommandAction(kCmdUndo)->isEnabled());
+            frame.RunCommand(kCmdUndo);
+            QVERIFY(StateOf(doc) == states[k - 1]);
+        }
+        QVERIFY(!frame.CommandAction(kCmdUndo)->isEnabled());
+        for (size_t k = 1; k < states.size(); ++k) {
+            frame.RunCommand(kCmdRedo);
+            QVERIFY(StateOf(doc) == states[k]);
+        }
+    }
+
+    // The dialog shows the choice and hands back what the fields hold after OK; values that
+    // cannot work keep it open.
+    void dialogTakesItsFields() {
+        uitest::CleanState clean;
+        LayoutChoice choice;
+        choice.panelWidthMm = 800;
+        choice.panelLengthMm = 600;
+        CDlgLayout panels(kCmdSplitPanels, choice);
+        auto spins = panels.findChildren<QDoubleSpinBox*>();
+        QCOMPARE(spins.size(), qsizetype{3});
+        QCOMPARE(spins[0]->value(), 800.0);
+        QCOMPARE(spins[2]->value(), 10.0);
+        spins[2]->setValue(20);
+        panels.findChild<QCheckBox*>()->setChecked(false);
+        panels.accept();
+        QCOMPARE(panels.result(), int(QDialog::Accepted));
+        QCOMPARE(panels.Choice().overlapMm, 20.0);
+        QCOMPARE(panels.Choice().marks, false);
+
+        CDlgLayout copies(kCmdStepRepeat, choice);
+        QCOMPARE(copies.findChildren<QDoubleSpinBox*>().size(), qsizetype{3});
+        copies.findChild<QSpinBox*>()->setValue(7);
+        copies.findChildren<QDoubleSpinBox*>()[0]->setValue(500);
+        copies.findChildren<QDoubleSpinBox*>()[1]->setValue(400);
+        copies.accept();
+        QCOMPARE(copies.result(), int(QDialog::Accepted));
+        QCOMPARE(copies.Choice().copies, 7);
+        QCOMPARE(copies.Choice().sheetWidthMm, 500.0);
+    }
+
+    void splitPosterPictures() {
+        for (int language : {0, 1}) {
+            uitest::CleanState clean;
+            SetDisp().Language = language;
+            CQuorlaxTranslator english;
+            if (language == 1) {
+                QVERIFY(SelectLanguage(english, QStringLiteral(QUORLAX_BIN_DIR)));
+            }
+            {
+                CMainFrame frame(CMainFrame::Options{false});
+                frame.resize(1280, 800);
+                CQuorlaxDoc& doc = frame.Doc();
+                doc.AppendPage(Poster());
+                frame.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&frame));
+                frame.GraphicView()->ShowPage(0);
+                choice_.panelWidthMm = 600;
+                choice_.panelLengthMm = 500;
+                choice_.overlapMm = 10;
+                choice_.marks = true;
+                frame.RunCommand(kCmdSplitPanels);
+                QCOMPARE(doc.pages.size(), size_t{9});
+                frame.JobList()->SelectRow(4);
+                frame.GraphicView()->ShowPage(4);
+                frame.RunCommand(kCmdZoomToPage);
+                QTest::qWait(50);
+                const QString dir = QStringLiteral(QUORLAX_ARTEFACTS_DIR);
+                QDir().mkpath(dir);
+                QVERIFY(frame.grab().save(
+                    dir + QStringLiteral("/split_panels_%1.png").arg(language == 1 ? "en" : "zh")));
+                QMenu* menu = frame.menuBar()->findChild<QMenu*>(QStringLiteral("layoutMenu"));
+                menu->popup(QPoint(0, 0));
+                QTest::qWait(20);
+                QVERIFY(menu->grab().save(
+                    dir + QStringLiteral("/layout_menu_%1.png").arg(language == 1 ? "en" : "zh")));
+                menu->hide();
+            }
+            QCoreApplication::removeTranslator(&english);
+        }
+    }
+
+  private:
+    LayoutChoice choice_;
+    LayoutChoice asked_;
+    bool answer_ = true;
+};
+
+QTEST_MAIN(LayoutCommandsTest)
+#include "layout_commands_test.moc"
