@@ -73,7 +73,6 @@ class CSettings {
     std::atomic<int> YPltExportScale{1000};
     std::atomic<int> DataSplitLen{75};
     std::atomic<int> PollEnabled{0};
-    std::atomic<int> JobRequest{0};
 
     // Stores the flag, then waits 10 ms so that a status cycle already past its test can finish
     // its exchange. Clearing it also waits for the installed poll fence (see SetPollFence).

@@ -13,9 +13,9 @@
 #include "core/app/settings.h"
 #include "core/document/quorlax_doc.h"
 #include "core/frame/headless_frame.h"
+#include "core/job/job_preparation.h"
 #include "core/job/job_runner.h"
 #include "core/job/node_list.h"
-#include "core/job/work_page.h"
 #include "core/link/link_state.h"
 #include "core/link/machine_params.h"
 #include "core/link/my_commu.h"
@@ -110,8 +110,6 @@ class SimMachineTest : public LinkTest {
         LinkTest::SetUp();
         previousSleeper_ = SetSleeper(
             [](int ms) { std::this_thread::sleep_for(std::chrono::microseconds(ms * 50)); });
-        ResetNodeList();
-        ResetWorkPage();
         ASSERT_TRUE(server.Start("127.0.0.1", 0)) << server.Error();
         SetMachinePortOverride(server.Port());
         SetUsbApi(&hooked);
@@ -123,8 +121,6 @@ class SimMachineTest : public LinkTest {
         StopStatusThread();
         sim::RestoreRealUsb();
         server.Stop();
-        ResetNodeList();
-        ResetWorkPage();
         SetSleeper(previousSleeper_);
         LinkTest::TearDown();
     }
