@@ -1,3 +1,5 @@
+#include "core/job/job_runner.h"
+
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -7,7 +9,6 @@
 #include "core/document/held_jobs.h"
 #include "core/document/job_list_text.h"
 #include "core/document/quorlax_doc.h"
-#include "core/job/job_runner.h"
 #include "core/link/link_state.h"
 #include "core/link/machine_commands.h"
 #include "core/platform/message.h"

@@ -122,13 +122,12 @@ int CJobRunner::StartWork() {
         return Refuse(StartRefusal::EmptyPage);
     }
     ReadJobOrigin();
-    if (PrepareJob(*doc_.pages[0], JobSettings::FromSettings(), job_) ==
-        JobPreparation::DataOverflow) {
+    const JobSettings settings = JobSettings::FromSettings();
+    if (PrepareJob(*doc_.pages[0], settings, job_) == JobPreparation::DataOverflow) {
         return FailureCleanUp(kDataOverflowText, StartRefusal::DataOverflow);
     }
-    const CSettings& s = Settings();
-    int64_t limX = PulseLimit(s.MachineLenX, s.XPulsePerMm);
-    int64_t limY = PulseLimit(s.MachineLenY, s.YPulsePerMm);
+    const int64_t limX = PulseLimit(settings.machineLenX, settings.xPulsePerMm);
+    const int64_t limY = PulseLimit(settings.machineLenY, settings.yPulsePerMm);
     // Measured from the machine's zero point, no point may lie further out than the machine
     // is long, on either side: small negative overcuts and knife offsets at the origin pass, a
     // page thrown far below the origin (a negative scale or calibration) does not.

@@ -19,6 +19,8 @@ JobSettings JobSettings::FromSettings() {
     j.sharpAngleCompensite = s.SharpAngleCompensite.load();
     j.dataSplitLen = s.DataSplitLen.load();
     j.curveCutSpeed = s.CurveCutSpeed.load();
+    j.machineLenX = s.MachineLenX.load();
+    j.machineLenY = s.MachineLenY.load();
     j.page = PageSettings::FromSettings();
     return j;
 }

@@ -4,7 +4,7 @@
 
 namespace quorlax {
 
-// The settings the job's rules read: the machine's calibration and tool offsets, the
+// The settings the job's rules read: the machine's calibration, size and tool offsets, the
 // conditioning settings and the page's preparation. Whoever prepares, streams or follows a job
 // takes them once from the process-wide record and hands them on, so that the rules never read
 // that record themselves and may run on any thread.
@@ -21,6 +21,8 @@ struct JobSettings {
     int sharpAngleCompensite = 50;
     int dataSplitLen = 75;
     int curveCutSpeed = 30;
+    int machineLenX = 1200;  // mm
+    int machineLenY = 900;
     PageSettings page;
 
     // The settings as they stand now.
