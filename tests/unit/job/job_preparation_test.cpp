@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/job/node_list.h"
+#include "core/job/point_record.h"
 #include "core/job/point_stream.h"
 #include "job_test_support.h"
 
@@ -58,6 +59,66 @@ TEST_F(JobPreparationTest, NoJobLeavesNothingOfThePreviousOne) {
         curve.AddPoint(40 * (i % 1000), 80 * (i / 1000) + 40 * (i % 2));
     }
     EXPECT_EQ(Prepare(big), JobPreparation::DataOverflow);
+}
+
+// A page of every tool with corners, curves and dense points, so that every setting the
+// preparation reads changes its stream.
+COnePage EveryTool() {
+    COnePage page;
+    for (const int32_t tool : {ToolPen, ToolHalfCut, ToolFullCut}) {
+        CCurve& curve = page.AppendNewCurve();
+        curve.ToolType = tool;
+        for (int i = 0; i <= 60; ++i) {
+            curve.AddPoint(40 * i * (tool + 1), 40 * (i % 7) + 2000 * tool + (i % 3));
+        }
+        curve.AddPoint(0, 4000 + 2000 * tool);
+    }
+    page.ComputeBounds();
+    return page;
+}
+
+std::vector<uint8_t> Records(const CNodeList& list) {
+    std::vector<uint8_t> records(list.Nodes.size() * kPointRecordSize);
+    for (size_t i = 0; i < list.Nodes.size(); ++i) {
+        WritePointRecord(list.Nodes[i], records.data() + i * kPointRecordSize);
+    }
+    return records;
+}
+
+// The preparation follows the settings it is handed, whatever the process-wide record says
+// meanwhile: a job prepared off the window thread is the job the settings it was given make.
+TEST_F(JobPreparationTest, APreparedJobFollowsTheSettingsItWasHandedNotTheRecord) {
+    Settings().YStartPlotPos = 10;
+    Settings().Verticality = 97;
+    const JobSettings taken = JobSettings::FromSettings();
+    ASSERT_EQ(PrepareJob(EveryTool(), taken, job), JobPreparation::Ready);
+    const std::vector<uint8_t> expected = Records(job.nodes);
+    const int maxY = job.nodes.MaxNodeY;
+
+    // Every field the rules read, changed in the record.
+    CSettings& s = Settings();
+    s.XPulsePerMm = 37.5;
+    s.YPulsePerMm = 211.0;
+    s.PLTSCALE = 900;
+    s.XOutputPer1m = 9000;
+    s.YOutputPer1m = 11000;
+    s.HalfCutOffsetX = -30;
+    s.HalfCutOffsetY = 70;
+    s.FullCutOffsetX = 90;
+    s.FullCutOffsetY = -10;
+    s.SharpAngleCompensite = 0;
+    s.DataSplitLen = 3;
+    s.CurveCutSpeed = 7;
+    s.YStartPlotPos = 0;
+    s.Verticality = 104;
+    PreparedJob other;
+    ASSERT_EQ(PrepareJob(EveryTool(), JobSettings::FromSettings(), other), JobPreparation::Ready);
+    ASSERT_NE(Records(other.nodes), expected);
+
+    PreparedJob again;
+    ASSERT_EQ(PrepareJob(EveryTool(), taken, again), JobPreparation::Ready);
+    EXPECT_EQ(Records(again.nodes), expected);
+    EXPECT_EQ(again.nodes.MaxNodeY, maxY);
 }
 
 }  // namespace
