@@ -49,6 +49,8 @@ class CSettings {
     std::atomic<int> HalfCutOffsetY{50};
     std::atomic<int> XOutputPer1m{10000};
     std::atomic<int> YOutputPer1m{10000};
+    // Written by the window thread only (the job-done handler, a restored list); the job thread
+    // reads it for the start command.
     std::atomic<int> NextStartConfirm{0};
     std::atomic<int> MoveSpeed{3};
     std::atomic<int> PaperCutStartY{0};

@@ -209,6 +209,7 @@ class CJobRunner {
     void JobThreadBody();
     void ReadJobOrigin();
     int Refuse(StartRefusal why);
+    // The job list's side (job_end.cpp).
     int FailureCleanUp(const char* message, StartRefusal why);
     // Writes every page of the list to a held file; the operator's line about it (empty for an
     // empty list).
