@@ -230,22 +230,7 @@ TEST_F(RunnerTest, OneJobOverEitherLinkSendsBeginStreamAndStartThenWatches) {
         EXPECT_EQ(
             (std::vector<uint8_t>(codes.begin(), codes.begin() + 4)),
             (std::vector<uint8_t>{CMD_READ_JOB_ORIGIN, CMD_JOB_BEGIN, CMD_START_NOW, CMD_STATUS}));
-        // The start command carries the node count and the largest X of the stream.
-        const std::vector<uint8_t>& start = frames[framesBefore + 2];
-        ASSERT_EQ(start.size(), 10u);
-        int32_t count = 0;
-        int32_t maxX = 0;
-        std::memcpy(&count, start.data() + 2, 4);
-        std::memcpy(&maxX, start.data() + 6, 4);
-        EXPECT_EQ(static_cast<size_t>(count), runner->Job().nodes.Nodes.size());
-        EXPECT_EQ(maxX, runner->Job().nodes.MaxNodeX);
-        std::vector<uint8_t> expected(runner->Job().nodes.Nodes.size() * kPointRecordSize);
-        for (size_t i = 0; i < runner->Job().nodes.Nodes.size(); ++i) {
-            WritePointRecord(runner->Job().nodes.Nodes[i], expected.data() + i * kPointRecordSize);
-        }
-        std::vector<uint8_t> received = model.JobBytes();
-        received.resize(expected.size());
-        EXPECT_EQ(received, expected);
+        ExpectRunnersJobSent(frames[framesBefore + 2]);
 
         EXPECT_TRUE(doc.pages.empty());
         EXPECT_EQ(Settings().PollEnabled.load(), 1);
@@ -718,25 +703,11 @@ TEST_F(RunnerTest, AJobPreparedElsewhereDuringTheSendLeavesTheRunnersJobAlone) {
     EXPECT_EQ(runner->LastOutcome().sendResult, 0);
     ASSERT_FALSE(other.nodes.Nodes.empty());
 
-    const CNodeList& nodes = runner->Job().nodes;
     EXPECT_EQ(runner->Job().workPage.Curves.size(), 1u);
-    ASSERT_NE(nodes.Nodes.size(), other.nodes.Nodes.size());
-    const std::vector<std::vector<uint8_t>> frames = model.Frames();
-    const std::vector<uint8_t>& start = frames[framesBefore + 2];
+    ASSERT_NE(runner->Job().nodes.Nodes.size(), other.nodes.Nodes.size());
+    const std::vector<uint8_t> start = model.Frames()[framesBefore + 2];
     ASSERT_EQ(start[1], CMD_START_NOW);
-    int32_t count = 0;
-    int32_t maxX = 0;
-    std::memcpy(&count, start.data() + 2, 4);
-    std::memcpy(&maxX, start.data() + 6, 4);
-    EXPECT_EQ(static_cast<size_t>(count), nodes.Nodes.size());
-    EXPECT_EQ(maxX, nodes.MaxNodeX);
-    std::vector<uint8_t> expected(nodes.Nodes.size() * kPointRecordSize);
-    for (size_t i = 0; i < nodes.Nodes.size(); ++i) {
-        WritePointRecord(nodes.Nodes[i], expected.data() + i * kPointRecordSize);
-    }
-    std::vector<uint8_t> received = model.JobBytes();
-    received.resize(expected.size());
-    EXPECT_EQ(received, expected);
+    ExpectRunnersJobSent(start);
 }
 
 TEST_F(RunnerTest, CancelWithoutJobSendsCancelAndEmptiesTheList) {
