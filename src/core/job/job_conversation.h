@@ -46,8 +46,8 @@ class CJobConversation {
     // closed meanwhile (nothing is to be reported); otherwise outcome says how it ended.
     bool Run(const std::string& page, JobOutcome& outcome);
 
-    // Window thread, without a job thread: tells the machine to cancel; whether it let the job
-    // go (see LastCancelConfirmed).
+    // Window thread, while no job thread exists: tells the machine to cancel; whether it let
+    // the job go (see LastCancelConfirmed).
     bool CancelWithoutJob();
 
     void SetLostLinkTiming(const LostLinkTiming& timing) { lostLinkTiming_ = timing; }
@@ -55,7 +55,8 @@ class CJobConversation {
     bool LastCancelConfirmed() const { return cancelConfirmed_; }
     bool LastCancelAnsweredWorking() const { return cancelAnsweredWorking_; }
     bool AwaitingPanelConfirm() const { return awaitingPanelConfirm_.load(); }
-    // Window thread, while no job thread runs: the panel's wait is over.
+    // Window thread, while the job thread does not talk to the machine (before it starts, or
+    // while it waits for its job-done event to be handled): the panel's wait is over.
     void ClearPanelConfirm() { awaitingPanelConfirm_ = false; }
     // Whether the link was declared lost since the machine last reported the job.
     bool LostSinceJobSeen() const { return lostSinceJobSeen_.load(); }
