@@ -63,15 +63,16 @@ std::unique_ptr<COnePage> MakePage(int shapes) {
 void BM_BuildNodes(benchmark::State& state) {
     ResetSettings();
     std::unique_ptr<COnePage> page = MakePage(static_cast<int>(state.range(0)));
+    const JobSettings settings = JobSettings::FromSettings();
+    CNodeList nodeList;
     for (auto _ : state) {
-        FreeNodes();
-        benchmark::DoNotOptimize(BuildNodes(*page));
+        FreeNodes(nodeList);
+        benchmark::DoNotOptimize(BuildNodes(*page, settings, nodeList));
     }
-    state.counters["nodes"] = static_cast<double>(NodeList().Nodes.size());
-    state.counters["nodes_per_s"] =
-        benchmark::Counter(static_cast<double>(NodeList().Nodes.size()),
-                           benchmark::Counter::kIsIterationInvariantRate);
-    FreeNodes();
+    state.counters["nodes"] = static_cast<double>(nodeList.Nodes.size());
+    state.counters["nodes_per_s"] = benchmark::Counter(
+        static_cast<double>(nodeList.Nodes.size()), benchmark::Counter::kIsIterationInvariantRate);
+    FreeNodes(nodeList);
 }
 
 // About 50k and 500k finished nodes.

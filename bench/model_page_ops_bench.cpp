@@ -123,7 +123,9 @@ void BM_PrepareForOutput(benchmark::State& state) {
     ResetSettings();
     Settings().Verticality = 90;
     const COnePage source = MakePage(static_cast<size_t>(state.range(0)), 2);
-    RunOnCopies(state, source, state.range(0), [](COnePage& p) { PrepareForOutput(p); });
+    const PageSettings settings = PageSettings::FromSettings();
+    RunOnCopies(state, source, state.range(0),
+                [&settings](COnePage& p) { PrepareForOutput(p, settings); });
 }
 BENCHMARK(BM_PrepareForOutput)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 

@@ -68,8 +68,10 @@ int RunStream(const std::vector<std::string>& argv) {
     if (args.HasValue("--params") && !LoadParamFile(args.Value("--params"))) {
         return kExitFailed;
     }
+    PreparedJob job;
     const JobPreparation prepared =
-        doc.pages.empty() ? JobPreparation::EmptyPage : PrepareJob(*doc.pages[0]);
+        doc.pages.empty() ? JobPreparation::EmptyPage
+                          : PrepareJob(*doc.pages[0], JobSettings::FromSettings(), job);
     if (prepared == JobPreparation::EmptyPage) {
         std::fprintf(stderr, "quorlax-cli stream: the file gives no page to work\n");
         return kExitFailed;
@@ -83,7 +85,7 @@ int RunStream(const std::vector<std::string>& argv) {
     const std::string out = args.Value("--output", args.Value("-o"));
     std::string sha;
     bool written = true;
-    int packed = PackPoints([&](const uint8_t* data, int length) {
+    int packed = PackPoints(job.nodes.Nodes, [&](const uint8_t* data, int length) {
         sha = Sha256Hex(data, static_cast<size_t>(length));
         if (!out.empty()) {
             std::ofstream file(out, std::ios::binary | std::ios::trunc);
@@ -100,7 +102,7 @@ int RunStream(const std::vector<std::string>& argv) {
         return kExitFailed;
     }
 
-    const CNodeList& list = NodeList();
+    const CNodeList& list = job.nodes;
     int startCode = NextStartCode();
     if (args.Has("--json")) {
         std::printf(

@@ -16,7 +16,7 @@
 #include "core/document/recovery.h"
 #include "core/frame/command_ids.h"
 #include "core/frame/data_dir_scan.h"
-#include "core/job/work_page.h"
+#include "core/job/job_preparation.h"
 #include "core/link/status_thread.h"
 #include "core/platform/paths.h"
 #include "sim_machine.h"
@@ -163,7 +163,7 @@ class FrameIntakeTest : public QObject {
         // The machine worked the page that was first when the job started, and that page, not
         // one the intake brought, left the list after its copy.
         QCOMPARE(sim.Model().JobsFinished(), 1);
-        QCOMPARE(WorkPage().Name, std::string("line.plt"));
+        QCOMPARE(frame.Runner().Job().workPage.Name, std::string("line.plt"));
         QCOMPARE(frame.Doc().pages.size() > 0, true);
         const std::vector<std::string> names = PageNames(frame.Doc());
         QCOMPARE(std::count(names.begin(), names.end(), std::string("line.plt")), 0);

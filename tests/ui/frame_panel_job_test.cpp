@@ -223,7 +223,7 @@ class FramePanelJobTest : public QObject {
         QVERIFY(!rig.frame.CommandAction(kCmdPauseWork)->isEnabled());
         rig.frame.Handlers().PauseCommand();   // as a key pressed before the refresh would
         QVERIFY(rig.sim.Model().Receiving());  // the request was made while sending
-        QCOMPARE(Settings().JobRequest.load(), 0);
+        QCOMPARE(rig.frame.Runner().PendingRequest(), kJobRequestNone);
 
         QTRY_VERIFY_WITH_TIMEOUT(rig.MachineIn(kStateWorking), 5000);
         QVERIFY(rig.Click(kIdPauseWork));

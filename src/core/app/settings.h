@@ -49,6 +49,8 @@ class CSettings {
     std::atomic<int> HalfCutOffsetY{50};
     std::atomic<int> XOutputPer1m{10000};
     std::atomic<int> YOutputPer1m{10000};
+    // Written by the window thread only (the job-done handler, a restored list); the job thread
+    // reads it for the start command.
     std::atomic<int> NextStartConfirm{0};
     std::atomic<int> MoveSpeed{3};
     std::atomic<int> PaperCutStartY{0};
@@ -73,7 +75,6 @@ class CSettings {
     std::atomic<int> YPltExportScale{1000};
     std::atomic<int> DataSplitLen{75};
     std::atomic<int> PollEnabled{0};
-    std::atomic<int> JobRequest{0};
 
     // Stores the flag, then waits 10 ms so that a status cycle already past its test can finish
     // its exchange. Clearing it also waits for the installed poll fence (see SetPollFence).

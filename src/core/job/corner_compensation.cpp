@@ -1,6 +1,5 @@
 #include <cmath>
 
-#include "core/app/settings.h"
 #include "core/job/path_conditioning.h"
 #include "core/job/pulse_math.h"
 
@@ -28,13 +27,13 @@ void PushForward(Node& node, double theta, double kx, double ky) {
 // Every consecutive pair of the original list is looked at exactly once (an inserted node is
 // never part of a pair) and only the pair's first node changes. So the list is grown once by
 // the number of corners and filled from the back, each node moving once.
-void CompensateCorners(std::vector<Node>& nodes) {
-    const int c = Settings().SharpAngleCompensite.load();
+void CompensateCorners(std::vector<Node>& nodes, const JobSettings& settings) {
+    const int c = settings.sharpAngleCompensite;
     if (c == 0 || nodes.empty()) {
         return;
     }
-    const double kx = c * Settings().XPulsePerMm.load();
-    const double ky = c * Settings().YPulsePerMm.load();
+    const double kx = c * settings.xPulsePerMm;
+    const double ky = c * settings.yPulsePerMm;
 
     const size_t n = nodes.size();
     size_t corners = 0;

@@ -1,22 +1,26 @@
 #include "core/job/job_preparation.h"
 
-#include "core/job/node_list.h"
 #include "core/job/point_stream.h"
-#include "core/job/work_page.h"
 #include "core/model/page_ops.h"
 
 namespace quorlax {
 
-JobPreparation PrepareJob(const COnePage& page) {
-    if (!LoadWorkPage(page)) {
+void PreparedJob::Clear() {
+    workPage.Clear();
+    FreeNodes(nodes);
+}
+
+JobPreparation PrepareJob(const COnePage& page, const JobSettings& settings, PreparedJob& job) {
+    job.Clear();
+    job.workPage.CopyFrom(page);
+    if (job.workPage.Curves.empty()) {
         return JobPreparation::EmptyPage;
     }
-    COnePage& work = WorkPage();
-    PrepareForOutput(work);
-    if (BuildNodes(work) == -1) {
+    PrepareForOutput(job.workPage, settings.page);
+    if (BuildNodes(job.workPage, settings, job.nodes) == -1) {
         return JobPreparation::DataOverflow;
     }
-    ComputeExtents();
+    ComputeExtents(job.nodes);
     return JobPreparation::Ready;
 }
 

@@ -9,6 +9,9 @@
 
 #include "core/document/held_jobs.h"
 #include "core/document/worked_page.h"
+#include "core/job/job_conversation.h"
+#include "core/job/job_preparation.h"
+#include "core/job/job_requests.h"
 
 namespace quorlax {
 
@@ -19,12 +22,6 @@ struct JobOrigin {
     int32_t X = 0;
     int32_t Y = 0;
 };
-
-// Values of the operator request word JobRequest.
-inline constexpr int kJobRequestNone = 0;
-inline constexpr int kJobRequestResume = 1;
-inline constexpr int kJobRequestPause = 2;
-inline constexpr int kJobRequestCancel = 3;
 
 // What the job-done event carries.
 inline constexpr int kJobDoneEnded = 1;
@@ -53,8 +50,8 @@ const char* RefusalHint(StartRefusal why, const COnePage& page);
 
 // How the last job thread ended, for programs that report it.
 struct JobOutcome {
-    int sendResult = 0;  // 0, or the error code shown to the operator (-1, -2, -3)
-    int waitResult = 0;  // 0 ended, 3 cancelled
+    int sendResult = 0;  // 0, or the error code shown to the operator (kSend...: -1, -2, -3)
+    int waitResult = 0;  // kWaitEnded (0) or kWaitCancelled (3)
     int doneCode = 0;    // kJobDoneEnded or kJobDoneCancelled
     // False when the link was lost while the machine worked the job and the machine came back
     // without it (restarted, or finished unseen): the copy is kept on its own as interrupted
@@ -63,6 +60,9 @@ struct JobOutcome {
     bool endSeen = true;
     // How often the send before the start command was tried (see kSendTries).
     int sendTries = 0;
+    // Whether the start command went out (answered or not): it used up the panel confirmation
+    // NextStartConfirm asked for, which the job-done handler then clears.
+    bool startSent = false;
     // Whether the machine reported the job working (the start's reply or a state query), and
     // the state that ended the wait.
     bool seenWorking = false;
@@ -92,15 +92,6 @@ std::string UnsureCause(const JobOutcome& outcome);
 // or paused (a machine still working answers 12).
 bool CancelTaken(uint8_t replyState);
 
-// How a job waits for a machine that stopped answering.
-struct LostLinkTiming {
-    // An Ethernet connection that failed this many state queries in a row is reopened, and
-    // then again at this interval, so that the job resumes when the machine is back.
-    int reopenIntervalMs = 1000;
-    // A cancel the machine cannot be told ends the wait after this long.
-    int cancelGiveUpMs = 3000;
-};
-
 // Shown when a job was cancelled while the machine could not be reached.
 inline constexpr const char* kCancelNotToldZh = "无法连接机器,取消命令未能送达";
 inline constexpr const char* kCancelNotToldEn =
@@ -129,7 +120,10 @@ class JobRunnerListener {
 // Works the first page of the job list on the machine, one copy at a time, with at most one
 // job thread. Every public operation except the listener's progress callback runs on the
 // window thread; the job thread reports its end with SendJobDone, whose handler must call
-// OnJobDone on the window thread.
+// OnJobDone on the window thread. The runner owns what a job is made of for the job's life:
+// the prepared job (work page and nodes) and the operator's requests to it; the job thread's
+// talk with the machine is its CJobConversation, and the job list's side (the job's end, held
+// pages, clean-up) stays on the window thread.
 class CJobRunner {
   public:
     explicit CJobRunner(CQuorlaxDoc& doc, JobRunnerListener* listener = nullptr);
@@ -188,20 +182,28 @@ class CJobRunner {
     void Close();
 
     // Tests shorten the waits for a lost link.
-    void SetLostLinkTiming(const LostLinkTiming& timing) { lostLinkTiming_ = timing; }
+    void SetLostLinkTiming(const LostLinkTiming& timing) {
+        conversation_.SetLostLinkTiming(timing);
+    }
     // When the machine last answered the job thread (its start if it never did); read from any
     // thread, so that a program can give up on a machine that stays silent.
-    std::chrono::steady_clock::time_point LastAnswer() const;
+    std::chrono::steady_clock::time_point LastAnswer() const { return conversation_.LastAnswer(); }
     // Whether the machine acknowledged the last cancel: the one sent without a job, or the one
     // that ended the last job thread (valid from its job-done handler on).
-    bool LastCancelConfirmed() const { return cancelConfirmed_; }
+    bool LastCancelConfirmed() const { return conversation_.LastCancelConfirmed(); }
     // Whether that cancel was answered, but with the machine still working or paused: not
     // confirmed, though the machine was told.
-    bool LastCancelAnsweredWorking() const { return cancelAnsweredWorking_; }
+    bool LastCancelAnsweredWorking() const { return conversation_.LastCancelAnsweredWorking(); }
 
     // Whether the running job was started to wait for the operator's confirmation on the
     // machine's panel and the machine has not begun it yet. Read from any thread.
-    bool AwaitingPanelConfirm() const { return awaitingPanelConfirm_.load(); }
+    bool AwaitingPanelConfirm() const { return conversation_.AwaitingPanelConfirm(); }
+
+    // The operator's request the job thread has not taken yet (kJobRequestNone when none).
+    int PendingRequest() const { return requests_.Pending(); }
+    // The job last prepared by StartWork (the design's WorkPage and NodeList), kept until the
+    // next start or Close. The window thread reads it; the job thread only packs its nodes.
+    const PreparedJob& Job() const { return job_; }
 
     const JobOrigin& Origin() const { return origin_; }
     StartRefusal LastRefusal() const { return refusal_; }
@@ -210,16 +212,9 @@ class CJobRunner {
 
   private:
     void JobThreadBody();
-    int SendJob();
-    int SendJobOnce(bool& retryable);
-    bool PauseBeforeRetry();
-    bool StartedDespiteLostReply();
-    bool SendCancel();
-    int WaitJob();
-    int AwaitStateReply();
-    void NoteAnswer();
     void ReadJobOrigin();
     int Refuse(StartRefusal why);
+    // The job list's side (job_end.cpp).
     int FailureCleanUp(const char* message, StartRefusal why);
     // Writes every page of the list to a held file; the operator's line about it (empty for an
     // empty list).
@@ -235,30 +230,23 @@ class CJobRunner {
     StartRefusal refusal_ = StartRefusal::None;
     JobOutcome outcome_;
 
+    // The job being worked, or the last one; the job thread packs its nodes under workMutex_.
+    PreparedJob job_;
+    JobRequests requests_;
+    // Held by the job thread while it packs the node list, and by Close while it frees it.
+    std::mutex workMutex_;
+    std::atomic<bool> closing_{false};
+    CJobConversation conversation_;
+
     std::thread thread_;
     // The page the job thread works, as the list names it, and when it started.
     std::string jobPage_;
     std::chrono::steady_clock::time_point jobStart_{};
-    // Set when the job was started with the panel confirmation and the machine has not begun it.
-    std::atomic<bool> awaitingPanelConfirm_{false};
     bool starting_ = false;
     // Set while a refused start's message is open: the list is in its held file already.
     bool refusedHeld_ = false;
     // Set while the job-done handler runs: the job thread waits for it and cannot be joined.
     bool inJobDone_ = false;
-    std::atomic<bool> closing_{false};
-    LostLinkTiming lostLinkTiming_;
-    std::atomic<int64_t> lastAnswerNs_{0};
-    std::atomic<bool> cancelConfirmed_{false};
-    std::atomic<bool> cancelAnsweredWorking_{false};
-    // Job thread: the link was declared lost since the machine last reported the job.
-    std::atomic<bool> lostSinceJobSeen_{false};
-    // Job thread, read by the window thread after the job-done event: see JobOutcome.
-    int sendTries_ = 0;
-    bool seenWorking_ = false;
-    uint8_t endState_ = 0;
-    // Held by the job thread while it packs the node list, and by Close while it frees it.
-    std::mutex workMutex_;
 };
 
 }  // namespace quorlax

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "core/app/settings.h"
 #include "core/job/point_stream.h"
 
 namespace quorlax {
@@ -23,16 +22,17 @@ constexpr double kSeenSpeedMargin = 1.5;
 
 }  // namespace
 
-HeadMapping HeadMapping::FromSettings(int32_t originX, int32_t originY, bool withMargin) {
-    const PulseConversion conv = PulseConversion::FromSettings();
+HeadMapping HeadMapping::From(const JobSettings& settings, int32_t originX, int32_t originY,
+                              bool withMargin) {
+    const PulseConversion conv = PulseConversion::From(settings);
     HeadMapping m;
     m.originX = originX;
     m.originY = originY;
     // The stream's conversion without its truncation: one plot unit in pulses.
     m.xScale = conv.RawX(1 << 20) / static_cast<double>(1 << 20);
     m.yScale = conv.RawY(1 << 20) / static_cast<double>(1 << 20);
-    const ToolOffset half = ToolOffsetFor(ToolHalfCut);
-    const ToolOffset full = ToolOffsetFor(ToolFullCut);
+    const ToolOffset half = ToolOffsetFor(ToolHalfCut, settings);
+    const ToolOffset full = ToolOffsetFor(ToolFullCut, settings);
     if (half.fits) {
         m.halfCutX = half.x;
         m.halfCutY = half.y;
@@ -41,7 +41,7 @@ HeadMapping HeadMapping::FromSettings(int32_t originX, int32_t originY, bool wit
         m.fullCutX = full.x;
         m.fullCutY = full.y;
     }
-    const int margin = Settings().YStartPlotPos.load();
+    const int margin = settings.page.yStartPlotPos;
     if (withMargin && margin > 0) {
         m.pageShiftY = static_cast<int32_t>(std::min<int64_t>(int64_t{margin} * 40, INT32_MAX));
     }

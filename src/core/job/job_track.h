@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/job/job_settings.h"
 #include "core/model/page.h"
 
 namespace quorlax {
@@ -35,8 +36,9 @@ struct HeadMapping {
     int32_t fullCutY = 0;
     int32_t pageShiftY = 0;  // plot units
 
-    // From the settings as they stand; the margin only when the page is worked with it.
-    static HeadMapping FromSettings(int32_t originX, int32_t originY, bool withMargin);
+    // From the job's settings; the margin only when the page is worked with it.
+    static HeadMapping From(const JobSettings& settings, int32_t originX, int32_t originY,
+                            bool withMargin);
 
     bool Valid() const;
     // The knife offset of a curve of this tool code, in pulses ((0, 0) for the pen).

@@ -4,13 +4,8 @@
 
 namespace quorlax {
 
-CNodeList& NodeList() {
-    static CNodeList list;
-    return list;
-}
-
-void FreeNodes() {
-    std::vector<Node>& nodes = NodeList().Nodes;
+void FreeNodes(CNodeList& list) {
+    std::vector<Node>& nodes = list.Nodes;
     if (nodes.capacity() > kKeptNodeRoom) {
         std::vector<Node>().swap(nodes);
     } else {
@@ -18,8 +13,7 @@ void FreeNodes() {
     }
 }
 
-void ComputeExtents() {
-    CNodeList& list = NodeList();
+void ComputeExtents(CNodeList& list) {
     int maxX = 0;
     int maxY = 0;
     int minX = 0;
@@ -34,14 +28,6 @@ void ComputeExtents() {
     list.MaxNodeY = maxY;
     list.MinNodeX = minX;
     list.MinNodeY = minY;
-}
-
-void ResetNodeList() {
-    std::vector<Node>().swap(NodeList().Nodes);
-    NodeList().MaxNodeX = 0;
-    NodeList().MaxNodeY = 0;
-    NodeList().MinNodeX = 0;
-    NodeList().MinNodeY = 0;
 }
 
 }  // namespace quorlax

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "core/app/settings.h"
 #include "core/job/pulse_math.h"
 
 namespace quorlax {
@@ -39,17 +38,17 @@ void SetLength(Node& node, double pulsesPerMm2) {
     }
 }
 
-double PulsesPerMm2() {
-    return Settings().YPulsePerMm.load() + Settings().XPulsePerMm.load();
+double PulsesPerMm2(const JobSettings& settings) {
+    return settings.yPulsePerMm + settings.xPulsePerMm;
 }
 
 // ComputeAngles followed by ComputeLengths, in one pass over the list: on a list larger than
 // the processor's caches every pass costs a trip through memory.
-void ComputeAnglesAndLengths(std::vector<Node>& nodes) {
+void ComputeAnglesAndLengths(std::vector<Node>& nodes, const JobSettings& settings) {
     if (nodes.empty()) {
         return;
     }
-    const double pulsesPerMm2 = PulsesPerMm2();
+    const double pulsesPerMm2 = PulsesPerMm2(settings);
     ZeroFirstAngle(nodes[0]);
     SetLength(nodes[0], pulsesPerMm2);
     for (size_t i = 1; i < nodes.size(); ++i) {
@@ -70,15 +69,15 @@ void ComputeAngles(std::vector<Node>& nodes) {
     }
 }
 
-void ComputeLengths(std::vector<Node>& nodes) {
-    const double pulsesPerMm2 = PulsesPerMm2();
+void ComputeLengths(std::vector<Node>& nodes, const JobSettings& settings) {
+    const double pulsesPerMm2 = PulsesPerMm2(settings);
     for (Node& node : nodes) {
         SetLength(node, pulsesPerMm2);
     }
 }
 
-void ComputeSegments(std::vector<Node>& nodes) {
-    const int splitLen = Settings().DataSplitLen.load();
+void ComputeSegments(std::vector<Node>& nodes, const JobSettings& settings) {
+    const int splitLen = settings.dataSplitLen;
     for (Node& node : nodes) {
         if (splitLen <= 0) {
             node.segments = 1;
@@ -89,30 +88,30 @@ void ComputeSegments(std::vector<Node>& nodes) {
     }
 }
 
-void ConditionNodes(std::vector<Node>& nodes) {
+void ConditionNodes(std::vector<Node>& nodes, const JobSettings& settings) {
     if (nodes.empty()) {
         return;
     }
     ComputeAngles(nodes);
-    if (Settings().SharpAngleCompensite.load() > 0) {
-        CompensateCorners(nodes);
+    if (settings.sharpAngleCompensite > 0) {
+        CompensateCorners(nodes, settings);
         ComputeAngles(nodes);
     }
     // Four rounds of ComputeLengths, ThinPoints, ComputeAngles, then ComputeLengths. A round
     // that removes nothing leaves every node as it found it, so the rounds after it would too.
-    ComputeLengths(nodes);
+    ComputeLengths(nodes, settings);
     for (int pass = 0; pass < 4; ++pass) {
         const size_t before = nodes.size();
         ThinPoints(nodes);
         if (nodes.size() == before) {
             break;
         }
-        ComputeAnglesAndLengths(nodes);
+        ComputeAnglesAndLengths(nodes, settings);
     }
     ClassifyCorners(nodes);
-    AssignSpeeds(nodes);
+    AssignSpeeds(nodes, settings);
     SmoothSpeeds(nodes);
-    ComputeSegments(nodes);
+    ComputeSegments(nodes, settings);
     ComputeLookAhead(nodes);
     SmoothLookAhead(nodes);
 }

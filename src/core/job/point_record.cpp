@@ -3,7 +3,6 @@
 #include <cstring>
 #include <memory>
 
-#include "core/job/node_list.h"
 #include "core/link/my_commu.h"
 #include "core/link/my_eth.h"
 #include "core/platform/little_endian.h"
@@ -42,8 +41,7 @@ PointRecord MakePointRecord(const Node& node) {
     return record;
 }
 
-int PackPoints(const BulkSender& send) {
-    const std::vector<Node>& nodes = NodeList().Nodes;
+int PackPoints(const std::vector<Node>& nodes, const BulkSender& send) {
     if (nodes.size() >= static_cast<size_t>(kMaxPackedPoints)) {
         ShowMessage(PickText(kMemoryLimitText, "Over the memory limit of the point stream"));
         return -1;
@@ -63,9 +61,9 @@ int PackPoints(const BulkSender& send) {
     return send(buffer, sent) == sent ? 0 : -2;
 }
 
-int PackPoints() {
+int PackPoints(const std::vector<Node>& nodes) {
     return PackPoints(
-        [](const uint8_t* data, int length) { return MyCommu().SendBulk(data, length); });
+        nodes, [](const uint8_t* data, int length) { return MyCommu().SendBulk(data, length); });
 }
 
 }  // namespace quorlax

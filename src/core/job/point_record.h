@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "core/job/node.h"
 
@@ -33,11 +34,11 @@ inline constexpr size_t kPointBufferSize = 7200200;
 // Sends raw bytes without a frame; returns the number of bytes the transport accepted.
 using BulkSender = std::function<int(const uint8_t* data, int length)>;
 
-// Packs NodeList into the send buffer and hands it to send in one transfer. Returns 0, -1 when
+// Packs nodes into the send buffer and hands it to send in one transfer. Returns 0, -1 when
 // the list is too long to pack (after the message "超出内存限制"), -2 when the transfer did not
 // accept every byte.
-int PackPoints(const BulkSender& send);
+int PackPoints(const std::vector<Node>& nodes, const BulkSender& send);
 // The same through the machine link.
-int PackPoints();
+int PackPoints(const std::vector<Node>& nodes);
 
 }  // namespace quorlax

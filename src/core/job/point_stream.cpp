@@ -3,20 +3,18 @@
 #include <cmath>
 #include <new>
 
-#include "core/app/settings.h"
 #include "core/job/path_conditioning.h"
 #include "core/job/pulse_math.h"
 
 namespace quorlax {
 
-PulseConversion PulseConversion::FromSettings() {
-    const CSettings& s = Settings();
+PulseConversion PulseConversion::From(const JobSettings& settings) {
     PulseConversion c;
-    c.xPulsePerMm = s.XPulsePerMm.load();
-    c.yPulsePerMm = s.YPulsePerMm.load();
-    c.pltScale = s.PLTSCALE.load();
-    c.xOutputPer1m = s.XOutputPer1m.load();
-    c.yOutputPer1m = s.YOutputPer1m.load();
+    c.xPulsePerMm = settings.xPulsePerMm;
+    c.yPulsePerMm = settings.yPulsePerMm;
+    c.pltScale = settings.pltScale;
+    c.xOutputPer1m = settings.xOutputPer1m;
+    c.yOutputPer1m = settings.yOutputPer1m;
     return c;
 }
 
@@ -36,22 +34,21 @@ int32_t PulseConversion::Y(int32_t py) const {
     return TruncToInt32(RawY(py));
 }
 
-ToolOffset ToolOffsetFor(int32_t toolType) {
-    const CSettings& s = Settings();
+ToolOffset ToolOffsetFor(int32_t toolType, const JobSettings& settings) {
     int offsetX = 0;
     int offsetY = 0;
     if (toolType == ToolHalfCut) {
-        offsetX = s.HalfCutOffsetX.load();
-        offsetY = s.HalfCutOffsetY.load();
+        offsetX = settings.halfCutOffsetX;
+        offsetY = settings.halfCutOffsetY;
     } else if (toolType == ToolFullCut) {
-        offsetX = s.FullCutOffsetX.load();
-        offsetY = s.FullCutOffsetY.load();
+        offsetX = settings.fullCutOffsetX;
+        offsetY = settings.fullCutOffsetY;
     } else {
         return ToolOffset{};
     }
     // The offsets are in 0.1 mm.
-    const double x = offsetX * 0.1 * s.XPulsePerMm.load();
-    const double y = offsetY * 0.1 * s.YPulsePerMm.load();
+    const double x = offsetX * 0.1 * settings.xPulsePerMm;
+    const double y = offsetY * 0.1 * settings.yPulsePerMm;
     return ToolOffset{TruncToInt32(x), TruncToInt32(y), FitsInt32(x) && FitsInt32(y)};
 }
 
@@ -83,8 +80,9 @@ bool OffsetPulse(int32_t offset, double raw, int32_t& out) {
 
 // False when a point does not fit the machine's 32-bit coordinates: such a point would reach
 // the machine as a wrapped or indefinite value, somewhere the head must never go.
-bool AppendCurve(const CCurve& curve, const PulseConversion& conv, std::vector<Node>& nodes) {
-    const ToolOffset offset = ToolOffsetFor(curve.ToolType);
+bool AppendCurve(const CCurve& curve, const JobSettings& settings, const PulseConversion& conv,
+                 std::vector<Node>& nodes) {
+    const ToolOffset offset = ToolOffsetFor(curve.ToolType, settings);
     if (!offset.fits) {
         return false;
     }
@@ -114,11 +112,11 @@ bool InPass(int32_t toolType, int pass) {
 
 }  // namespace
 
-int BuildNodes(COnePage& page) {
-    std::vector<Node>& nodes = NodeList().Nodes;
+int BuildNodes(COnePage& page, const JobSettings& settings, CNodeList& list) {
+    std::vector<Node>& nodes = list.Nodes;
     nodes.clear();
     try {
-        const PulseConversion conv = PulseConversion::FromSettings();
+        const PulseConversion conv = PulseConversion::From(settings);
         // Room for every point and for a corner node after every knife point, so that the
         // conditioning never moves the list; room never written costs address space only.
         size_t room = 0;
@@ -133,16 +131,16 @@ int BuildNodes(COnePage& page) {
                 if (pass == 0) {
                     curve->RemoveDuplicatesAndMeasure();
                 }
-                if (InPass(curve->ToolType, pass) && !AppendCurve(*curve, conv, nodes)) {
-                    FreeNodes();
+                if (InPass(curve->ToolType, pass) && !AppendCurve(*curve, settings, conv, nodes)) {
+                    FreeNodes(list);
                     return -1;
                 }
             }
         }
-        ConditionNodes(nodes);
+        ConditionNodes(nodes, settings);
     } catch (const std::bad_alloc&) {
         // A page too large for memory is as much an overflow as one too large for the machine.
-        FreeNodes();
+        FreeNodes(list);
         return -1;
     }
     return nodes.size() >= static_cast<size_t>(kMaxJobNodes) ? -1 : 0;

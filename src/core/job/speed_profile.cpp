@@ -1,6 +1,5 @@
 #include <cmath>
 
-#include "core/app/settings.h"
 #include "core/job/path_conditioning.h"
 #include "core/job/pulse_math.h"
 
@@ -76,8 +75,8 @@ void SmoothValues(std::vector<Node>& nodes, NodeValue v) {
 
 }  // namespace
 
-void AssignSpeeds(std::vector<Node>& nodes) {
-    const int curveSpeed = Settings().CurveCutSpeed.load();
+void AssignSpeeds(std::vector<Node>& nodes, const JobSettings& settings) {
+    const int curveSpeed = settings.curveCutSpeed;
     for (Node& node : nodes) {
         switch (node.type) {
             case kNodePenLong:

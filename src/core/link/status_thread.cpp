@@ -15,6 +15,7 @@
 #include "core/link/my_commu.h"
 #include "core/link/my_eth.h"
 #include "core/platform/events.h"
+#include "core/platform/little_endian.h"
 
 namespace quorlax {
 namespace {
@@ -67,6 +68,21 @@ class ReopenPacer {
     Clock::time_point at_{};
     uint64_t resets_ = 0;
 };
+
+}  // namespace
+
+bool QueryHeadPosition() {
+    const uint8_t param = 8;
+    ReplyBuffer reply{};
+    if (MyCommu().SendRequest(CMD_READ_POSITION, 1, &param, 8, reply) != 0) {
+        return false;
+    }
+    HeadPosX.store(LoadLEInt32(reply.data()));
+    HeadPosY.store(LoadLEInt32(reply.data() + 4));
+    return true;
+}
+
+namespace {
 
 bool OverEthernet() {
     return Settings().ConnectViaNet.load() != 0;
@@ -171,7 +187,7 @@ class StatusThread {
                     return;
                 }
                 if (!lostOverNet) {
-                    Gated(QueryPosition);
+                    Gated([] { QueryHeadPosition(); });
                 }
             }
             SendScanDataDir();
@@ -231,19 +247,6 @@ class StatusThread {
             }
         } else {
             failCount = 0;
-        }
-    }
-
-    static void QueryPosition() {
-        const uint8_t param = 8;
-        ReplyBuffer reply{};
-        if (MyCommu().SendRequest(CMD_READ_POSITION, 1, &param, 8, reply) == 0) {
-            int32_t x;
-            int32_t y;
-            std::memcpy(&x, reply.data(), 4);
-            std::memcpy(&y, reply.data() + 4, 4);
-            HeadPosX.store(x);
-            HeadPosY.store(y);
         }
     }
 

@@ -23,6 +23,11 @@ inline constexpr int kPreconnectReplyLength = 4;
 // Failed state queries in a row that end the link.
 inline constexpr int kLinkLossFailures = 3;
 
+// The head position query (code 33, parameter byte 8, reply of 8 bytes), asked by the status
+// thread and by the job thread alike: on an answer HeadPosX and HeadPosY take the two
+// little-endian int32 of the reply; a failed query changes nothing. Whether it was answered.
+bool QueryHeadPosition();
+
 // Starts StatusThread, which keeps LinkUp, MachineState and the head position current and gives
 // the main window its data-directory ticks and ready events. Does nothing when it already runs.
 void StartStatusThread(const StatusTiming& timing = {});

@@ -5,14 +5,25 @@
 namespace quorlax {
 
 // Operations that change a page as a whole. Each works in the page's curve order; the settings
-// they depend on are read when they run.
+// they depend on are handed to them, taken from the process-wide record by their caller.
+
+// The settings the page operations read.
+struct PageSettings {
+    bool autoMoveToLeft = true;
+    bool autoMoveToBottom = true;
+    bool findOutline = false;
+    int yStartPlotPos = 40;  // mm
+    int verticality = 100;   // 100 means no shear
+    // The settings as they stand now.
+    static PageSettings FromSettings();
+};
 
 // Placement.
 void MoveToLeft(COnePage& page);
 void MoveToBottom(COnePage& page);
 void ShiftUp(COnePage& page, int32_t amount);
-// Shears the page by the Verticality setting (100 means none).
-void ApplyPerpendicularity(COnePage& page);
+// Shears the page by a Verticality value (100 means none).
+void ApplyPerpendicularity(COnePage& page, int verticality);
 
 // Cleaning.
 void RemoveDuplicatePoints(COnePage& page);
@@ -38,7 +49,8 @@ inline constexpr double kSplitCornerTurn = 1.0471975511966667;
 
 // Sequences. NormaliseAfterRead returns false when the page was left without curves (the
 // document then drops it; the outline steps are skipped).
-bool NormaliseAfterRead(COnePage& page);
-void PrepareForOutput(COnePage& page);
+bool NormaliseAfterRead(COnePage& page,
+                        const PageSettings& settings = PageSettings::FromSettings());
+void PrepareForOutput(COnePage& page, const PageSettings& settings);
 
 }  // namespace quorlax

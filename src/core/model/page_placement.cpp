@@ -5,6 +5,17 @@
 
 namespace quorlax {
 
+PageSettings PageSettings::FromSettings() {
+    const CSettings& s = Settings();
+    PageSettings p;
+    p.autoMoveToLeft = s.AutoMoveToLeft.load() != 0;
+    p.autoMoveToBottom = s.AutoMoveToBottom.load() != 0;
+    p.findOutline = s.FindOutline.load() != 0;
+    p.yStartPlotPos = s.YStartPlotPos.load();
+    p.verticality = s.Verticality.load();
+    return p;
+}
+
 namespace {
 
 int32_t WrapNegate(int32_t v) {
@@ -52,8 +63,7 @@ double PerpendicularityAngle(int verticality) {
     return (100 - verticality) * 0.01 * 3.14159265359 / 180;
 }
 
-void ApplyPerpendicularity(COnePage& page) {
-    int verticality = Settings().Verticality.load();
+void ApplyPerpendicularity(COnePage& page, int verticality) {
     if (page.Curves.empty() || verticality == 100) {
         return;
     }

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <climits>
 
-#include "core/app/settings.h"
 #include "core/model/page_ops.h"
 #include "core/model/page_steps.h"
 
@@ -11,7 +10,7 @@ namespace quorlax {
 // curve itself and fixed page values, so the result is that of running each step over the whole
 // page in turn, with fewer passes over a large page's points.
 
-bool NormaliseAfterRead(COnePage& page) {
+bool NormaliseAfterRead(COnePage& page, const PageSettings& settings) {
     PageExtents cleaned;
     RemoveCurvesIf(page, [&cleaned](CCurve& curve) {
         if (DropDuplicatePoints(curve) || DropCollinearPoints(curve)) {
@@ -25,8 +24,8 @@ bool NormaliseAfterRead(COnePage& page) {
         return false;
     }
     cleaned.StoreBounds(page);
-    const bool left = Settings().AutoMoveToLeft.load() != 0;
-    const bool bottom = Settings().AutoMoveToBottom.load() != 0;
+    const bool left = settings.autoMoveToLeft;
+    const bool bottom = settings.autoMoveToBottom;
     if (left && bottom) {
         const int32_t dx = static_cast<int32_t>(0u - static_cast<uint32_t>(page.MinX));
         const int32_t dy = static_cast<int32_t>(0u - static_cast<uint32_t>(page.MinY));
@@ -50,18 +49,18 @@ bool NormaliseAfterRead(COnePage& page) {
     } else {
         cleaned.StoreExtents(page);
     }
-    if (Settings().FindOutline.load() != 0) {
+    if (settings.findOutline) {
         JoinCutChains(page);
         FindOutlines(page);
     }
     return true;
 }
 
-void PrepareForOutput(COnePage& page) {
+void PrepareForOutput(COnePage& page, const PageSettings& settings) {
     if (page.Curves.empty()) {
         return;
     }
-    const int yStart = Settings().YStartPlotPos.load();
+    const int yStart = settings.yStartPlotPos;
     // A margin beyond 32 bits saturates instead of wrapping to a small one, so the page lands
     // out of reach and the job is refused rather than sent with the wrong margin.
     const int32_t shift =
@@ -70,7 +69,7 @@ void PrepareForOutput(COnePage& page) {
         page.MaxY = WrapAdd(page.MaxY, shift);
         page.MinY = 0;
     }
-    const int verticality = Settings().Verticality.load();
+    const int verticality = settings.verticality;
     const double theta = PerpendicularityAngle(verticality);
     const int32_t pageMaxX = page.MaxX;
     RemoveCurvesIf(page, [&](CCurve& curve) {

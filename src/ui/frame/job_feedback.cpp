@@ -14,7 +14,7 @@
 #include "core/frame/command_ids.h"
 #include "core/frame/job_list_rules.h"
 #include "core/frame/job_notices.h"
-#include "core/job/work_page.h"
+#include "core/job/job_preparation.h"
 #include "core/link/link_state.h"
 #include "core/link/machine_commands.h"
 #include "ui/dialogs/my_dlg_bar.h"
@@ -208,8 +208,9 @@ void CJobFeedback::JobStarted() {
     const JobOrigin& origin = frame_.Runner().Origin();
     // The work page is the first page prepared for output, margin included; the job thread
     // does not touch it.
-    track_ = std::make_shared<CJobTrack>(WorkPage(),
-                                         HeadMapping::FromSettings(origin.X, origin.Y, true));
+    track_ = std::make_shared<CJobTrack>(
+        frame_.Runner().Job().workPage,
+        HeadMapping::From(JobSettings::FromSettings(), origin.X, origin.Y, true));
     track_->SetTopSpeed(estimate.topSpeed);
     frame_.GraphicView()->Overlay().SetTrack(track_);
 }
@@ -269,7 +270,8 @@ void CJobFeedback::JobEnded() {
 void CJobFeedback::OnPosition(bool linkUp, int32_t x, int32_t y) {
     CQuorlaxView* view = frame_.GraphicView();
     const JobOrigin& origin = frame_.Runner().Origin();
-    view->Overlay().SetIdleMapping(HeadMapping::FromSettings(origin.X, origin.Y, true));
+    view->Overlay().SetIdleMapping(
+        HeadMapping::From(JobSettings::FromSettings(), origin.X, origin.Y, true));
     const bool following = track_ && frame_.Runner().JobThreadExists();
     if (following) {
         const int state = MachineState.load() & 0x0F;

@@ -237,7 +237,7 @@ TEST_F(FrameHandlersTest, WorkCommandsOnAnIdleMachineDoNothing) {
     handlers.PauseCommand();
     EXPECT_TRUE(messages.Messages().empty());  // not even the question
     EXPECT_EQ(doc.pages.size(), 1u);
-    EXPECT_EQ(Settings().JobRequest, 0);
+    EXPECT_EQ(runner.PendingRequest(), kJobRequestNone);
     MachineState = 0;  // starting
     handlers.StartCommand();
     EXPECT_FALSE(runner.JobThreadExists());

@@ -285,16 +285,18 @@ Stream StreamOf(const std::string& path) {
     CQuorlaxDoc doc;
     EXPECT_EQ(doc.AddPlotFile(path, AfterRead::Keep), 0) << path;
     Stream s;
-    if (doc.pages.empty() || PrepareJob(*doc.pages[0]) != JobPreparation::Ready) {
+    PreparedJob job;
+    if (doc.pages.empty() ||
+        PrepareJob(*doc.pages[0], JobSettings::FromSettings(), job) != JobPreparation::Ready) {
         ADD_FAILURE() << "no job in " << path;
         return s;
     }
-    PackPoints([&s](const uint8_t* data, int length) {
+    PackPoints(job.nodes.Nodes, [&s](const uint8_t* data, int length) {
         s.records.assign(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
         return length;
     });
-    s.nodes = NodeList().Nodes.size();
-    s.maxNodeX = NodeList().MaxNodeX;
+    s.nodes = job.nodes.Nodes.size();
+    s.maxNodeX = job.nodes.MaxNodeX;
     return s;
 }
 

@@ -170,7 +170,7 @@ TEST_F(ConditioningReferenceTest, CompensateCornersMatchesInsertingWalk) {
         } else {
             nodes.shrink_to_fit();  // moves to a new buffer
         }
-        CompensateCorners(nodes);
+        CompensateCorners(nodes, JobSettings::FromSettings());
         ExpectSameNodes(nodes, expected, round);
     }
     EXPECT_GT(inserted, 500u);
@@ -182,7 +182,7 @@ TEST_F(ConditioningReferenceTest, ThinPointsMatchesErasingWalk) {
     for (int round = 0; round < 400; ++round) {
         std::vector<Node> nodes = RandomList(rng);
         ComputeAngles(nodes);
-        ComputeLengths(nodes);
+        ComputeLengths(nodes, JobSettings::FromSettings());
         std::vector<Node> expected = nodes;
         ReferenceThinPoints(expected);
         removed += nodes.size() - expected.size();
@@ -206,19 +206,19 @@ TEST_F(ConditioningReferenceTest, WholeConditioningMatches) {
             ComputeAngles(expected);
         }
         for (int pass = 0; pass < 4; ++pass) {
-            ComputeLengths(expected);
+            ComputeLengths(expected, JobSettings::FromSettings());
             ReferenceThinPoints(expected);
             ComputeAngles(expected);
         }
-        ComputeLengths(expected);
+        ComputeLengths(expected, JobSettings::FromSettings());
         ClassifyCorners(expected);
-        AssignSpeeds(expected);
+        AssignSpeeds(expected, JobSettings::FromSettings());
         SmoothSpeeds(expected);
-        ComputeSegments(expected);
+        ComputeSegments(expected, JobSettings::FromSettings());
         ComputeLookAhead(expected);
         SmoothLookAhead(expected);
 
-        ConditionNodes(nodes);
+        ConditionNodes(nodes, JobSettings::FromSettings());
         ExpectSameNodes(nodes, expected, round);
     }
 }

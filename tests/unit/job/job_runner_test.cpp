@@ -116,7 +116,7 @@ TEST_F(RunnerTest, SizeCheckAcceptsTheMachineLengthAndRefusesOnePulseMore) {
                       "可用“分块...”把页面分成台面放得下的几块。");
             EXPECT_NE(text.find("“分块...”"), std::string::npos);
             EXPECT_TRUE(doc.pages.empty());
-            EXPECT_TRUE(WorkPage().Curves.empty());
+            EXPECT_TRUE(runner->Job().workPage.Curves.empty());
             EXPECT_FALSE(runner->JobThreadExists());
         }
     }
@@ -201,7 +201,7 @@ TEST_F(RunnerTest, PointsOffTheMachineRefuseTheJob) {
             // Points the stream cannot convert are not a page of too many points.
             EXPECT_EQ(messages.Texts()[0].find("拆分任务"), std::string::npos);
             EXPECT_TRUE(doc.pages.empty());
-            EXPECT_TRUE(WorkPage().Curves.empty());
+            EXPECT_TRUE(runner->Job().workPage.Curves.empty());
             EXPECT_FALSE(runner->JobThreadExists());
         }
         Settings().PLTSCALE = 1000;
@@ -256,30 +256,15 @@ TEST_F(RunnerTest, OneJobOverEitherLinkSendsBeginStreamAndStartThenWatches) {
         EXPECT_EQ(
             (std::vector<uint8_t>(codes.begin(), codes.begin() + 4)),
             (std::vector<uint8_t>{CMD_READ_JOB_ORIGIN, CMD_JOB_BEGIN, CMD_START_NOW, CMD_STATUS}));
-        // The start command carries the node count and the largest X of the stream.
-        const std::vector<uint8_t>& start = frames[framesBefore + 2];
-        ASSERT_EQ(start.size(), 10u);
-        int32_t count = 0;
-        int32_t maxX = 0;
-        std::memcpy(&count, start.data() + 2, 4);
-        std::memcpy(&maxX, start.data() + 6, 4);
-        EXPECT_EQ(static_cast<size_t>(count), NodeList().Nodes.size());
-        EXPECT_EQ(maxX, NodeList().MaxNodeX);
-        std::vector<uint8_t> expected(NodeList().Nodes.size() * kPointRecordSize);
-        for (size_t i = 0; i < NodeList().Nodes.size(); ++i) {
-            WritePointRecord(NodeList().Nodes[i], expected.data() + i * kPointRecordSize);
-        }
-        std::vector<uint8_t> received = model.JobBytes();
-        received.resize(expected.size());
-        EXPECT_EQ(received, expected);
+        ExpectRunnersJobSent(frames[framesBefore + 2]);
 
         EXPECT_TRUE(doc.pages.empty());
         EXPECT_EQ(Settings().PollEnabled.load(), 1);
         EXPECT_EQ(Settings().NextStartConfirm.load(), 0);
         EXPECT_FALSE(runner->JobThreadExists());
         // The work data stays until the next start.
-        EXPECT_FALSE(WorkPage().Curves.empty());
-        EXPECT_FALSE(NodeList().Nodes.empty());
+        EXPECT_FALSE(runner->Job().workPage.Curves.empty());
+        EXPECT_FALSE(runner->Job().nodes.Nodes.empty());
     }
 }
 
@@ -309,7 +294,7 @@ TEST_F(RunnerTestNeverConfirmed, PausedMachineKeepsTheJobWaitingAndRequestsAreRe
 
     runner->OnPauseCommand();
     ASSERT_TRUE(RunUntil([&] { return Count(CMD_PAUSE) == 1; }));
-    ASSERT_TRUE(RunUntil([&] { return Settings().JobRequest.load() == kJobRequestNone; }));
+    ASSERT_TRUE(RunUntil([&] { return runner->PendingRequest() == kJobRequestNone; }));
     EXPECT_TRUE(doneCodes.empty());
 
     runner->OnStartCommand();  // the machine is paused: a resume request
@@ -389,7 +374,7 @@ TEST_F(RunnerTest, CancelWhileSendingIsActedOnAtTheFirstQueryAndSentTwice) {
               (std::vector<uint8_t>{CMD_START_NOW, CMD_STATUS, CMD_CANCEL, CMD_CANCEL}));
     EXPECT_TRUE(doc.pages.empty());
     EXPECT_EQ(Settings().NextStartConfirm.load(), 0);
-    EXPECT_EQ(Settings().JobRequest.load(), kJobRequestNone);
+    EXPECT_EQ(runner->PendingRequest(), kJobRequestNone);
 }
 
 // The work log of a test, opened in a folder of its own.
@@ -694,7 +679,7 @@ TEST_F(RunnerTest, EthernetChunkAcknowledgementsAreReportedAsProgress) {
     AddPage(1, {zigzag});
     ASSERT_EQ(runner->StartWork(), 0);
     ASSERT_TRUE(RunUntilJobDone());
-    int64_t total = static_cast<int64_t>(NodeList().Nodes.size() * kPointRecordSize);
+    int64_t total = static_cast<int64_t>(runner->Job().nodes.Nodes.size() * kPointRecordSize);
     ASSERT_GT(total, 2 * kEthChunkSize);
     std::lock_guard lock(listener.mutex);
     ASSERT_EQ(listener.progress.size(),
@@ -711,15 +696,44 @@ TEST_F(RunnerTest, NoSecondStartWhileAJobThreadExists) {
     AddLinePage(2);
     ASSERT_EQ(runner->StartWork(), 0);
     // Even if the machine claims to be ready, the work data of the running job stays as it is.
-    const Node* nodes = NodeList().Nodes.data();
-    size_t count = NodeList().Nodes.size();
+    const Node* nodes = runner->Job().nodes.Nodes.data();
+    size_t count = runner->Job().nodes.Nodes.size();
     LinkUp = 1;
     MachineState = kStateReady;
     EXPECT_EQ(runner->StartWork(), -1);
     EXPECT_EQ(runner->LastRefusal(), StartRefusal::JobRunning);
-    EXPECT_EQ(NodeList().Nodes.data(), nodes);
-    EXPECT_EQ(NodeList().Nodes.size(), count);
+    EXPECT_EQ(runner->Job().nodes.Nodes.data(), nodes);
+    EXPECT_EQ(runner->Job().nodes.Nodes.size(), count);
     ASSERT_TRUE(RunUntilJobDone());
+}
+
+// The runner's job is its own: a job prepared elsewhere while the stream goes out (a stream
+// written to a file, say) changes neither the stream nor the node count and width the start
+// command carries.
+TEST_F(RunnerTest, AJobPreparedElsewhereDuringTheSendLeavesTheRunnersJobAlone) {
+    Connect();
+    AddLinePage();
+    PreparedJob other;
+    COnePage wide;
+    CCurve& curve = wide.AppendNewCurve();
+    for (int i = 0; i < 50; ++i) {
+        curve.AddPoint(8000 * i, 4000 * (i % 2));
+    }
+    hooked.beforeBulk = [&](int) {
+        EXPECT_EQ(PrepareJob(wide, JobSettings::FromSettings(), other), JobPreparation::Ready);
+        return -1;
+    };
+    const size_t framesBefore = model.Frames().size();
+    ASSERT_EQ(runner->StartWork(), 0);
+    ASSERT_TRUE(RunUntilJobDone());
+    EXPECT_EQ(runner->LastOutcome().sendResult, 0);
+    ASSERT_FALSE(other.nodes.Nodes.empty());
+
+    EXPECT_EQ(runner->Job().workPage.Curves.size(), 1u);
+    ASSERT_NE(runner->Job().nodes.Nodes.size(), other.nodes.Nodes.size());
+    const std::vector<uint8_t> start = model.Frames()[framesBefore + 2];
+    ASSERT_EQ(start[1], CMD_START_NOW);
+    ExpectRunnersJobSent(start);
 }
 
 TEST_F(RunnerTest, CancelWithoutJobSendsCancelAndEmptiesTheList) {
@@ -733,7 +747,7 @@ TEST_F(RunnerTest, CancelWithoutJobSendsCancelAndEmptiesTheList) {
     EXPECT_EQ(listener.listChanges, 1);
     // Pause without a job changes nothing.
     runner->OnPauseCommand();
-    EXPECT_EQ(Settings().JobRequest.load(), kJobRequestNone);
+    EXPECT_EQ(runner->PendingRequest(), kJobRequestNone);
 }
 
 // Job-done handling alone, as the window thread sees it.
@@ -791,8 +805,8 @@ TEST_F(RunnerTest, ClosingWhileTheStreamGoesOutWaitsForItAndStartsNothing) {
     closer.join();
     runner->WaitForJobThread();
     EXPECT_FALSE(closedDuringTransfer);
-    EXPECT_TRUE(WorkPage().Curves.empty());
-    EXPECT_TRUE(NodeList().Nodes.empty());
+    EXPECT_TRUE(runner->Job().workPage.Curves.empty());
+    EXPECT_TRUE(runner->Job().nodes.Nodes.empty());
     EXPECT_EQ(Count(CMD_START_NOW), 0);
     EXPECT_TRUE(doneCodes.empty());
     LinkUp = 1;
@@ -811,8 +825,8 @@ TEST_F(RunnerTestNeverConfirmed, ClosingWhileTheJobRunsStopsWatchingWithoutRepor
     runner->Close();
     runner->WaitForJobThread();
     EXPECT_TRUE(doneCodes.empty());
-    EXPECT_TRUE(WorkPage().Curves.empty());
-    EXPECT_TRUE(NodeList().Nodes.empty());
+    EXPECT_TRUE(runner->Job().workPage.Curves.empty());
+    EXPECT_TRUE(runner->Job().nodes.Nodes.empty());
     // The machine keeps its job; nothing cancels it.
     EXPECT_EQ(Count(CMD_CANCEL), 0);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/app/settings.h"
+#include "core/job/job_settings.h"
 #include "core/job/node.h"
 #include "core/job/node_list.h"
 #include "core/job/pulse_math.h"
@@ -12,19 +13,17 @@
 
 namespace quorlax::test {
 
-// Settings and the node list start fresh, with a round 100 pulses per millimetre.
+// Settings start fresh, with a round 100 pulses per millimetre, and the test has a node list
+// of its own.
 class JobTest : public SettingsTest {
   protected:
     void SetUp() override {
         SettingsTest::SetUp();
-        ResetNodeList();
         Settings().XPulsePerMm = 100.0;
         Settings().YPulsePerMm = 100.0;
     }
-    void TearDown() override {
-        ResetNodeList();
-        SettingsTest::TearDown();
-    }
+
+    CNodeList nodeList;
 };
 
 inline Node MakeNode(char type, int32_t x, int32_t y) {

@@ -155,8 +155,8 @@ class JobTrackOnMachine : public JobTest {
             Frame(model, {CMD_JOG_STOP});
         }
 
-        EXPECT_EQ(BuildNodes(page), 0);
-        const std::vector<Node>& nodes = NodeList().Nodes;
+        EXPECT_EQ(BuildNodes(page, JobSettings::FromSettings(), nodeList), 0);
+        const std::vector<Node>& nodes = nodeList.Nodes;
         std::vector<uint8_t> bytes(nodes.size() * kPointRecordSize);
         int32_t maxX = 0;
         // The machine's path runs from where the head stands through every point.
@@ -171,7 +171,7 @@ class JobTrackOnMachine : public JobTest {
             lastX = ox + nodes[i].x;
             lastY = oy + nodes[i].y;
         }
-        CJobTrack track(page, HeadMapping::FromSettings(ox, oy, false));
+        CJobTrack track(page, HeadMapping::From(JobSettings::FromSettings(), ox, oy, false));
         track.SetTopSpeed(topSpeed);
         Frame(model, {CMD_JOB_BEGIN});
         model.HandleBulk(bytes.data(), bytes.size());

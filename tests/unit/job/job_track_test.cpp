@@ -93,16 +93,17 @@ TEST_F(HeadMappingSettings, TakesCalibrationOffsetsAndMarginFromTheSettings) {
     Settings().HalfCutOffsetX = 25;  // 2.5 mm
     Settings().FullCutOffsetY = -12;
     Settings().YStartPlotPos = 10;
-    const HeadMapping m = HeadMapping::FromSettings(7, 9, true);
+    const HeadMapping m = HeadMapping::From(JobSettings::FromSettings(), 7, 9, true);
     EXPECT_NEAR(m.xScale, 100.0 / 40 * 1016 * 10 / 10010, 1e-12);
     EXPECT_NEAR(m.yScale, 100.0 / 40 * 1016 * 10 / 10000, 1e-12);
     EXPECT_EQ(m.halfCutX, 250);
     EXPECT_EQ(m.fullCutY, -120);
     EXPECT_EQ(m.pageShiftY, 400);
-    EXPECT_EQ(HeadMapping::FromSettings(7, 9, false).pageShiftY, 0);
+    EXPECT_EQ(HeadMapping::From(JobSettings::FromSettings(), 7, 9, false).pageShiftY, 0);
     Settings().XPulsePerMm = 0.0;
-    EXPECT_FALSE(HeadMapping::FromSettings(0, 0, true).Valid());
-    EXPECT_TRUE(CJobTrack(MixedPage(), HeadMapping::FromSettings(0, 0, true)).Empty());
+    EXPECT_FALSE(HeadMapping::From(JobSettings::FromSettings(), 0, 0, true).Valid());
+    EXPECT_TRUE(
+        CJobTrack(MixedPage(), HeadMapping::From(JobSettings::FromSettings(), 0, 0, true)).Empty());
 }
 
 TEST(JobTrack, StreamOrderIsPenThenHalfCutsThenFullCuts) {

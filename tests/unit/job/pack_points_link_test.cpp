@@ -11,22 +11,18 @@ class PackPointsLinkTest : public test::SimLinkTest {
   protected:
     void SetUp() override {
         test::SimLinkTest::SetUp();
-        ResetNodeList();
         for (int i = 0; i < 200; ++i) {
             Node node;
             node.x = 1000 * i;
             node.y = -7 * i;
             node.speed = i;
             node.type = i % 10 == 0 ? 'M' : '2';
-            NodeList().Nodes.push_back(node);
+            nodeList.Nodes.push_back(node);
             const PointRecord record = MakePointRecord(node);
             records.insert(records.end(), record.bytes, record.bytes + kPointRecordSize);
         }
     }
-    void TearDown() override {
-        ResetNodeList();
-        test::SimLinkTest::TearDown();
-    }
+    CNodeList nodeList;
     std::vector<uint8_t> records;
 };
 
@@ -35,7 +31,7 @@ TEST_F(PackPointsLinkTest, StreamReachesTheMachineOverEitherMedium) {
         UseNet(net);
         sim::MachineModel& model = net ? netModel : usbModel;
         ASSERT_EQ(MyCommu().SendCommand(CMD_JOB_BEGIN), 0);
-        EXPECT_EQ(PackPoints(), 0) << net;
+        EXPECT_EQ(PackPoints(nodeList.Nodes), 0) << net;
         std::vector<uint8_t> received = model.JobBytes();
         ASSERT_GE(received.size(), records.size());
         // Ethernet pads the last 1400-byte chunk with zeros.
@@ -49,7 +45,7 @@ TEST_F(PackPointsLinkTest, RefusedChunkFailsThePacking) {
     UseNet(true);
     ASSERT_EQ(MyCommu().SendCommand(CMD_JOB_BEGIN), 0);
     netModel.InjectFault(sim::kChunkAck, 0, 1, true);
-    EXPECT_EQ(PackPoints(), -2);
+    EXPECT_EQ(PackPoints(nodeList.Nodes), -2);
 }
 
 }  // namespace

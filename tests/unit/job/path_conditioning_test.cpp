@@ -59,7 +59,7 @@ TEST_F(ComputeAnglesTest, SingleNodeIsZeroedAndNoWindowRuns) {
     std::vector<Node> nodes = {MakeNode('M', 500, -300)};
     nodes[0].lookAhead = 9;
     nodes[0].speed = 9;
-    ConditionNodes(nodes);
+    ConditionNodes(nodes, JobSettings::FromSettings());
     ASSERT_EQ(nodes.size(), 1u);
     EXPECT_EQ(nodes[0].x, 500);
     EXPECT_EQ(nodes[0].angle, 0.0);
@@ -70,7 +70,7 @@ TEST_F(ComputeAnglesTest, SingleNodeIsZeroedAndNoWindowRuns) {
     EXPECT_EQ(nodes[0].steps, 1);
 
     std::vector<Node> empty;
-    ConditionNodes(empty);
+    ConditionNodes(empty, JobSettings::FromSettings());
     EXPECT_TRUE(empty.empty());
 }
 
@@ -82,7 +82,7 @@ TEST_F(CompensateCornersTest, OvercutDistancesWithFiftyAtHundredPulsesPerMm) {
                                MakeNode('2', 1000, 1000), MakeNode('M', 5000, 5000),
                                MakeNode('3', 6000, 5000)};
     ComputeAngles(nodes);
-    CompensateCorners(nodes);
+    CompensateCorners(nodes, JobSettings::FromSettings());
     // Start 1 mm back, corner 0.5 mm past with a re-entry 0.5 mm before it on the outgoing
     // line, end 1 mm forward; the final half cut ends 1 mm further too.
     EXPECT_EQ(
@@ -98,10 +98,10 @@ TEST_F(CompensateCornersTest, ZeroLeavesEverythingAlone) {
                                MakeNode('2', 1000, 1000)};
     ComputeAngles(nodes);
     const std::vector<Node> before = nodes;
-    CompensateCorners(nodes);
+    CompensateCorners(nodes, JobSettings::FromSettings());
     EXPECT_EQ(Coordinates(nodes), Coordinates(before));
 
-    ConditionNodes(nodes);
+    ConditionNodes(nodes, JobSettings::FromSettings());
     EXPECT_EQ(Coordinates(nodes), Coordinates(before));
 }
 
@@ -112,7 +112,7 @@ TEST_F(CompensateCornersTest, PenPointsAndMixedKnivesGetNoOvercut) {
                                MakeNode('1', 1000, 2000), MakeNode('1', 1000, 3000)};
     ComputeAngles(nodes);
     const Coords before = Coordinates(nodes);
-    CompensateCorners(nodes);
+    CompensateCorners(nodes, JobSettings::FromSettings());
     EXPECT_EQ(Coordinates(nodes), before);
 }
 
@@ -137,7 +137,7 @@ TEST_P(CornerThresholdTest, OnlyTurnsStrictlyBetween60And120) {
         nodes[1].angle = 0.0;
         nodes[2].angle = turn;
         nodes[2].turn = turn;
-        CompensateCorners(nodes);
+        CompensateCorners(nodes, JobSettings::FromSettings());
         EXPECT_EQ(nodes.size(), GetParam().inserted ? 5u : 4u) << sign;
         EXPECT_EQ(nodes[1].x, GetParam().inserted ? 1050 : 1000);
     }
@@ -155,7 +155,7 @@ TEST_F(ThinPointsTest, SixNodeStraightRunDropsOnlyIndexThree) {
     std::vector<Node> nodes = {MakeNode('M', 0, 0),   MakeNode('2', 40, 0),  MakeNode('2', 80, 0),
                                MakeNode('2', 120, 0), MakeNode('2', 160, 0), MakeNode('2', 200, 0)};
     ComputeAngles(nodes);
-    ComputeLengths(nodes);
+    ComputeLengths(nodes, JobSettings::FromSettings());
     ThinPoints(nodes);
     EXPECT_EQ(Coordinates(nodes), (Coords{{0, 0}, {40, 0}, {80, 0}, {160, 0}, {200, 0}}));
     EXPECT_EQ(nodes[3].len, 80u);
@@ -169,7 +169,7 @@ TEST_F(ThinPointsTest, ConsecutiveRemovalsSlideTheWindow) {
         nodes.push_back(MakeNode('0', 10 * i, 0));
     }
     ComputeAngles(nodes);
-    ComputeLengths(nodes);
+    ComputeLengths(nodes, JobSettings::FromSettings());
     ThinPoints(nodes);
     // Windows at 3, 4, 5: each drops its C; then the run's lengths reach 20 and stop nothing
     // until the limit (n - 4, lowered by every removal) ends the walk.
@@ -184,7 +184,7 @@ TEST_F(ThinPointsTest, ShortPenMovesAndLongSegmentsStay) {
             nodes.push_back(MakeNode(type, 10 * i, 0));
         }
         ComputeAngles(nodes);
-        ComputeLengths(nodes);
+        ComputeLengths(nodes, JobSettings::FromSettings());
         ThinPoints(nodes);
         EXPECT_EQ(nodes.size(), 8u) << type;
     }
@@ -193,7 +193,7 @@ TEST_F(ThinPointsTest, ShortPenMovesAndLongSegmentsStay) {
         nodes.push_back(MakeNode('3', 50 * i, 0));
     }
     ComputeAngles(nodes);
-    ComputeLengths(nodes);
+    ComputeLengths(nodes, JobSettings::FromSettings());
     ThinPoints(nodes);
     EXPECT_EQ(nodes.size(), 8u);  // 50 pulses is not below 50
 }
@@ -202,7 +202,7 @@ TEST_F(ThinPointsTest, FewerThanSixNodesAreLeft) {
     std::vector<Node> nodes = {MakeNode('M', 0, 0), MakeNode('2', 1, 0), MakeNode('2', 2, 0),
                                MakeNode('2', 3, 0), MakeNode('2', 4, 0)};
     ComputeAngles(nodes);
-    ComputeLengths(nodes);
+    ComputeLengths(nodes, JobSettings::FromSettings());
     ThinPoints(nodes);
     EXPECT_EQ(nodes.size(), 5u);
 }
@@ -215,7 +215,7 @@ TEST_F(ComputeLengthsTest, StepsArePlotUnitsOnTheLongerAxisAtLeastOne) {
     std::vector<Node> nodes = {MakeNode('M', 0, 0), MakeNode('0', -1000, 300),
                                MakeNode('0', -1000, 301), MakeNode('0', -1000, 301)};
     ComputeAngles(nodes);
-    ComputeLengths(nodes);
+    ComputeLengths(nodes, JobSettings::FromSettings());
     EXPECT_EQ(nodes[1].len, 1000u);
     EXPECT_EQ(nodes[1].steps, 500);  // 1000 * 80 / 160
     EXPECT_EQ(nodes[2].len, 1u);
@@ -290,7 +290,7 @@ TEST_F(JobTest, AssignSpeedsByTypeAndClass) {
     for (const auto& c : cases) {
         std::vector<Node> nodes = {MakeNode(c.type, 0, 0)};
         nodes[0].cornerClass = c.cornerClass;
-        AssignSpeeds(nodes);
+        AssignSpeeds(nodes, JobSettings::FromSettings());
         EXPECT_EQ(nodes[0].speed, c.speed) << c.type << c.cornerClass;
     }
 }
@@ -367,12 +367,12 @@ TEST_F(ComputeSegmentsTest, SplitLengthDividesAndZeroCountsOne) {
     nodes[1].dy = -150;
     nodes[2].dx = 1000;
     Settings().DataSplitLen = 75;
-    ComputeSegments(nodes);
+    ComputeSegments(nodes, JobSettings::FromSettings());
     EXPECT_EQ(nodes[0].segments, 1);
     EXPECT_EQ(nodes[1].segments, 2);
     EXPECT_EQ(nodes[2].segments, 13);
     Settings().DataSplitLen = 0;
-    ComputeSegments(nodes);
+    ComputeSegments(nodes, JobSettings::FromSettings());
     EXPECT_EQ(nodes[2].segments, 1);
 }
 
@@ -384,7 +384,7 @@ TEST_F(LookAheadTest, StraightRunGrowsBackwardAndIsCappedBySpeed) {
     for (int i = 1; i <= 20; ++i) {
         nodes.push_back(MakeNode('0', 1000 * i, 0));
     }
-    ConditionNodes(nodes);
+    ConditionNodes(nodes, JobSettings::FromSettings());
     ASSERT_EQ(nodes.size(), 21u);
     EXPECT_EQ(nodes[0].lookAhead, 0);  // a move is no part of the run
     for (size_t i = 1; i < nodes.size(); ++i) {

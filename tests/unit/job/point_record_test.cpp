@@ -26,7 +26,7 @@ TEST(PointRecordTest, LittleEndianLayoutWithLowBytes) {
 class PackPointsTest : public JobTest {
   protected:
     int Pack(int accepted) {
-        return PackPoints([&](const uint8_t* data, int length) {
+        return PackPoints(nodeList.Nodes, [&](const uint8_t* data, int length) {
             sent.assign(data, data + length);
             ++calls;
             return accepted < 0 ? length : accepted;
@@ -37,7 +37,7 @@ class PackPointsTest : public JobTest {
 };
 
 TEST_F(PackPointsTest, OneTransferOfAllRecordsInOrder) {
-    std::vector<Node>& nodes = NodeList().Nodes;
+    std::vector<Node>& nodes = nodeList.Nodes;
     nodes = {MakeNode('M', 1, 2), MakeNode('2', 3, 4), MakeNode('2', 5, 6)};
     nodes[1].speed = 160;
     EXPECT_EQ(Pack(-1), 0);
@@ -52,10 +52,10 @@ TEST_F(PackPointsTest, OneTransferOfAllRecordsInOrder) {
 // The last 1400-byte Ethernet chunk goes out whole: the bytes after the records are zeros, also
 // where a longer job wrote records before.
 TEST_F(PackPointsTest, PaddingOfTheLastChunkIsZero) {
-    NodeList().Nodes.assign(300, MakeNode('2', -1, -1));
+    nodeList.Nodes.assign(300, MakeNode('2', -1, -1));
     std::string padding;
-    auto pack = [&padding] {
-        return PackPoints([&padding](const uint8_t* data, int length) {
+    auto pack = [this, &padding] {
+        return PackPoints(nodeList.Nodes, [&padding](const uint8_t* data, int length) {
             const size_t end = (static_cast<size_t>(length) + 1399) / 1400 * 1400;
             padding.assign(data + length, data + end);
             return length;
@@ -63,28 +63,28 @@ TEST_F(PackPointsTest, PaddingOfTheLastChunkIsZero) {
     };
     ASSERT_EQ(pack(), 0);
     EXPECT_EQ(padding, std::string(4200 - 3600, '\0'));
-    NodeList().Nodes.resize(5);
+    nodeList.Nodes.resize(5);
     ASSERT_EQ(pack(), 0);
     EXPECT_EQ(padding, std::string(1400 - 60, '\0'));
-    NodeList().Nodes.resize(350);  // 4200 bytes: three whole chunks, no padding
+    nodeList.Nodes.resize(350);  // 4200 bytes: three whole chunks, no padding
     ASSERT_EQ(pack(), 0);
     EXPECT_EQ(padding, "");
 }
 
 TEST_F(PackPointsTest, ShortTransferFails) {
-    NodeList().Nodes = {MakeNode('M', 1, 2), MakeNode('2', 3, 4)};
+    nodeList.Nodes = {MakeNode('M', 1, 2), MakeNode('2', 3, 4)};
     EXPECT_EQ(Pack(23), -2);
     EXPECT_EQ(Pack(-5), 0);
 }
 
 TEST_F(PackPointsTest, TooManyRecordsAreRefusedWithAMessage) {
     MessageRecorder messages;
-    NodeList().Nodes.resize(kMaxPackedPoints);
+    nodeList.Nodes.resize(kMaxPackedPoints);
     EXPECT_EQ(Pack(-1), -1);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"超出内存限制"});
 
-    NodeList().Nodes.resize(kMaxPackedPoints - 1);
+    nodeList.Nodes.resize(kMaxPackedPoints - 1);
     EXPECT_EQ(Pack(-1), 0);
     EXPECT_EQ(sent.size(), static_cast<size_t>(kMaxPackedPoints - 1) * 12);
     EXPECT_EQ(messages.Texts().size(), 1u);

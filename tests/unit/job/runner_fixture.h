@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -13,9 +14,10 @@
 #include "core/app/settings.h"
 #include "core/document/quorlax_doc.h"
 #include "core/frame/headless_frame.h"
+#include "core/job/job_preparation.h"
 #include "core/job/job_runner.h"
 #include "core/job/node_list.h"
-#include "core/job/work_page.h"
+#include "core/job/point_record.h"
 #include "core/link/link_state.h"
 #include "core/link/machine_params.h"
 #include "core/link/my_commu.h"
@@ -110,8 +112,6 @@ class SimMachineTest : public LinkTest {
         LinkTest::SetUp();
         previousSleeper_ = SetSleeper(
             [](int ms) { std::this_thread::sleep_for(std::chrono::microseconds(ms * 50)); });
-        ResetNodeList();
-        ResetWorkPage();
         ASSERT_TRUE(server.Start("127.0.0.1", 0)) << server.Error();
         SetMachinePortOverride(server.Port());
         SetUsbApi(&hooked);
@@ -123,8 +123,6 @@ class SimMachineTest : public LinkTest {
         StopStatusThread();
         sim::RestoreRealUsb();
         server.Stop();
-        ResetNodeList();
-        ResetWorkPage();
         SetSleeper(previousSleeper_);
         LinkTest::TearDown();
     }
@@ -216,6 +214,26 @@ class RunnerTest : public SimMachineTest {
     }
     bool RunUntilJobDone(size_t count = 1) {
         return RunUntil([&] { return doneCodes.size() >= count && !runner->JobThreadExists(); });
+    }
+
+    // The start command's frame carries the node count and the largest X of the runner's job,
+    // and the machine received exactly that job's records.
+    void ExpectRunnersJobSent(const std::vector<uint8_t>& start) {
+        const CNodeList& nodes = runner->Job().nodes;
+        ASSERT_EQ(start.size(), 10u);
+        int32_t count = 0;
+        int32_t maxX = 0;
+        std::memcpy(&count, start.data() + 2, 4);
+        std::memcpy(&maxX, start.data() + 6, 4);
+        EXPECT_EQ(static_cast<size_t>(count), nodes.Nodes.size());
+        EXPECT_EQ(maxX, nodes.MaxNodeX);
+        std::vector<uint8_t> expected(nodes.Nodes.size() * kPointRecordSize);
+        for (size_t i = 0; i < nodes.Nodes.size(); ++i) {
+            WritePointRecord(nodes.Nodes[i], expected.data() + i * kPointRecordSize);
+        }
+        std::vector<uint8_t> received = model.JobBytes();
+        received.resize(expected.size());
+        EXPECT_EQ(received, expected);
     }
 
     RecordingListener listener;

@@ -8,6 +8,7 @@
 #include "core/app/settings.h"
 #include "core/document/quorlax_doc.h"
 #include "core/job/job_preparation.h"
+#include "core/job/job_settings.h"
 #include "core/job/node_list.h"
 #include "test_support.h"
 
@@ -56,24 +57,20 @@ std::vector<std::pair<int32_t, std::vector<PlotPoint>>> CurvesOf(const COnePage&
     return out;
 }
 
-class JobSplitTest : public test::SettingsTest {
-  protected:
-    void SetUp() override {
-        test::SettingsTest::SetUp();
-        ResetNodeList();
-    }
-    void TearDown() override {
-        ResetNodeList();
-        test::SettingsTest::TearDown();
-    }
-};
+class JobSplitTest : public test::SettingsTest {};
+
+// The start's preparation of the page, with the settings as they are now.
+JobPreparation Prepare(const COnePage& page) {
+    PreparedJob job;
+    return PrepareJob(page, JobSettings::FromSettings(), job);
+}
 
 // A page of 984,000 points, which the start refuses ("Data Overflow"), becomes consecutive jobs
 // between curves, in the page's order, each of which the start prepares.
 TEST_F(JobSplitTest, APageOfTooManyPointsBecomesJobsTheMachineHolds) {
     Settings().SharpAngleCompensite = 50;
     const COnePage page = ManyPoints(984, 1000);
-    ASSERT_EQ(PrepareJob(page), JobPreparation::DataOverflow);
+    ASSERT_EQ(Prepare(page), JobPreparation::DataOverflow);
 
     const JobSplit split = SplitIntoJobs(page, kMaxJobNodes - 1, true);
     ASSERT_EQ(split.why, "");
@@ -88,7 +85,7 @@ TEST_F(JobSplitTest, APageOfTooManyPointsBecomesJobsTheMachineHolds) {
         EXPECT_EQ(job.PieceNumber, static_cast<int32_t>(i + 1));
         EXPECT_EQ(job.PieceCount, static_cast<int32_t>(split.pages.size()));
         EXPECT_LE(MostNodesOf(job, true), size_t{kMaxJobNodes} - 1);
-        EXPECT_EQ(PrepareJob(job), JobPreparation::Ready);
+        EXPECT_EQ(Prepare(job), JobPreparation::Ready);
     }
 }
 
@@ -116,15 +113,14 @@ TEST_F(JobSplitTest, APlotFileOfTooManyPointsReadsAndSplits) {
     ASSERT_EQ(doc.pages.size(), 1u);
     const COnePage& page = *doc.pages[0];
     EXPECT_EQ(MostNodesOf(page, false), 984000u);
-    ASSERT_EQ(PrepareJob(page), JobPreparation::DataOverflow);
+    ASSERT_EQ(Prepare(page), JobPreparation::DataOverflow);
     const JobSplit split =
         SplitIntoJobs(page, kMaxJobNodes - 1, Settings().SharpAngleCompensite.load() > 0);
     ASSERT_EQ(split.why, "");
     ASSERT_EQ(split.pages.size(), 2u);
     EXPECT_EQ(Rejoined(split.pages, 0, 2), CurvesOf(page));
     for (const auto& job : split.pages) {
-        ResetNodeList();
-        EXPECT_EQ(PrepareJob(*job), JobPreparation::Ready);
+        EXPECT_EQ(Prepare(*job), JobPreparation::Ready);
     }
 }
 
@@ -148,8 +144,7 @@ TEST_F(JobSplitTest, ACurveLongerThanAJobIsCutAtASharedPoint) {
             joined.pop_back();
         }
         joined.insert(joined.end(), points.begin(), points.end());
-        ResetNodeList();
-        EXPECT_EQ(PrepareJob(*job), JobPreparation::Ready);
+        EXPECT_EQ(Prepare(*job), JobPreparation::Ready);
     }
     EXPECT_EQ(joined, CurvesOf(page)[0].second);
 

@@ -132,6 +132,24 @@ TEST_F(StatusThreadTest, HeadPositionFollowsTheMachine) {
         test::WaitUntil([] { return HeadPosX.load() == 10000 && HeadPosY.load() == 5000; }));
 }
 
+// The one position query the status thread and the job thread share: an answer sets both
+// words, a failed query leaves the last known position.
+TEST_F(StatusThreadTest, APositionQueryThatFailsKeepsTheLastPosition) {
+    ReplyBuffer reply{};
+    ASSERT_EQ(MyCommu().SendCommand(CMD_JOB_BEGIN), 0);
+    uint8_t record[12] = {0x10, 0x27, 0, 0, 0x88, 0x13, 0, 0, 1, 1, '1', 0};
+    ASSERT_EQ(MyCommu().SendBulk(record, 12), 12);
+    uint8_t start[8] = {1, 0, 0, 0, 0x10, 0x27, 0, 0};
+    ASSERT_EQ(MyCommu().SendRequest(CMD_START_NOW, 8, start, 1, reply), 0);
+    ASSERT_TRUE(test::WaitUntil(
+        [] { return QueryHeadPosition() && HeadPosX.load() == 10000 && HeadPosY.load() == 5000; }));
+
+    usbModel.InjectFault(CMD_READ_POSITION, 0, 1, true);
+    EXPECT_FALSE(QueryHeadPosition());
+    EXPECT_EQ(HeadPosX.load(), 10000);
+    EXPECT_EQ(HeadPosY.load(), 5000);
+}
+
 TEST_F(StatusThreadTest, TwoFailedStateQueriesKeepTheLink) {
     StartStatusThread(kFast);
     ASSERT_TRUE(test::WaitUntil([] { return LinkUp.load() == 1; }));

@@ -291,7 +291,7 @@ void RefPrepareForOutput(COnePage& page) {
     if (Settings().YStartPlotPos > 0) {
         ShiftUp(page, Settings().YStartPlotPos * 40);
     }
-    ApplyPerpendicularity(page);
+    ApplyPerpendicularity(page, Settings().Verticality);
     RemoveDuplicatePoints(page);
     RemoveCollinearPoints(page);
     JoinCutChains(page);
@@ -387,13 +387,13 @@ TEST_F(PageSequences, MatchTheOperationsRunOneAfterAnother) {
         COnePage raw, rawSlow;
         raw.CopyFrom(fast);
         rawSlow.CopyFrom(fast);
-        PrepareForOutput(raw);
+        PrepareForOutput(raw, PageSettings::FromSettings());
         RefPrepareForOutput(rawSlow);
         ExpectSamePages(raw, rawSlow);
 
         ASSERT_EQ(NormaliseAfterRead(fast), RefNormaliseAfterRead(slow));
         ExpectSamePages(fast, slow);
-        PrepareForOutput(fast);
+        PrepareForOutput(fast, PageSettings::FromSettings());
         RefPrepareForOutput(slow);
         ExpectSamePages(fast, slow);
     }

@@ -113,7 +113,7 @@ TEST_F(PageOps, Perpendicularity) {
         COnePage page;
         page.AppendCurve(MakeCurvePtr({{0, 0}, {40000, 0}}));
         page.ComputeBounds();
-        ApplyPerpendicularity(page);
+        ApplyPerpendicularity(page, Settings().Verticality);
         EXPECT_EQ(page.CurveAt(0).Points, c.expected) << c.verticality;
     }
 }
@@ -298,7 +298,7 @@ TEST_F(PageOps, PrepareForOutputShiftsByMargin) {
     page.AppendCurve(MakeCurvePtr({{0, 0}, {10, 0}}, ToolHalfCut));
     page.AppendCurve(MakeCurvePtr({{10, 0}, {10, 0}, {20, 0}, {500, 0}}, ToolHalfCut));
     page.ComputeBounds();
-    PrepareForOutput(page);
+    PrepareForOutput(page, PageSettings::FromSettings());
     ASSERT_EQ(page.GetCount(), 1u);
     EXPECT_EQ(page.CurveAt(0).Points, (Points{{0, 1600}, {10, 1600}, {500, 1600}}));
     EXPECT_EQ(page.MinY, 1600);
