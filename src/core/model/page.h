@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/model/clean_mark.h"
 #include "core/model/curve.h"
 
 namespace quorlax {
@@ -38,6 +39,10 @@ class COnePage : public CSerializable {
     int32_t CutMaxX = 0;
     int32_t CutMaxY = 0;
     int32_t Copies = 1;
+    // Whether the clean-up is known to leave the page as it is (CleanMark): the job list keeps
+    // it and forgets it whenever it hands the page out for a change. Not part of what the page
+    // is, so it may be forgotten on a page that is otherwise only read.
+    mutable CleanMark Clean;
 
     // Destroys every curve; the other fields stay.
     void Clear() { Curves.clear(); }
