@@ -71,8 +71,10 @@ void BackToList(CQuorlaxDoc& doc, size_t listed, size_t perFile) {
     }
 }
 
-// Argument: the files already in the list. The whole add: read, build, clean, append.
-void BM_AddFile(benchmark::State& state) {
+// Times add (which returns the reader's status) on a list of as many files as the argument
+// says, the list put back after each add.
+template <typename Add>
+void TimeAdds(benchmark::State& state, Add add) {
     const int files = static_cast<int>(state.range(0));
     CQuorlaxDoc doc;
     size_t perFile = FillList(doc, files);
@@ -82,7 +84,7 @@ void BM_AddFile(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        if (doc.AddPlotFile(FilePath(), AfterRead::Keep) != 0) {
+        if (add(state, doc) != 0) {
             state.SkipWithError("read failed");
             return;
         }
@@ -93,6 +95,13 @@ void BM_AddFile(benchmark::State& state) {
     }
     state.counters["listed"] = static_cast<double>(listed);
     state.counters["added"] = static_cast<double>(perFile);
+}
+
+// Argument: the files already in the list. The whole add: read, build, clean, append.
+void BM_AddFile(benchmark::State& state) {
+    TimeAdds(state, [](benchmark::State&, CQuorlaxDoc& doc) {
+        return doc.AddPlotFile(FilePath(), AfterRead::Keep);
+    });
 }
 BENCHMARK(BM_AddFile)
     ->ArgName("files")
@@ -105,35 +114,18 @@ BENCHMARK(BM_AddFile)
 // The part of the add that runs on the window thread: the file was read and its pages built
 // and cleaned on the reading thread (PreparePlotFile), the list takes them.
 void BM_AddPreparedFile(benchmark::State& state) {
-    const int files = static_cast<int>(state.range(0));
-    CQuorlaxDoc doc;
-    size_t perFile = FillList(doc, files);
-    const size_t listed = doc.pages.size();
-    if (files > 0 && perFile == 0) {
-        state.SkipWithError("read failed");
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
+    TimeAdds(state, [](benchmark::State& timing, CQuorlaxDoc& doc) {
+        timing.PauseTiming();
         quorlax::PreparedPlotFile prepared = quorlax::PreparePlotFile(FilePath());
-        state.ResumeTiming();
+        timing.ResumeTiming();
         AddFileReport report;
-        if (doc.AddPreparedPlotFile(std::move(prepared), FilePath(), AfterRead::Keep, report) !=
-            0) {
-            state.SkipWithError("read failed");
-            return;
-        }
-        state.PauseTiming();
-        perFile = doc.pages.size() - listed;
-        BackToList(doc, listed, perFile);
-        state.ResumeTiming();
-    }
-    state.counters["listed"] = static_cast<double>(listed);
+        return doc.AddPreparedPlotFile(std::move(prepared), FilePath(), AfterRead::Keep, report);
+    });
 }
 // The timed part is short beside the reading the loop pauses for, so the count is fixed.
 BENCHMARK(BM_AddPreparedFile)
     ->ArgName("files")
-    ->Iterations(40)
+    ->Iterations(12)
     ->Arg(0)
     ->Arg(1)
     ->Arg(10)
