@@ -29,17 +29,17 @@ using namespace quorlax;
 namespace {
 
 // What undo must give back: the pages in order with their names, copies and curves.
-struct PageState {
+struct PageSnapshot {
     std::string name;
     int32_t copies;
     std::vector<std::pair<int32_t, std::vector<PlotPoint>>> curves;
-    bool operator==(const PageState&) const = default;
+    bool operator==(const PageSnapshot&) const = default;
 };
 
-std::vector<PageState> StateOf(const CQuorlaxDoc& doc) {
-    std::vector<PageState> out;
+std::vector<PageSnapshot> StateOf(const CQuorlaxDoc& doc) {
+    std::vector<PageSnapshot> out;
     for (const COnePage* p : doc.pages) {
-        PageState s{JobListNameText(*p), p->Copies, {}};
+        PageSnapshot s{JobListNameText(*p), p->Copies, {}};
         for (const auto& c : p->Curves) {
             s.curves.emplace_back(c->ToolType,
                                   std::vector<PlotPoint>(c->Points.begin(), c->Points.end()));
@@ -157,7 +157,7 @@ class LayoutCommandsTest : public QObject {
         // The dialog proposed the table's size.
         QVERIFY(asked_.panelWidthMm > 1000);
         answer_ = true;
-        std::vector<std::vector<PageState>> states{StateOf(doc)};
+        std::vector<std::vector<PageSnapshot>> states{StateOf(doc)};
         frame.RunCommand(kCmdSplitPanels);
         states.push_back(StateOf(doc));
         QCOMPARE(doc.pages.size(), size_t{2 + 9});  // 3 x 3 panels

@@ -11,6 +11,7 @@
 #include "core/document/job_list_text.h"
 #include "core/document/recovery.h"
 #include "core/import/drawing_file.h"
+#include "core/model/clean_mark.h"
 #include "core/model/page_archive.h"
 #include "core/model/page_ops.h"
 #include "core/platform/message.h"
@@ -156,11 +157,13 @@ void CQuorlaxDoc::NormalisePages(size_t count) {
     if (count == 0) {
         return;
     }
-    // Pages left without curves are dropped as the loop goes, in one compaction pass.
+    // Pages left without curves are dropped as the loop goes, in one compaction pass. A page
+    // known clean is passed over: cleaning it would give the same page, so only the pages that
+    // changed since their last clean-up (or whose clean-up was not yet seen to settle) cost.
     size_t kept = 0;
     for (size_t i = 0; i < count; ++i) {
         // The page being worked stays whatever it holds now: its job's end acts on it.
-        if (!NormaliseAfterRead(*pages_[i]) && !worked_.Is(pages_[i].get())) {
+        if (!NormaliseUnlessClean(*pages_[i]) && !worked_.Is(pages_[i].get())) {
             history_->PageReworked(*pages_[i]);
             continue;
         }
@@ -181,6 +184,7 @@ void CQuorlaxDoc::SplitLastPage(int32_t length) {
         return;
     }
     COnePage& p = *pages_.back();
+    p.Clean.Forget();
     // Slice by slice, a curve leaves the page in the first pass in which its largest X, shifted
     // left by one slice width per earlier pass, is no longer beyond the width; the passes go on
     // while any curve is beyond it. So each curve's slice follows from its largest X alone, and
@@ -293,6 +297,7 @@ void CQuorlaxDoc::InsertPages(size_t index, PageList added) {
         return;
     }
     index = std::min(index, pages_.size());
+    ForgetCleanMarks(added);
     std::vector<const COnePage*> inserted;
     inserted.reserve(added.size());
     for (const auto& page : added) {
@@ -320,6 +325,7 @@ void CQuorlaxDoc::AppendPage(std::unique_ptr<COnePage> page) {
 }
 
 void CQuorlaxDoc::ReplacePages(PageList replacement) {
+    ForgetCleanMarks(replacement);
     pages_ = std::move(replacement);
     history_->ListReplaced();
     Changed(JobListChange::Kind::Replaced);
@@ -387,6 +393,9 @@ void CQuorlaxDoc::SetCopies(size_t index, int32_t copies) {
 }
 
 CQuorlaxDoc::PageEdit CQuorlaxDoc::EditPage(size_t index) {
+    // Forgotten when the page is handed out and again when its edit ends, so that no clean-up
+    // between the two can leave it marked.
+    pages_[index]->Clean.Forget();
     history_->EditBegins(*pages_[index]);
     return PageEdit(this, index);
 }
@@ -394,6 +403,7 @@ CQuorlaxDoc::PageEdit CQuorlaxDoc::EditPage(size_t index) {
 void CQuorlaxDoc::PageEdit::Discard() {
     CQuorlaxDoc* doc = std::exchange(doc_, nullptr);
     if (doc != nullptr && index_ < doc->pages_.size()) {
+        doc->pages_[index_]->Clean.Forget();
         doc->history_->EditEnds(*doc->pages_[index_], false);
     }
 }
@@ -404,6 +414,7 @@ void CQuorlaxDoc::PageEdit::End() {
         return;
     }
     COnePage& page = *doc->pages_[index_];
+    page.Clean.Forget();
     if (page.Curves.empty()) {
         // Whatever it covered before, an emptied page covers nothing now.
         page.MinX = page.MaxX = page.MinY = page.MaxY = 0;
@@ -422,6 +433,13 @@ CQuorlaxDoc::Batch::~Batch() {
     doc_.batchChanges_ = 0;
     for (JobListListener* l : std::vector<JobListListener*>(doc_.listeners_)) {
         l->JobListChanged(change);
+    }
+}
+
+void CQuorlaxDoc::ForgetCleanMarks(const PageList& coming) {
+    // Whatever a page went through outside the list, it is cleaned again at the next add.
+    for (const auto& page : coming) {
+        page->Clean.Forget();
     }
 }
 

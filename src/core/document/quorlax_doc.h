@@ -145,12 +145,15 @@ class CQuorlaxDoc {
     // The same, telling what was read and added.
     int AddPlotFile(const std::string& path, AfterRead after, AddFileReport& report);
     // The second half, on a file PreparePlotFile read from path: the list's own pages are
-    // cleaned again, the new ones appended and the last page split. AddPlotFile(path) is
-    // PreparePlotFile(path) followed by this.
+    // cleaned again (NormaliseAllPages), the new ones appended and the last page split.
+    // AddPlotFile(path) is PreparePlotFile(path) followed by this.
     int AddPreparedPlotFile(PreparedPlotFile prepared, const std::string& path, AfterRead after,
                             AddFileReport& report);
 
-    // Cleans every page, drops pages left without curves, then finds outlines when enabled.
+    // Cleans every page, drops pages left without curves, then finds outlines when enabled. A
+    // page known clean under the settings of now (COnePage::Clean) is passed over, which gives
+    // the same page; the list forgets the mark of every page it hands out for a change, changes
+    // itself (a split) or takes in.
     void NormaliseAllPages();
     // Splits the last page into slices of the given width (plot units) along X.
     void SplitLastPage(int32_t length);
@@ -257,6 +260,8 @@ class CQuorlaxDoc {
     void Changed(JobListChange::Kind kind, int index = -1);
     // NormaliseAllPages over the first count pages.
     void NormalisePages(size_t count);
+    // Pages coming into the list are not known clean, whatever they went through outside it.
+    static void ForgetCleanMarks(const PageList& coming);
 
     PageList pages_;
     WorkedPage worked_;

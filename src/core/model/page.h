@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/model/clean_mark.h"
 #include "core/model/curve.h"
 
 namespace quorlax {
@@ -42,6 +43,10 @@ class COnePage : public CSerializable {
     // said after the page number in the job list; 0 of 0 for a whole page. Not stored.
     int32_t PieceNumber = 0;
     int32_t PieceCount = 0;
+    // Whether the clean-up is known to leave the page as it is (CleanMark): the job list keeps
+    // it and forgets it whenever it hands the page out for a change. Not part of what the page
+    // is, so it may be forgotten on a page that is otherwise only read.
+    mutable CleanMark Clean;
 
     // Destroys every curve; the other fields stay.
     void Clear() { Curves.clear(); }
