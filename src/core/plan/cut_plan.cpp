@@ -1,0 +1,1003 @@
+#include "core/plan/cut_plan.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <tuple>
+#include <utility>
+
+// Boost.Geometry's rtree (header only, from Debian's libboost-dev, already used by the core) is
+// the spatial index: it is built packed in one pass, takes removals, and answers nearest queries
+// incrementally, which the greedy construction needs as curves are taken.
+#include <boost/geometry.hpp>
+#include <boost/geometry/index/rtree.hpp>
+#include <boost/iterator/function_output_iterator.hpp>
+
+namespace quorlax {
+
+namespace {
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+
+using BPoint = bg::model::point<double, 2, bg::cs::cartesian>;
+using BBox = bg::model::box<BPoint>;
+using BoxValue = std::pair<BBox, uint32_t>;
+using PointValue = std::pair<BPoint, uint32_t>;
+using BoxTree = bgi::rtree<BoxValue, bgi::rstar<16>>;
+using PointTree = bgi::rtree<PointValue, bgi::rstar<16>>;
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t kNone = -1;
+// A knife prefers a corner costing at most this much more (2 mm) and at most this share more.
+constexpr double kCornerSlack = 80.0;
+constexpr double kCornerShare = 0.05;
+// cos(45 degrees): a turn at least this sharp is a corner.
+constexpr double kCornerCos = 0.70710678118654752;
+// Points of a curve tested against a possible container.
+constexpr size_t kInsideSamples = 9;
+// Nearest items listed per end of an item for the improvement moves.
+constexpr size_t kNeighbours = 8;
+// Improvement rounds at most (each a pass of moves and one of entry choices).
+constexpr int kMaxRounds = 60;
+// A move must gain more than this (plot units) to be made.
+constexpr double kGainEpsilon = 1e-7;
+
+double Dist(const PlotPoint& a, const PlotPoint& b) {
+    const double dx = static_cast<double>(a.x) - b.x;
+    const double dy = static_cast<double>(a.y) - b.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+enum class Shape : uint8_t { Open, Closed, NearlyClosed };
+
+Shape ShapeOf(const CCurve& c) {
+    const PointList& p = c.Points;
+    if (p.size() < 4) {
+        return Shape::Open;
+    }
+    const PlotPoint& a = p.front();
+    const PlotPoint& b = p.back();
+    if (a == b) {
+        return Shape::Closed;
+    }
+    const int64_t dx = std::llabs(static_cast<int64_t>(a.x) - b.x);
+    const int64_t dy = std::llabs(static_cast<int64_t>(a.y) - b.y);
+    return dx <= kClosureTolerance && dy <= kClosureTolerance ? Shape::NearlyClosed : Shape::Open;
+}
+
+// Which stream pass works a tool code: 0 pens, 1 half cuts, 2 full cuts, -1 none.
+int PassOf(int32_t tool) {
+    if (IsPenClass(tool)) {
+        return 0;
+    }
+    if (tool == ToolHalfCut) {
+        return 1;
+    }
+    return tool == ToolFullCut ? 2 : -1;
+}
+
+// The list positions of each pass's curves (with points), in list order.
+std::array<std::vector<uint32_t>, 3> PassSlots(const COnePage& page) {
+    std::array<std::vector<uint32_t>, 3> slots;
+    for (uint32_t i = 0; i < page.Curves.size(); ++i) {
+        const CCurve& c = *page.Curves[i];
+        const int pass = PassOf(c.ToolType);
+        if (pass >= 0 && !c.Points.empty()) {
+            slots[static_cast<size_t>(pass)].push_back(i);
+        }
+    }
+    return slots;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Inside tests
+
+// Where a point lies against a polygon given by its vertices (closed by the first one).
+enum class Side { Inside, Outside, Edge };
+
+Side PointSide(const PlotPoint& q, const PlotPoint* v, size_t n) {
+    int winding = 0;
+    const double qx = q.x;
+    const double qy = q.y;
+    for (size_t i = 0; i < n; ++i) {
+        const PlotPoint& a = v[i];
+        const PlotPoint& b = v[i + 1 == n ? 0 : i + 1];
+        const double cross = (static_cast<double>(b.x) - a.x) * (qy - a.y) -
+                             (qx - a.x) * (static_cast<double>(b.y) - a.y);
+        if (cross == 0 && qx >= std::min(a.x, b.x) && qx <= std::max(a.x, b.x) &&
+            qy >= std::min(a.y, b.y) && qy <= std::max(a.y, b.y)) {
+            return Side::Edge;
+        }
+        if (a.y <= q.y) {
+            if (b.y > q.y && cross > 0) {
+                ++winding;
+            }
+        } else if (b.y <= q.y && cross < 0) {
+            --winding;
+        }
+    }
+    return winding != 0 ? Side::Inside : Side::Outside;
+}
+
+struct Ring {
+    const PlotPoint* v = nullptr;
+    size_t n = 0;  // distinct vertices (an exactly closed curve's last point left out)
+    double area = 0;
+    BBox box;
+};
+
+Ring RingOf(const CCurve& c) {
+    Ring r;
+    const PointList& p = c.Points;
+    r.v = p.data();
+    r.n = p.front() == p.back() ? p.size() - 1 : p.size();
+    double twice = 0;
+    for (size_t i = 0; i < r.n; ++i) {
+        const PlotPoint& a = p[i];
+        const PlotPoint& b = p[i + 1 == r.n ? 0 : i + 1];
+        twice += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+    }
+    r.area = std::fabs(twice) / 2;
+    r.box = BBox(BPoint(c.MinX, c.MinY), BPoint(c.MaxX, c.MaxY));
+    return r;
+}
+
+BBox BoxOfPoints(const PointList& p) {
+    int32_t x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    for (const PlotPoint& q : p) {
+        x0 = std::min(x0, q.x);
+        x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y);
+        y1 = std::max(y1, q.y);
+    }
+    return BBox(BPoint(x0, y0), BPoint(x1, y1));
+}
+
+bool LiesInside(const PointList& inner, const Ring& outer) {
+    const size_t n = inner.size();
+    const size_t samples = std::min(n, kInsideSamples);
+    int in = 0;
+    int out = 0;
+    for (size_t k = 0; k < samples; ++k) {
+        const size_t index = samples == 1 ? 0 : k * (n - 1) / (samples - 1);
+        switch (PointSide(inner[index], outer.v, outer.n)) {
+            case Side::Inside:
+                ++in;
+                break;
+            case Side::Outside:
+                ++out;
+                break;
+            case Side::Edge:
+                break;
+        }
+    }
+    return in > out;
+}
+
+// For the curves at the given list positions (one tool), the position-in-list of each one's
+// nearest closed container among them, or kNone.
+std::vector<int32_t> ContainersAmong(const COnePage& page, const std::vector<uint32_t>& slots) {
+    std::vector<int32_t> parent(slots.size(), kNone);
+    std::vector<uint32_t> rings;  // indices into slots
+    std::vector<Ring> ringData(slots.size());
+    std::vector<BBox> boxes(slots.size());
+    for (uint32_t k = 0; k < slots.size(); ++k) {
+        const CCurve& c = *page.Curves[slots[k]];
+        boxes[k] = BoxOfPoints(c.Points);
+        if (ShapeOf(c) != Shape::Open) {
+            Ring r = RingOf(c);
+            r.box = boxes[k];
+            if (r.n >= 3 && r.area > 0) {
+                ringData[k] = r;
+                rings.push_back(k);
+            }
+        }
+    }
+    if (rings.empty()) {
+        return parent;
+    }
+    std::vector<BoxValue> values;
+    values.reserve(rings.size());
+    for (uint32_t k : rings) {
+        values.emplace_back(ringData[k].box, k);
+    }
+    const BoxTree tree(values.begin(), values.end());
+    std::vector<uint32_t> found;
+    for (uint32_t k = 0; k < slots.size(); ++k) {
+        const CCurve& c = *page.Curves[slots[k]];
+        const bool isRing = ringData[k].v != nullptr;
+        found.clear();
+        tree.query(bgi::covers(boxes[k]),
+                   boost::make_function_output_iterator(
+                       [&](const BoxValue& v) { found.push_back(v.second); }));
+        std::sort(found.begin(), found.end(), [&](uint32_t a, uint32_t b) {
+            return std::tie(ringData[a].area, a) < std::tie(ringData[b].area, b);
+        });
+        for (uint32_t b : found) {
+            if (b == k || (isRing && ringData[b].area <= ringData[k].area)) {
+                continue;
+            }
+            if (LiesInside(c.Points, ringData[b])) {
+                parent[k] = static_cast<int32_t>(b);
+                break;
+            }
+        }
+    }
+    return parent;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Items and tours
+
+struct Item {
+    CCurve* curve = nullptr;
+    Shape shape = Shape::Open;
+    bool flippable = false;   // the tour may run it the other way (open and allowed, or closed)
+    bool reversible = false;  // an open curve that may be reversed
+    int32_t parent = kNone;
+    // Geometry key that orders ties the same way whatever the list order.
+    std::tuple<int32_t, int32_t, int32_t, int32_t, size_t> key;
+};
+
+struct Choice {
+    uint32_t vertex = 0;  // closed: the entry vertex; open: unused
+    bool reversed = false;
+    PlotPoint entry;
+    PlotPoint exit;
+};
+
+// One tool group being planned.
+class Group {
+  public:
+    Group(const COnePage& page, const std::vector<uint32_t>& slots, bool cuts,
+          const PlanOptions& options, bool nesting)
+        : cuts_(cuts), start_(options.start) {
+        items_.resize(slots.size());
+        std::vector<int32_t> parents;
+        if (cuts && nesting) {
+            parents = ContainersAmong(page, slots);
+        }
+        for (size_t k = 0; k < slots.size(); ++k) {
+            Item& it = items_[k];
+            it.curve = page.Curves[slots[k]].get();
+            it.shape = ShapeOf(*it.curve);
+            it.reversible = it.shape == Shape::Open && !options.keepDirections;
+            it.flippable = it.reversible || it.shape == Shape::Closed;
+            it.parent = parents.empty() ? kNone : parents[k];
+            const PointList& p = it.curve->Points;
+            it.key = {p.front().x, p.front().y, p.back().x, p.back().y, p.size()};
+        }
+        childStart_.assign(items_.size() + 1, 0);
+        for (const Item& it : items_) {
+            if (it.parent != kNone) {
+                ++childStart_[static_cast<size_t>(it.parent) + 1];
+            }
+        }
+        for (size_t k = 0; k < items_.size(); ++k) {
+            childStart_[k + 1] += childStart_[k];
+        }
+        children_.resize(childStart_.back());
+        std::vector<uint32_t> fill(childStart_.begin(), childStart_.end() - 1);
+        for (uint32_t k = 0; k < items_.size(); ++k) {
+            if (items_[k].parent != kNone) {
+                children_[fill[static_cast<size_t>(items_[k].parent)]++] = k;
+            }
+        }
+    }
+
+    size_t Size() const { return items_.size(); }
+    const Item& ItemAt(size_t k) const { return items_[k]; }
+
+    // The choice that leaves the curve as it stands.
+    Choice AsItStands(uint32_t k) const {
+        const PointList& p = items_[k].curve->Points;
+        return Choice{0, false, p.front(), p.back()};
+    }
+
+    std::vector<Choice> FileChoices() const {
+        std::vector<Choice> c(items_.size());
+        for (uint32_t k = 0; k < items_.size(); ++k) {
+            c[k] = AsItStands(k);
+        }
+        return c;
+    }
+
+    double Travel(const std::vector<uint32_t>& seq, const std::vector<Choice>& ch) const {
+        double t = 0;
+        PlotPoint at = start_;
+        for (uint32_t k : seq) {
+            t += Dist(at, ch[k].entry);
+            at = ch[k].exit;
+        }
+        return t;
+    }
+
+    // Items cut after a container of theirs.
+    size_t Violations(const std::vector<uint32_t>& seq) const {
+        std::vector<int32_t> pos(items_.size(), 0);
+        for (size_t i = 0; i < seq.size(); ++i) {
+            pos[seq[i]] = static_cast<int32_t>(i);
+        }
+        size_t count = 0;
+        for (uint32_t k = 0; k < items_.size(); ++k) {
+            for (int32_t a = items_[k].parent; a != kNone;
+                 a = items_[static_cast<size_t>(a)].parent) {
+                if (pos[static_cast<size_t>(a)] < pos[k]) {
+                    ++count;
+                    break;
+                }
+            }
+        }
+        return count;
+    }
+
+    // The file's order, with every container moved to just after its last inner curve.
+    std::vector<uint32_t> RepairedFileOrder() const {
+        std::vector<uint32_t> seq;
+        seq.reserve(items_.size());
+        std::vector<uint32_t> pending(items_.size(), 0);
+        std::vector<char> waiting(items_.size(), 0);
+        for (uint32_t k = 0; k < items_.size(); ++k) {
+            pending[k] = childStart_[k + 1] - childStart_[k];
+        }
+        for (uint32_t k = 0; k < items_.size(); ++k) {
+            if (pending[k] > 0) {
+                waiting[k] = 1;
+                continue;
+            }
+            uint32_t done = k;
+            seq.push_back(done);
+            // Containers waiting for this one follow once their last inner curve is cut.
+            for (int32_t a = items_[done].parent; a != kNone;) {
+                const auto ua = static_cast<uint32_t>(a);
+                if (--pending[ua] > 0 || !waiting[ua]) {
+                    break;
+                }
+                seq.push_back(ua);
+                a = items_[ua].parent;
+            }
+        }
+        return seq;
+    }
+
+    // Greedy nearest-neighbour construction from start; with nesting, a container becomes
+    // eligible only once all its inner curves are taken.
+    std::vector<uint32_t> Construct(std::vector<Choice>& ch) const {
+        const size_t n = items_.size();
+        std::vector<uint32_t> seq;
+        seq.reserve(n);
+        ch.assign(n, Choice{});
+        std::vector<uint32_t> pending(n, 0);
+        std::vector<BBox> boxes(n);
+        std::vector<BoxValue> initial;
+        initial.reserve(n);
+        for (uint32_t k = 0; k < n; ++k) {
+            pending[k] = childStart_[k + 1] - childStart_[k];
+            boxes[k] = EntryBox(k);
+            if (pending[k] == 0) {
+                initial.emplace_back(boxes[k], k);
+            }
+        }
+        BoxTree tree(initial.begin(), initial.end());
+        PlotPoint at = start_;
+        while (!tree.empty()) {
+            const BPoint q(at.x, at.y);
+            double best = std::numeric_limits<double>::infinity();
+            uint32_t bestItem = 0;
+            Choice bestChoice;
+            for (auto it = tree.qbegin(bgi::nearest(q, static_cast<unsigned>(tree.size())));
+                 it != tree.qend(); ++it) {
+                if (bg::comparable_distance(q, it->first) > best * best) {
+                    break;
+                }
+                const uint32_t k = it->second;
+                double d = 0;
+                const Choice c = NearestEntry(k, at, d);
+                if (d < best || (d == best && items_[k].key < items_[bestItem].key)) {
+                    best = d;
+                    bestItem = k;
+                    bestChoice = c;
+                }
+            }
+            tree.remove(BoxValue(boxes[bestItem], bestItem));
+            ch[bestItem] = bestChoice;
+            seq.push_back(bestItem);
+            at = bestChoice.exit;
+            const int32_t p = items_[bestItem].parent;
+            if (p != kNone && --pending[static_cast<size_t>(p)] == 0) {
+                tree.insert(BoxValue(boxes[static_cast<size_t>(p)], static_cast<uint32_t>(p)));
+            }
+        }
+        return seq;
+    }
+
+    // Improves the tour in place by 2-opt and Or-opt moves and entry choices until nothing
+    // gains or the deadline passes.
+    void Improve(std::vector<uint32_t>& seq, std::vector<Choice>& ch, Clock::time_point deadline,
+                 const std::vector<std::vector<uint32_t>>& near) {
+        seq_ = &seq;
+        ch_ = &ch;
+        const size_t n = seq.size();
+        pos_.assign(items_.size(), 0);
+        for (size_t i = 0; i < n; ++i) {
+            pos_[seq[i]] = static_cast<int32_t>(i);
+        }
+        for (int round = 0; round < kMaxRounds; ++round) {
+            bool changed = false;
+            for (size_t i = 0; i < n; ++i) {
+                if ((i & 255) == 0 && Clock::now() > deadline) {
+                    return;
+                }
+                const uint32_t a = seq[i];
+                for (uint32_t b : near[a]) {
+                    if (TryTwoOpt(static_cast<int32_t>(pos_[a]), pos_[b]) ||
+                        TryOrOpt(static_cast<int32_t>(pos_[a]), pos_[b])) {
+                        changed = true;
+                        break;
+                    }
+                }
+            }
+            if (Clock::now() > deadline) {
+                return;
+            }
+            changed = ChooseEntries() || changed;
+            if (!changed) {
+                return;
+            }
+        }
+    }
+
+    // The items near each item's ends (and a closed item's chosen entry).
+    std::vector<std::vector<uint32_t>> Neighbours(const std::vector<Choice>& ch) const {
+        const size_t n = items_.size();
+        std::vector<PointValue> values;
+        values.reserve(2 * n);
+        for (uint32_t k = 0; k < n; ++k) {
+            values.emplace_back(BPoint(ch[k].entry.x, ch[k].entry.y), k);
+            if (!(ch[k].exit == ch[k].entry)) {
+                values.emplace_back(BPoint(ch[k].exit.x, ch[k].exit.y), k);
+            }
+        }
+        const PointTree tree(values.begin(), values.end());
+        std::vector<std::vector<uint32_t>> near(n);
+        std::vector<std::pair<double, uint32_t>> found;
+        for (uint32_t k = 0; k < n; ++k) {
+            found.clear();
+            for (const PlotPoint& p : {ch[k].entry, ch[k].exit}) {
+                const BPoint q(p.x, p.y);
+                tree.query(bgi::nearest(q, static_cast<unsigned>(kNeighbours + 1)),
+                           boost::make_function_output_iterator([&](const PointValue& v) {
+                               if (v.second != k) {
+                                   found.emplace_back(bg::distance(q, v.first), v.second);
+                               }
+                           }));
+                if (ch[k].exit == ch[k].entry) {
+                    break;
+                }
+            }
+            std::sort(found.begin(), found.end(), [&](const auto& x, const auto& y) {
+                return std::tie(x.first, items_[x.second].key) <
+                       std::tie(y.first, items_[y.second].key);
+            });
+            for (const auto& f : found) {
+                if (std::find(near[k].begin(), near[k].end(), f.second) == near[k].end()) {
+                    near[k].push_back(f.second);
+                }
+            }
+        }
+        return near;
+    }
+
+    // Sets each curve's points to the choice made for it.
+    void Apply(const std::vector<Choice>& ch) const {
+        for (uint32_t k = 0; k < items_.size(); ++k) {
+            PointList& p = items_[k].curve->Points;
+            const Choice& c = ch[k];
+            if (items_[k].shape == Shape::Closed && c.vertex != 0) {
+                // Rotate the distinct vertices so that the entry comes first, and close again.
+                p.pop_back();
+                std::rotate(p.begin(), p.begin() + c.vertex, p.end());
+                p.push_back(p.front());
+            } else if (c.reversed) {
+                items_[k].curve->Reverse();
+            }
+        }
+    }
+
+    // Whether the choice differs from the curve as it stands.
+    bool Changes(uint32_t k, const Choice& c) const {
+        return (items_[k].shape == Shape::Closed && c.vertex != 0) || c.reversed;
+    }
+
+  private:
+    // The bounding box of the item's possible entry points.
+    BBox EntryBox(uint32_t k) const {
+        const Item& it = items_[k];
+        const PointList& p = it.curve->Points;
+        if (it.shape == Shape::Closed) {
+            return BoxOfPoints(p);
+        }
+        if (it.reversible) {
+            return BBox(
+                BPoint(std::min(p.front().x, p.back().x), std::min(p.front().y, p.back().y)),
+                BPoint(std::max(p.front().x, p.back().x), std::max(p.front().y, p.back().y)));
+        }
+        return BBox(BPoint(p.front().x, p.front().y), BPoint(p.front().x, p.front().y));
+    }
+
+    // The entry nearest to a point (ties: the curve as it stands, then the first vertex).
+    Choice NearestEntry(uint32_t k, const PlotPoint& from, double& d) const {
+        const Item& it = items_[k];
+        const PointList& p = it.curve->Points;
+        if (it.shape == Shape::Closed) {
+            uint32_t best = 0;
+            double bd = Dist(from, p[0]);
+            for (uint32_t v = 1; v + 1 < p.size(); ++v) {
+                const double dv = Dist(from, p[v]);
+                if (dv < bd) {
+                    bd = dv;
+                    best = v;
+                }
+            }
+            d = bd;
+            return Choice{best, false, p[best], p[best]};
+        }
+        const double df = Dist(from, p.front());
+        if (it.reversible) {
+            const double db = Dist(from, p.back());
+            if (db < df) {
+                d = db;
+                return Choice{0, true, p.back(), p.front()};
+            }
+        }
+        d = df;
+        return Choice{0, false, p.front(), p.back()};
+    }
+
+    // The entry with the least travel from `from` and on to `to` (absent at the tour's end),
+    // with the knife's preference for corners. Ties keep the current choice.
+    Choice BestEntry(uint32_t k, const PlotPoint& from, const PlotPoint* to,
+                     const Choice& current) const {
+        const Item& it = items_[k];
+        const PointList& p = it.curve->Points;
+        auto cost = [&](const PlotPoint& in, const PlotPoint& out) {
+            return Dist(from, in) + (to != nullptr ? Dist(out, *to) : 0.0);
+        };
+        if (it.shape == Shape::NearlyClosed || (it.shape == Shape::Open && !it.reversible)) {
+            return current;
+        }
+        if (it.shape == Shape::Open) {
+            const double fwd = cost(p.front(), p.back());
+            const double rev = cost(p.back(), p.front());
+            if (fwd == rev) {
+                return current;
+            }
+            return rev < fwd ? Choice{0, true, p.back(), p.front()}
+                             : Choice{0, false, p.front(), p.back()};
+        }
+        const uint32_t m = static_cast<uint32_t>(p.size() - 1);
+        double best = cost(p[current.vertex], p[current.vertex]);
+        uint32_t bestV = current.vertex;
+        for (uint32_t v = 0; v < m; ++v) {
+            const double c = cost(p[v], p[v]);
+            if (c < best) {
+                best = c;
+                bestV = v;
+            }
+        }
+        if (cuts_ && !IsCorner(p, m, bestV)) {
+            const double limit = best + std::min(kCornerSlack, kCornerShare * best);
+            double bestCorner = std::numeric_limits<double>::infinity();
+            uint32_t cornerV = bestV;
+            for (uint32_t v = 0; v < m; ++v) {
+                const double c = cost(p[v], p[v]);
+                if (c <= limit && (c < bestCorner || (c == bestCorner && v == current.vertex)) &&
+                    IsCorner(p, m, v)) {
+                    bestCorner = c;
+                    cornerV = v;
+                }
+            }
+            bestV = cornerV;
+        }
+        return Choice{bestV, false, p[bestV], p[bestV]};
+    }
+
+    static bool IsCorner(const PointList& p, uint32_t m, uint32_t v) {
+        const PlotPoint& a = p[v == 0 ? m - 1 : v - 1];
+        const PlotPoint& b = p[v];
+        const PlotPoint& c = p[v + 1 == m ? 0 : v + 1];
+        const double ux = static_cast<double>(b.x) - a.x, uy = static_cast<double>(b.y) - a.y;
+        const double wx = static_cast<double>(c.x) - b.x, wy = static_cast<double>(c.y) - b.y;
+        const double lu = std::sqrt(ux * ux + uy * uy), lw = std::sqrt(wx * wx + wy * wy);
+        if (lu == 0 || lw == 0) {
+            return false;
+        }
+        return ux * wx + uy * wy <= kCornerCos * lu * lw;
+    }
+
+    const PlotPoint& Exit(int32_t i) const {
+        return i < 0 ? start_ : (*ch_)[(*seq_)[static_cast<size_t>(i)]].exit;
+    }
+    const PlotPoint& Entry(int32_t i) const {
+        return (*ch_)[(*seq_)[static_cast<size_t>(i)]].entry;
+    }
+    int32_t Last() const { return static_cast<int32_t>(seq_->size()) - 1; }
+    // The move from position i's exit to position j's entry (nothing past the end).
+    double Edge(const PlotPoint& from, int32_t j) const {
+        return j > Last() ? 0.0 : Dist(from, Entry(j));
+    }
+
+    void Flip(uint32_t k) {
+        Choice& c = (*ch_)[k];
+        if (items_[k].shape == Shape::Open) {
+            c.reversed = !c.reversed;
+            std::swap(c.entry, c.exit);
+        }
+    }
+
+    // Reverses positions a..b when that shortens the tour and keeps every rule.
+    bool TryTwoOpt(int32_t i, int32_t j) {
+        if (i == j) {
+            return false;
+        }
+        if (i > j) {
+            std::swap(i, j);
+        }
+        // Either the exit of i meets the exit of j (reverse i+1..j) or the entry of i meets the
+        // entry of j (reverse i..j-1).
+        return TwoOptSegment(i + 1, j) || TwoOptSegment(i, j - 1);
+    }
+
+    bool TwoOptSegment(int32_t a, int32_t b) {
+        if (a >= b) {
+            return false;
+        }
+        const PlotPoint& before = Exit(a - 1);
+        const double old = Dist(before, Entry(a)) + Edge(Exit(b), b + 1);
+        const double neu =
+            Dist(before, Exit(b)) + (b + 1 > Last() ? 0.0 : Dist(Entry(a), Entry(b + 1)));
+        if (old - neu <= kGainEpsilon) {
+            return false;
+        }
+        std::vector<uint32_t>& seq = *seq_;
+        for (int32_t k = a; k <= b; ++k) {
+            const Item& it = items_[seq[static_cast<size_t>(k)]];
+            if (!it.flippable) {
+                return false;
+            }
+            if (it.parent != kNone) {
+                const int32_t pp = pos_[static_cast<size_t>(it.parent)];
+                if (pp >= a && pp <= b) {
+                    return false;
+                }
+            }
+        }
+        std::reverse(seq.begin() + a, seq.begin() + b + 1);
+        for (int32_t k = a; k <= b; ++k) {
+            pos_[seq[static_cast<size_t>(k)]] = k;
+            Flip(seq[static_cast<size_t>(k)]);
+        }
+        return true;
+    }
+
+    // Moves a chain of one to three curves starting or ending at position i to beside position
+    // j, possibly reversed.
+    bool TryOrOpt(int32_t i, int32_t j) {
+        for (int32_t len = 1; len <= 3; ++len) {
+            const int32_t firsts[2] = {i, i - len + 1};
+            for (int32_t f = 0; f < (len == 1 ? 1 : 2); ++f) {
+                const int32_t first = firsts[f];
+                if (first < 0 || first + len - 1 > Last()) {
+                    continue;
+                }
+                const int32_t last = first + len - 1;
+                if (j >= first && j <= last) {
+                    continue;
+                }
+                for (int32_t after : {j, j - 1}) {
+                    if (after >= first - 1 && after <= last) {
+                        continue;
+                    }
+                    if (OrOptMove(first, last, after)) {
+                        return true;
+                    }
+                }
+            }
+        }
+        return false;
+    }
+
+    bool ChainFlippable(int32_t first, int32_t last) const {
+        bool any = false;
+        for (int32_t k = first; k <= last; ++k) {
+            const Item& it = items_[(*seq_)[static_cast<size_t>(k)]];
+            if (!it.flippable) {
+                return false;
+            }
+            any = any || it.shape == Shape::Open;
+            if (it.parent != kNone) {
+                const int32_t pp = pos_[static_cast<size_t>(it.parent)];
+                if (pp >= first && pp <= last) {
+                    return false;
+                }
+            }
+        }
+        return any || last > first;
+    }
+
+    // Whether moving first..last to after position `after` keeps inner curves first.
+    bool MoveKeepsNesting(int32_t first, int32_t last, int32_t after) const {
+        for (int32_t k = first; k <= last; ++k) {
+            const uint32_t item = (*seq_)[static_cast<size_t>(k)];
+            if (after > last) {
+                const int32_t p = items_[item].parent;
+                if (p != kNone) {
+                    const int32_t pp = pos_[static_cast<size_t>(p)];
+                    if (pp > last && pp <= after) {
+                        return false;
+                    }
+                }
+            } else {
+                for (uint32_t c = childStart_[item]; c < childStart_[item + 1]; ++c) {
+                    const int32_t cp = pos_[children_[c]];
+                    if (cp > after && cp < first) {
+                        return false;
+                    }
+                }
+            }
+        }
+        return true;
+    }
+
+    bool OrOptMove(int32_t first, int32_t last, int32_t after) {
+        const PlotPoint& prev = Exit(first - 1);
+        const double removeGain =
+            Dist(prev, Entry(first)) + Edge(Exit(last), last + 1) - Edge(prev, last + 1);
+        const PlotPoint& at = Exit(after);
+        const double gap = Edge(at, after + 1);
+        const double fwd = Dist(at, Entry(first)) + Edge(Exit(last), after + 1);
+        double rev = std::numeric_limits<double>::infinity();
+        const bool canFlip = ChainFlippable(first, last);
+        if (canFlip) {
+            rev = Dist(at, Exit(last)) + Edge(Entry(first), after + 1);
+        }
+        const bool reverse = rev < fwd;
+        const double gain = removeGain + gap - std::min(fwd, rev);
+        if (gain <= kGainEpsilon || !MoveKeepsNesting(first, last, after)) {
+            return false;
+        }
+        std::vector<uint32_t>& seq = *seq_;
+        auto b = seq.begin();
+        int32_t lo = 0;
+        int32_t hi = 0;
+        if (after > last) {
+            std::rotate(b + first, b + last + 1, b + after + 1);
+            lo = first;
+            hi = after;
+            if (reverse) {
+                std::reverse(b + after - (last - first), b + after + 1);
+                for (int32_t k = after - (last - first); k <= after; ++k) {
+                    Flip(seq[static_cast<size_t>(k)]);
+                }
+            }
+        } else {
+            std::rotate(b + after + 1, b + first, b + last + 1);
+            lo = after + 1;
+            hi = last;
+            if (reverse) {
+                std::reverse(b + after + 1, b + after + 1 + (last - first) + 1);
+                for (int32_t k = after + 1; k <= after + 1 + (last - first); ++k) {
+                    Flip(seq[static_cast<size_t>(k)]);
+                }
+            }
+        }
+        for (int32_t k = lo; k <= hi; ++k) {
+            pos_[seq[static_cast<size_t>(k)]] = k;
+        }
+        return true;
+    }
+
+    bool ChooseEntries() {
+        bool changed = false;
+        std::vector<uint32_t>& seq = *seq_;
+        for (int32_t i = 0; i <= Last(); ++i) {
+            const uint32_t k = seq[static_cast<size_t>(i)];
+            const PlotPoint from = Exit(i - 1);
+            const PlotPoint* to = i < Last() ? &Entry(i + 1) : nullptr;
+            Choice& cur = (*ch_)[k];
+            const Choice next = BestEntry(k, from, to, cur);
+            if (next.vertex != cur.vertex || next.reversed != cur.reversed) {
+                const double old = Dist(from, cur.entry) + (to ? Dist(cur.exit, *to) : 0.0);
+                const double neu = Dist(from, next.entry) + (to ? Dist(next.exit, *to) : 0.0);
+                // A knife's corner may cost a little; anything else must gain.
+                if (neu < old - kGainEpsilon || (cuts_ && items_[k].shape == Shape::Closed)) {
+                    cur = next;
+                    changed = true;
+                }
+            }
+        }
+        return changed;
+    }
+
+    std::vector<Item> items_;
+    std::vector<uint32_t> childStart_;
+    std::vector<uint32_t> children_;
+    bool cuts_ = false;
+    PlotPoint start_;
+    std::vector<uint32_t>* seq_ = nullptr;
+    std::vector<Choice>* ch_ = nullptr;
+    std::vector<int32_t> pos_;
+};
+
+struct Tour {
+    std::vector<uint32_t> seq;
+    std::vector<Choice> ch;
+    double travel = 0;
+};
+
+}  // namespace
+
+bool IsClosedForPlanning(const CCurve& curve) {
+    return ShapeOf(curve) != Shape::Open;
+}
+
+double PenUpTravel(const COnePage& page, PlotPoint start) {
+    double travel = 0;
+    PlotPoint at = start;
+    for (const auto& slots : PassSlots(page)) {
+        for (uint32_t i : slots) {
+            const PointList& p = page.Curves[i]->Points;
+            travel += Dist(at, p.front());
+            at = p.back();
+        }
+    }
+    return travel;
+}
+
+std::vector<int32_t> NestingParents(const COnePage& page) {
+    std::vector<int32_t> result(page.Curves.size(), kNone);
+    const auto slots = PassSlots(page);
+    for (size_t pass = 1; pass < 3; ++pass) {
+        const std::vector<int32_t> parent = ContainersAmong(page, slots[pass]);
+        for (size_t k = 0; k < parent.size(); ++k) {
+            if (parent[k] != kNone) {
+                result[slots[pass][k]] =
+                    static_cast<int32_t>(slots[pass][static_cast<size_t>(parent[k])]);
+            }
+        }
+    }
+    return result;
+}
+
+size_t CountHolesAfterPart(const COnePage& page) {
+    const std::vector<int32_t> parent = NestingParents(page);
+    size_t count = 0;
+    for (size_t i = 0; i < parent.size(); ++i) {
+        for (int32_t a = parent[i]; a != kNone; a = parent[static_cast<size_t>(a)]) {
+            if (static_cast<size_t>(a) < i) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+double GreedyNearestTravel(const COnePage& page, const PlanOptions& options) {
+    double travel = 0;
+    PlanOptions o = options;
+    for (const auto& slots : PassSlots(page)) {
+        if (slots.empty()) {
+            continue;
+        }
+        Group g(page, slots, false, o, false);
+        std::vector<Choice> ch;
+        const std::vector<uint32_t> seq = g.Construct(ch);
+        travel += g.Travel(seq, ch);
+        o.start = ch[seq.back()].exit;
+    }
+    return travel;
+}
+
+PlanResult PlanCutOrder(COnePage& page, const PlanOptions& options) {
+    PlanResult result;
+    const auto begin = Clock::now();
+    const auto slotsOf = PassSlots(page);
+    size_t total = 0;
+    for (const auto& s : slotsOf) {
+        total += s.size();
+    }
+    result.travelBefore = PenUpTravel(page, options.start);
+    result.travelAfter = result.travelBefore;
+    if (total == 0) {
+        return result;
+    }
+    const auto budget = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(std::max(0.0, options.budgetSeconds)));
+    const auto deadline = begin + budget;
+
+    struct Planned {
+        const std::vector<uint32_t>* slots;
+        std::unique_ptr<Group> group;
+        Tour tour;
+    };
+    std::vector<Planned> planned;
+    PlanOptions o = options;
+    double travel = 0;
+    size_t left = total;
+    bool forced = false;
+    for (size_t pass = 0; pass < 3; ++pass) {
+        const std::vector<uint32_t>& slots = slotsOf[pass];
+        if (slots.empty()) {
+            continue;
+        }
+        auto group = std::make_unique<Group>(page, slots, pass > 0, o, true);
+        Group& g = *group;
+        // This group's share of the time left.
+        const auto now = Clock::now();
+        const auto share = now < deadline ? (deadline - now) * static_cast<int64_t>(slots.size()) /
+                                                static_cast<int64_t>(left)
+                                          : Clock::duration::zero();
+        left -= slots.size();
+        std::vector<uint32_t> fileSeq(slots.size());
+        for (uint32_t k = 0; k < slots.size(); ++k) {
+            fileSeq[k] = k;
+        }
+        const size_t holes = g.Violations(fileSeq);
+        result.holesAfterPartBefore += holes;
+        forced = forced || holes > 0;
+
+        Tour built;
+        built.seq = g.Construct(built.ch);
+        const auto near = g.Neighbours(built.ch);
+        g.Improve(built.seq, built.ch, now + share * 2 / 3, near);
+        built.travel = g.Travel(built.seq, built.ch);
+
+        Tour kept;
+        kept.seq = g.RepairedFileOrder();
+        kept.ch = g.FileChoices();
+        g.Improve(kept.seq, kept.ch, now + share, near);
+        kept.travel = g.Travel(kept.seq, kept.ch);
+
+        Tour best = built.travel < kept.travel ? std::move(built) : std::move(kept);
+        travel += best.travel;
+        o.start = best.ch[best.seq.back()].exit;
+        planned.push_back(Planned{&slots, std::move(group), std::move(best)});
+    }
+    // Keep the page as it is unless planning shortens its travel (or it cut a hole late).
+    const double before = result.travelBefore;
+    if (!forced && !(travel < before - std::max(1.0, before * 1e-9))) {
+        return result;
+    }
+    std::vector<std::unique_ptr<CCurve>> taken;
+    for (Planned& p : planned) {
+        const Group& g = *p.group;
+        bool changed = false;
+        for (size_t i = 0; i < p.tour.seq.size(); ++i) {
+            changed =
+                changed || p.tour.seq[i] != i || g.Changes(p.tour.seq[i], p.tour.ch[p.tour.seq[i]]);
+        }
+        if (!changed) {
+            continue;
+        }
+        result.changed = true;
+        g.Apply(p.tour.ch);
+        const std::vector<uint32_t>& slots = *p.slots;
+        taken.clear();
+        taken.reserve(slots.size());
+        for (uint32_t s : slots) {
+            taken.push_back(std::move(page.Curves[s]));
+        }
+        for (size_t i = 0; i < slots.size(); ++i) {
+            page.Curves[slots[i]] = std::move(taken[p.tour.seq[i]]);
+        }
+    }
+    result.travelAfter = PenUpTravel(page, options.start);
+    return result;
+}
+
+}  // namespace quorlax
