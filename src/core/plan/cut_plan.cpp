@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <tuple>
 #include <utility>
@@ -25,9 +26,7 @@ namespace bgi = boost::geometry::index;
 using BPoint = bg::model::point<double, 2, bg::cs::cartesian>;
 using BBox = bg::model::box<BPoint>;
 using BoxValue = std::pair<BBox, uint32_t>;
-using PointValue = std::pair<BPoint, uint32_t>;
 using BoxTree = bgi::rtree<BoxValue, bgi::rstar<16>>;
-using PointTree = bgi::rtree<PointValue, bgi::rstar<16>>;
 
 using Clock = std::chrono::steady_clock;
 
@@ -45,6 +44,8 @@ constexpr size_t kNeighbours = 8;
 constexpr int kMaxRounds = 60;
 // A move must gain more than this (plot units) to be made.
 constexpr double kGainEpsilon = 1e-7;
+// The file's order is improved as well when it is at most this much longer than the planned one.
+constexpr double kContenderShare = 1.1;
 
 double Dist(const PlotPoint& a, const PlotPoint& b) {
     const double dx = static_cast<double>(a.x) - b.x;
@@ -157,14 +158,45 @@ BBox BoxOfPoints(const PointList& p) {
     return BBox(BPoint(x0, y0), BPoint(x1, y1));
 }
 
-bool LiesInside(const PointList& inner, const Ring& outer) {
-    const size_t n = inner.size();
-    const size_t samples = std::min(n, kInsideSamples);
+// The points of a curve that are tested against a container: spread evenly from its lowest
+// leftmost point for a closed curve, and from both ends alike for an open one, so that rotating
+// or reversing a curve never changes the answer.
+void InsideSamples(const PointList& p, std::vector<PlotPoint>& out) {
+    out.clear();
+    const bool closed = p.size() >= 4 && p.front() == p.back();
+    const size_t n = closed ? p.size() - 1 : p.size();
+    if (n <= kInsideSamples) {
+        out.assign(p.begin(), p.begin() + static_cast<long>(n));
+        return;
+    }
+    if (closed) {
+        size_t low = 0;
+        for (size_t i = 1; i < n; ++i) {
+            if (std::tie(p[i].x, p[i].y) < std::tie(p[low].x, p[low].y)) {
+                low = i;
+            }
+        }
+        for (size_t k = 0; k < kInsideSamples; ++k) {
+            out.push_back(p[(low + k * n / kInsideSamples) % n]);
+        }
+        return;
+    }
+    for (size_t k = 0; k < kInsideSamples / 2; ++k) {
+        const size_t step = k * (n - 1) / (kInsideSamples - 1);
+        out.push_back(p[step]);
+        out.push_back(p[n - 1 - step]);
+    }
+    out.push_back(p[(n - 1) / 2]);
+    if ((n - 1) % 2 != 0) {
+        out.push_back(p[n / 2]);
+    }
+}
+
+bool LiesInside(const std::vector<PlotPoint>& samples, const Ring& outer) {
     int in = 0;
     int out = 0;
-    for (size_t k = 0; k < samples; ++k) {
-        const size_t index = samples == 1 ? 0 : k * (n - 1) / (samples - 1);
-        switch (PointSide(inner[index], outer.v, outer.n)) {
+    for (const PlotPoint& q : samples) {
+        switch (PointSide(q, outer.v, outer.n)) {
             case Side::Inside:
                 ++in;
                 break;
@@ -178,10 +210,21 @@ bool LiesInside(const PointList& inner, const Ring& outer) {
     return in > out;
 }
 
-// For the curves at the given list positions (one tool), the position-in-list of each one's
-// nearest closed container among them, or kNone.
-std::vector<int32_t> ContainersAmong(const COnePage& page, const std::vector<uint32_t>& slots) {
-    std::vector<int32_t> parent(slots.size(), kNone);
+// Which curves of a group lie inside which: for each curve (by its index among the group's
+// slots), every closed curve of the group around it, the smallest first. Overlapping closed curves
+// may both hold one curve, so this is a graph without cycles (a container is always larger), not
+// a tree.
+struct Nesting {
+    std::vector<uint32_t> start;  // item k's containers are list[start[k] .. start[k + 1])
+    std::vector<uint32_t> list;
+    size_t Count(size_t k) const { return start.empty() ? 0 : start[k + 1] - start[k]; }
+    const uint32_t* Begin(size_t k) const { return list.data() + start[k]; }
+    const uint32_t* End(size_t k) const { return list.data() + start[k + 1]; }
+};
+
+Nesting ContainersAmong(const COnePage& page, const std::vector<uint32_t>& slots) {
+    Nesting nesting;
+    nesting.start.assign(slots.size() + 1, 0);
     std::vector<uint32_t> rings;  // indices into slots
     std::vector<Ring> ringData(slots.size());
     std::vector<BBox> boxes(slots.size());
@@ -198,7 +241,7 @@ std::vector<int32_t> ContainersAmong(const COnePage& page, const std::vector<uin
         }
     }
     if (rings.empty()) {
-        return parent;
+        return nesting;
     }
     std::vector<BoxValue> values;
     values.reserve(rings.size());
@@ -207,8 +250,10 @@ std::vector<int32_t> ContainersAmong(const COnePage& page, const std::vector<uin
     }
     const BoxTree tree(values.begin(), values.end());
     std::vector<uint32_t> found;
+    std::vector<PlotPoint> samples;
     for (uint32_t k = 0; k < slots.size(); ++k) {
         const CCurve& c = *page.Curves[slots[k]];
+        bool sampled = false;
         const bool isRing = ringData[k].v != nullptr;
         found.clear();
         tree.query(bgi::covers(boxes[k]),
@@ -221,14 +266,107 @@ std::vector<int32_t> ContainersAmong(const COnePage& page, const std::vector<uin
             if (b == k || (isRing && ringData[b].area <= ringData[k].area)) {
                 continue;
             }
-            if (LiesInside(c.Points, ringData[b])) {
-                parent[k] = static_cast<int32_t>(b);
+            if (!sampled) {
+                InsideSamples(c.Points, samples);
+                sampled = true;
+            }
+            if (LiesInside(samples, ringData[b])) {
+                nesting.list.push_back(b);
+            }
+        }
+        nesting.start[k + 1] = static_cast<uint32_t>(nesting.list.size());
+    }
+    return nesting;
+}
+
+// Points bucketed in a uniform grid of about two points a cell, for the nearest points of each
+// point: the improvement moves look at these (faster than a tree for the one batch of queries).
+class PointGrid {
+  public:
+    explicit PointGrid(const std::vector<PlotPoint>& points) : points_(points) {
+        int64_t x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
+        for (const PlotPoint& p : points) {
+            x0 = std::min<int64_t>(x0, p.x);
+            x1 = std::max<int64_t>(x1, p.x);
+            y0 = std::min<int64_t>(y0, p.y);
+            y1 = std::max<int64_t>(y1, p.y);
+        }
+        x0_ = x0;
+        y0_ = y0;
+        const double w = static_cast<double>(x1 - x0) + 1, h = static_cast<double>(y1 - y0) + 1;
+        cell_ = std::max(1.0, std::sqrt(w * h * 2 / static_cast<double>(points.size())));
+        nx_ = static_cast<int64_t>(std::min(4096.0, w / cell_ + 1));
+        ny_ = static_cast<int64_t>(std::min(4096.0, h / cell_ + 1));
+        cell_ = std::max({cell_, w / static_cast<double>(nx_), h / static_cast<double>(ny_)});
+        start_.assign(static_cast<size_t>(nx_ * ny_ + 1), 0);
+        for (const PlotPoint& p : points) {
+            ++start_[Cell(p) + 1];
+        }
+        for (size_t c = 1; c < start_.size(); ++c) {
+            start_[c] += start_[c - 1];
+        }
+        index_.resize(points.size());
+        std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
+        for (uint32_t i = 0; i < points.size(); ++i) {
+            index_[fill[Cell(points[i])]++] = i;
+        }
+    }
+
+    // The k nearest points to q (q itself included when it is one), nearest first.
+    void Nearest(const PlotPoint& q, size_t k,
+                 std::vector<std::pair<double, uint32_t>>& out) const {
+        out.clear();
+        const int64_t cx = Col(q.x), cy = Row(q.y);
+        for (int64_t r = 0;; ++r) {
+            if (out.size() >= k && (static_cast<double>(r) - 1) * cell_ > out[k - 1].first) {
                 break;
+            }
+            if (cx - r < 0 && cy - r < 0 && cx + r >= nx_ && cy + r >= ny_) {
+                break;
+            }
+            for (int64_t y = std::max<int64_t>(0, cy - r); y <= std::min(ny_ - 1, cy + r); ++y) {
+                const bool edgeRow = y == cy - r || y == cy + r;
+                for (int64_t x = std::max<int64_t>(0, cx - r); x <= std::min(nx_ - 1, cx + r);
+                     x += edgeRow || r == 0 ? 1 : 2 * r) {
+                    if (!edgeRow && x != cx - r && x != cx + r) {
+                        continue;
+                    }
+                    const size_t c = static_cast<size_t>(y * nx_ + x);
+                    for (uint32_t e = start_[c]; e < start_[c + 1]; ++e) {
+                        const uint32_t i = index_[e];
+                        const double d = Dist(q, points_[i]);
+                        if (out.size() < k || d < out.back().first) {
+                            auto at = std::upper_bound(
+                                out.begin(), out.end(), d,
+                                [](double v, const std::pair<double, uint32_t>& o) {
+                                    return v < o.first;
+                                });
+                            out.insert(at, {d, i});
+                            if (out.size() > k) {
+                                out.pop_back();
+                            }
+                        }
+                    }
+                }
             }
         }
     }
-    return parent;
-}
+
+  private:
+    int64_t Col(int32_t x) const {
+        return std::clamp<int64_t>(static_cast<int64_t>((x - x0_) / cell_), 0, nx_ - 1);
+    }
+    int64_t Row(int32_t y) const {
+        return std::clamp<int64_t>(static_cast<int64_t>((y - y0_) / cell_), 0, ny_ - 1);
+    }
+    size_t Cell(const PlotPoint& p) const { return static_cast<size_t>(Row(p.y) * nx_ + Col(p.x)); }
+
+    const std::vector<PlotPoint>& points_;
+    int64_t x0_ = 0, y0_ = 0, nx_ = 1, ny_ = 1;
+    double cell_ = 1;
+    std::vector<uint32_t> start_;
+    std::vector<uint32_t> index_;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Items and tours
@@ -238,7 +376,6 @@ struct Item {
     Shape shape = Shape::Open;
     bool flippable = false;   // the tour may run it the other way (open and allowed, or closed)
     bool reversible = false;  // an open curve that may be reversed
-    int32_t parent = kNone;
     // Geometry key that orders ties the same way whatever the list order.
     std::tuple<int32_t, int32_t, int32_t, int32_t, size_t> key;
 };
@@ -257,9 +394,8 @@ class Group {
           const PlanOptions& options, bool nesting)
         : cuts_(cuts), start_(options.start) {
         items_.resize(slots.size());
-        std::vector<int32_t> parents;
         if (cuts && nesting) {
-            parents = ContainersAmong(page, slots);
+            nesting_ = ContainersAmong(page, slots);
         }
         for (size_t k = 0; k < slots.size(); ++k) {
             Item& it = items_[k];
@@ -267,14 +403,13 @@ class Group {
             it.shape = ShapeOf(*it.curve);
             it.reversible = it.shape == Shape::Open && !options.keepDirections;
             it.flippable = it.reversible || it.shape == Shape::Closed;
-            it.parent = parents.empty() ? kNone : parents[k];
             const PointList& p = it.curve->Points;
             it.key = {p.front().x, p.front().y, p.back().x, p.back().y, p.size()};
         }
         childStart_.assign(items_.size() + 1, 0);
-        for (const Item& it : items_) {
-            if (it.parent != kNone) {
-                ++childStart_[static_cast<size_t>(it.parent) + 1];
+        for (size_t k = 0; k < items_.size(); ++k) {
+            for (size_t c = 0; c < nesting_.Count(k); ++c) {
+                ++childStart_[nesting_.list[nesting_.start[k] + c] + 1];
             }
         }
         for (size_t k = 0; k < items_.size(); ++k) {
@@ -283,8 +418,8 @@ class Group {
         children_.resize(childStart_.back());
         std::vector<uint32_t> fill(childStart_.begin(), childStart_.end() - 1);
         for (uint32_t k = 0; k < items_.size(); ++k) {
-            if (items_[k].parent != kNone) {
-                children_[fill[static_cast<size_t>(items_[k].parent)]++] = k;
+            for (size_t c = 0; c < nesting_.Count(k); ++c) {
+                children_[fill[nesting_.list[nesting_.start[k] + c]]++] = k;
             }
         }
     }
@@ -324,9 +459,8 @@ class Group {
         }
         size_t count = 0;
         for (uint32_t k = 0; k < items_.size(); ++k) {
-            for (int32_t a = items_[k].parent; a != kNone;
-                 a = items_[static_cast<size_t>(a)].parent) {
-                if (pos[static_cast<size_t>(a)] < pos[k]) {
+            for (size_t c = 0; c < nesting_.Count(k); ++c) {
+                if (pos[nesting_.list[nesting_.start[k] + c]] < pos[k]) {
                     ++count;
                     break;
                 }
@@ -349,16 +483,18 @@ class Group {
                 waiting[k] = 1;
                 continue;
             }
-            uint32_t done = k;
-            seq.push_back(done);
             // Containers waiting for this one follow once their last inner curve is cut.
-            for (int32_t a = items_[done].parent; a != kNone;) {
-                const auto ua = static_cast<uint32_t>(a);
-                if (--pending[ua] > 0 || !waiting[ua]) {
-                    break;
+            std::vector<uint32_t> ready{k};
+            while (!ready.empty()) {
+                const uint32_t done = ready.back();
+                ready.pop_back();
+                seq.push_back(done);
+                for (size_t c = nesting_.Count(done); c-- > 0;) {
+                    const uint32_t a = nesting_.list[nesting_.start[done] + c];
+                    if (--pending[a] == 0 && waiting[a]) {
+                        ready.push_back(a);
+                    }
                 }
-                seq.push_back(ua);
-                a = items_[ua].parent;
             }
         }
         return seq;
@@ -383,33 +519,49 @@ class Group {
             }
         }
         BoxTree tree(initial.begin(), initial.end());
+        std::vector<BoxValue> found;
         PlotPoint at = start_;
         while (!tree.empty()) {
             const BPoint q(at.x, at.y);
             double best = std::numeric_limits<double>::infinity();
             uint32_t bestItem = 0;
             Choice bestChoice;
-            for (auto it = tree.qbegin(bgi::nearest(q, static_cast<unsigned>(tree.size())));
-                 it != tree.qend(); ++it) {
-                if (bg::comparable_distance(q, it->first) > best * best) {
-                    break;
+            // The nearest boxes in growing batches until a box lies further than the best
+            // entry found (a box is never further than any entry inside it).
+            for (unsigned want = 8;; want *= 4) {
+                const unsigned k = static_cast<unsigned>(std::min<size_t>(want, tree.size()));
+                found.clear();
+                tree.query(bgi::nearest(q, k), std::back_inserter(found));
+                double furthest = 0;
+                for (const BoxValue& v : found) {
+                    const double box = bg::comparable_distance(q, v.first);
+                    furthest = std::max(furthest, box);
+                    if (box > best * best) {
+                        continue;
+                    }
+                    const uint32_t item = v.second;
+                    double d = 0;
+                    const Choice c = NearestEntry(item, at, d);
+                    if (d < best || (d == best && items_[item].key < items_[bestItem].key)) {
+                        best = d;
+                        bestItem = item;
+                        bestChoice = c;
+                    }
                 }
-                const uint32_t k = it->second;
-                double d = 0;
-                const Choice c = NearestEntry(k, at, d);
-                if (d < best || (d == best && items_[k].key < items_[bestItem].key)) {
-                    best = d;
-                    bestItem = k;
-                    bestChoice = c;
+                const bool passed = furthest > best * best;
+                if (passed || k == tree.size()) {
+                    break;
                 }
             }
             tree.remove(BoxValue(boxes[bestItem], bestItem));
             ch[bestItem] = bestChoice;
             seq.push_back(bestItem);
             at = bestChoice.exit;
-            const int32_t p = items_[bestItem].parent;
-            if (p != kNone && --pending[static_cast<size_t>(p)] == 0) {
-                tree.insert(BoxValue(boxes[static_cast<size_t>(p)], static_cast<uint32_t>(p)));
+            for (size_t c = 0; c < nesting_.Count(bestItem); ++c) {
+                const uint32_t p = nesting_.list[nesting_.start[bestItem] + c];
+                if (--pending[p] == 0) {
+                    tree.insert(BoxValue(boxes[p], p));
+                }
             }
         }
         return seq;
@@ -426,6 +578,9 @@ class Group {
         for (size_t i = 0; i < n; ++i) {
             pos_[seq[i]] = static_cast<int32_t>(i);
         }
+        // Only curves whose surroundings changed are looked at again ("don't look" marks).
+        active_.assign(items_.size(), 1);
+        bool allLooked = true;
         for (int round = 0; round < kMaxRounds; ++round) {
             bool changed = false;
             for (size_t i = 0; i < n; ++i) {
@@ -433,9 +588,19 @@ class Group {
                     return;
                 }
                 const uint32_t a = seq[i];
+                if (!active_[a]) {
+                    continue;
+                }
+                active_[a] = 0;
+                const int32_t at = pos_[a];
+                // A move can only gain by a new link shorter than one it removes.
+                const double limit =
+                    std::max(Dist(Exit(at - 1), Entry(at)), Edge(Exit(at), at + 1));
                 for (uint32_t b : near[a]) {
-                    if (TryTwoOpt(static_cast<int32_t>(pos_[a]), pos_[b]) ||
-                        TryOrOpt(static_cast<int32_t>(pos_[a]), pos_[b])) {
+                    if (EndGap(a, b) >= limit) {
+                        continue;
+                    }
+                    if (TryTwoOpt(pos_[a], pos_[b]) || TryOrOpt(pos_[a], pos_[b])) {
                         changed = true;
                         break;
                     }
@@ -446,35 +611,44 @@ class Group {
             }
             changed = ChooseEntries() || changed;
             if (!changed) {
-                return;
+                // Done once a round looking at every curve finds nothing.
+                if (allLooked) {
+                    return;
+                }
+                active_.assign(items_.size(), 1);
             }
+            allLooked = !changed;
         }
     }
 
     // The items near each item's ends (and a closed item's chosen entry).
     std::vector<std::vector<uint32_t>> Neighbours(const std::vector<Choice>& ch) const {
         const size_t n = items_.size();
-        std::vector<PointValue> values;
-        values.reserve(2 * n);
+        std::vector<PlotPoint> points;
+        std::vector<uint32_t> owner;
+        points.reserve(2 * n);
+        owner.reserve(2 * n);
         for (uint32_t k = 0; k < n; ++k) {
-            values.emplace_back(BPoint(ch[k].entry.x, ch[k].entry.y), k);
+            points.push_back(ch[k].entry);
+            owner.push_back(k);
             if (!(ch[k].exit == ch[k].entry)) {
-                values.emplace_back(BPoint(ch[k].exit.x, ch[k].exit.y), k);
+                points.push_back(ch[k].exit);
+                owner.push_back(k);
             }
         }
-        const PointTree tree(values.begin(), values.end());
+        const PointGrid grid(points);
         std::vector<std::vector<uint32_t>> near(n);
         std::vector<std::pair<double, uint32_t>> found;
+        std::vector<std::pair<double, uint32_t>> ring;
         for (uint32_t k = 0; k < n; ++k) {
             found.clear();
             for (const PlotPoint& p : {ch[k].entry, ch[k].exit}) {
-                const BPoint q(p.x, p.y);
-                tree.query(bgi::nearest(q, static_cast<unsigned>(kNeighbours + 1)),
-                           boost::make_function_output_iterator([&](const PointValue& v) {
-                               if (v.second != k) {
-                                   found.emplace_back(bg::distance(q, v.first), v.second);
-                               }
-                           }));
+                grid.Nearest(p, kNeighbours + 2, ring);
+                for (const auto& [d, index] : ring) {
+                    if (owner[index] != k) {
+                        found.emplace_back(d, owner[index]);
+                    }
+                }
                 if (ch[k].exit == ch[k].entry) {
                     break;
                 }
@@ -484,7 +658,8 @@ class Group {
                        std::tie(y.first, items_[y.second].key);
             });
             for (const auto& f : found) {
-                if (std::find(near[k].begin(), near[k].end(), f.second) == near[k].end()) {
+                if (near[k].size() < 2 * kNeighbours &&
+                    std::find(near[k].begin(), near[k].end(), f.second) == near[k].end()) {
                     near[k].push_back(f.second);
                 }
             }
@@ -666,14 +841,8 @@ class Group {
         std::vector<uint32_t>& seq = *seq_;
         for (int32_t k = a; k <= b; ++k) {
             const Item& it = items_[seq[static_cast<size_t>(k)]];
-            if (!it.flippable) {
+            if (!it.flippable || ContainerWithin(seq[static_cast<size_t>(k)], a, b)) {
                 return false;
-            }
-            if (it.parent != kNone) {
-                const int32_t pp = pos_[static_cast<size_t>(it.parent)];
-                if (pp >= a && pp <= b) {
-                    return false;
-                }
             }
         }
         std::reverse(seq.begin() + a, seq.begin() + b + 1);
@@ -681,6 +850,8 @@ class Group {
             pos_[seq[static_cast<size_t>(k)]] = k;
             Flip(seq[static_cast<size_t>(k)]);
         }
+        Wake(a);
+        Wake(b);
         return true;
     }
 
@@ -711,6 +882,17 @@ class Group {
         return false;
     }
 
+    // Whether a container of the item stands at a position from a to b.
+    bool ContainerWithin(uint32_t item, int32_t a, int32_t b) const {
+        for (size_t c = 0; c < nesting_.Count(item); ++c) {
+            const int32_t pp = pos_[nesting_.list[nesting_.start[item] + c]];
+            if (pp >= a && pp <= b) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     bool ChainFlippable(int32_t first, int32_t last) const {
         bool any = false;
         for (int32_t k = first; k <= last; ++k) {
@@ -719,11 +901,8 @@ class Group {
                 return false;
             }
             any = any || it.shape == Shape::Open;
-            if (it.parent != kNone) {
-                const int32_t pp = pos_[static_cast<size_t>(it.parent)];
-                if (pp >= first && pp <= last) {
-                    return false;
-                }
+            if (ContainerWithin((*seq_)[static_cast<size_t>(k)], first, last)) {
+                return false;
             }
         }
         return any || last > first;
@@ -734,12 +913,8 @@ class Group {
         for (int32_t k = first; k <= last; ++k) {
             const uint32_t item = (*seq_)[static_cast<size_t>(k)];
             if (after > last) {
-                const int32_t p = items_[item].parent;
-                if (p != kNone) {
-                    const int32_t pp = pos_[static_cast<size_t>(p)];
-                    if (pp > last && pp <= after) {
-                        return false;
-                    }
+                if (ContainerWithin(item, last + 1, after)) {
+                    return false;
                 }
             } else {
                 for (uint32_t c = childStart_[item]; c < childStart_[item + 1]; ++c) {
@@ -798,6 +973,10 @@ class Group {
         for (int32_t k = lo; k <= hi; ++k) {
             pos_[seq[static_cast<size_t>(k)]] = k;
         }
+        // The old neighbours of the chain now meet, and the chain sits at its new place.
+        Wake(after > last ? first : first + (last - first) + 1);
+        Wake(after > last ? after - (last - first) : after + 1);
+        Wake(after > last ? after : after + 1 + (last - first));
         return true;
     }
 
@@ -817,13 +996,29 @@ class Group {
                 if (neu < old - kGainEpsilon || (cuts_ && items_[k].shape == Shape::Closed)) {
                     cur = next;
                     changed = true;
+                    Wake(i);
                 }
             }
         }
         return changed;
     }
 
+    double EndGap(uint32_t a, uint32_t b) const {
+        const Choice& x = (*ch_)[a];
+        const Choice& y = (*ch_)[b];
+        return std::min({Dist(x.entry, y.entry), Dist(x.entry, y.exit), Dist(x.exit, y.entry),
+                         Dist(x.exit, y.exit)});
+    }
+
+    // Marks the curve at a position and its neighbours in the tour to be looked at again.
+    void Wake(int32_t i) {
+        for (int32_t k = std::max(0, i - 1); k <= std::min(Last(), i + 1); ++k) {
+            active_[(*seq_)[static_cast<size_t>(k)]] = 1;
+        }
+    }
+
     std::vector<Item> items_;
+    Nesting nesting_;
     std::vector<uint32_t> childStart_;
     std::vector<uint32_t> children_;
     bool cuts_ = false;
@@ -831,6 +1026,7 @@ class Group {
     std::vector<uint32_t>* seq_ = nullptr;
     std::vector<Choice>* ch_ = nullptr;
     std::vector<int32_t> pos_;
+    std::vector<char> active_;
 };
 
 struct Tour {
@@ -862,11 +1058,10 @@ std::vector<int32_t> NestingParents(const COnePage& page) {
     std::vector<int32_t> result(page.Curves.size(), kNone);
     const auto slots = PassSlots(page);
     for (size_t pass = 1; pass < 3; ++pass) {
-        const std::vector<int32_t> parent = ContainersAmong(page, slots[pass]);
-        for (size_t k = 0; k < parent.size(); ++k) {
-            if (parent[k] != kNone) {
-                result[slots[pass][k]] =
-                    static_cast<int32_t>(slots[pass][static_cast<size_t>(parent[k])]);
+        const Nesting nesting = ContainersAmong(page, slots[pass]);
+        for (size_t k = 0; k < slots[pass].size(); ++k) {
+            if (nesting.Count(k) > 0) {
+                result[slots[pass][k]] = static_cast<int32_t>(slots[pass][*nesting.Begin(k)]);
             }
         }
     }
@@ -874,13 +1069,16 @@ std::vector<int32_t> NestingParents(const COnePage& page) {
 }
 
 size_t CountHolesAfterPart(const COnePage& page) {
-    const std::vector<int32_t> parent = NestingParents(page);
+    const auto slots = PassSlots(page);
     size_t count = 0;
-    for (size_t i = 0; i < parent.size(); ++i) {
-        for (int32_t a = parent[i]; a != kNone; a = parent[static_cast<size_t>(a)]) {
-            if (static_cast<size_t>(a) < i) {
-                ++count;
-                break;
+    for (size_t pass = 1; pass < 3; ++pass) {
+        const Nesting nesting = ContainersAmong(page, slots[pass]);
+        for (size_t k = 0; k < slots[pass].size(); ++k) {
+            for (size_t c = 0; c < nesting.Count(k); ++c) {
+                if (nesting.list[nesting.start[k] + c] < k) {
+                    ++count;
+                    break;
+                }
             }
         }
     }
@@ -954,14 +1152,23 @@ PlanResult PlanCutOrder(COnePage& page, const PlanOptions& options) {
         Tour built;
         built.seq = g.Construct(built.ch);
         const auto near = g.Neighbours(built.ch);
-        g.Improve(built.seq, built.ch, now + share * 2 / 3, near);
+        const double t0 = g.Travel(built.seq, built.ch);
+        std::vector<uint32_t> repaired = g.RepairedFileOrder();
+        std::vector<Choice> fileChoices = g.FileChoices();
+        const bool contender = g.Travel(repaired, fileChoices) <= t0 * kContenderShare;
+        g.Improve(built.seq, built.ch, contender ? now + share * 2 / 3 : now + share, near);
         built.travel = g.Travel(built.seq, built.ch);
 
+        // The file's order (inner curves first) is improved too when it is about as short as
+        // the built one: a page planned before comes out as it went in.
         Tour kept;
-        kept.seq = g.RepairedFileOrder();
-        kept.ch = g.FileChoices();
-        g.Improve(kept.seq, kept.ch, now + share, near);
+        kept.seq = std::move(repaired);
+        kept.ch = std::move(fileChoices);
         kept.travel = g.Travel(kept.seq, kept.ch);
+        if (contender) {
+            g.Improve(kept.seq, kept.ch, now + share, near);
+            kept.travel = g.Travel(kept.seq, kept.ch);
+        }
 
         Tour best = built.travel < kept.travel ? std::move(built) : std::move(kept);
         travel += best.travel;
