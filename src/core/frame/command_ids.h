@@ -46,6 +46,9 @@ inline constexpr int kCmdZoomToPage = 1152;
 inline constexpr int kCmdContourCut = 1160;
 inline constexpr int kCmdWeeding = 1161;
 inline constexpr int kCmdBridges = 1162;
+// Added: planning the cut order of the page shown, and planning every page as it arrives.
+inline constexpr int kCmdPlanCutOrder = 1170;
+inline constexpr int kCmdPlanOnArrival = 1171;
 inline constexpr int kCmdTestPlot30 = 32700;
 inline constexpr int kCmdTestPlot10 = 32701;
 inline constexpr int kCmdTestPlot20 = 32702;
