@@ -42,6 +42,8 @@ constexpr size_t kInsideSamples = 9;
 constexpr size_t kNeighbours = 8;
 // Improvement rounds at most (each a pass of moves and one of entry choices).
 constexpr int kMaxRounds = 60;
+// Groups of more curves try only moves whose new link is shorter than one they remove.
+constexpr size_t kPruneFrom = 4000;
 // A move must gain more than this (plot units) to be made.
 constexpr double kGainEpsilon = 1e-7;
 // The file's order is improved as well when it is at most this much longer than the planned one.
@@ -581,6 +583,8 @@ class Group {
         // Only curves whose surroundings changed are looked at again ("don't look" marks).
         active_.assign(items_.size(), 1);
         bool allLooked = true;
+        // On large pages only moves that make a link shorter than one they remove are tried.
+        const bool prune = n > kPruneFrom;
         for (int round = 0; round < kMaxRounds; ++round) {
             bool changed = false;
             for (size_t i = 0; i < n; ++i) {
@@ -597,7 +601,7 @@ class Group {
                 const double limit =
                     std::max(Dist(Exit(at - 1), Entry(at)), Edge(Exit(at), at + 1));
                 for (uint32_t b : near[a]) {
-                    if (EndGap(a, b) >= limit) {
+                    if (prune && EndGap(a, b) >= limit) {
                         continue;
                     }
                     if (TryTwoOpt(pos_[a], pos_[b]) || TryOrOpt(pos_[a], pos_[b])) {
