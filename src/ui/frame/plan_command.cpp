@@ -98,6 +98,7 @@ void AddPlanCommands(CMainFrame& frame) {
         edit->addAction(arrival);
     }
     if (auto* bar = frame.findChild<QToolBar*>(QStringLiteral("toolbar128"))) {
+        bar->addSeparator();
         bar->addAction(plan);
     }
     if (QAction* start = frame.CommandAction(kCmdStartWork)) {
