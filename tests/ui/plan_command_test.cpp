@@ -13,7 +13,10 @@
 #include "core/app/settings.h"
 #include "core/document/quorlax_doc.h"
 #include "core/frame/command_ids.h"
+#include "core/link/link_state.h"
+#include "core/link/status_thread.h"
 #include "core/plan/cut_plan.h"
+#include "sim_machine.h"
 #include "ui/app/language.h"
 #include "ui/frame/main_frame.h"
 #include "ui/views/quorlax_view.h"
@@ -135,6 +138,41 @@ class PlanCommandTest : public QObject {
         QCOMPARE(doc.pages.back()->Curves[0]->Points[0], (PlotPoint{1000, 1000}));
         arrival->trigger();
         QVERIFY(!LoadPlanChoices(Settings().AppDir).planOnArrival);
+    }
+
+    // A start of a page that would cut holes after their letters says how many; a planned page
+    // starts without a word.
+    void aStartNamesTheHolesCutAfterTheirPart() {
+        for (bool planned : {false, true}) {
+            uitest::SimMachine sim(2000);
+            uitest::CleanState clean;
+            uitest::Messages messages;
+            Settings().ConnectViaNet = 1;
+            CMainFrame frame(CMainFrame::Options{false});
+            frame.show();
+            frame.Doc().AppendPage(SignSet());
+            frame.GraphicView()->ShowPage(0);
+            const size_t late = CountHolesAfterPart(*frame.Doc().pages[0]);
+            QVERIFY(late > 0);
+            if (planned) {
+                frame.RunCommand(kCmdPlanCutOrder);
+            }
+            frame.statusBar()->clearMessage();
+            StartStatusThread(StatusTiming{1, 2, 1, 2});
+            QTRY_VERIFY_WITH_TIMEOUT(LinkUp == 1 && MachineState == kStateReady, 10000);
+            frame.RunCommand(kCmdStartWork);
+            QTRY_VERIFY_WITH_TIMEOUT(frame.Runner().JobThreadExists(), 10000);
+            const QString shown = frame.statusBar()->currentMessage();
+            if (planned) {
+                QVERIFY2(!shown.contains(QStringLiteral("孔")), qPrintable(shown));
+            } else {
+                QVERIFY2(
+                    shown.contains(QString::number(late)) && shown.contains(QStringLiteral("孔")),
+                    qPrintable(shown));
+            }
+            frame.CloseWithoutAsking();
+            frame.Shutdown();
+        }
     }
 
     void signSetPictures() {
