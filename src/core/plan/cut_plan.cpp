@@ -43,7 +43,7 @@ constexpr size_t kNeighbours = 8;
 // Improvement rounds at most (each a pass of moves and one of entry choices).
 constexpr int kMaxRounds = 60;
 // Groups of more curves try only moves whose new link is shorter than one they remove.
-constexpr size_t kPruneFrom = 4000;
+constexpr size_t kPruneFrom = 1000;
 // A move must gain more than this (plot units) to be made.
 constexpr double kGainEpsilon = 1e-7;
 // The file's order is improved as well when it is at most this much longer than the planned one.
