@@ -291,6 +291,22 @@ Job Huge() {
     return job;
 }
 
+// A sheet inside an outline of 100,000 points (a flattened spline), drawn around by a pen with
+// as many points, holding 4,000 plates with a hole each: containers and curves of many points.
+Job FramedSheet() {
+    std::mt19937 rng(7);
+    Job job;
+    job.Add(quorlax::ToolFullCut, Circle(800 * kMm, 800 * kMm, 790 * kMm, 100000));
+    job.Add(quorlax::ToolPen, Circle(800 * kMm, 800 * kMm, 795 * kMm, 100000));
+    for (int k = 0; k < 4000; ++k) {
+        const double x = 250 * kMm + (k % 64) * 17 * kMm, y = 250 * kMm + (k / 64) * 17 * kMm;
+        job.Add(quorlax::ToolFullCut, RoundedRect(x, y, 14 * kMm, 14 * kMm, 2 * kMm, 2));
+        job.Add(quorlax::ToolFullCut, Circle(x + 7 * kMm, y + 7 * kMm, 3 * kMm, 16));
+    }
+    job.Shuffle(rng);
+    return job;
+}
+
 // Reading the page as the program reads a plot file: its HP-GL text read, built into pages and
 // normalised; the fastest of three, in seconds.
 double ReadSeconds(const COnePage& page) {
@@ -369,4 +385,5 @@ BENCHMARK_CAPTURE(BM_PlanCutOrder, marker, Marker)->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(BM_PlanCutOrder, parts_sheet, PartsSheet)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlanCutOrder, sign_set, SignSet)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlanCutOrder, curves_50000, Huge)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlanCutOrder, framed_sheet, FramedSheet)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GreedyNearest, curves_50000, Huge)->Unit(benchmark::kMillisecond);

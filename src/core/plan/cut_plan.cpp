@@ -36,6 +36,11 @@ constexpr double kCornerSlack = 80.0;
 constexpr double kCornerShare = 0.05;
 // cos(45 degrees): a turn at least this sharp is a corner.
 constexpr double kCornerCos = 0.70710678118654752;
+// Closed curves of this many points or more keep their edges by bands for the inside test.
+constexpr size_t kBandFrom = 512;
+// Closed curves of more points are looked at through this many of them when the greedy order is
+// built (the entry is then chosen among all of them).
+constexpr size_t kConstructionEntries = 256;
 // Points of a curve tested against a possible container.
 constexpr size_t kInsideSamples = 9;
 // Nearest items listed per end of an item for the improvement moves.
@@ -102,35 +107,104 @@ std::array<std::vector<uint32_t>, 3> PassSlots(const COnePage& page) {
 // Where a point lies against a polygon given by its vertices (closed by the first one).
 enum class Side { Inside, Outside, Edge };
 
-Side PointSide(const PlotPoint& q, const PlotPoint* v, size_t n) {
-    int winding = 0;
+// One edge's share of the winding number at q; true when q lies on the edge.
+bool EdgeStep(const PlotPoint& q, const PlotPoint& a, const PlotPoint& b, int& winding) {
     const double qx = q.x;
     const double qy = q.y;
-    for (size_t i = 0; i < n; ++i) {
-        const PlotPoint& a = v[i];
-        const PlotPoint& b = v[i + 1 == n ? 0 : i + 1];
-        const double cross = (static_cast<double>(b.x) - a.x) * (qy - a.y) -
-                             (qx - a.x) * (static_cast<double>(b.y) - a.y);
-        if (cross == 0 && qx >= std::min(a.x, b.x) && qx <= std::max(a.x, b.x) &&
-            qy >= std::min(a.y, b.y) && qy <= std::max(a.y, b.y)) {
-            return Side::Edge;
-        }
-        if (a.y <= q.y) {
-            if (b.y > q.y && cross > 0) {
-                ++winding;
-            }
-        } else if (b.y <= q.y && cross < 0) {
-            --winding;
-        }
+    const double cross = (static_cast<double>(b.x) - a.x) * (qy - a.y) -
+                         (qx - a.x) * (static_cast<double>(b.y) - a.y);
+    if (cross == 0 && qx >= std::min(a.x, b.x) && qx <= std::max(a.x, b.x) &&
+        qy >= std::min(a.y, b.y) && qy <= std::max(a.y, b.y)) {
+        return true;
     }
-    return winding != 0 ? Side::Inside : Side::Outside;
+    if (a.y <= q.y) {
+        if (b.y > q.y && cross > 0) {
+            ++winding;
+        }
+    } else if (b.y <= q.y && cross < 0) {
+        --winding;
+    }
+    return false;
 }
 
+// A closed curve as a polygon. One of many vertices keeps its edges by horizontal bands, so that
+// a point is tested against the edges of its band only: a frame of a hundred thousand points
+// around thousands of parts stays quick.
 struct Ring {
     const PlotPoint* v = nullptr;
     size_t n = 0;  // distinct vertices (an exactly closed curve's last point left out)
     double area = 0;
     BBox box;
+    int64_t bandY0 = 0;
+    int64_t bandHeight = 0;  // 0: no bands
+    std::vector<uint32_t> bandStart;
+    std::vector<uint32_t> bandEdges;
+
+    const PlotPoint& From(size_t e) const { return v[e]; }
+    const PlotPoint& To(size_t e) const { return v[e + 1 == n ? 0 : e + 1]; }
+    size_t BandOf(int64_t y) const {
+        return static_cast<size_t>(std::clamp<int64_t>((y - bandY0) / bandHeight, 0,
+                                                       static_cast<int64_t>(bandStart.size()) - 2));
+    }
+
+    void MakeBands() {
+        if (n < kBandFrom) {
+            return;
+        }
+        int64_t y0 = v[0].y, y1 = v[0].y;
+        for (size_t i = 0; i < n; ++i) {
+            y0 = std::min<int64_t>(y0, v[i].y);
+            y1 = std::max<int64_t>(y1, v[i].y);
+        }
+        const int64_t bands = static_cast<int64_t>(std::min<size_t>(n / 8, 1024));
+        bandY0 = y0;
+        bandHeight = std::max<int64_t>(1, (y1 - y0) / bands + 1);
+        const size_t count = static_cast<size_t>((y1 - y0) / bandHeight + 1);
+        bandStart.assign(count + 1, 0);
+        auto span = [&](size_t e) {
+            return std::pair{BandOf(std::min(From(e).y, To(e).y)),
+                             BandOf(std::max(From(e).y, To(e).y))};
+        };
+        for (size_t e = 0; e < n; ++e) {
+            const auto [lo, hi] = span(e);
+            for (size_t b = lo; b <= hi; ++b) {
+                ++bandStart[b + 1];
+            }
+        }
+        for (size_t b = 1; b <= count; ++b) {
+            bandStart[b] += bandStart[b - 1];
+        }
+        bandEdges.resize(bandStart[count]);
+        std::vector<uint32_t> fill(bandStart.begin(), bandStart.end() - 1);
+        for (size_t e = 0; e < n; ++e) {
+            const auto [lo, hi] = span(e);
+            for (size_t b = lo; b <= hi; ++b) {
+                bandEdges[fill[b]++] = static_cast<uint32_t>(e);
+            }
+        }
+    }
+
+    // Where a point lies against the polygon.
+    Side SideOf(const PlotPoint& q) const {
+        int winding = 0;
+        if (bandHeight == 0) {
+            for (size_t e = 0; e < n; ++e) {
+                if (EdgeStep(q, From(e), To(e), winding)) {
+                    return Side::Edge;
+                }
+            }
+        } else if (q.y >= bandY0 &&
+                   q.y < bandY0 + bandHeight * static_cast<int64_t>(bandStart.size() - 1)) {
+            const size_t b = BandOf(q.y);
+            for (uint32_t k = bandStart[b]; k < bandStart[b + 1]; ++k) {
+                const size_t e = bandEdges[k];
+                if (EdgeStep(q, From(e), To(e), winding)) {
+                    return Side::Edge;
+                }
+            }
+        }
+        return winding != 0 ? Side::Inside : Side::Outside;
+    }
 };
 
 Ring RingOf(const CCurve& c) {
@@ -198,7 +272,7 @@ bool LiesInside(const std::vector<PlotPoint>& samples, const Ring& outer) {
     int in = 0;
     int out = 0;
     for (const PlotPoint& q : samples) {
-        switch (PointSide(q, outer.v, outer.n)) {
+        switch (outer.SideOf(q)) {
             case Side::Inside:
                 ++in;
                 break;
@@ -237,7 +311,8 @@ Nesting ContainersAmong(const COnePage& page, const std::vector<uint32_t>& slots
             Ring r = RingOf(c);
             r.box = boxes[k];
             if (r.n >= 3 && r.area > 0) {
-                ringData[k] = r;
+                r.MakeBands();
+                ringData[k] = std::move(r);
                 rings.push_back(k);
             }
         }
@@ -715,7 +790,10 @@ class Group {
         if (it.shape == Shape::Closed) {
             uint32_t best = 0;
             double bd = Dist(from, p[0]);
-            for (uint32_t v = 1; v + 1 < p.size(); ++v) {
+            const size_t m = p.size() - 1;
+            const uint32_t stride =
+                static_cast<uint32_t>((m + kConstructionEntries - 1) / kConstructionEntries);
+            for (uint32_t v = stride; v < m; v += stride) {
                 const double dv = Dist(from, p[v]);
                 if (dv < bd) {
                     bd = dv;

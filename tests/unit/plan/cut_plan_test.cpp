@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <string>
@@ -211,6 +212,39 @@ TEST(CutPlanInsideFirst, TouchingAndNearlyClosedCurvesAreDecidedByTheClosureRule
         Add(mixed, ToolHalfCut, c.outer);
         Add(mixed, ToolFullCut, c.inner);
         EXPECT_EQ(NestingParents(mixed), (std::vector<int32_t>{-1, -1}));
+    }
+}
+
+// A frame of many points (a flattened circle) is tested through its bands of edges: parts
+// inside it, in its corners outside, and one touching it from inside are told apart as with a
+// frame of few points.
+TEST(CutPlanInsideFirst, AFrameOfManyPointsHoldsThePartsInsideIt) {
+    for (int points : {64, 4000}) {
+        SCOPED_TRACE(points);
+        COnePage page;
+        Points circle;
+        const double r = 20000;
+        for (int k = 0; k < points; ++k) {
+            const double a = 2 * 3.14159265358979 * k / points;
+            circle.push_back({static_cast<int32_t>(std::lround(20000 + r * std::cos(a))),
+                              static_cast<int32_t>(std::lround(20000 + r * std::sin(a)))});
+        }
+        circle.push_back(circle.front());
+        Add(page, ToolFullCut, circle);
+        Add(page, ToolFullCut, Rect(18000, 18000, 4000, 4000));  // inside
+        Add(page, ToolFullCut, Rect(500, 500, 1500, 1500));      // in the corner, outside
+        // Touches the frame at its point (40000, 20000).
+        Add(page, ToolFullCut,
+            {{36000, 19900},
+             {39900, 19900},
+             {40000, 20000},
+             {39900, 20100},
+             {36000, 20100},
+             {36000, 19900}});
+        const std::vector<int32_t> parents = NestingParents(page);
+        EXPECT_EQ(parents, (std::vector<int32_t>{-1, 0, -1, 0}));
+        PlanCutOrder(page);
+        EXPECT_EQ(IndexOfCurveWith(page, circle), 3u);
     }
 }
 
