@@ -25,6 +25,8 @@ const char* const kInfoHelp =
     "  --archive FILE    load a job-list archive instead of plot files\n"
     "  --json            print the whole job list as JSON: pages in order, each with name,\n"
     "                    pageNumber, copies, bounds and its curves (tool and points)\n"
+    "  --plan            plan every page as it is read: the curves are listed in the\n"
+    "                    planned order, with the planned entry points and directions\n"
     "  --set KEY=VALUE   override a setting.ini key for this run (repeatable)\n"
     "  -h, --help        show this help\n"
     "\n"

@@ -25,7 +25,8 @@ DOCUMENT = """<?xml version="1.0" encoding="UTF-8"?>
 <svg xmlns="http://www.w3.org/2000/svg"
      xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape"
      xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd"
-     width="120mm" height="60mm" viewBox="0 0 120 60" sodipodi:docname="from-the-editor.svg">
+     width="120mm" height="60mm" viewBox="0 0 120 60" inkscape:version="1.2.2"
+     sodipodi:docname="from-the-editor.svg">
   <sodipodi:namedview id="view" inkscape:zoom="1"/>
   <g inkscape:groupmode="layer" inkscape:label="Cut" id="layer1">
     <rect x="10" y="10" width="100" height="40" style="fill:none;stroke:#ff0000"/>

@@ -7,6 +7,7 @@
 #include <new>
 #include <utility>
 
+#include "core/app/plan_options.h"
 #include "core/app/settings.h"
 #include "core/document/job_list_text.h"
 #include "core/document/recovery.h"
@@ -14,6 +15,7 @@
 #include "core/model/clean_mark.h"
 #include "core/model/page_archive.h"
 #include "core/model/page_ops.h"
+#include "core/plan/cut_plan.h"
 #include "core/platform/message.h"
 #include "core/platform/outside_file.h"
 #include "core/platform/text_escape.h"
@@ -83,6 +85,15 @@ PreparedPlotFile PreparePlotFile(const std::string& path) {
         std::erase_if(prepared.pages, [](const std::unique_ptr<COnePage>& page) {
             return !NormaliseAfterRead(*page);
         });
+        // With planning on arrival chosen, each page is planned as it comes in.
+        const PlanChoices plan = PlanChoicesInForce();
+        if (plan.planOnArrival) {
+            PlanOptions options;
+            options.keepDirections = plan.keepDirections;
+            for (const auto& page : prepared.pages) {
+                PlanCutOrder(*page, options);
+            }
+        }
     } catch (const std::bad_alloc&) {
         // The file is refused like one too big to read.
         prepared.pages.clear();
