@@ -103,4 +103,8 @@ struct LayoutResult {
 // The point p turned by the placement and moved by its offset.
 LayoutPoint PlacePoint(const Placement& placement, const LayoutPoint& p);
 
+// The convex hull of the points, counter-clockwise, without collinear points (fewer than three
+// points when they all lie on one line).
+LayoutRing ConvexHull(std::vector<LayoutPoint> points);
+
 }  // namespace quorlax
