@@ -154,8 +154,12 @@ struct Variant {
     // The grid position of the part frame's origin when the variant's reference point is at
     // (0, 0).
     IntPoint shift;
-    // How far along X the true outline reaches from the reference point.
+    // The true outline's bounds from the reference point: the sheet's edges are kept from
+    // these (the grown outline is for the parts' gaps).
+    cInt outlineMinX = 0;
+    cInt outlineMinY = 0;
     cInt outlineMaxX = 0;
+    cInt outlineMaxY = 0;
 };
 
 struct PartInfo {
@@ -216,6 +220,7 @@ class Nester {
     cInt sheetW_ = 0;
     cInt sheetL_ = 0;
     cInt halfGap_ = 0;
+    cInt gap_ = 0;
     Clock::time_point deadline_;
 
     std::mutex bestMutex_;
@@ -227,6 +232,9 @@ class Nester {
 void Nester::Prepare(LayoutResult& result) {
     const double gap = std::max(0.0, options_.sheet.gap);
     halfGap_ = static_cast<cInt>(std::llround(gap / 2.0 * kGridPerMm));
+    gap_ = static_cast<cInt>(std::llround(gap * kGridPerMm));
+    const cInt gapGrid = gap_;
+    const cInt sheetLength = static_cast<cInt>(std::llround(options_.sheet.length * kGridPerMm));
     const double tol = std::max(0.001, options_.toleranceMm) * kGridPerMm;
     sheetW_ = static_cast<cInt>(std::llround(options_.sheet.width * kGridPerMm));
     info_.resize(parts_.size());
@@ -321,18 +329,25 @@ void Nester::Prepare(LayoutResult& result) {
             v.width = maxX - minX;
             v.height = maxY - minY;
             v.shift = {-minX, -minY};
-            cInt outlineMax = std::numeric_limits<cInt>::min();
+            cInt oMinX = std::numeric_limits<cInt>::max();
+            cInt oMinY = oMinX;
+            cInt oMaxX = std::numeric_limits<cInt>::min();
+            cInt oMaxY = oMaxX;
             for (const Path& p : outers) {
                 for (const IntPoint& q : p) {
-                    outlineMax = std::max(outlineMax, q.X);
+                    oMinX = std::min(oMinX, q.X);
+                    oMinY = std::min(oMinY, q.Y);
+                    oMaxX = std::max(oMaxX, q.X);
+                    oMaxY = std::max(oMaxY, q.Y);
                 }
             }
-            v.outlineMaxX = outlineMax - minX;
-            const bool fitsWidth = v.height + 2 * halfGap_ <= sheetW_;
+            v.outlineMinX = oMinX - minX;
+            v.outlineMinY = oMinY - minY;
+            v.outlineMaxX = oMaxX - minX;
+            v.outlineMaxY = oMaxY - minY;
+            const bool fitsWidth = (oMaxY - oMinY) + 2 * gapGrid <= sheetW_;
             const bool fitsLength =
-                options_.sheet.IsStrip() ||
-                v.width + 2 * halfGap_ <=
-                    static_cast<cInt>(std::llround(options_.sheet.length * kGridPerMm));
+                options_.sheet.IsStrip() || (oMaxX - oMinX) + 2 * gapGrid <= sheetLength;
             if (fitsWidth && fitsLength) {
                 longest = std::max(longest, std::max(v.width, v.height));
                 info.variants.push_back(std::move(v));
@@ -363,8 +378,8 @@ void Nester::Prepare(LayoutResult& result) {
     }
     if (options_.sheet.IsStrip()) {
         // Long enough for every copy one after another.
-        sheetL_ = 2 * halfGap_;
-        sheetL_ += static_cast<cInt>(items_.size()) * (longest + 2 * halfGap_);
+        sheetL_ = 2 * gap_;
+        sheetL_ += static_cast<cInt>(items_.size()) * (longest + 2 * gap_);
         sheetL_ += 1;
     } else {
         sheetL_ = static_cast<cInt>(std::llround(options_.sheet.length * kGridPerMm));
@@ -397,12 +412,12 @@ const Paths& Nester::Nfp(Worker& w, int fixed, int moving) {
 bool Nester::BestPosition(Worker& w, const std::vector<Placed>& onSheet, int variant, cInt curLen,
                           IntPoint& pos) const {
     const Variant& v = VariantOf(variant);
-    // The inner-fit rectangle: where the reference point keeps the grown outline on the sheet
-    // (at least a grid step wide, so that a part exactly as wide as the sheet still has it).
-    const cInt x0 = halfGap_;
-    const cInt y0 = halfGap_;
-    const cInt x1 = std::max(x0 + 1, sheetL_ - halfGap_ - v.width);
-    const cInt y1 = std::max(y0 + 1, sheetW_ - halfGap_ - v.height);
+    // The inner-fit rectangle: where the reference point keeps the true outline the gap from
+    // the sheet's edges (at least a grid step wide, so that a part that fits exactly has it).
+    const cInt x0 = gap_ - v.outlineMinX;
+    const cInt y0 = gap_ - v.outlineMinY;
+    const cInt x1 = std::max(x0 + 1, sheetL_ - gap_ - v.outlineMaxX);
+    const cInt y1 = std::max(y0 + 1, sheetW_ - gap_ - v.outlineMaxY);
     Path ifr{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
     Paths feasible;
     if (onSheet.empty()) {
@@ -699,6 +714,18 @@ LayoutResult NestParts(const std::vector<LayoutPart>& parts, const NestOptions& 
 
 double ShapeArea(const LayoutShape& shape) {
     return PathsArea(EvenOddArea(ShapeToPaths(shape, Placement{}))) / (kGridPerMm * kGridPerMm);
+}
+
+bool RingCrossesItself(const LayoutRing& ring) {
+    const Path path = RingToPath(ring, Placement{});
+    Paths simple;
+    ClipperLib::SimplifyPolygon(path, simple, ClipperLib::pftNonZero);
+    if (simple.size() != 1) {
+        return true;
+    }
+    const double before = std::abs(ClipperLib::Area(path));
+    const double after = std::abs(ClipperLib::Area(simple[0]));
+    return std::abs(before - after) > 1e-6 * std::max(before, 1.0);
 }
 
 double SharedArea(const LayoutShape& a, const Placement& pa, const LayoutShape& b,

@@ -58,4 +58,7 @@ double ShapeDistance(const LayoutShape& a, const Placement& pa, const LayoutShap
 // The area of a shape: its outer ring less its holes, in square millimetres.
 double ShapeArea(const LayoutShape& shape);
 
+// Whether a ring crosses or overlaps itself (and so encloses other than a simple polygon does).
+bool RingCrossesItself(const LayoutRing& ring);
+
 }  // namespace quorlax
