@@ -122,12 +122,30 @@ void BM_Quorlax(benchmark::State& state, const Instance* inst) {
     options.threads = static_cast<unsigned>(EnvNumber("QUORLAX_NEST_THREADS", 2.0));
     double density = 0.0;
     size_t placed = 0;
+    double overlap = 0.0;
     for (auto _ : state) {
         LayoutResult r = NestParts(inst->parts, options);
         density = r.sheets.size() == 1 ? inst->itemArea / (inst->stripWidth * r.usedLength) : 0.0;
         placed = r.sheets.empty() ? 0 : r.sheets[0].placements.size();
+        state.PauseTiming();
+        // The layout is checked, not trusted: the area the parts share, which must be nil.
+        overlap = 0.0;
+        const std::vector<Placement>& all =
+            r.sheets.empty() ? std::vector<Placement>{} : r.sheets[0].placements;
+        for (size_t a = 0; a < all.size(); ++a) {
+            for (size_t b = a + 1; b < all.size(); ++b) {
+                const double o = SharedArea(inst->parts[all[a].part].shapes[0], all[a],
+                                            inst->parts[all[b].part].shapes[0], all[b]);
+                fprintf(stderr, "%zu r%g (%g,%g) / %zu r%g (%g,%g): %g\n", all[a].part,
+                        all[a].rotation, all[a].offset.x, all[a].offset.y, all[b].part,
+                        all[b].rotation, all[b].offset.x, all[b].offset.y, o);
+                overlap += o;
+            }
+        }
+        state.ResumeTiming();
     }
     state.counters["placed"] = static_cast<double>(placed);
+    state.counters["overlap_mm2"] = overlap;
     Report(state, *inst, density);
 }
 

@@ -29,6 +29,8 @@ using Clock = std::chrono::steady_clock;
 
 // One grid step is a micrometre.
 constexpr double kGridPerMm = 1000.0;
+// The smallest hole of a no-fit polygon kept, in grid units squared (a square millimetre).
+constexpr double kMinNfpHole = kGridPerMm * kGridPerMm;
 
 IntPoint ToGrid(const LayoutPoint& p) {
     return {static_cast<cInt>(std::llround(p.x * kGridPerMm)),
@@ -394,17 +396,32 @@ const Paths& Nester::Nfp(Worker& w, int fixed, int moving) {
         // MinkowskiDiff(b, a) is a - b: where b's reference point makes b touch or overlap a.
         Paths diff;
         ClipperLib::MinkowskiDiff(b, a, diff);
-        // The convolution leaves out where b would lie wholly inside a: a moved by -b[0]
-        // covers that.
-        Path inside = a;
-        for (IntPoint& p : inside) {
+        // The convolution of the outlines leaves out where one part would lie wholly inside
+        // the other: a moved by -b[0] covers b inside a, and -b moved by a[0] covers a inside
+        // b.
+        Path bInA = a;
+        for (IntPoint& p : bInA) {
             p.X -= b[0].X;
             p.Y -= b[0].Y;
         }
+        Path aInB = b;
+        for (IntPoint& p : aInB) {
+            p.X = a[0].X - p.X;
+            p.Y = a[0].Y - p.Y;
+        }
         ClipperLib::Clipper c;
         c.AddPaths(diff, ClipperLib::ptSubject, true);
-        c.AddPath(inside, ClipperLib::ptSubject, true);
-        c.Execute(ClipperLib::ctUnion, it->second, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        c.AddPath(bInA, ClipperLib::ptSubject, true);
+        c.AddPath(aInB, ClipperLib::ptSubject, true);
+        Paths nfp;
+        c.Execute(ClipperLib::ctUnion, nfp, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        // The union leaves slivers of holes where the pieces meet edge to edge: no part could
+        // go there. Holes under a square millimetre go, which at worst gives up an exact fit.
+        for (Path& ring : nfp) {
+            if (ClipperLib::Orientation(ring) || -ClipperLib::Area(ring) >= kMinNfpHole) {
+                it->second.push_back(std::move(ring));
+            }
+        }
     }
     return it->second;
 }

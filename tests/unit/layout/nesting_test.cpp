@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/platform/message.h"
@@ -137,6 +138,66 @@ TEST(Nesting, SmallPartsGoIntoTheUsPocketOnlyRoundTheOutline) {
     const LayoutResult result = NestParts(parts, options);
     ExpectSoundLayout(parts, options.sheet, result);
     EXPECT_NEAR(result.usedLength, 30.0, 0.1);
+}
+
+TEST(Nesting, GarmentPiecesOfABenchmarkLayOutApart) {
+    // The pieces of a standard benchmark (albano), scaled to a strip 1000 wide: their no-fit
+    // polygons come with sliver holes where the union's pieces meet, where no piece may go.
+    const std::vector<std::pair<int, LayoutRing>> items = {
+        {2,
+         {{0, 86},
+          {966, 142},
+          {1983, 0},
+          {2185, 238},
+          {2734, 217},
+          {3000, 767},
+          {2819, 900},
+          {2819, 1360},
+          {3000, 1493},
+          {2734, 2043},
+          {2185, 2022},
+          {1983, 2260},
+          {966, 2118},
+          {0, 2174}}},
+        {2, {{0, 0}, {3034, 0}, {3034, 261}, {0, 261}}},
+        {4, {{0, 173}, {1761, 0}, {2183, 650}, {2183, 1010}, {1761, 1660}, {0, 1487}}},
+        {4, {{74, 0}, {870, 119}, {1666, 0}, {1740, 125}, {870, 305}, {0, 125}}},
+        {4,
+         {{0, 0}, {411, 65}, {800, 0}, {1189, 65}, {1600, 0}, {1500, 368}, {800, 286}, {100, 368}}},
+        {4, {{0, 0}, {936, 0}, {936, 659}, {0, 659}}},
+        {2,
+         {{56, 73},
+          {1066, 143},
+          {1891, 0},
+          {2186, 288},
+          {2573, 241},
+          {2676, 926},
+          {2594, 1366},
+          {0, 1366}}},
+        {2,
+         {{0, 0},
+          {2499, 0},
+          {2705, 387},
+          {2622, 934},
+          {2148, 967},
+          {1920, 1152},
+          {1061, 1059},
+          {0, 1125}}},
+    };
+    std::vector<LayoutPart> parts;
+    for (const auto& [demand, ring] : items) {
+        LayoutShape shape;
+        for (const LayoutPoint& p : ring) {
+            shape.outer.push_back({p.x * 1000.0 / 4900.0, p.y * 1000.0 / 4900.0});
+        }
+        parts.push_back(Part(shape, demand, {0, 180}));
+    }
+    NestOptions options;
+    options.sheet = {1000, 0, 0};
+    options.seconds = 0;
+    const LayoutResult result = NestParts(parts, options);
+    ExpectSoundLayout(parts, options.sheet, result);
+    EXPECT_GT(result.density, 0.7);
 }
 
 TEST(Nesting, LeavesOutWhatCannotBeNestedAndSaysWhy) {
