@@ -207,10 +207,9 @@ class Nester {
     bool BestPosition(Worker& w, const std::vector<Placed>& onSheet, int variant, cInt curLen,
                       IntPoint& pos) const;
     // Lays out order[from..] behind layout.placed[0..from).
-    void Decode(Worker& w, const std::vector<int>& order, const std::vector<int>& rot, size_t from,
-                Layout& layout);
+    void Decode(Worker& w, const std::vector<int>& order, size_t from, Layout& layout);
     double Score(const Layout& layout) const;
-    void Search(unsigned index, const std::vector<int>& order0, const std::vector<int>& rot0);
+    void Search(unsigned index, const std::vector<int>& order0);
     LayoutResult Finish(LayoutResult result, const Layout& best) const;
 
     const std::vector<LayoutPart>& parts_;
@@ -223,12 +222,12 @@ class Nester {
     cInt sheetL_ = 0;
     cInt halfGap_ = 0;
     cInt gap_ = 0;
+
     Clock::time_point deadline_;
 
     std::mutex bestMutex_;
     Layout best_;
     std::vector<int> bestOrder_;
-    std::vector<int> bestRot_;
 };
 
 void Nester::Prepare(LayoutResult& result) {
@@ -479,8 +478,7 @@ bool Nester::BestPosition(Worker& w, const std::vector<Placed>& onSheet, int var
     return found;
 }
 
-void Nester::Decode(Worker& w, const std::vector<int>& order, const std::vector<int>& rot,
-                    size_t from, Layout& layout) {
+void Nester::Decode(Worker& w, const std::vector<int>& order, size_t from, Layout& layout) {
     layout.placed.resize(from);
     layout.sheetLength.clear();
     std::vector<std::vector<Placed>> sheets;
@@ -497,11 +495,40 @@ void Nester::Decode(Worker& w, const std::vector<int>& order, const std::vector<
     for (size_t k = from; k < order.size(); ++k) {
         const int item = order[k];
         const size_t part = items_[static_cast<size_t>(item)].part;
-        const int variant = VariantId(part, static_cast<size_t>(rot[static_cast<size_t>(item)]));
+        int variant = VariantId(part, 0);
         Placed placed{item, variant, {}, 0};
+        // Where the copy goes on a sheet, in the turn that places it best.
+        auto placeOn = [&](size_t s, cInt curLen) {
+            bool found = false;
+            cInt bestLen = 0;
+            cInt bestX = 0;
+            cInt bestY = 0;
+            for (size_t v = 0; v < info_[part].variants.size(); ++v) {
+                const int id = VariantId(part, v);
+                IntPoint pos;
+                if (!BestPosition(w, sheets[s], id, curLen, pos)) {
+                    continue;
+                }
+                const Variant& var = VariantOf(id);
+                const cInt len = std::max(curLen, pos.X + var.outlineMaxX);
+                const cInt x = pos.X + var.outlineMinX;
+                const cInt y = pos.Y + var.outlineMinY;
+                if (!found || len < bestLen ||
+                    (len == bestLen && (x < bestX || (x == bestX && y < bestY)))) {
+                    found = true;
+                    bestLen = len;
+                    bestX = x;
+                    bestY = y;
+                    variant = id;
+                    placed.pos = pos;
+                }
+            }
+            placed.variant = variant;
+            return found;
+        };
         bool done = false;
         for (size_t s = 0; s < sheets.size() && !done; ++s) {
-            if (BestPosition(w, sheets[s], variant, layout.sheetLength[s], placed.pos)) {
+            if (placeOn(s, layout.sheetLength[s])) {
                 placed.sheet = static_cast<int>(s);
                 done = true;
             }
@@ -510,7 +537,7 @@ void Nester::Decode(Worker& w, const std::vector<int>& order, const std::vector<
             sheets.emplace_back();
             layout.sheetLength.push_back(0);
             placed.sheet = static_cast<int>(sheets.size() - 1);
-            BestPosition(w, sheets.back(), variant, 0, placed.pos);
+            placeOn(sheets.size() - 1, 0);
         }
         const size_t s = static_cast<size_t>(placed.sheet);
         sheets[s].push_back(placed);
@@ -525,15 +552,28 @@ double Nester::Score(const Layout& layout) const {
     if (layout.sheetLength.empty()) {
         return 0.0;
     }
+    // Sheets, then the last one's length; below a grid step, how far right the copies on the
+    // last sheet reach on average, so that of two layouts as long the more compact one wins
+    // (it leaves more room to shorten later).
+    double reach = 0.0;
+    size_t count = 0;
+    const int last = static_cast<int>(layout.sheetLength.size() - 1);
+    for (const Placed& p : layout.placed) {
+        if (p.sheet == last) {
+            reach += static_cast<double>(p.pos.X + VariantOf(p.variant).outlineMaxX);
+            ++count;
+        }
+    }
+    const double tie =
+        count ? 0.5 * reach / static_cast<double>(count) / static_cast<double>(sheetL_) : 0.0;
     return static_cast<double>(layout.sheetLength.size() - 1) * static_cast<double>(sheetL_) +
-           static_cast<double>(layout.sheetLength.back());
+           static_cast<double>(layout.sheetLength.back()) + tie;
 }
 
-void Nester::Search(unsigned index, const std::vector<int>& order0, const std::vector<int>& rot0) {
+void Nester::Search(unsigned index, const std::vector<int>& order0) {
     Worker w;
     std::mt19937_64 rng(options_.seed * 7919 + index);
     std::vector<int> order = order0;
-    std::vector<int> rot = rot0;
     const size_t n = order.size();
     Layout cur;
     if (index > 0) {
@@ -543,79 +583,54 @@ void Nester::Search(unsigned index, const std::vector<int>& order0, const std::v
             std::swap(order[i], order[i + 1]);
         }
     }
-    Decode(w, order, rot, 0, cur);
+    Decode(w, order, 0, cur);
     size_t iterations = 0;
+    auto pick = [&] { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
     while (Clock::now() < deadline_ &&
            !(options_.cancel && options_.cancel->load(std::memory_order_relaxed))) {
         ++iterations;
-        std::vector<int> nOrder = order;
-        std::vector<int> nRot = rot;
-        size_t from = n;
+        std::vector<int> next = order;
+        const size_t i = pick();
+        size_t j = pick();
         const int move = std::uniform_int_distribution<int>(0, 9)(rng);
-        auto pick = [&](size_t lo) {
-            return std::uniform_int_distribution<size_t>(lo, n - 1)(rng);
-        };
-        if (move < 4 && n >= 2) {
-            // Swap two copies, most often near each other.
-            const size_t i = pick(0);
-            size_t j = pick(0);
-            if (move < 3) {
-                const size_t span = std::max<size_t>(2, n / 4);
-                j = std::min(n - 1, i + 1 + std::uniform_int_distribution<size_t>(0, span)(rng));
-            }
-            if (i == j || nOrder[i] == nOrder[j]) {
-                continue;
-            }
-            std::swap(nOrder[i], nOrder[j]);
-            from = std::min(i, j);
-        } else if (move < 7 && n >= 2) {
-            // Move one copy elsewhere in the sequence.
-            const size_t i = pick(0);
-            const size_t j = pick(0);
-            if (i == j) {
-                continue;
-            }
-            const int item = nOrder[i];
-            nOrder.erase(nOrder.begin() + static_cast<long>(i));
-            nOrder.insert(nOrder.begin() + static_cast<long>(j), item);
-            from = std::min(i, j);
-        } else {
-            // Turn one copy another way.
-            const size_t i = pick(0);
-            const int item = nOrder[i];
-            const size_t part = items_[static_cast<size_t>(item)].part;
-            const int count = static_cast<int>(info_[part].variants.size());
-            if (count < 2) {
-                continue;
-            }
-            int r = std::uniform_int_distribution<int>(0, count - 2)(rng);
-            if (r >= nRot[static_cast<size_t>(item)]) {
-                ++r;
-            }
-            nRot[static_cast<size_t>(item)] = r;
-            from = i;
+        if (move < 4) {
+            // Swap two copies near each other.
+            const size_t span = std::max<size_t>(2, n / 4);
+            j = std::min(n - 1, i + 1 + std::uniform_int_distribution<size_t>(0, span)(rng));
         }
-        Layout next;
-        next.placed.assign(cur.placed.begin(), cur.placed.begin() + static_cast<long>(from));
-        Decode(w, nOrder, nRot, from, next);
-        if (next.score <= cur.score) {
-            cur = std::move(next);
-            order = std::move(nOrder);
-            rot = std::move(nRot);
+        // Swapping two copies of one part changes nothing.
+        const bool samePart =
+            items_[static_cast<size_t>(next[i])].part == items_[static_cast<size_t>(next[j])].part;
+        if (i == j || (move < 7 && samePart)) {
+            continue;
+        }
+        if (move < 7) {
+            std::swap(next[i], next[j]);
+        } else {
+            // Move one copy elsewhere in the sequence.
+            const int item = next[i];
+            next.erase(next.begin() + static_cast<long>(i));
+            next.insert(next.begin() + static_cast<long>(j), item);
+        }
+        const size_t from = std::min(i, j);
+        Layout tried;
+        tried.placed.assign(cur.placed.begin(), cur.placed.begin() + static_cast<long>(from));
+        Decode(w, next, from, tried);
+        if (tried.score <= cur.score) {
+            cur = std::move(tried);
+            order = std::move(next);
             std::lock_guard<std::mutex> lock(bestMutex_);
             if (cur.score < best_.score) {
                 best_ = cur;
                 bestOrder_ = order;
-                bestRot_ = rot;
             }
         }
-        if (iterations % 500 == 0) {
+        if (iterations % 2000 == 0) {
             // Go on from the best layout any thread has found now and then.
             std::lock_guard<std::mutex> lock(bestMutex_);
             if (best_.score < cur.score) {
                 cur = best_;
                 order = bestOrder_;
-                rot = bestRot_;
             }
         }
         if (index == 0 && options_.progress && iterations % 8 == 0) {
@@ -637,39 +652,16 @@ LayoutResult Nester::Run() {
     if (items_.empty()) {
         return result;
     }
-    // The first sequence: by falling area, each copy turned the way that keeps the layout
-    // shortest when it is placed.
+    // The first sequence: by falling area.
     std::vector<int> order(items_.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         return info_[items_[static_cast<size_t>(a)].part].area >
                info_[items_[static_cast<size_t>(b)].part].area;
     });
-    std::vector<int> rot(items_.size(), 0);
     Worker w0;
-    Layout layout;
-    for (size_t k = 0; k < order.size(); ++k) {
-        const int item = order[k];
-        const size_t part = items_[static_cast<size_t>(item)].part;
-        Layout bestTry;
-        int bestR = 0;
-        for (size_t r = 0; r < info_[part].variants.size(); ++r) {
-            rot[static_cast<size_t>(item)] = static_cast<int>(r);
-            Layout attempt;
-            attempt.placed = layout.placed;
-            std::vector<int> head(order.begin(), order.begin() + static_cast<long>(k) + 1);
-            Decode(w0, head, rot, k, attempt);
-            if (r == 0 || attempt.score < bestTry.score) {
-                bestTry = std::move(attempt);
-                bestR = static_cast<int>(r);
-            }
-        }
-        rot[static_cast<size_t>(item)] = bestR;
-        layout = std::move(bestTry);
-    }
-    best_ = layout;
+    Decode(w0, order, 0, best_);
     bestOrder_ = order;
-    bestRot_ = rot;
     if (options_.seconds > 0.0 && items_.size() >= 2) {
         deadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                        std::chrono::duration<double>(options_.seconds));
@@ -678,7 +670,7 @@ LayoutResult Nester::Run() {
         threads = std::max(1u, threads);
         std::vector<std::thread> pool;
         for (unsigned t = 0; t < threads; ++t) {
-            pool.emplace_back([this, t, &order, &rot] { Search(t, order, rot); });
+            pool.emplace_back([this, t, &order] { Search(t, order); });
         }
         for (std::thread& t : pool) {
             t.join();

@@ -30,16 +30,17 @@ struct NestOptions {
 
 // Places every copy of every part on as few sheets as the search finds, as short as it finds.
 //
-// The algorithm: each part's outline, grown by half the gap and turned by each allowed angle,
-// becomes a polygon; the no-fit polygon of two of them (the Minkowski difference, concave parts
-// included) bounds where one may not go relative to the other. A sequence of copies with a turn
-// each is laid out bottom-left: each copy goes to the vertex of its feasible region (the sheet's
-// inner-fit rectangle less the no-fit polygons of the copies already on that sheet) that keeps
-// the used length shortest, then lies furthest left, then lowest; a copy that fits on no open
-// sheet opens the next one. The first sequence takes the copies by falling area, each turned as
-// suits it best; a local search then swaps and moves copies in the sequence and changes their
-// turns, keeping any change that is no worse, on every search thread from its own random start
-// within the time budget. Each thread lays out only the sequence's changed tail again.
+// The algorithm: each part's outline, grown by half the gap (and the tolerance) and turned by
+// each allowed angle, becomes a polygon; the no-fit polygon of two of them (their Minkowski
+// difference, concave parts included) bounds where one may not go relative to the other. A
+// sequence of copies is laid out bottom-left: each copy goes, in whichever allowed turn does it
+// best, to the vertex of its feasible region (the sheet's inner-fit rectangle less the no-fit
+// polygons of the copies already on that sheet) that keeps the used length shortest, then lies
+// furthest left, then lowest; a copy that fits on no open sheet opens the next one. The first
+// sequence takes the copies by falling area; a local search then swaps and moves copies in the
+// sequence, keeping any change that is no worse (shorter, or as long and more compact), on every
+// search thread from its own start within the time budget, each thread laying out only the
+// sequence's changed tail again and going on now and then from the best layout of all threads.
 // Parts go round each other's outlines only: no part is placed inside another's hole.
 //
 // A part larger than the sheet in every allowed turn, or without area, is left out and said in
