@@ -187,6 +187,20 @@ void EditHistory::PagesRemoved(size_t index, PageList removed) {
     }
 }
 
+void EditHistory::PagesAdded(size_t index, const std::vector<const COnePage*>& added) {
+    if (!Recording()) {
+        return;
+    }
+    for (size_t i = 0; i < added.size(); ++i) {
+        Action a;
+        a.kind = Action::Kind::Remove;
+        a.added = true;
+        a.page = added[i];
+        a.from = index + i;
+        pending_.actions.push_back(std::move(a));
+    }
+}
+
 EditHistory::Action* EditHistory::Record(Action::Kind kind, const COnePage& page) {
     if (restoring_) {
         return nullptr;
@@ -310,8 +324,10 @@ bool EditHistory::DisturbsWorkedPage(const Step& step, bool undo) const {
     const auto before = where(worked);
     auto play = [&](const Action& a) {
         const auto size = static_cast<std::ptrdiff_t>(order.size());
+        // Whether a removal is taken back (an addition done again).
+        const bool back = undo != a.added;
         if (a.kind == Action::Kind::Remove && a.held) {
-            if (undo) {
+            if (back) {
                 order.insert(order.begin() + std::min<std::ptrdiff_t>(
                                                  static_cast<std::ptrdiff_t>(a.from), size),
                              a.page);
@@ -326,7 +342,7 @@ bool EditHistory::DisturbsWorkedPage(const Step& step, bool undo) const {
             case Action::Kind::Edit:
                 return a.page == worked;
             case Action::Kind::Remove:
-                if (undo) {
+                if (back) {
                     return false;
                 }
                 order.erase(order.begin() + at);
@@ -359,9 +375,11 @@ bool EditHistory::DisturbsWorkedPage(const Step& step, bool undo) const {
 
 void EditHistory::ApplyAction(Action& a, bool undo) {
     const size_t size = doc_.pages.size();
+    // Whether a removal is taken back (an addition done again).
+    const bool back = undo != a.added;
     if (a.kind == Action::Kind::Remove && a.held) {
         // Deleted: back in its place, or at the end when the list has grown shorter since.
-        if (!undo) {
+        if (!back) {
             return;
         }
         PageList back;
@@ -381,7 +399,7 @@ void EditHistory::ApplyAction(Action& a, bool undo) {
             break;
         }
         case Action::Kind::Remove:
-            if (!undo) {
+            if (!back) {
                 taken_.clear();
                 doc_.DeletePage(static_cast<int32_t>(index));
                 if (!taken_.empty()) {

@@ -15,7 +15,7 @@ class CQuorlaxDoc;
 using PageList = std::vector<std::unique_ptr<COnePage>>;
 
 // The operator's changes of the job list, kept so that they can be undone and redone: edits of a
-// page's curves, deleting pages (one or all), moving a page, changing its copies.
+// page's curves, deleting pages (one or all), adding pages, moving a page, changing its copies.
 //
 // The document tells the history of every change as it makes it (CQuorlaxDoc's operations call
 // the hooks below). Changes made inside a CQuorlaxDoc::OperatorStep are the operator's and are
@@ -74,6 +74,9 @@ class EditHistory {
     void EditEnds(const COnePage& page, bool kept);
     // Pages deleted from the list, which held them from index on, in list order.
     void PagesRemoved(size_t index, PageList removed);
+    // Pages put into the list from index on, in list order (kept only within a step: undo takes
+    // them out again).
+    void PagesAdded(size_t index, const std::vector<const COnePage*>& added);
     void PageMoved(const COnePage& page, size_t from, size_t to);
     void CopiesChanged(const COnePage& page, int32_t before);
     // The program changed or destroyed the page.
@@ -92,6 +95,8 @@ class EditHistory {
         size_t from = 0;
         size_t to = 0;
         int32_t copies = 0;
+        // A Remove the other way round: the page was added at from, and undo takes it out.
+        bool added = false;
     };
     struct Step {
         std::vector<Action> actions;

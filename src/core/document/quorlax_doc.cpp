@@ -289,8 +289,13 @@ void CQuorlaxDoc::InsertPages(size_t index, PageList added) {
         return;
     }
     index = std::min(index, pages_.size());
+    std::vector<const COnePage*> pages;
+    for (const auto& page : added) {
+        pages.push_back(page.get());
+    }
     pages_.insert(pages_.begin() + static_cast<std::ptrdiff_t>(index),
                   std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    history_->PagesAdded(index, pages);
     Changed(JobListChange::Kind::Added, static_cast<int>(index));
 }
 

@@ -46,6 +46,7 @@ inline constexpr int kCmdZoomToPage = 1152;
 inline constexpr int kCmdContourCut = 1160;
 inline constexpr int kCmdWeeding = 1161;
 inline constexpr int kCmdBridges = 1162;
+inline constexpr int kCmdNest = 1170;  // Added: nesting the pages as parts on sheets.
 inline constexpr int kCmdTestPlot30 = 32700;
 inline constexpr int kCmdTestPlot10 = 32701;
 inline constexpr int kCmdTestPlot20 = 32702;
