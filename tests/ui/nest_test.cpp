@@ -10,8 +10,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "core/app/settings.h"
 #include "core/document/quorlax_doc.h"
 #include "core/frame/command_ids.h"
+#include "ui/app/language.h"
 #include "ui/dialogs/dlg_nest.h"
 #include "ui/frame/main_frame.h"
 #include "ui/frame/nest_menu.h"
@@ -159,23 +161,42 @@ class NestTest : public QObject {
         QCOMPARE(NestTurns(2).size(), size_t{24});
     }
 
-    void nestedSheetPicture() {
-        uitest::CleanState clean;
-        CMainFrame frame(CMainFrame::Options{false});
-        frame.resize(1280, 800);
-        CQuorlaxDoc& doc = frame.Doc();
-        AddLPage(doc, "a.plt", 120, 4);
-        AddLPage(doc, "b.plt", 70, 6);
-        frame.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
-        choice_.widthMm = 600;
-        choice_.seconds = 1;
-        frame.RunCommand(kCmdNest);
-        frame.RunCommand(kCmdZoomToPage);
-        QTest::qWait(50);
-        const QString dir = QStringLiteral(QUORLAX_ARTEFACTS_DIR);
-        QDir().mkpath(dir);
-        QVERIFY(frame.grab().save(dir + QStringLiteral("/nested_sheet.png")));
+    // Pictures of a nested sheet in both languages, with the notice of its density, and the
+    // dialog.
+    void nestedSheetPictures() {
+        for (int language : {0, 1}) {
+            uitest::CleanState clean;
+            SetDisp().Language = language;
+            CQuorlaxTranslator english;
+            if (language == 1) {
+                QVERIFY(SelectLanguage(english, QStringLiteral(QUORLAX_BIN_DIR)));
+            }
+            const QString name = language == 1 ? QStringLiteral("_en") : QStringLiteral("_zh");
+            const QString dir = QStringLiteral(QUORLAX_ARTEFACTS_DIR);
+            QDir().mkpath(dir);
+            {
+                CDlgNest dialog(NestChoice{});
+                dialog.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+                QVERIFY(dialog.grab().save(dir + QStringLiteral("/nest_dialog") + name +
+                                           QStringLiteral(".png")));
+            }
+            CMainFrame frame(CMainFrame::Options{false});
+            frame.resize(1280, 800);
+            CQuorlaxDoc& doc = frame.Doc();
+            AddLPage(doc, "a.plt", 120, 4);
+            AddLPage(doc, "b.plt", 70, 6);
+            frame.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&frame));
+            choice_.widthMm = 600;
+            choice_.seconds = 1;
+            frame.RunCommand(kCmdNest);
+            frame.RunCommand(kCmdZoomToPage);
+            QTest::qWait(50);
+            QVERIFY(frame.grab().save(dir + QStringLiteral("/nested_sheet") + name +
+                                      QStringLiteral(".png")));
+        }
+        SetDisp().Language = 0;
     }
 
   private:
