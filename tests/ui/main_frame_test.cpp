@@ -69,9 +69,9 @@ class MainFrameTest : public QObject {
         QCOMPARE(frame.CommandAction(kCmdAddPlotFile)->toolTip(), QStringLiteral("添加 (Ctrl+I)"));
         QCOMPARE(frame.CommandAction(kCmdOpenArchive)->shortcut(),
                  QKeySequence(Qt::CTRL | Qt::Key_O));
-        // The menus of the window, the edit, view and print-and-cut menus added after the file
-        // menu.
-        QCOMPARE(frame.menuBar()->actions().size(), 7);
+        // The menus of the window, the edit, view, print-and-cut and layout menus added after
+        // the file menu.
+        QCOMPARE(frame.menuBar()->actions().size(), 8);
     }
 
     void everyCommandIsAnActionCarryingItsNumber() {
