@@ -125,7 +125,8 @@ class NestTest : public QObject {
         QVERIFY(Shape(doc) == nested);
     }
 
-    // The progress bar's button stops a long search; the best layout so far is taken.
+    // The progress bar's button stops a long search; the best layout so far is taken, and a page
+    // added meanwhile stays.
     void progressCanStopTheSearch() {
         uitest::CleanState clean;
         CMainFrame frame(CMainFrame::Options{false});
@@ -136,6 +137,8 @@ class NestTest : public QObject {
         QTimer::singleShot(300, &frame, [&] {
             auto* progress = frame.findChild<QProgressDialog*>(QStringLiteral("nestProgress"));
             sawProgress = progress != nullptr && progress->isVisible();
+            // A file read meanwhile: its page is no part of this layout and stays.
+            AddLPage(doc, "late.plt", 30, 1);
             if (progress != nullptr) {
                 progress->cancel();
             }
@@ -145,8 +148,10 @@ class NestTest : public QObject {
         frame.RunCommand(kCmdNest);
         QVERIFY(sawProgress);
         QVERIFY(timer.elapsed() < 60000);
-        QCOMPARE(doc.pages.size(), size_t{1});
-        QCOMPARE(CurveCount(doc), size_t{12});
+        QCOMPARE(doc.pages.size(), size_t{2});
+        QCOMPARE(doc.pages[0]->Name, std::string("late.plt"));
+        QCOMPARE(doc.pages[1]->GetCount(), size_t{12});
+        QCOMPARE(frame.GraphicView()->CurrentPage(), 1);
     }
 
     void dialogTakesItsFields() {

@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QProgressDialog>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -79,10 +80,12 @@ void Run(CMainFrame& frame) {
     const long worked = doc.Worked().Active() ? doc.Worked().IndexIn(doc.pages) : -1;
     std::vector<LayoutPart> parts;
     std::vector<std::string> notes;
+    std::vector<const COnePage*> nested;
     for (size_t i = 0; i < doc.pages.size(); ++i) {
         if (static_cast<long>(i) == worked) {
             continue;
         }
+        nested.push_back(doc.pages[i]);
         PageParts got = PartsFromPage(*doc.pages[i], i, NestTurns(choice.turns));
         for (LayoutPart& part : got.parts) {
             parts.push_back(std::move(part));
@@ -132,16 +135,17 @@ void Run(CMainFrame& frame) {
         sheets.push_back(std::move(page));
     }
     {
-        // The pages out and the sheets in, one step to undo.
+        // The nested pages out and the sheets in, one step to undo; pages the list took while
+        // the search ran stay.
         CQuorlaxDoc::OperatorStep step(doc);
         for (size_t i = doc.pages.size(); i-- > 0;) {
-            if (static_cast<long>(i) != worked) {
+            if (std::find(nested.begin(), nested.end(), doc.pages[i]) != nested.end()) {
                 doc.DeletePage(static_cast<int32_t>(i));
             }
         }
         doc.AppendPages(std::move(sheets));
     }
-    frame.GraphicView()->ShowPage(worked >= 0 ? 1 : 0);
+    frame.GraphicView()->ShowPage(static_cast<int>(doc.pages.size() - result.sheets.size()));
     frame.GraphicView()->Redraw();
     std::string text = Summary(parts, result);
     for (const std::string& note : notes) {
