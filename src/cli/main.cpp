@@ -17,6 +17,7 @@ const std::vector<Command>& Commands() {
          RunStream},
         {"send", "work plot files on the machine over TCP or USB", kSendHelp, RunSend},
         {"watch", "work the plot files dropped into a folder, until Ctrl+C", kWatchHelp, RunWatch},
+        {"nest", "nest the pages of plot files as parts on sheets", kNestHelp, RunNest},
     };
     return commands;
 }

@@ -62,6 +62,7 @@ inline constexpr int kCmdSplitJobs = 1172;
 // Added: planning the cut order of the page shown, and planning every page as it arrives.
 inline constexpr int kCmdPlanCutOrder = 1180;
 inline constexpr int kCmdPlanOnArrival = 1181;
+inline constexpr int kCmdNest = 1173;  // Added: nesting the pages as parts on sheets.
 inline constexpr int kCmdTestPlot30 = 32700;
 inline constexpr int kCmdTestPlot10 = 32701;
 inline constexpr int kCmdTestPlot20 = 32702;
