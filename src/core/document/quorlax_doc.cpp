@@ -160,10 +160,12 @@ void CQuorlaxDoc::NormalisePages(size_t count) {
     // Pages left without curves are dropped as the loop goes, in one compaction pass. A page
     // known clean is passed over: cleaning it would give the same page, so only the pages that
     // changed since their last clean-up (or whose clean-up was not yet seen to settle) cost.
+    // The settings are read once: every page is cleaned and marked under the same.
+    const PageSettings settings = PageSettings::FromSettings();
     size_t kept = 0;
     for (size_t i = 0; i < count; ++i) {
         // The page being worked stays whatever it holds now: its job's end acts on it.
-        if (!NormaliseUnlessClean(*pages_[i]) && !worked_.Is(pages_[i].get())) {
+        if (!NormaliseUnlessClean(*pages_[i], settings) && !worked_.Is(pages_[i].get())) {
             history_->PageReworked(*pages_[i]);
             continue;
         }
