@@ -65,6 +65,7 @@ PreparedPlotFile PreparePlotFile(const std::string& path) {
     try {
         PlotReadOptions options;
         options.fonts = LabelFontPathsOf(Settings());
+        options.pens = ToolPensOf(Settings());
         const DrawingFileRead read = ReadDrawingFile(path, options);
         const ReadOutcome& outcome = read.outcome;
         prepared.status = outcome.status;
@@ -76,7 +77,7 @@ PreparedPlotFile PreparePlotFile(const std::string& path) {
         }
         report.why = outcome.notice;
         report.readNotice = outcome.ignoredNotice;
-        BuildPagesFromRecords(read.drawing.records, read.drawing.name, ToolPensOf(Settings()),
+        BuildPagesFromRecords(read.drawing.records, read.drawing.name, options.pens,
                               prepared.pages);
         // The clean-up of each page depends on that page alone, so the new pages are cleaned
         // here and the list's own pages when they are added.
