@@ -190,7 +190,7 @@ TEST(WorkLogRowsTest, NewestFirstAndTheBatchTellsItsRowsBeforeItIsAdded) {
     rows.SetFilter(WorkLogKind::Link, "");
     WorkLogRows::Batch batch = rows.Read({"2026-01-03 12:00:00  Link to the machine lost",
                                           "2026-01-03 12:00:01  held pages",
-                                          "2026-01-03 12:00:02  Link to the machine back"});
+                                          "2026-01-03 12:00:02  Link to the machine up"});
     EXPECT_FALSE(batch.reset);
     EXPECT_EQ(batch.added, 2u);
     EXPECT_EQ(rows.Rows(), 0u);
