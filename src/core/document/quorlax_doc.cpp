@@ -67,6 +67,7 @@ PreparedPlotFile PreparePlotFile(const std::string& path) {
     try {
         PlotReadOptions options;
         options.fonts = LabelFontPathsOf(Settings());
+        options.pens = ToolPensOf(Settings());
         const DrawingFileRead read = ReadDrawingFile(path, options);
         const ReadOutcome& outcome = read.outcome;
         prepared.status = outcome.status;
@@ -78,7 +79,7 @@ PreparedPlotFile PreparePlotFile(const std::string& path) {
         }
         report.why = outcome.notice;
         report.readNotice = outcome.ignoredNotice;
-        BuildPagesFromRecords(read.drawing.records, read.drawing.name, ToolPensOf(Settings()),
+        BuildPagesFromRecords(read.drawing.records, read.drawing.name, options.pens,
                               prepared.pages);
         // The clean-up of each page depends on that page alone, so the new pages are cleaned
         // here and the list's own pages when they are added.
@@ -171,10 +172,12 @@ void CQuorlaxDoc::NormalisePages(size_t count) {
     // Pages left without curves are dropped as the loop goes, in one compaction pass. A page
     // known clean is passed over: cleaning it would give the same page, so only the pages that
     // changed since their last clean-up (or whose clean-up was not yet seen to settle) cost.
+    // The settings are read once: every page is cleaned and marked under the same.
+    const PageSettings settings = PageSettings::FromSettings();
     size_t kept = 0;
     for (size_t i = 0; i < count; ++i) {
         // The page being worked stays whatever it holds now: its job's end acts on it.
-        if (!NormaliseUnlessClean(*pages_[i]) && !worked_.Is(pages_[i].get())) {
+        if (!NormaliseUnlessClean(*pages_[i], settings) && !worked_.Is(pages_[i].get())) {
             history_->PageReworked(*pages_[i]);
             continue;
         }
