@@ -599,6 +599,20 @@ std::pair<int32_t, int32_t> MachineModel::HeadPosition() {
     return {static_cast<int32_t>(headX_), static_cast<int32_t>(headY_)};
 }
 
+bool MachineModel::PlaceHeadForTest(int32_t x, int32_t y) {
+    std::lock_guard lock(mutex_);
+    Advance();
+    const double limitX = Field<uint16_t>(params_, 24) * Field<double>(params_, 0);
+    const double limitY = Field<uint16_t>(params_, 26) * Field<double>(params_, 8);
+    if (state_ != kStateReady || receiving_ || jogDX_ != 0 || jogDY_ != 0 || x < 0 || y < 0 ||
+        x > limitX || y > limitY) {
+        return false;
+    }
+    headX_ = x;
+    headY_ = y;
+    return true;
+}
+
 std::pair<int32_t, int32_t> MachineModel::JobOrigin() {
     std::lock_guard lock(mutex_);
     return {originX_, originY_};

@@ -105,6 +105,10 @@ class MachineModel {
     void ForceState(uint8_t state);
     std::pair<int32_t, int32_t> HeadPosition();
     std::pair<int32_t, int32_t> JobOrigin();
+    // Test set-up only: puts the head at (x, y) pulses as a jog there would, where a jog may go:
+    // while ready with no job, within the machine's size (the same limits as jogging). False,
+    // the head left where it is, otherwise.
+    bool PlaceHeadForTest(int32_t x, int32_t y);
     MachineParamBlock Params();
     void SetParams(const MachineParamBlock& block);
     // Every frame received, in order, as received.

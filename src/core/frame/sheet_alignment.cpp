@@ -3,6 +3,12 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/app/settings.h"
+#include "core/link/link_state.h"
+#include "core/link/machine_commands.h"
+#include "core/link/my_commu.h"
+#include "core/link/status_thread.h"
+#include "core/platform/little_endian.h"
 #include "core/platform/message.h"
 
 namespace quorlax {
@@ -71,6 +77,10 @@ bool SheetAlignment::Accept() {
     const MarkMap& m = fit_.map;
     const Affine2 sheet{m.a, m.b, m.c, m.d, m.e, m.f};
     placement_.drawingToTable = sheet.After(unaligned_);
+    landing_ = Affine2::Scale(40.0, 40.0)
+                   .After(unaligned_.Inverse())
+                   .After(placement_.drawingToTable)
+                   .After(Affine2::Scale(1.0 / 40.0, 1.0 / 40.0));
     alignedPage_ = page_;
     alignedResidual_ = fit_.maxResidualMm;
     step_ = Step::Idle;
@@ -91,6 +101,7 @@ void SheetAlignment::Clear() {
     alignedPage_ = nullptr;
     placement_ = SheetPlacement{};
     alignedResidual_ = 0.0;
+    landing_ = Affine2{};
 }
 
 void SheetAlignment::PageLeft(const COnePage* page) {
@@ -104,6 +115,7 @@ void SheetAlignment::PageLeft(const COnePage* page) {
         alignedPage_ = nullptr;
         placement_ = SheetPlacement{};
         alignedResidual_ = 0.0;
+        landing_ = Affine2{};
     }
 }
 
@@ -130,6 +142,38 @@ std::string SheetAlignment::MarkText() const {
                            "Mark %zu of %zu (drawn at %.1f, %.1f mm)"),
                   CurrentMark() + 1, MarkCount(), m.x, m.y);
     return text;
+}
+
+namespace {
+
+// Polling paused for one exchange, as the control panel does around its commands.
+struct PollingPaused {
+    PollingPaused() { Settings().SetPolling(0); }
+    ~PollingPaused() { Settings().SetPolling(1); }
+};
+
+}  // namespace
+
+bool ReadJobOriginNow(int32_t& x, int32_t& y) {
+    PollingPaused paused;
+    uint8_t param = 1;
+    ReplyBuffer reply{};
+    if (MyCommu().SendRequest(CMD_READ_JOB_ORIGIN, 1, &param, 8, reply) != 0) {
+        return false;
+    }
+    x = LoadLEInt32(reply.data());
+    y = LoadLEInt32(reply.data() + 4);
+    return true;
+}
+
+bool ReadHeadNow(int32_t& x, int32_t& y) {
+    PollingPaused paused;
+    if (!QueryHeadPosition()) {
+        return false;
+    }
+    x = HeadPosX.load();
+    y = HeadPosY.load();
+    return true;
 }
 
 }  // namespace quorlax

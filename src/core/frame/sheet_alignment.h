@@ -67,6 +67,9 @@ class SheetAlignment {
     std::string StatusText() const;
     // "Mark 2 of 3 (drawn at 120.0, 40.0 mm)".
     std::string MarkText() const;
+    // Where the cut lands seen from the drawing: the page's plot units to the plot units where
+    // the job with no alignment would put what is cut now (identity for a sheet lying as drawn).
+    const Affine2& LandingOnPage() const { return landing_; }
 
   private:
     Step step_ = Step::Idle;
@@ -83,6 +86,13 @@ class SheetAlignment {
     const COnePage* alignedPage_ = nullptr;
     SheetPlacement placement_;
     double alignedResidual_ = 0.0;
+    Affine2 landing_;
 };
+
+// Asks the machine, with polling paused, where the job origin (command 34) and the head (command
+// 33, which also sets HeadPosX/Y) lie, in pulses from its zero point; false when it does not
+// answer. Window thread.
+bool ReadJobOriginNow(int32_t& x, int32_t& y);
+bool ReadHeadNow(int32_t& x, int32_t& y);
 
 }  // namespace quorlax
