@@ -103,6 +103,7 @@ void CDlgAlignMarks::Refresh() {
     accept_->setEnabled(fitted && alignment_.Fit().accepted);
     if (!fitted) {
         resultText_->clear();
+        adjustSize();
         return;
     }
     const MarkFit& fit = alignment_.Fit();
@@ -119,6 +120,8 @@ void CDlgAlignMarks::Refresh() {
         lines << tr("拟合被拒绝：%1").arg(QString::fromStdString(fit.refusal));
     }
     resultText_->setText(lines.join(QLatin1Char('\n')));
+    // The dialog grows with the lines of the verdict.
+    adjustSize();
 }
 
 void CDlgAlignMarks::ConfirmMark() {
@@ -133,6 +136,7 @@ void CDlgAlignMarks::ConfirmMark() {
         return;
     }
     alignment_.Confirm(x, y);
+    RefreshHead();
     Refresh();
 }
 
