@@ -29,7 +29,7 @@ TEST(SimExecutable, HelpDocumentsEveryOption) {
     for (const char* option :
          {"--port", "--bind", "--record-dir", "--startup-ms", "--job-rate", "--jog-rate",
           "--confirm-ms", "--close-after", "--drop-every", "--reply-delta", "--delay-ms",
-          "--restart-after", "--drop-reply", "--verbose", "QUORLAX_MACHINE_PORT"}) {
+          "--restart-after", "--drop-reply", "--test-head-file", "--verbose", "QUORLAX_MACHINE_PORT"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }

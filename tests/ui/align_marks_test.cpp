@@ -22,6 +22,7 @@
 #include "core/job/point_stream.h"
 #include "core/job/sheet_placement.h"
 #include "core/link/status_thread.h"
+#include "print_landing.h"
 #include "sim_machine.h"
 #include "ui/app/language.h"
 #include "ui/dialogs/dlg_align_marks.h"
@@ -68,14 +69,6 @@ void AddSheet(CQuorlaxDoc& doc) {
     }
     page->ComputeBounds();
     doc.AppendPage(std::move(page));
-}
-
-double SegmentDistance(double px, double py, double ax, double ay, double bx, double by) {
-    const double vx = bx - ax;
-    const double vy = by - ay;
-    const double len2 = vx * vx + vy * vy;
-    const double t = len2 > 0 ? std::clamp(((px - ax) * vx + (py - ay) * vy) / len2, 0.0, 1.0) : 0;
-    return std::hypot(px - (ax + t * vx), py - (ay + t * vy));
 }
 
 }  // namespace
@@ -190,33 +183,15 @@ class AlignMarksTest : public QObject {
             QTRY_VERIFY(panel->Control(kIdStartWork)->isEnabled());
             QTest::mouseClick(panel->Control(kIdStartWork), Qt::LeftButton);
             QTRY_VERIFY_WITH_TIMEOUT(sim.Model().JobsFinished() == 1, 20000);
-            double worst = 0, sum = 0;
-            size_t n = 0;
+            std::vector<test::SentPoint> sent;
             for (const sim::SimPoint& p : sim.Model().JobPoints()) {
-                if (!IsToolNode(p.type)) {
-                    continue;
-                }
-                const ToolOffset off =
-                    ToolOffsetFor(p.type == kNodeFullCut ? ToolFullCut : ToolPen, s);
-                const double x = (ox + p.x - off.x) / s.xPulsePerMm;
-                const double y = (oy + p.y - off.y) / s.yPulsePerMm;
-                double best = 1e9;
-                for (const auto& c : page.Curves) {
-                    for (size_t i = 1; i < c->Points.size(); ++i) {
-                        double ax = 0, ay = 0, bx = 0, by = 0;
-                        printed.Apply(c->Points[i - 1].x / 40.0, c->Points[i - 1].y / 40.0, ax, ay);
-                        printed.Apply(c->Points[i].x / 40.0, c->Points[i].y / 40.0, bx, by);
-                        best = std::min(best, SegmentDistance(x, y, ax, ay, bx, by));
-                    }
-                }
-                worst = std::max(worst, best);
-                sum += best;
-                ++n;
+                sent.push_back({p.x, p.y, p.type});
             }
-            qInfo("landing on the print: %zu points, worst %.3f mm, mean %.3f mm", n, worst,
-                  n ? sum / n : 0.0);
-            QVERIFY(n > 100);
-            QVERIFY(worst < 0.5);
+            const test::Landing l = test::LandOnPrint(sent, page, printed, s, ox, oy);
+            qInfo("landing on the print: %zu points, worst %.3f mm, mean %.3f mm", l.points,
+                  l.worst, l.mean);
+            QVERIFY(l.points > 100);
+            QVERIFY(l.worst < 0.5);
             frame.Shutdown();
         }
         QCoreApplication::removeTranslator(&english);

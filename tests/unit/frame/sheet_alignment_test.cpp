@@ -2,30 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
 
 #include "core/job/job_preparation.h"
 #include "core/job/point_stream.h"
+#include "print_landing.h"
 
 namespace quorlax {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-// A sheet that is not where the drawing would put it: moved, turned and stretched on the table
-// (table mm to table mm).
-Affine2 Misplaced(double dx, double dy, double degrees, double scale) {
-    const double r = degrees * kPi / 180.0;
-    return {scale * std::cos(r),
-            scale * std::sin(r),
-            -scale * std::sin(r),
-            scale * std::cos(r),
-            dx,
-            dy};
-}
+using test::Landing;
+using test::Misplaced;
+using test::Unaligned;
 
 // Settings away from every neutral value: a margin, a sheared Y axis, a calibration that is not
 // 1, knife offsets and 80 pulses a mm.
@@ -71,52 +61,13 @@ COnePage Drawing(const std::vector<MarkPoint>& marks) {
     return page;
 }
 
-double SegmentDistance(double px, double py, double ax, double ay, double bx, double by) {
-    const double vx = bx - ax;
-    const double vy = by - ay;
-    const double len2 = vx * vx + vy * vy;
-    double t = len2 > 0 ? ((px - ax) * vx + (py - ay) * vy) / len2 : 0.0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(px - (ax + t * vx), py - (ay + t * vy));
-}
-
-struct Landing {
-    double worst = 0.0;
-    double mean = 0.0;
-    size_t points = 0;
-};
-
-// Where each drawing node of the job lands on the table (job origin + pulses, the knife offsets
-// taken off) against the printed drawing: the page's curves through the unaligned placement and
-// the sheet's misplacement.
 Landing Land(const COnePage& page, const PreparedJob& job, const JobSettings& s, int32_t ox,
              int32_t oy, const Affine2& printed) {
-    Landing l;
-    double sum = 0.0;
+    std::vector<test::SentPoint> sent;
     for (const Node& n : job.nodes.Nodes) {
-        if (!IsToolNode(n.type)) {
-            continue;
-        }
-        const ToolOffset off = ToolOffsetFor(
-            n.type == kNodeFullCut ? ToolFullCut : (n.type == kNodeHalfCut ? ToolHalfCut : ToolPen),
-            s);
-        const double x = (ox + n.x - off.x) / s.xPulsePerMm;
-        const double y = (oy + n.y - off.y) / s.yPulsePerMm;
-        double best = 1e9;
-        for (const auto& c : page.Curves) {
-            for (size_t i = 1; i < c->Points.size(); ++i) {
-                double ax = 0, ay = 0, bx = 0, by = 0;
-                printed.Apply(c->Points[i - 1].x / 40.0, c->Points[i - 1].y / 40.0, ax, ay);
-                printed.Apply(c->Points[i].x / 40.0, c->Points[i].y / 40.0, bx, by);
-                best = std::min(best, SegmentDistance(x, y, ax, ay, bx, by));
-            }
-        }
-        l.worst = std::max(l.worst, best);
-        sum += best;
-        ++l.points;
+        sent.push_back({n.x, n.y, n.type});
     }
-    l.mean = l.points > 0 ? sum / static_cast<double>(l.points) : 0.0;
-    return l;
+    return test::LandOnPrint(sent, page, printed, s, ox, oy);
 }
 
 struct SheetCase {
@@ -139,10 +90,8 @@ TEST_P(SheetAlignmentLanding, EveryPointLandsOnThePrint) {
     std::string refusal;
     ASSERT_TRUE(align.Begin(page, k.marks, s, fitOx, fitOy, MarkFitLimits{}, refusal));
     // The printed drawing: drawing mm -> table mm.
-    Affine2 unaligned = Affine2::Shift(fitOx / s.xPulsePerMm, fitOy / s.yPulsePerMm)
-                            .After(PlotToJobMm(s).After(PreparationMap(page, s.page)))
-                            .After(Affine2::Scale(40, 40));
-    const Affine2 printed = Misplaced(k.dx, k.dy, k.degrees, k.scale).After(unaligned);
+    const Affine2 printed =
+        Misplaced(k.dx, k.dy, k.degrees, k.scale).After(Unaligned(page, s, fitOx, fitOy));
     std::mt19937 rng(36);
     std::uniform_real_distribution<double> pick(-0.2, 0.2);
     for (size_t i = 0; i < k.marks.size(); ++i) {
