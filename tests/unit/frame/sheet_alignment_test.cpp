@@ -134,6 +134,35 @@ INSTANTIATE_TEST_SUITE_P(
                       SheetCase{"4 marks, turned and scaled", kFour, 12.5, -7.0, 1.5, 1.003}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+// Contour lines added after the fit widen the page, which moves a negative shear's reference;
+// the start point moves too. The cut still lands on the print, the new lines included.
+TEST(SheetAlignmentEdits, ThePageEditedAfterTheFitStillLandsOnThePrint) {
+    JobSettings s = Machine();
+    s.page.verticality = 110;
+    COnePage page = Drawing(kThree);
+    SheetAlignment align;
+    std::string refusal;
+    ASSERT_TRUE(align.Begin(page, kThree, s, 0, 0, {}, refusal));
+    const Affine2 printed = Misplaced(4.0, 9.0, -0.8, 0.999).After(Unaligned(page, s, 0, 0));
+    for (const MarkPoint& m : kThree) {
+        double x = 0, y = 0;
+        printed.Apply(m.x, m.y, x, y);
+        align.Confirm(static_cast<int32_t>(std::lround(x * s.xPulsePerMm)),
+                      static_cast<int32_t>(std::lround(y * s.yPulsePerMm)));
+    }
+    ASSERT_TRUE(align.Accept());
+    CCurve& wide = page.AppendNewCurve();
+    wide.ToolType = ToolFullCut;
+    for (const PlotPoint p : {PlotPoint{0, 0}, {46000, 0}, {46000, 26000}, {0, 26000}, {0, 0}}) {
+        wide.AddPoint(p.x, p.y);
+    }
+    page.ComputeBounds();
+    const Affine2 correction = WorkPageCorrection(align.Placement(), page, s, 2400, 800);
+    PreparedJob job;
+    ASSERT_EQ(PrepareJob(page, s, job, &correction), JobPreparation::Ready);
+    EXPECT_LT(Land(page, job, s, 2400, 800, printed).worst, 0.1);
+}
+
 class SheetAlignmentSteps : public ::testing::Test {
   protected:
     void Measure(SheetAlignment& a, const std::vector<MarkPoint>& heads) {
