@@ -296,6 +296,35 @@ class JobRowsTest : public QObject {
         frame.Shutdown();
     }
 
+    // Pointing at a command of a menu or the toolbar shows its prompt over the notice ("Working:
+    // ...", a job's end) for as long as it is pointed at; the notice comes back after it.
+    void aCommandsPromptGivesTheNoticeBack() {
+        uitest::CleanState clean;
+        CMainFrame frame(CMainFrame::Options{false});
+        frame.resize(1000, 480);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        const QString text = QStringLiteral("Working: cut.plt---Page 001");
+        ShowNotice(text.toStdString());
+        QStatusBar* bar = frame.statusBar();
+        QTRY_COMPARE_WITH_TIMEOUT(bar->currentMessage(), text, 2000);
+        QAction* add = frame.CommandAction(kCmdAddPlotFile);
+        QVERIFY(!add->statusTip().isEmpty());
+        QStatusTipEvent prompt(add->statusTip());
+        QCoreApplication::sendEvent(&frame, &prompt);
+        QCOMPARE(bar->currentMessage(), add->statusTip());
+        QStatusTipEvent left{QString()};
+        QCoreApplication::sendEvent(&frame, &left);
+        QCOMPARE(bar->currentMessage(), text);
+        QCOMPARE(bar->toolTip(), text);
+        // A text the program shows in its place still replaces it for good.
+        bar->showMessage(QStringLiteral("other"));
+        QCoreApplication::sendEvent(&frame, &prompt);
+        QCoreApplication::sendEvent(&frame, &left);
+        QVERIFY(bar->currentMessage().isEmpty());
+        frame.Shutdown();
+    }
+
     // The copies dialog of the list is as wide as its title needs; the pen analysis' file chooser
     // shows the design's filters once and lists every file under "All file(*.*)".
     void theCopiesDialogFitsItsTitleAndThePenChooserItsFiles() {
