@@ -154,7 +154,7 @@ void SetLayoutAsker(LayoutAsker asker) {
 }
 
 void AddLayoutMenu(CMainFrame& frame) {
-    QMenu* menu = frame.menuBar()->addMenu(CMainFrame::tr("版面(&L)"));
+    QMenu* menu = frame.menuBar()->addMenu(CMainFrame::tr("版面(&O)"));
     menu->setObjectName(QStringLiteral("layoutMenu"));
     const std::pair<int, QString> commands[] = {{kCmdStepRepeat, CMainFrame::tr("阵列复制...")},
                                                 {kCmdSplitPanels, CMainFrame::tr("分块...")},
