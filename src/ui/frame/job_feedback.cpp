@@ -97,6 +97,8 @@ CJobFeedback::~CJobFeedback() {
 void CJobFeedback::JobListChanged(const JobListChange&) {
     estimateStale_ = true;
     copies_.Keep(frame_.Doc().pages);
+    // The operator may have changed the copies of the page being worked.
+    copies_.CopiesChanged(copies_.Page());
     ShowStartTip();
 }
 
