@@ -16,6 +16,7 @@
 
 #include "core/document/quorlax_doc.h"
 #include "core/frame/command_ids.h"
+#include "core/frame/job_list_rules.h"
 #include "core/link/machine_commands.h"
 #include "core/link/status_thread.h"
 #include "sim_machine.h"
@@ -230,6 +231,28 @@ class JobRowsTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!rig.Runs(), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(rig.Status(), QStringLiteral("加工完成：next.plt---第001页"),
                                   2000);
+    }
+
+    // The operator raises the copies of the page while its job runs: the row, the status bar and
+    // the job's end count this copy among them.
+    void copiesChangedDuringTheJobAreCounted() {
+        Rig rig;
+        SetDisp().Language = 0;
+        rig.frame.Doc().AppendPage(SquarePage("one.plt", 1));
+        QVERIFY(rig.ListAndConnect());
+        rig.frame.RunCommand(kCmdStartWork);
+        QVERIFY(rig.Runs());
+        QCOMPARE(rig.Cell(0, 1), QStringLiteral("1  (加工中 1/1)"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.Status(), QStringLiteral("正在加工：one.plt---第001页"),
+                                  2000);
+        QVERIFY(SetRowCopies(rig.frame.Doc(), 0, 3));
+        QCOMPARE(rig.Cell(0, 1), QStringLiteral("3  (加工中 1/3)"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rig.Status(), QStringLiteral("正在加工：one.plt---第001页（第 1 份，共 3 份）"), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.Runs(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rig.Status(), QStringLiteral("第 1 份（共 3 份）加工完成：one.plt---第001页"), 2000);
+        QCOMPARE(rig.Cell(0, 1), QStringLiteral("2"));
     }
 
     // The wait for the machine's panel is said while it lasts, and gives way once confirmed. An
