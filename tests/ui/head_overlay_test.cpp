@@ -236,6 +236,40 @@ class HeadOverlayTest : public QObject {
         view.removeEventFilter(&spy);
     }
 
+    // The knives sit apart from the pen: when the head passes from a pen stroke to a cut, the
+    // cross-hair jumps by the offset, and the place it was painted at must be repainted.
+    void aChangeOfToolRepaintsWhereTheMarkerWasDrawn() {
+        AddMixedPage();
+        CQuorlaxView& view = ShowView();
+        HeadMapping m = Mapping();
+        m.halfCutX = 20000;  // some 30 pixels at this zoom
+        auto track = std::make_shared<CJobTrack>(*doc_.pages[0], m);
+        view.Overlay().SetTrack(track);
+        view.Redraw();
+        const QPoint onPen = HeadOver(m, 4000, 10000, ToolPen);
+        QVERIFY(track->Update(onPen.x(), onPen.y()));
+        view.ShowHead(true, onPen.x(), onPen.y());
+        // Off the path (a lift, a move the stream does not draw): the marker moves, nothing is
+        // worked.
+        const QPoint off = HeadOver(m, 6000, 16000, ToolPen);
+        QVERIFY(!track->Update(off.x(), off.y()));
+        view.ShowHead(true, off.x(), off.y());
+        QTest::qWait(20);
+        const QRect drawn = view.Overlay().MarkerRect(view.View());
+        QVERIFY(!drawn.isEmpty());
+        PaintSpy spy;
+        view.installEventFilter(&spy);
+        const QPoint onHalfCut = HeadOver(m, 18000, 2000, ToolHalfCut);
+        QVERIFY(track->Update(onHalfCut.x(), onHalfCut.y()));
+        QCOMPARE(track->CurrentTool(), ToolHalfCut);
+        view.ShowHead(true, onHalfCut.x(), onHalfCut.y());
+        QTRY_VERIFY(!spy.painted.isEmpty());
+        QTest::qWait(20);
+        view.removeEventFilter(&spy);
+        QVERIFY(spy.painted.contains(drawn));
+        QVERIFY(spy.painted.contains(view.Overlay().MarkerRect(view.View())));
+    }
+
     void workedPartFollowsTheHeadAndNeverGoesBack() {
         AddMixedPage();
         CQuorlaxView& view = ShowView();

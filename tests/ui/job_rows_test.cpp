@@ -16,6 +16,7 @@
 
 #include "core/document/quorlax_doc.h"
 #include "core/frame/command_ids.h"
+#include "core/frame/job_list_rules.h"
 #include "core/link/machine_commands.h"
 #include "core/link/status_thread.h"
 #include "sim_machine.h"
@@ -232,6 +233,28 @@ class JobRowsTest : public QObject {
                                   2000);
     }
 
+    // The operator raises the copies of the page while its job runs: the row, the status bar and
+    // the job's end count this copy among them.
+    void copiesChangedDuringTheJobAreCounted() {
+        Rig rig;
+        SetDisp().Language = 0;
+        rig.frame.Doc().AppendPage(SquarePage("one.plt", 1));
+        QVERIFY(rig.ListAndConnect());
+        rig.frame.RunCommand(kCmdStartWork);
+        QVERIFY(rig.Runs());
+        QCOMPARE(rig.Cell(0, 1), QStringLiteral("1  (加工中 1/1)"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.Status(), QStringLiteral("正在加工：one.plt---第001页"),
+                                  2000);
+        QVERIFY(SetRowCopies(rig.frame.Doc(), 0, 3));
+        QCOMPARE(rig.Cell(0, 1), QStringLiteral("3  (加工中 1/3)"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rig.Status(), QStringLiteral("正在加工：one.plt---第001页（第 1 份，共 3 份）"), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.Runs(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rig.Status(), QStringLiteral("第 1 份（共 3 份）加工完成：one.plt---第001页"), 2000);
+        QCOMPARE(rig.Cell(0, 1), QStringLiteral("2"));
+    }
+
     // The wait for the machine's panel is said while it lasts, and gives way once confirmed. An
     // operator editing another page keeps it in view; the status bar names the page being cut.
     void thePanelsWaitEndsAndAnEditedPageStaysInView() {
@@ -293,6 +316,35 @@ class JobRowsTest : public QObject {
             box->fontMetrics().horizontalAdvance(QStringLiteral("注意 \u2014 Quorlax"));
         QVERIFY2(box->width() >= TitleBarWidth(*box) && TitleBarWidth(*box) > title + 100,
                  qPrintable(QString::number(box->width())));
+        frame.Shutdown();
+    }
+
+    // Pointing at a command of a menu or the toolbar shows its prompt over the notice ("Working:
+    // ...", a job's end) for as long as it is pointed at; the notice comes back after it.
+    void aCommandsPromptGivesTheNoticeBack() {
+        uitest::CleanState clean;
+        CMainFrame frame(CMainFrame::Options{false});
+        frame.resize(1000, 480);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        const QString text = QStringLiteral("Working: cut.plt---Page 001");
+        ShowNotice(text.toStdString());
+        QStatusBar* bar = frame.statusBar();
+        QTRY_COMPARE_WITH_TIMEOUT(bar->currentMessage(), text, 2000);
+        QAction* add = frame.CommandAction(kCmdAddPlotFile);
+        QVERIFY(!add->statusTip().isEmpty());
+        QStatusTipEvent prompt(add->statusTip());
+        QCoreApplication::sendEvent(&frame, &prompt);
+        QCOMPARE(bar->currentMessage(), add->statusTip());
+        QStatusTipEvent left{QString()};
+        QCoreApplication::sendEvent(&frame, &left);
+        QCOMPARE(bar->currentMessage(), text);
+        QCOMPARE(bar->toolTip(), text);
+        // A text the program shows in its place still replaces it for good.
+        bar->showMessage(QStringLiteral("other"));
+        QCoreApplication::sendEvent(&frame, &prompt);
+        QCoreApplication::sendEvent(&frame, &left);
+        QVERIFY(bar->currentMessage().isEmpty());
         frame.Shutdown();
     }
 

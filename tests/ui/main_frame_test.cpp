@@ -5,6 +5,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTranslator>
 #include <QtTest>
 
 #include <thread>
@@ -17,6 +18,7 @@
 #include "core/link/machine_commands.h"
 #include "core/link/status_thread.h"
 #include "core/platform/events.h"
+#include "ui/app/language.h"
 #include "ui/dialogs/my_dlg_bar.h"
 #include "ui/frame/about_box.h"
 #include "ui/frame/main_frame.h"
@@ -72,6 +74,30 @@ class MainFrameTest : public QObject {
         // The menus of the window, the edit, view, print-and-cut and layout menus added after
         // the file menu.
         QCOMPARE(frame.menuBar()->actions().size(), 8);
+    }
+
+    // Alt and a menu's letter open that menu: no two menus of the bar share one, in either
+    // language.
+    void everyMenuOfTheBarHasALetterOfItsOwn() {
+        for (int language : {0, 1}) {
+            uitest::CleanState clean;
+            QTranslator english;
+            SetDisp().Language = language;
+            QVERIFY(language == 0 || SelectLanguage(english, QStringLiteral(QUORLAX_BIN_DIR)));
+            {
+                CMainFrame frame(CMainFrame::Options{false});
+                QStringList letters;
+                for (QAction* menu : frame.menuBar()->actions()) {
+                    const QKeySequence key = QKeySequence::mnemonic(menu->text());
+                    QVERIFY2(!key.isEmpty(), qPrintable(menu->text()));
+                    const QString letter = key.toString();
+                    QVERIFY2(!letters.contains(letter), qPrintable(menu->text()));
+                    letters << letter;
+                }
+                frame.Shutdown();
+            }
+            QCoreApplication::removeTranslator(&english);
+        }
     }
 
     void everyCommandIsAnActionCarryingItsNumber() {

@@ -59,6 +59,16 @@ void CopyCounter::Finished() {
     }
 }
 
+void CopyCounter::CopiesChanged(const COnePage* page) {
+    if (working_ && page != nullptr && page == page_) {
+        // Before the end the copy worked is among the page's copies, after it among the
+        // finished ones.
+        const int32_t left = std::max(page->Copies, 1);
+        const bool done = finished_ >= current_.number;
+        current_.total = std::max(finished_ + (done ? page->Copies : left), current_.number);
+    }
+}
+
 void CopyCounter::Keep(const JobPages& pages) {
     if (page_ != nullptr && std::find(pages.begin(), pages.end(), page_) == pages.end()) {
         page_ = nullptr;

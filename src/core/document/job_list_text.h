@@ -39,6 +39,9 @@ class CopyCounter {
     CopyOf Start(const COnePage* page, int32_t copiesLeft);
     // The job's copy was worked to its end.
     void Finished();
+    // The copies of page changed (by the operator while its job runs, or lowered at its end):
+    // the copy worked stays, the total is the copies finished and those left.
+    void CopiesChanged(const COnePage* page);
     // The job's end was handled.
     void Stop() { working_ = false; }
     // The page is forgotten when it is not among pages any more (it cannot come back: a page

@@ -97,6 +97,16 @@ CJobFeedback::~CJobFeedback() {
 void CJobFeedback::JobListChanged(const JobListChange&) {
     estimateStale_ = true;
     copies_.Keep(frame_.Doc().pages);
+    // The operator may have changed the copies of the page being worked: the status bar counts
+    // them while its job runs.
+    if (!ending_) {
+        const CopyOf before = copies_.Current();
+        copies_.CopiesChanged(copies_.Page());
+        const CopyOf now = copies_.Current();
+        if (now.Known() && now.total != before.total) {
+            ShowNotice(WorkingNotice(page_, now).text);
+        }
+    }
     ShowStartTip();
 }
 
@@ -235,6 +245,7 @@ void CJobFeedback::ShowWorkedPage(const COnePage* worked) {
 }
 
 void CJobFeedback::JobEnding(int doneCode) {
+    ending_ = true;
     const JobOutcome& outcome = frame_.Runner().LastOutcome();
     // Only a job the machine worked from start to end tells how long such a page takes.
     if (doneCode == kJobDoneEnded && outcome.sendResult == 0 && outcome.endSeen &&
@@ -256,6 +267,7 @@ void CJobFeedback::JobEnding(int doneCode) {
 }
 
 void CJobFeedback::JobEnded() {
+    ending_ = false;
     copies_.Stop();
     copies_.Keep(frame_.Doc().pages);
     frame_.JobList()->Model()->MarksChanged();

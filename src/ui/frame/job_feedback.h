@@ -84,6 +84,9 @@ class CJobFeedback : public QObject, private JobListListener {
     QElapsedTimer workTimer_;
     bool pausedSinceStart_ = false;
     bool estimateStale_ = true;
+    // From the job's end being told until it was handled: the copies the handling lowers are
+    // the program's own, and the copy counted is settled.
+    bool ending_ = false;
     const COnePage* estimatedPage_ = nullptr;
     QLabel* estimateLabel_ = nullptr;
     QMenu* trayMenu_ = nullptr;

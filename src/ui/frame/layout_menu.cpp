@@ -18,7 +18,6 @@
 #include "ui/dialogs/dlg_layout.h"
 #include "ui/frame/main_frame.h"
 #include "ui/views/quorlax_view.h"
-#include "ui/widgets/control_id.h"
 
 namespace quorlax {
 
@@ -155,14 +154,15 @@ void SetLayoutAsker(LayoutAsker asker) {
 }
 
 void AddLayoutMenu(CMainFrame& frame) {
-    QMenu* menu = frame.menuBar()->addMenu(CMainFrame::tr("版面(&Y)"));
+    QMenu* menu = frame.menuBar()->addMenu(CMainFrame::tr("版面(&O)"));
     menu->setObjectName(QStringLiteral("layoutMenu"));
     const std::pair<int, QString> commands[] = {{kCmdStepRepeat, CMainFrame::tr("阵列复制...")},
                                                 {kCmdSplitPanels, CMainFrame::tr("分块...")},
                                                 {kCmdSplitJobs, CMainFrame::tr("拆分任务...")}};
     for (const auto& [id, text] : commands) {
         auto* action = new QAction(text, &frame);
-        TagCommand(action, id);
+        action->setObjectName(QStringLiteral("cmd%1").arg(id));
+        action->setProperty("commandId", id);
         frame.addAction(action);
         menu->addAction(action);
         QObject::connect(action, &QAction::triggered, &frame,

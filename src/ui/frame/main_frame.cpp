@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QThread>
@@ -115,7 +116,7 @@ CMainFrame::CMainFrame(Options options, QWidget* parent)
     statusBar()->installEventFilter(this);
     // A status text that replaced the notice or cleared it takes the notice's tooltip with it.
     connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& shown) {
-        if (shown != noticeShown_) {
+        if (shown != noticeShown_ && !promptOverNotice_) {
             notice_.clear();
             noticeShown_.clear();
             statusBar()->setToolTip(shown);
@@ -365,6 +366,23 @@ void CMainFrame::ShowNoticeText() {
     bar->showMessage(shown);
     // A notice cut to the room it has stays whole in the tooltip.
     bar->setToolTip(notice_);
+}
+
+bool CMainFrame::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip && !notice_.isEmpty()) {
+        // A menu's or the toolbar's prompt lasts while its command is pointed at; then the
+        // notice ("正在加工：...", a job's end) is shown again.
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        if (tip.isEmpty()) {
+            ShowNoticeText();
+        } else {
+            promptOverNotice_ = true;
+            statusBar()->showMessage(tip);
+            promptOverNotice_ = false;
+        }
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {

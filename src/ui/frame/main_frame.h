@@ -104,6 +104,7 @@ class CMainFrame : public QMainWindow, private FrameViews, private JobRunnerList
   protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
   private:
     // FrameViews
@@ -164,6 +165,8 @@ class CMainFrame : public QMainWindow, private FrameViews, private JobRunnerList
     FilesChooser chooseFiles_;
     QString notice_;
     QString noticeShown_;
+    // Set while a command's prompt is shown over the notice, which it does not replace.
+    bool promptOverNotice_ = false;
     NoticeHandler previousNotices_;
     CThreadPost* notices_ = nullptr;
     int panelShown_ = 1;

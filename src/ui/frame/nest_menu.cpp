@@ -166,7 +166,7 @@ void AddNestMenu(CMainFrame& frame) {
     // Nesting heads the layout menu, before the commands that lay out one page.
     QMenu* menu = frame.menuBar()->findChild<QMenu*>(QStringLiteral("layoutMenu"));
     if (menu == nullptr) {
-        menu = frame.menuBar()->addMenu(CMainFrame::tr("版面(&Y)"));
+        menu = frame.menuBar()->addMenu(CMainFrame::tr("版面(&O)"));
         menu->setObjectName(QStringLiteral("layoutMenu"));
     }
     auto* action = new QAction(CMainFrame::tr("排版..."), &frame);

@@ -314,8 +314,12 @@ void CQuorlaxView::paintEvent(QPaintEvent* event) {
     }
     PaintLanding(painter);
     // Last, over everything else.
-    if (event->rect().intersects(MarkerRect())) {
+    const QRect marker = MarkerRect();
+    if (event->rect().intersects(marker)) {
         overlay_.PaintMarker(painter, view_);
+        markerPainted_ = marker;
+    } else if (event->rect().contains(markerPainted_)) {
+        markerPainted_ = QRect();
     }
 }
 
@@ -357,7 +361,7 @@ QRect CQuorlaxView::MarkerRect() const {
 }
 
 void CQuorlaxView::ShowHead(bool linkUp, int32_t x, int32_t y) {
-    const QRect before = MarkerRect();
+    const QRect before = MarkerRect().united(markerPainted_);
     overlay_.SetHead(linkUp, x, y);
     const QRect after = MarkerRect();
     const bool bufferUsable = state_.valid && buffer_.size() == BufferSize();

@@ -151,6 +151,9 @@ class CQuorlaxView : public QWidget {
     // Set when the next paint only shows the buffer (our own redraws and the rubber band);
     // any other paint request draws anew, as the page may have changed under the view.
     bool bufferCurrent_ = false;
+    // Where the cross-hair was last painted: its mapping follows the tool the job works, so
+    // the place it has now may not be where it was drawn.
+    QRect markerPainted_;
 };
 
 }  // namespace quorlax

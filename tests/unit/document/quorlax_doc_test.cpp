@@ -286,6 +286,43 @@ TEST(CopyCounterTest, CountsTheCopiesOfThePageWorkedOneAfterTheOther) {
     EXPECT_TRUE(is(counter.Start(a, 1), 1, 1));
 }
 
+// The operator changes the copies of the page while its job runs: the copy worked stays, the
+// total follows, also through the job's end lowering the copies left.
+TEST(CopyCounterTest, CopiesChangedDuringTheJobChangeTheTotal) {
+    CQuorlaxDoc doc;
+    auto page = std::make_unique<COnePage>();
+    page->Copies = 1;
+    COnePage* a = page.get();
+    doc.AppendPage(std::move(page));
+    auto is = [](CopyOf c, int n, int t) { return c.number == n && c.total == t; };
+    CopyCounter counter;
+    EXPECT_TRUE(is(counter.Start(a, 1), 1, 1));
+    a->Copies = 3;
+    counter.CopiesChanged(a);
+    EXPECT_TRUE(is(counter.Current(), 1, 3));
+    counter.Finished();
+    EXPECT_TRUE(is(counter.Current(), 1, 3));
+    a->Copies = 2;  // the end handled: one copy fewer left
+    counter.CopiesChanged(a);
+    EXPECT_TRUE(is(counter.Current(), 1, 3));
+    counter.Stop();
+    EXPECT_TRUE(is(counter.Start(a, 2), 2, 3));
+    // Another page's copies, or no job running, change nothing.
+    auto other = std::make_unique<COnePage>();
+    other->Copies = 9;
+    counter.CopiesChanged(other.get());
+    EXPECT_TRUE(is(counter.Current(), 2, 3));
+    counter.Stop();
+    a->Copies = 7;
+    counter.CopiesChanged(a);
+    EXPECT_FALSE(counter.Current().Known());
+    // Lowered to 0 or 1 while the job runs: this copy is the last.
+    EXPECT_TRUE(is(counter.Start(a, 7), 2, 8));
+    a->Copies = 0;
+    counter.CopiesChanged(a);
+    EXPECT_TRUE(is(counter.Current(), 2, 2));
+}
+
 }  // namespace
 }  // namespace quorlax
 
