@@ -60,10 +60,14 @@ std::string ReadNoticeLine(const std::string& name, const std::string& notice) {
 }
 
 PreparedPlotFile PreparePlotFile(const std::string& path) {
+    return PreparePlotFile(path, PlotReadOptions{}, ToolPensOf(Settings()));
+}
+
+PreparedPlotFile PreparePlotFile(const std::string& path, PlotReadOptions options,
+                                 const ToolPens& pens) {
     PreparedPlotFile prepared;
     AddFileReport& report = prepared.report;
     try {
-        PlotReadOptions options;
         options.fonts = LabelFontPathsOf(Settings());
         const DrawingFileRead read = ReadDrawingFile(path, options);
         const ReadOutcome& outcome = read.outcome;
@@ -76,8 +80,7 @@ PreparedPlotFile PreparePlotFile(const std::string& path) {
         }
         report.why = outcome.notice;
         report.readNotice = outcome.ignoredNotice;
-        BuildPagesFromRecords(read.drawing.records, read.drawing.name, ToolPensOf(Settings()),
-                              prepared.pages);
+        BuildPagesFromRecords(read.drawing.records, read.drawing.name, pens, prepared.pages);
         // The clean-up of each page depends on that page alone, so the new pages are cleaned
         // here and the list's own pages when they are added.
         std::erase_if(prepared.pages, [](const std::unique_ptr<COnePage>& page) {
