@@ -60,7 +60,7 @@ struct ScanCandidate {
     int64_t seenSinceNs = 0;  // seen so since then at the latest (the scanner's clock)
     // A watched folder's preset, which the file is read with; null: the data directory's file,
     // read with the settings.
-    std::shared_ptr<const FolderPreset> preset;
+    std::shared_ptr<const FolderPreset> preset = nullptr;
 };
 
 // A candidate read: its pages ready to be added. Made on any thread; touches no document.
