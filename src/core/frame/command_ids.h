@@ -59,6 +59,8 @@ inline constexpr int kCmdBridges = 1162;
 inline constexpr int kCmdStepRepeat = 1170;
 inline constexpr int kCmdSplitPanels = 1171;
 inline constexpr int kCmdSplitJobs = 1172;
+// Added: the folders watched beside the data directory, each with its preset.
+inline constexpr int kCmdWatchedFolders = 1185;
 inline constexpr int kCmdTestPlot30 = 32700;
 inline constexpr int kCmdTestPlot10 = 32701;
 inline constexpr int kCmdTestPlot20 = 32702;
