@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -246,6 +247,56 @@ TEST_F(WatchedFolderScanTest, AFolderOfAnotherUserIsGuardedAsTheDataDirectory) {
     EXPECT_TRUE(FileExists(knives.File("notes.txt")));
     EXPECT_FALSE(FileExists(knives.File("rejected/notes.txt")));
     EXPECT_EQ(doc.pages.size(), 1u);
+}
+
+// Root may delete anywhere, so the folder is made immutable. Undone at the end of the scope.
+class ImmutableFolder {
+  public:
+    explicit ImmutableFolder(std::string path) : path_(std::move(path)) {
+        path_.pop_back();
+        locked_ =
+            ::geteuid() == 0 && std::system(("chattr +i '" + path_ + "' 2>/dev/null").c_str()) == 0;
+    }
+    ~ImmutableFolder() {
+        if (locked_) {
+            std::system(("chattr -i '" + path_ + "'").c_str());
+        }
+    }
+    bool Locked() const { return locked_; }
+
+  private:
+    std::string path_;
+    bool locked_ = false;
+};
+
+// Files of two folders that cannot be deleted are both remembered, in the one list of the
+// application directory, and neither is worked again after a restart.
+TEST_F(WatchedFolderScanTest, FilesThatCannotBeDeletedInSeveralFoldersAreEachTakenOnce) {
+    WriteFile(data.File("plain.plt"), kThreePens);
+    WriteFile(knives.File("knives.plt"), kThreePens);
+    const ImmutableFolder lockData(data.Path());
+    const ImmutableFolder lockKnives(knives.Path());
+    if (!lockData.Locked() || !lockKnives.Locked()) {
+        GTEST_SKIP() << "the folders cannot be made immutable here (needs root and chattr)";
+    }
+    const WatchedFolder folder{knives.Path(), {}};
+    handlers.SetWatchedFolders({folder});
+    for (int i = 0; i < 4; ++i) {
+        handlers.OnScanDataDir();
+    }
+    EXPECT_EQ(doc.pages.size(), 2u);
+    // As after a restart: new handlers, which read the list from the application directory.
+    CQuorlaxDoc after;
+    CJobRunner afterRunner{after};
+    CountingViews afterViews;
+    CFrameHandlers restarted{after, afterRunner, afterViews};
+    restarted.SetWatchedFolders({folder});
+    for (int i = 0; i < 4; ++i) {
+        restarted.OnScanDataDir();
+    }
+    EXPECT_TRUE(after.pages.empty());
+    EXPECT_TRUE(FileExists(data.File("plain.plt")));
+    EXPECT_TRUE(FileExists(knives.File("knives.plt")));
 }
 
 }  // namespace
