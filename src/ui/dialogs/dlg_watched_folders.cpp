@@ -18,10 +18,6 @@
 namespace quorlax {
 namespace {
 
-constexpr int kIdTable = 1201;
-constexpr int kIdAdd = 1202;
-constexpr int kIdRemove = 1203;
-
 QString FromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -64,6 +60,7 @@ CDlgWatchedFolders::CDlgWatchedFolders(std::vector<WatchedFolder> folders, QWidg
                       "rejected/ 中。笔号 0 表示使用软件设置中的笔号。"));
     note->setWordWrap(true);
     status_->setWordWrap(true);
+    TagControl(status_, kIdStatus, QStringLiteral("label"));
     status_->setStyleSheet(QStringLiteral("color: #b00000"));
 
     auto* add = new QPushButton(tr("添加文件夹..."));

@@ -30,6 +30,11 @@ class CDlgWatchedFolders : public QDialog {
         kColumns
     };
 
+    static constexpr int kIdTable = 1201;
+    static constexpr int kIdAdd = 1202;
+    static constexpr int kIdRemove = 1203;
+    static constexpr int kIdStatus = 1204;
+
     CDlgWatchedFolders(std::vector<WatchedFolder> folders, QWidget* parent = nullptr);
 
     // The rows as folders (after OK: as written).
