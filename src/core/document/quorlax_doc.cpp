@@ -60,11 +60,11 @@ std::string ReadNoticeLine(const std::string& name, const std::string& notice) {
 }
 
 PreparedPlotFile PreparePlotFile(const std::string& path) {
-    return PreparePlotFile(path, PlotReadOptions{}, ToolPensOf(Settings()));
+    return PreparePlotFileWith(path, PlotReadOptions{}, ToolPensOf(Settings()));
 }
 
-PreparedPlotFile PreparePlotFile(const std::string& path, PlotReadOptions options,
-                                 const ToolPens& pens) {
+PreparedPlotFile PreparePlotFileWith(const std::string& path, PlotReadOptions options,
+                                     const ToolPens& pens) {
     PreparedPlotFile prepared;
     AddFileReport& report = prepared.report;
     try {

@@ -45,8 +45,8 @@ struct PreparedPlotFile {
 PreparedPlotFile PreparePlotFile(const std::string& path);
 // The same with the reading and the knives' pens given (a watched folder's preset) instead of
 // taken from the settings; options.fonts is taken from the settings all the same.
-PreparedPlotFile PreparePlotFile(const std::string& path, PlotReadOptions options,
-                                 const ToolPens& pens);
+PreparedPlotFile PreparePlotFileWith(const std::string& path, PlotReadOptions options,
+                                     const ToolPens& pens);
 
 // What the reader of an added file left out, for the operator once its pages are added: the
 // drawing's notice (text not converted, paths left out as artwork) and the HP-GL reading's

@@ -27,8 +27,8 @@ void ApplyPreset(const FolderPreset& preset, std::vector<std::unique_ptr<COnePag
 }
 
 PreparedPlotFile PrepareWithPreset(const std::string& path, const FolderPreset& preset) {
-    PreparedPlotFile prepared = PreparePlotFile(path, PresetReadOptions(preset),
-                                                PresetToolPens(preset, ToolPensOf(Settings())));
+    PreparedPlotFile prepared = PreparePlotFileWith(path, PresetReadOptions(preset),
+                                                    PresetToolPens(preset, ToolPensOf(Settings())));
     ApplyPreset(preset, prepared.pages);
     return prepared;
 }

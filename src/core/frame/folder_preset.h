@@ -21,7 +21,7 @@ ToolPens PresetToolPens(const FolderPreset& preset, const ToolPens& settings);
 // pages are planned (PlanPresetCutOrder).
 void ApplyPreset(const FolderPreset& preset, std::vector<std::unique_ptr<COnePage>>& pages);
 
-// Reads a watched folder's file with its preset (PreparePlotFile with the preset's reading,
+// Reads a watched folder's file with its preset (PreparePlotFileWith with the preset's reading,
 // then ApplyPreset).
 PreparedPlotFile PrepareWithPreset(const std::string& path, const FolderPreset& preset);
 
