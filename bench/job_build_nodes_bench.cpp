@@ -1,11 +1,15 @@
-// BuildNodes, conditioning included, on pages of mixed pen and knife work.
+// BuildNodes, conditioning included, on pages of mixed pen and knife work, beside its floor in the
+// same run: one node made of every point of the same page with nothing computed, the least any
+// way of making the stream costs (BuildNodes' time over the floor's is what conditioning adds).
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "core/app/settings.h"
+#include "core/job/node.h"
 #include "core/job/node_list.h"
 #include "core/job/point_stream.h"
 #include "core/model/page.h"
@@ -77,6 +81,30 @@ void BM_BuildNodes(benchmark::State& state) {
 
 // About 50k and 500k finished nodes.
 BENCHMARK(BM_BuildNodes)->Arg(750)->Arg(7500)->Unit(benchmark::kMillisecond);
+
+// The floor: a node of x, y and tool class for every point, into a list kept from run to run.
+void BM_NodePerPointFloor(benchmark::State& state) {
+    std::unique_ptr<COnePage> page = MakePage(static_cast<int>(state.range(0)));
+    std::vector<Node> nodes;
+    for (auto _ : state) {
+        nodes.clear();
+        for (const auto& curve : page->Curves) {
+            const char type = curve->ToolType == ToolFullCut   ? kNodeFullCut
+                              : curve->ToolType == ToolHalfCut ? kNodeHalfCut
+                                                               : kNodePenLong;
+            for (const PlotPoint& p : curve->Points) {
+                Node n;
+                n.x = p.x;
+                n.y = p.y;
+                n.type = nodes.empty() ? kNodeMove : type;
+                nodes.push_back(n);
+            }
+        }
+        benchmark::DoNotOptimize(nodes.data());
+    }
+    state.counters["nodes"] = static_cast<double>(nodes.size());
+}
+BENCHMARK(BM_NodePerPointFloor)->Arg(750)->Arg(7500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorlax

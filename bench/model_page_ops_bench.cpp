@@ -2,6 +2,9 @@
 // outline check on tens of thousands of outlines spread over the table.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <climits>
+
 #include <cmath>
 #include <random>
 
@@ -98,6 +101,24 @@ void RunOnCopies(benchmark::State& state, const COnePage& source, int64_t items,
     }
     state.SetItemsProcessed(state.iterations() * items);
 }
+
+// The floor under every operation here: one pass reading every point of the page (its bounds),
+// on the same copies, in the same run.
+void BM_PassOverPointsFloor(benchmark::State& state) {
+    const COnePage source = MakePage(static_cast<size_t>(state.range(0)), 1);
+    RunOnCopies(state, source, state.range(0), [](COnePage& p) {
+        int32_t minX = INT32_MAX, maxX = INT32_MIN;
+        for (const auto& curve : p.Curves) {
+            for (const PlotPoint& q : curve->Points) {
+                minX = std::min(minX, q.x);
+                maxX = std::max(maxX, q.x);
+            }
+        }
+        p.MinX = minX;
+        p.MaxX = maxX;
+    });
+}
+BENCHMARK(BM_PassOverPointsFloor)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // With the default settings, as the document runs it after every file.
 void BM_NormaliseAfterRead(benchmark::State& state) {

@@ -4,8 +4,8 @@
 <context>
     <name>quorlax::CMainFrame</name>
     <message>
-        <source>版面(&amp;L)</source>
-        <translation>Layout(&amp;L)</translation>
+        <source>版面(&amp;Y)</source>
+        <translation>La&amp;yout</translation>
     </message>
     <message>
         <source>阵列复制...</source>

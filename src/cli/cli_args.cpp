@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "core/app/hpgl_options.h"
+#include "core/app/plan_options.h"
 #include "core/app/settings.h"
 #include "core/link/my_eth.h"
 
@@ -38,6 +39,10 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const OptionSpec& opt
         }
         if (a == "--hpgl2") {
             parsed.hpgl2 = true;
+            continue;
+        }
+        if (a == "--plan") {
+            parsed.plan = true;
             continue;
         }
         std::string name = a;
@@ -95,6 +100,9 @@ bool PrepareSettings(const ParsedArgs& args) {
     LoadSettings();
     if (args.hpgl2) {
         SetHpglFullReadingOverride(true);
+    }
+    if (args.plan) {
+        SetPlanOnArrivalOverride(true);
     }
     for (const auto& [key, value] : args.settings) {
         const SettingKind kind = SettingKeyKind(key);

@@ -13,7 +13,7 @@ inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
 // The options a command accepts: those that take a value and plain flags. "--help"/"-h",
-// "--set KEY=VALUE" and "--hpgl2" are accepted by every command.
+// "--set KEY=VALUE", "--hpgl2" and "--plan" are accepted by every command.
 struct OptionSpec {
     std::set<std::string> withValue;
     std::set<std::string> flags;
@@ -27,6 +27,9 @@ struct ParsedArgs {
     bool help = false;
     // --hpgl2: HP-GL plot files are read completely as HP-GL/2 for this run.
     bool hpgl2 = false;
+    // --plan: every page read from a plot file is planned (cut order, entry points, directions)
+    // as it arrives, for this run.
+    bool plan = false;
     std::string error;  // non-empty when the arguments are not usable
 
     bool Has(const std::string& flag) const { return flags.count(flag) != 0; }
@@ -59,9 +62,9 @@ std::string ParseLinkChoice(const ParsedArgs& args, LinkChoice& link);
 void ApplyLinkChoice(const LinkChoice& link);
 
 // Loads setting.ini from the application directory (nothing is written back) and applies the
-// --set overrides and --hpgl2. Returns false, with the reason on standard error, for an unknown key
-// or an integer key whose value is not a whole number within 32 bits (setting.ini itself keeps its
-// leading-number rule).
+// --set overrides, --hpgl2 and --plan. Returns false, with the reason on standard error, for an
+// unknown key or an integer key whose value is not a whole number within 32 bits (setting.ini
+// itself keeps its leading-number rule).
 bool PrepareSettings(const ParsedArgs& args);
 
 }  // namespace quorlax::cli

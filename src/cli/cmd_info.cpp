@@ -25,17 +25,17 @@ const char* const kInfoHelp =
     "  --archive FILE    load a job-list archive instead of plot files\n"
     "  --json            print the whole job list as JSON: pages in order, each with name,\n"
     "                    pageNumber, copies, bounds and its curves (tool and points)\n"
+    "  --plan            plan every page as it is read: the curves are listed in the\n"
+    "                    planned order, with the planned entry points and directions\n"
     "  --set KEY=VALUE   override a setting.ini key for this run (repeatable)\n"
     "  -h, --help        show this help\n"
     "\n"
     "Exit status: 0 the files give pages, 1 a file could not be read or no page came of the\n"
     "files, 2 bad usage.\n";
 
-namespace {
-
-void PrintText(const CQuorlaxDoc& doc) {
-    for (size_t i = 0; i < doc.pages.size(); ++i) {
-        const COnePage& page = *doc.pages[i];
+void PrintPagesText(const std::vector<const COnePage*>& pages) {
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const COnePage& page = *pages[i];
         int counts[3] = {0, 0, 0};
         size_t points = 0;
         for (const auto& c : page.Curves) {
@@ -49,10 +49,10 @@ void PrintText(const CQuorlaxDoc& doc) {
     }
 }
 
-void PrintJson(const CQuorlaxDoc& doc) {
+void PrintPagesJson(const std::vector<const COnePage*>& pages) {
     std::string out = "[";
-    for (size_t i = 0; i < doc.pages.size(); ++i) {
-        const COnePage& page = *doc.pages[i];
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const COnePage& page = *pages[i];
         out += i == 0 ? "\n" : ",\n";
         out += "{\"name\":";
         AppendJsonString(out, page.Name);
@@ -82,11 +82,9 @@ void PrintJson(const CQuorlaxDoc& doc) {
             out.clear();
         }
     }
-    out += doc.pages.empty() ? "]\n" : "\n]\n";
+    out += pages.empty() ? "]\n" : "\n]\n";
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
-
-}  // namespace
 
 int RunInfo(const std::vector<std::string>& argv) {
     const ParsedArgs args = ParseArgs(argv, {{"--archive"}, {"--json"}});
@@ -101,10 +99,11 @@ int RunInfo(const std::vector<std::string>& argv) {
         std::fprintf(stderr, "quorlax-cli info: the files give no page\n");
         return kExitFailed;
     }
+    const std::vector<const COnePage*> pages(doc.pages.begin(), doc.pages.end());
     if (args.Has("--json")) {
-        PrintJson(doc);
+        PrintPagesJson(pages);
     } else {
-        PrintText(doc);
+        PrintPagesText(pages);
     }
     return kExitOk;
 }

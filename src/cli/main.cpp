@@ -17,6 +17,7 @@ const std::vector<Command>& Commands() {
          RunStream},
         {"send", "work plot files on the machine over TCP or USB", kSendHelp, RunSend},
         {"watch", "work the plot files dropped into a folder, until Ctrl+C", kWatchHelp, RunWatch},
+        {"nest", "nest the pages of plot files as parts on sheets", kNestHelp, RunNest},
     };
     return commands;
 }
@@ -29,8 +30,10 @@ void PrintUsage(std::FILE* to) {
                  "\n"
                  "Headless use of the Quorlax core: reads setting.ini from the application\n"
                  "directory (never writes it); every command accepts --set KEY=VALUE (repeatable)\n"
-                 "to override a setting for this run, and --hpgl2 to read HP-GL plot files\n"
-                 "completely as HP-GL/2 (scaling, arcs, rotation, PCL) for this run.\n"
+                 "to override a setting for this run, --hpgl2 to read HP-GL plot files\n"
+                 "completely as HP-GL/2 (scaling, arcs, rotation, PCL) for this run, and\n"
+                 "--plan to plan every page as it is read (cut order for short pen-up travel,\n"
+                 "holes before the part around them), as plan.ini's PlanOnArrival=1 does.\n"
                  "\n"
                  "Commands:\n");
     for (const Command& c : Commands()) {

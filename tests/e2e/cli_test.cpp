@@ -81,6 +81,37 @@ TEST_F(CliTest, Hpgl2OptionReadsScaledDrawingsAtTheirSize) {
     EXPECT_EQ(file.out, full);
 }
 
+// A part listed before its hole, and two cuts far out of order: --plan (or plan.ini's
+// PlanOnArrival) lists the hole first, the part entered at its corner towards the next cut, and
+// the cuts by distance; without it the file's order stands.
+TEST_F(CliTest, PlanOptionListsThePlannedOrder) {
+    TempDir dir;
+    const std::string file = dir.File("nest.plt");
+    test::WriteFile(file,
+                    "IN;SP4;PU0,0;PD4000,0,4000,4000,0,4000,0,0;"
+                    "PU1000,1000;PD3000,1000,3000,3000,1000,3000,1000,1000;"
+                    "PU9000,9000;PD9500,9000;PU5000,0;PD5500,0;");
+    const std::string head =
+        "[\n{\"name\":\"nest.plt\",\"pageNumber\":1,\"copies\":1,\"minX\":0,\"minY\":0,"
+        "\"maxX\":9500,\"maxY\":9000,\"curves\":[";
+    const std::string planned =
+        head +
+        "{\"tool\":4,\"points\":[[1000,1000],[3000,1000],[3000,3000],[1000,3000],[1000,1000]]},"
+        "{\"tool\":4,\"points\":[[4000,0],[4000,4000],[0,4000],[0,0],[4000,0]]},"
+        "{\"tool\":4,\"points\":[[5000,0],[5500,0]]},"
+        "{\"tool\":4,\"points\":[[9000,9000],[9500,9000]]}]}\n]\n";
+    const ProcessResult plain = Cli({"info", "--json", file});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_NE(plain.out, planned);
+    EXPECT_EQ(plain.out.find("{\"tool\":4,\"points\":[[0,0],[4000,0]"), head.size()) << plain.out;
+    const ProcessResult flag = Cli({"info", "--json", "--plan", file});
+    ASSERT_EQ(flag.exitCode, 0) << flag.err;
+    EXPECT_EQ(flag.out, planned);
+    test::WriteFile(appDir.File("plan.ini"), "[Plan]\nPlanOnArrival=1\n");
+    const ProcessResult chosen = Cli({"info", "--json", file});
+    EXPECT_EQ(chosen.out, planned);
+}
+
 TEST_F(CliTest, ConvertRoundTripsThroughThePlotWriter) {
     TempDir out;
     const ProcessResult w = Cli({"convert", DataPath("plt/square.plt"), "-o", out.Path() + "copy"});

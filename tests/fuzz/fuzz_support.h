@@ -42,7 +42,9 @@ inline void WriteScratch(const std::string& path, const std::string& bytes) {
 inline void ReadAsDrawing(const std::string& bytes, const char* suffix) {
     const std::string path = ScratchPath(suffix);
     WriteScratch(path, bytes);
-    const DrawingFileRead read = ReadDrawingFile(path, PlotReadOptions{});
+    PlotReadOptions options;
+    options.pens = ToolPensOf(Settings());
+    const DrawingFileRead read = ReadDrawingFile(path, options);
     if (read.outcome.Ok()) {
         std::vector<std::unique_ptr<COnePage>> pages;
         BuildPagesFromRecords(read.drawing.records, read.drawing.name, ToolPensOf(Settings()),

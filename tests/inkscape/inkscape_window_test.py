@@ -25,7 +25,7 @@ DOCUMENT = """<?xml version="1.0" encoding="UTF-8"?>
 <svg xmlns="http://www.w3.org/2000/svg"
      xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape"
      xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd"
-     width="120mm" height="60mm" viewBox="0 0 120 60" sodipodi:docname="from-the-editor.svg">
+     width="120mm" height="60mm" viewBox="0 0 120 60" inkscape:version="1.2.2">
   <sodipodi:namedview id="view" inkscape:zoom="1"/>
   <g inkscape:groupmode="layer" inkscape:label="Cut" id="layer1">
     <rect x="10" y="10" width="100" height="40" style="fill:none;stroke:#ff0000"/>
@@ -41,7 +41,7 @@ def free_port():
 
 
 def main():
-    build, source = sys.argv[1], sys.argv[2]
+    build, source = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     missing = [tool for tool in ("inkscape", "xvfb-run") if not shutil.which(tool)]
     if missing:
         print("SKIP: missing " + ", ".join(missing) + " (scripts/install-deps brings them)")
@@ -59,15 +59,17 @@ def main():
             f.write("[Para]\nConnectViaNet=1\nMachineIP=16777343\n")
         with open(os.path.join(app, "http.ini"), "w") as f:
             f.write(f"[Http]\nEnabled=1\nPort={http_port}\nRequestsPerMinute=100000\n")
-        document = os.path.join(scratch, "drawing.svg")
+        # The pages are named after the document's file, as the drawing program names it.
+        document = os.path.join(scratch, "from-the-editor.svg")
         with open(document, "w") as f:
             f.write(DOCUMENT)
         # No machine: the window's link points at a loopback port nothing listens on.
         env = dict(os.environ, HOME=home, QUORLAX_APPDIR=app + "/", QT_QPA_PLATFORM="offscreen",
                    QUORLAX_MACHINE_PORT=str(free_port()), QUORLAX_LOOPBACK_ONLY="1",
                    QUORLAX=os.path.join(build, "bin", "quorlax"))
-        window = subprocess.Popen([env["QUORLAX"]], env=env, stdout=subprocess.PIPE,
-                                  stderr=subprocess.STDOUT)
+        window_log = open(os.path.join(scratch, "window.log"), "wb")
+        window = subprocess.Popen([env["QUORLAX"]], env=env, stdout=window_log,
+                                  stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         try:
             token_file = os.path.join(app, "http-token")
 
@@ -92,15 +94,19 @@ def main():
             if before["pages"]:
                 print("FAIL: the job list is not empty at the start: %s" % before)
                 return 1
-            editor = subprocess.run(
-                ["xvfb-run", "-a", "inkscape", "--with-gui", "--batch-process",
-                 "--actions=select-all;org.quorlax.send.noprefs", document],
-                env=env, capture_output=True, timeout=180)
+            editor_log = os.path.join(scratch, "editor.log")
+            with open(editor_log, "wb") as log:
+                subprocess.run(
+                    ["xvfb-run", "-a", "inkscape", "--with-gui", "--batch-process",
+                     "--actions=select-all;org.quorlax.send.noprefs", document],
+                    env=env, stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                    timeout=60)
             deadline = time.time() + 30
             while not jobs()["pages"]:
                 if time.time() > deadline:
-                    print("FAIL: no page arrived; the drawing program said:\n" +
-                          editor.stderr.decode(errors="replace")[-2000:])
+                    with open(editor_log, "rb") as log:
+                        said = log.read()[-2000:].decode(errors="replace")
+                    print("FAIL: no page arrived; the drawing program said:\n" + said)
                     return 1
                 time.sleep(0.2)
             pages = jobs()["pages"]

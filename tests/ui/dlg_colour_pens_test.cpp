@@ -37,7 +37,8 @@ class DlgColourPensTest : public QObject {
         Control<QPushButton>(&dlg, quorlax::OkCancelRow::kIdOk)->click();
         QVERIFY(messages.Texts().isEmpty());
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
-        const quorlax::ColourPenTable t = quorlax::LoadColourPens(quorlax::ColourPenPath());
+        const quorlax::ColourPenTable t = quorlax::LoadColourPens(
+            quorlax::ColourPenPath(), quorlax::ToolPensOf(quorlax::Settings()));
         QCOMPARE(t.PenFor(0xFF00FF), 4);
         QCOMPARE(t.PenFor(0x00FF00), 9);
         QCOMPARE(t.PenFor(0xFF0000), 2);

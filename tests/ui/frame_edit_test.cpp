@@ -72,9 +72,13 @@ class FrameEditTest : public QObject {
         QMenu* edit = frame.menuBar()->findChild<QMenu*>(QStringLiteral("editMenu"));
         QVERIFY(edit != nullptr);
         QCOMPARE(edit->title(), QStringLiteral("编辑(&E)"));
-        QCOMPARE(edit->actions().size(), 2);
+        // Undo and redo, then the cut order planner's two commands.
+        QCOMPARE(edit->actions().size(), 5);
         QCOMPARE(edit->actions()[0], frame.CommandAction(kCmdUndo));
         QCOMPARE(edit->actions()[1], frame.CommandAction(kCmdRedo));
+        QVERIFY(edit->actions()[2]->isSeparator());
+        QCOMPARE(edit->actions()[3], frame.CommandAction(kCmdPlanCutOrder));
+        QCOMPARE(edit->actions()[4], frame.CommandAction(kCmdPlanOnArrival));
         QCOMPARE(frame.CommandAction(kCmdUndo)->text(), QStringLiteral("撤销"));
         QCOMPARE(frame.CommandAction(kCmdRedo)->text(), QStringLiteral("重做"));
         QCOMPARE(frame.CommandAction(kCmdUndo)->shortcuts(),

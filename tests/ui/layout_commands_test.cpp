@@ -126,10 +126,11 @@ class LayoutCommandsTest : public QObject {
         CMainFrame frame(CMainFrame::Options{false});
         QMenu* menu = frame.menuBar()->findChild<QMenu*>(QStringLiteral("layoutMenu"));
         QVERIFY(menu != nullptr);
-        QCOMPARE(menu->actions().size(), 3);
-        QCOMPARE(menu->actions()[0], frame.CommandAction(kCmdStepRepeat));
-        QCOMPARE(menu->actions()[1], frame.CommandAction(kCmdSplitPanels));
-        QCOMPARE(menu->actions()[2], frame.CommandAction(kCmdSplitJobs));
+        // After the nesting command and its separator.
+        QCOMPARE(menu->actions().size(), 5);
+        QCOMPARE(menu->actions()[2], frame.CommandAction(kCmdStepRepeat));
+        QCOMPARE(menu->actions()[3], frame.CommandAction(kCmdSplitPanels));
+        QCOMPARE(menu->actions()[4], frame.CommandAction(kCmdSplitJobs));
     }
 
     // Each command replaces the page shown, between the pages around it, in one step that undo

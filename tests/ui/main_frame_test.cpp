@@ -59,8 +59,8 @@ class MainFrameTest : public QObject {
         QCOMPARE(splitter->sizes().at(0), CMainFrame::kJobListHeight);
         QCOMPARE(frame.dockWidgetArea(frame.PanelDock()), Qt::RightDockWidgetArea);
         QVERIFY(qobject_cast<CMyDlgBar*>(frame.PanelDock()->widget()) != nullptr);
-        const std::vector<int> expected = {261, 0, 262, 0, 276, 0, 263,  0,
-                                           264, 0, 275, 0, 270, 0, 57664};
+        const std::vector<int> expected = {
+            261, 0, 262, 0, 276, 0, 263, 0, 264, 0, 275, 0, 270, 0, 57664, 0, kCmdPlanCutOrder};
         QCOMPARE(ToolbarCommands(frame.ToolBar()), expected);
         for (QAction* a : frame.ToolBar()->actions()) {
             QVERIFY(a->isSeparator() || !a->icon().isNull());

@@ -8,24 +8,13 @@ namespace {
 
 constexpr const char* kSection = "Display";
 
-bool ReadFlag(const IniFile& file, const char* key, bool fallback) {
-    const auto value = file.Get(kSection, key);
-    if (value == std::optional<std::string>("0")) {
-        return false;
-    }
-    if (value == std::optional<std::string>("1")) {
-        return true;
-    }
-    return fallback;
-}
-
 }  // namespace
 
 FeedbackOptions LoadFeedbackOptions(const std::string& appDir) {
     const IniFile file = IniFile::Load(appDir + kFeedbackOptionsFile);
     FeedbackOptions options;
-    options.headMarker = ReadFlag(file, "HeadMarker", options.headMarker);
-    options.linkSeen = ReadFlag(file, "LinkSeen", options.linkSeen);
+    options.headMarker = file.GetFlag(kSection, "HeadMarker", options.headMarker);
+    options.linkSeen = file.GetFlag(kSection, "LinkSeen", options.linkSeen);
     return options;
 }
 

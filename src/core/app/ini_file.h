@@ -22,6 +22,11 @@ class IniFile {
     static IniFile Parse(const std::string& text);
 
     std::optional<std::string> Get(const std::string& section, const std::string& key) const;
+    // A key holding "0" or "1"; fallback when it is missing or holds anything else.
+    bool GetFlag(const std::string& section, const std::string& key, bool fallback) const {
+        const std::optional<std::string> value = Get(section, key);
+        return value == "0" ? false : value == "1" ? true : fallback;
+    }
     // Every key=value entry of a section, in file order.
     std::vector<std::pair<std::string, std::string>> Entries(const std::string& section) const;
     // Replaces the first line of the key in place, or appends it at the end of the section (the

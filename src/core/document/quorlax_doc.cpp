@@ -7,6 +7,7 @@
 #include <new>
 #include <utility>
 
+#include "core/app/plan_options.h"
 #include "core/app/settings.h"
 #include "core/document/job_list_text.h"
 #include "core/document/recovery.h"
@@ -14,6 +15,7 @@
 #include "core/model/clean_mark.h"
 #include "core/model/page_archive.h"
 #include "core/model/page_ops.h"
+#include "core/plan/cut_plan.h"
 #include "core/platform/message.h"
 #include "core/platform/outside_file.h"
 #include "core/platform/text_escape.h"
@@ -60,11 +62,13 @@ std::string ReadNoticeLine(const std::string& name, const std::string& notice) {
 }
 
 PreparedPlotFile PreparePlotFile(const std::string& path) {
-    return PreparePlotFileWith(path, PlotReadOptions{}, ToolPensOf(Settings()));
+    PlotReadOptions options;
+    options.pens = ToolPensOf(Settings());
+    return PreparePlotFileWith(path, std::move(options));
 }
 
 PreparedPlotFile PreparePlotFileWith(const std::string& path, PlotReadOptions options,
-                                     const ToolPens& pens) {
+                                     std::optional<bool> planOnArrival) {
     PreparedPlotFile prepared;
     AddFileReport& report = prepared.report;
     try {
@@ -80,12 +84,22 @@ PreparedPlotFile PreparePlotFileWith(const std::string& path, PlotReadOptions op
         }
         report.why = outcome.notice;
         report.readNotice = outcome.ignoredNotice;
-        BuildPagesFromRecords(read.drawing.records, read.drawing.name, pens, prepared.pages);
+        BuildPagesFromRecords(read.drawing.records, read.drawing.name, options.pens,
+                              prepared.pages);
         // The clean-up of each page depends on that page alone, so the new pages are cleaned
         // here and the list's own pages when they are added.
         std::erase_if(prepared.pages, [](const std::unique_ptr<COnePage>& page) {
             return !NormaliseAfterRead(*page);
         });
+        // With planning on arrival chosen, each page is planned as it comes in.
+        const PlanChoices plan = PlanChoicesInForce();
+        if (planOnArrival.value_or(plan.planOnArrival)) {
+            PlanOptions options;
+            options.keepDirections = plan.keepDirections;
+            for (const auto& page : prepared.pages) {
+                PlanCutOrder(*page, options);
+            }
+        }
     } catch (const std::bad_alloc&) {
         // The file is refused like one too big to read.
         prepared.pages.clear();
@@ -163,10 +177,12 @@ void CQuorlaxDoc::NormalisePages(size_t count) {
     // Pages left without curves are dropped as the loop goes, in one compaction pass. A page
     // known clean is passed over: cleaning it would give the same page, so only the pages that
     // changed since their last clean-up (or whose clean-up was not yet seen to settle) cost.
+    // The settings are read once: every page is cleaned and marked under the same.
+    const PageSettings settings = PageSettings::FromSettings();
     size_t kept = 0;
     for (size_t i = 0; i < count; ++i) {
         // The page being worked stays whatever it holds now: its job's end acts on it.
-        if (!NormaliseUnlessClean(*pages_[i]) && !worked_.Is(pages_[i].get())) {
+        if (!NormaliseUnlessClean(*pages_[i], settings) && !worked_.Is(pages_[i].get())) {
             history_->PageReworked(*pages_[i]);
             continue;
         }

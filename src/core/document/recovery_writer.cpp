@@ -1,5 +1,6 @@
 #include "core/document/recovery_writer.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/document/recovery.h"
@@ -73,6 +74,31 @@ void CRecoveryWriter::Run() {
     }
     writing_ = false;
     idle_.notify_all();
+}
+
+RecoveryWrites::Outcome RecoveryWrites::Written(bool ok, int64_t snapshot) {
+    int64_t covers = -1;
+    while (!submitted_.empty() && submitted_.front().first <= snapshot) {
+        if (submitted_.front().first == snapshot) {
+            covers = submitted_.front().second;
+        }
+        submitted_.pop_front();
+    }
+    Outcome outcome;
+    if (ok) {
+        safeThrough_ = std::max(safeThrough_, covers);
+        failureReported_ = false;
+        outcome.back = failing_;
+        failing_ = false;
+        return outcome;
+    }
+    outcome.failing = !failing_;
+    failing_ = true;
+    // Once until a write succeeds: an unattended program must not stack up boxes for a full
+    // disk.
+    outcome.report = !failureReported_;
+    failureReported_ = true;
+    return outcome;
 }
 
 }  // namespace quorlax

@@ -2,11 +2,13 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace quorlax {
 
@@ -51,6 +53,33 @@ class CRecoveryWriter {
     bool stop_ = false;
     int64_t writes_ = 0;
     std::thread thread_;
+};
+
+// What the writes of the recovery copy have made safe, and whether they are failing: the
+// snapshots handed to the writer, each with the changes of the list it covers, and the results
+// the writer gives back. A result names the last snapshot written; those handed before it were
+// replaced.
+class RecoveryWrites {
+  public:
+    // What a write's result asks of whoever shows it.
+    struct Outcome {
+        bool back = false;     // the writes succeed again after failing: say so
+        bool failing = false;  // the writes begin to fail: say so
+        bool report = false;   // tell the operator in a box: the first failure since a success
+    };
+
+    void Submitted(int64_t snapshot, int64_t covers) { submitted_.emplace_back(snapshot, covers); }
+    Outcome Written(bool ok, int64_t snapshot);
+
+    // Every change up to mark is on disk.
+    bool Safe(int64_t mark) const { return safeThrough_ >= mark; }
+    bool Failing() const { return failing_; }
+
+  private:
+    std::deque<std::pair<int64_t, int64_t>> submitted_;  // snapshot, changes it covers
+    int64_t safeThrough_ = 0;
+    bool failing_ = false;
+    bool failureReported_ = false;
 };
 
 }  // namespace quorlax

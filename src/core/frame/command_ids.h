@@ -59,6 +59,10 @@ inline constexpr int kCmdBridges = 1162;
 inline constexpr int kCmdStepRepeat = 1170;
 inline constexpr int kCmdSplitPanels = 1171;
 inline constexpr int kCmdSplitJobs = 1172;
+// Added: planning the cut order of the page shown, and planning every page as it arrives.
+inline constexpr int kCmdPlanCutOrder = 1180;
+inline constexpr int kCmdPlanOnArrival = 1181;
+inline constexpr int kCmdNest = 1173;  // Added: nesting the pages as parts on sheets.
 // Added: the folders watched beside the data directory, each with its preset.
 inline constexpr int kCmdWatchedFolders = 1185;
 inline constexpr int kCmdTestPlot30 = 32700;

@@ -4,9 +4,10 @@
 
 namespace quorlax {
 
-PlotReadOptions PresetReadOptions(const FolderPreset& preset) {
+PlotReadOptions PresetReadOptions(const FolderPreset& preset, const ToolPens& settings) {
     PlotReadOptions options;
     options.colourTable = preset.colourTable;
+    options.pens = PresetToolPens(preset, settings);
     return options;
 }
 
@@ -17,22 +18,13 @@ ToolPens PresetToolPens(const FolderPreset& preset, const ToolPens& settings) {
     return {preset.fullCutPen, preset.halfCutPen};
 }
 
-void ApplyPreset(const FolderPreset& preset, std::vector<std::unique_ptr<COnePage>>& pages) {
-    for (const std::unique_ptr<COnePage>& page : pages) {
+PreparedPlotFile PrepareWithPreset(const std::string& path, const FolderPreset& preset) {
+    PreparedPlotFile prepared = PreparePlotFileWith(
+        path, PresetReadOptions(preset, ToolPensOf(Settings())), preset.planCutOrder);
+    for (const std::unique_ptr<COnePage>& page : prepared.pages) {
         page->Copies = preset.copies;
     }
-    if (preset.planCutOrder) {
-        PlanPresetCutOrder(pages);
-    }
-}
-
-PreparedPlotFile PrepareWithPreset(const std::string& path, const FolderPreset& preset) {
-    PreparedPlotFile prepared = PreparePlotFileWith(path, PresetReadOptions(preset),
-                                                    PresetToolPens(preset, ToolPensOf(Settings())));
-    ApplyPreset(preset, prepared.pages);
     return prepared;
 }
-
-void PlanPresetCutOrder(std::vector<std::unique_ptr<COnePage>>& /*pages*/) {}
 
 }  // namespace quorlax

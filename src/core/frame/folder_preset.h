@@ -13,20 +13,13 @@
 namespace quorlax {
 
 // How a watched folder's preset reads its files: its colour table, when it names one, and its
-// knives' pens, when it names them (else the settings' pens).
-PlotReadOptions PresetReadOptions(const FolderPreset& preset);
+// knives' pens, when it names them (else the settings' pens, given as settings).
+PlotReadOptions PresetReadOptions(const FolderPreset& preset, const ToolPens& settings);
 ToolPens PresetToolPens(const FolderPreset& preset, const ToolPens& settings);
 
-// The pages a preset's file gives carry the preset's copies; with cut-order planning on, the
-// pages are planned (PlanPresetCutOrder).
-void ApplyPreset(const FolderPreset& preset, std::vector<std::unique_ptr<COnePage>>& pages);
-
-// Reads a watched folder's file with its preset (PreparePlotFileWith with the preset's reading,
-// then ApplyPreset).
+// Reads a watched folder's file with its preset (PreparePlotFileWith with the preset's reading):
+// its pages are planned on arrival when the preset says so, and not when it does not (whatever
+// plan.ini's PlanOnArrival says; its KeepDirections holds), and carry the preset's copies.
 PreparedPlotFile PrepareWithPreset(const std::string& path, const FolderPreset& preset);
-
-// Where the cut order of a preset's pages would be planned. The program has no cut-order
-// planner yet: the preset's flag is kept and this leaves the pages as read.
-void PlanPresetCutOrder(std::vector<std::unique_ptr<COnePage>>& pages);
 
 }  // namespace quorlax

@@ -65,9 +65,9 @@ std::optional<int32_t> ColourPenTable::PenForCutName(std::string_view name) cons
     return std::nullopt;
 }
 
-ColourPenTable DefaultColourPens() {
-    const int32_t full = Settings().FCPenNumber.load();
-    const int32_t half = Settings().HCPenNumber.load();
+ColourPenTable DefaultColourPens(const ToolPens& pens) {
+    const int32_t full = pens.fullCut;
+    const int32_t half = pens.halfCut;
     int32_t pen = 1;
     while (pen == full || pen == half) {
         ++pen;
@@ -114,12 +114,12 @@ std::optional<uint32_t> ParseColourText(const std::string& text) {
     return v;
 }
 
-ColourPenTable LoadColourPens(const std::string& path) {
+ColourPenTable LoadColourPens(const std::string& path, const ToolPens& pens) {
     if (::access(path.c_str(), F_OK) != 0) {
-        return DefaultColourPens();
+        return DefaultColourPens(pens);
     }
     const IniFile ini = IniFile::Load(path);
-    const ColourPenTable defaults = DefaultColourPens();
+    const ColourPenTable defaults = DefaultColourPens(pens);
     ColourPenTable t;
     t.otherPen = defaults.otherPen;
     for (const auto& [key, value] : ini.Entries(kSection)) {

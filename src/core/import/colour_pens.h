@@ -6,16 +6,18 @@
 #include <string_view>
 #include <vector>
 
+#include "core/plotfile/plot_options.h"
+
 namespace quorlax {
 
 // The table that gives an SVG element its pen number by its colour (stroke, else fill). It is
 // kept in a file of its own in the application directory; without that file the table follows
-// the pen settings: red the full-cut pen (FCPenNumber), blue the half-cut pen (HCPenNumber),
-// black and every other colour the lowest pen number that is neither.
+// the knives' pens it is handed (FCPenNumber, HCPenNumber): red the full-cut pen, blue the
+// half-cut pen, black and every other colour the lowest pen number that is neither.
 //
 // The same file holds the names of spot colours and layers that mark cut lines in a PDF or a DXF
 // (section "CutNames", lines Name=pen, written by hand; saving the colour table keeps them).
-// Without that section the names follow the pen settings: "CutContour", "Thru-cut", "Cut" and
+// Without that section the names follow the knives' pens: "CutContour", "Thru-cut", "Cut" and
 // "Thru" the full-cut pen, "KissCut", "Crease", "Perf", "Kiss", "Half" and "Score" the half-cut
 // pen.
 struct ColourPenTable {
@@ -43,13 +45,14 @@ inline constexpr const char* kColourPenFileName = "colour_pens.ini";
 inline constexpr int32_t kMinColourPen = 0;
 inline constexpr int32_t kMaxColourPen = 255;
 
-// The default table for the current pen settings.
-ColourPenTable DefaultColourPens();
+// The default table for these knives' pens.
+ColourPenTable DefaultColourPens(const ToolPens& pens);
 // AppDir + kColourPenFileName.
 std::string ColourPenPath();
-// The table in the file at path, or the default table when there is none. Entries that cannot
-// be read (a colour not of six hexadecimal digits, a pen outside 0..255) are left out.
-ColourPenTable LoadColourPens(const std::string& path);
+// The table in the file at path, or the default table for pens when there is none (the pen of
+// other colours, when the file names none, is the default table's too). Entries that cannot be
+// read (a colour not of six hexadecimal digits, a pen outside 0..255) are left out.
+ColourPenTable LoadColourPens(const std::string& path, const ToolPens& pens);
 // Writes the table (section "ColourPens": RRGGBB=pen lines and Other=pen), and the cut names the
 // file at path holds as they were. False on failure.
 bool SaveColourPens(const std::string& path, const ColourPenTable& table);

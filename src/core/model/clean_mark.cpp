@@ -4,7 +4,6 @@
 #include <new>
 #include <optional>
 
-#include "core/app/settings.h"
 #include "core/model/page.h"
 #include "core/model/page_ops.h"
 
@@ -15,12 +14,13 @@ namespace quorlax {
 static_assert(sizeof(CCurve) == 72, "a curve field PageState does not compare");
 static_assert(sizeof(COnePage) == 128, "a page field PageState does not compare");
 
+CleaningSettings CleaningSettingsOf(const PageSettings& settings) {
+    return CleaningSettings{settings.autoMoveToLeft ? 1 : 0, settings.autoMoveToBottom ? 1 : 0,
+                            settings.findOutline ? 1 : 0};
+}
+
 CleaningSettings CleaningSettingsNow() {
-    CleaningSettings s;
-    s.moveToLeft = Settings().AutoMoveToLeft.load();
-    s.moveToBottom = Settings().AutoMoveToBottom.load();
-    s.findOutline = Settings().FindOutline.load();
-    return s;
+    return CleaningSettingsOf(PageSettings::FromSettings());
 }
 
 PageState::CurveFields PageState::FieldsOf(const CCurve& c) {
@@ -70,8 +70,8 @@ bool PageState::Same(const COnePage& page) const {
     return true;
 }
 
-bool NormaliseUnlessClean(COnePage& page) {
-    const CleaningSettings settings = CleaningSettingsNow();
+bool NormaliseUnlessClean(COnePage& page, const PageSettings& pageSettings) {
+    const CleaningSettings settings = CleaningSettingsOf(pageSettings);
     if (page.Clean.Holds(settings)) {
         return true;
     }
@@ -82,9 +82,8 @@ bool NormaliseUnlessClean(COnePage& page) {
         was.emplace(page);
     } catch (const std::bad_alloc&) {
     }
-    const bool kept = NormaliseAfterRead(page);
-    // A setting changed meanwhile leaves the clean-up's settings unknown.
-    if (kept && was && was->Same(page) && CleaningSettingsNow() == settings) {
+    const bool kept = NormaliseAfterRead(page, pageSettings);
+    if (kept && was && was->Same(page)) {
         page.Clean.Set(settings);
     }
     return kept;

@@ -9,9 +9,11 @@
 namespace quorlax {
 
 class COnePage;
+struct PageSettings;
 
-// The settings the clean-up after reading (NormaliseAfterRead) reads. A setting it comes to
-// read belongs here too: a page known clean under some settings is cleaned again under others.
+// The part of the page settings the clean-up after reading (NormaliseAfterRead) reads. A
+// setting it comes to read belongs here too: a page known clean under some settings is cleaned
+// again under others.
 struct CleaningSettings {
     int moveToLeft = 0;
     int moveToBottom = 0;
@@ -19,6 +21,8 @@ struct CleaningSettings {
 
     friend bool operator==(const CleaningSettings&, const CleaningSettings&) = default;
 };
+// The part of these page settings the clean-up reads.
+CleaningSettings CleaningSettingsOf(const PageSettings& settings);
 // The settings as they stand now.
 CleaningSettings CleaningSettingsNow();
 
@@ -34,7 +38,7 @@ class CleanMark {
     void Forget() { known_ = false; }
 
   private:
-    friend bool NormaliseUnlessClean(COnePage& page);
+    friend bool NormaliseUnlessClean(COnePage& page, const PageSettings& settings);
     void Set(const CleaningSettings& settings) {
         settings_ = settings;
         known_ = true;
@@ -65,9 +69,10 @@ class PageState {
     std::vector<PlotPoint> points_;
 };
 
-// NormaliseAfterRead, skipped on a page known clean under the settings of now (it would change
-// nothing), and marking the page known clean when it changed nothing. Returns what
-// NormaliseAfterRead returns: false when the page was left without curves (never known clean).
-bool NormaliseUnlessClean(COnePage& page);
+// NormaliseAfterRead under the settings handed, skipped on a page known clean under them (it
+// would change nothing), and marking the page known clean under them when it changed nothing:
+// the clean-up and the mark read the same settings. Returns what NormaliseAfterRead returns:
+// false when the page was left without curves (never known clean).
+bool NormaliseUnlessClean(COnePage& page, const PageSettings& settings);
 
 }  // namespace quorlax

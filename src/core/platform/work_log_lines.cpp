@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <utility>
 
 namespace quorlax {
@@ -197,6 +198,56 @@ bool MatchesWorkLog(const WorkLogEntry& entry, WorkLogKind kind, std::string_vie
     }
     return search.empty() || ContainsFolded(entry.time, search) ||
            ContainsFolded(entry.text, search);
+}
+
+WorkLogRows::Batch WorkLogRows::Read(const std::vector<std::string>& lines) const {
+    Batch batch;
+    batch.entries.reserve(lines.size());
+    for (const std::string& line : lines) {
+        batch.entries.push_back(ParseWorkLogLine(line));
+    }
+    batch.reset = entries_.size() + lines.size() > kMaxEntries;
+    if (!batch.reset) {
+        batch.added = static_cast<size_t>(std::count_if(
+            batch.entries.begin(), batch.entries.end(),
+            [this](const WorkLogEntry& e) { return MatchesWorkLog(e, kind_, search_); }));
+    }
+    return batch;
+}
+
+void WorkLogRows::Add(Batch batch) {
+    const size_t first = entries_.size();
+    std::move(batch.entries.begin(), batch.entries.end(), std::back_inserter(entries_));
+    if (batch.reset) {
+        // The oldest go; the rows are built anew.
+        const size_t keep = kMaxEntries - kMaxEntries / 4;
+        if (entries_.size() > keep) {
+            entries_.erase(entries_.begin(),
+                           entries_.begin() + static_cast<std::ptrdiff_t>(entries_.size() - keep));
+        }
+        Rebuild();
+        return;
+    }
+    for (size_t i = first; i < entries_.size(); ++i) {
+        if (MatchesWorkLog(entries_[i], kind_, search_)) {
+            shown_.push_back(i);
+        }
+    }
+}
+
+void WorkLogRows::SetFilter(WorkLogKind kind, std::string search) {
+    kind_ = kind;
+    search_ = std::move(search);
+    Rebuild();
+}
+
+void WorkLogRows::Rebuild() {
+    shown_.clear();
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (MatchesWorkLog(entries_[i], kind_, search_)) {
+            shown_.push_back(i);
+        }
+    }
 }
 
 CWorkLogTail::CWorkLogTail(std::string path, size_t limit)

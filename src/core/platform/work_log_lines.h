@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,40 @@ bool InKind(WorkLogEvent event, WorkLogKind kind);
 // Whether the entry is of the kind and holds search (ASCII letters in any case) in its time or
 // text; an empty search matches every entry.
 bool MatchesWorkLog(const WorkLogEntry& entry, WorkLogKind kind, std::string_view search);
+
+// The lines of the log the window shows, newest first, those of the chosen kind holding the
+// search text only. At most kMaxEntries lines are kept; when more come the oldest go, down to
+// three quarters of that.
+class WorkLogRows {
+  public:
+    static constexpr size_t kMaxEntries = 20000;
+
+    // Lines read, ready to be added, and what adding them changes in the rows: all of them
+    // (reset), or added rows at the top. A view hears of the change before Add makes it.
+    struct Batch {
+        std::vector<WorkLogEntry> entries;
+        bool reset = false;
+        size_t added = 0;
+    };
+    // The lines, in the order they were logged, read for adding.
+    Batch Read(const std::vector<std::string>& lines) const;
+    void Add(Batch batch);
+    // Shows the entries of kind holding search only (see MatchesWorkLog).
+    void SetFilter(WorkLogKind kind, std::string search);
+
+    size_t Rows() const { return shown_.size(); }
+    // Row 0 is the newest line shown.
+    const WorkLogEntry& Row(size_t row) const { return entries_[shown_[shown_.size() - 1 - row]]; }
+    size_t Kept() const { return entries_.size(); }
+
+  private:
+    void Rebuild();
+
+    std::deque<WorkLogEntry> entries_;  // oldest first
+    std::vector<size_t> shown_;         // indices into entries_, oldest first
+    WorkLogKind kind_ = WorkLogKind::All;
+    std::string search_;
+};
 
 // Follows a log file as it grows: each ReadNew gives the complete lines appended since the last
 // one, reading only those bytes and at most limit of them (when more came, the older ones are

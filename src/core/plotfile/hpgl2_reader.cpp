@@ -357,22 +357,9 @@ void Hpgl2Reader::StartCommand(char second) {
 }
 
 size_t Hpgl2Reader::ScanNumbers(const uint8_t* bytes, size_t count, size_t i) {
-    while (i < count) {
-        const uint8_t c = bytes[i];
-        if (c == ',' || c == ' ') {
-            ++i;
-            continue;
-        }
-        double value;
-        const size_t used =
-            HpglNumber::IsNumberChar(c) ? HpglNumber::ParseSimple(bytes + i, count - i, &value) : 0;
-        if (used == 0) {
-            break;
-        }
-        AddParam(value);
-        i += used;
-    }
-    return i;
+    return HpglNumber::ScanSimple(
+        bytes, count, i, [](uint8_t c) { return c == ',' || c == ' '; },
+        [this](double value) { AddParam(value); });
 }
 
 void Hpgl2Reader::TakeNumber() {

@@ -31,9 +31,11 @@ struct HpglPlotterState {
 };
 
 // How a drawing is read, whatever its format: the label fonts, the limits of what one file may
-// give, and for HP-GL the reading.
+// give, for HP-GL the reading, and for the other formats the knives' pens their colour and cut
+// name tables follow.
 struct PlotReadOptions {
     LabelFontPaths fonts;  // empty paths: the built-in fonts
+    ToolPens pens;
     size_t recordLimit = kMaxRecords;
     size_t valueLimit = kMaxRecordValues;
     // Read with the complete HP-GL/2 reading (Hpgl2Reader) instead of the program's own; unset:

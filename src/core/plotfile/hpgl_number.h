@@ -19,6 +19,13 @@ class HpglNumber {
     // (an optional sign, at most 15 digits, at most one point); returns the characters of its
     // run, or 0 when the run is not simple or reaches the end of the text.
     static size_t ParseSimple(const uint8_t* text, size_t size, double* value);
+    // Converts the simple numbers of a command straight from the bytes, from bytes[i] on,
+    // passing over the separators between them (isSeparator) and handing each value to take;
+    // returns where it stopped: at count, or at the first byte that is no separator and starts
+    // no simple number ending before count (the byte-by-byte path takes it from there).
+    template <typename IsSeparator, typename TakeValue>
+    static size_t ScanSimple(const uint8_t* bytes, size_t count, size_t i, IsSeparator isSeparator,
+                             TakeValue take);
 
   private:
     // Powers of ten that are exact in a double.
@@ -83,6 +90,26 @@ inline size_t HpglNumber::ParseSimple(const uint8_t* text, size_t size, double* 
         v /= kExactPow10[fraction];
     }
     *value = negative ? -v : v;
+    return i;
+}
+
+template <typename IsSeparator, typename TakeValue>
+size_t HpglNumber::ScanSimple(const uint8_t* bytes, size_t count, size_t i, IsSeparator isSeparator,
+                              TakeValue take) {
+    while (i < count) {
+        const uint8_t c = bytes[i];
+        if (isSeparator(c)) {
+            ++i;
+            continue;
+        }
+        double value;
+        const size_t used = IsNumberChar(c) ? ParseSimple(bytes + i, count - i, &value) : 0;
+        if (used == 0) {
+            break;
+        }
+        take(value);
+        i += used;
+    }
     return i;
 }
 

@@ -35,24 +35,9 @@ HpglScanner::Result HpglScanner::Feed(const uint8_t* bytes, size_t count) {
 }
 
 size_t HpglScanner::ScanNumbers(const uint8_t* bytes, size_t count, size_t i) {
-    while (i < count) {
-        const uint8_t c = bytes[i];
-        if (c == ',') {
-            ++i;
-            continue;
-        }
-        if (!HpglNumber::IsNumberChar(c)) {
-            break;
-        }
-        double value;
-        const size_t used = HpglNumber::ParseSimple(bytes + i, count - i, &value);
-        if (used == 0) {
-            break;
-        }
-        params_.push_back(value);
-        i += used;
-    }
-    return i;
+    return HpglNumber::ScanSimple(
+        bytes, count, i, [](uint8_t c) { return c == ','; },
+        [this](double value) { params_.push_back(value); });
 }
 
 void HpglScanner::Finish() {

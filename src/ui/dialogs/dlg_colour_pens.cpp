@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/app/settings.h"
 #include "core/import/colour_pens.h"
 #include "core/platform/message.h"
 #include "ui/dialogs/field_check.h"
@@ -18,7 +19,7 @@ namespace quorlax {
 
 CDlgColourPens::CDlgColourPens(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("SVG颜色与笔号"));
-    const ColourPenTable table = LoadColourPens(ColourPenPath());
+    const ColourPenTable table = LoadColourPens(ColourPenPath(), ToolPensOf(Settings()));
     lines_ = new QPlainTextEdit(QString::fromStdString(ColourPenLines(table)));
     TagControl(lines_, kIdLines, QStringLiteral("edit"));
     lines_->setMinimumSize(260, 160);

@@ -28,7 +28,7 @@ QString FromLog(const std::string& text) {
 }  // namespace
 
 int WorkLogModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_.Rows());
 }
 
 int WorkLogModel::columnCount(const QModelIndex& parent) const {
@@ -36,8 +36,7 @@ int WorkLogModel::columnCount(const QModelIndex& parent) const {
 }
 
 const WorkLogEntry& WorkLogModel::EntryAt(int row) const {
-    // Newest first: the first row is the last line shown.
-    return entries_[shown_[shown_.size() - 1 - static_cast<size_t>(row)]];
+    return rows_.Row(static_cast<size_t>(row));
 }
 
 QVariant WorkLogModel::data(const QModelIndex& index, int role) const {
@@ -84,55 +83,25 @@ QVariant WorkLogModel::headerData(int section, Qt::Orientation orientation, int 
 }
 
 void WorkLogModel::Append(const std::vector<std::string>& lines) {
-    if (lines.empty()) {
-        return;
-    }
-    if (entries_.size() + lines.size() > kMaxEntries) {
-        // The oldest go; the rows are built anew.
+    WorkLogRows::Batch batch = rows_.Read(lines);
+    if (batch.reset) {
         beginResetModel();
-        for (const std::string& line : lines) {
-            entries_.push_back(ParseWorkLogLine(line));
-        }
-        const size_t keep = kMaxEntries - kMaxEntries / 4;
-        if (entries_.size() > keep) {
-            entries_.erase(entries_.begin(),
-                           entries_.begin() + static_cast<std::ptrdiff_t>(entries_.size() - keep));
-        }
-        Rebuild();
+        rows_.Add(std::move(batch));
         endResetModel();
-        return;
+    } else if (batch.added > 0) {
+        // The new lines come at the top.
+        beginInsertRows(QModelIndex(), 0, static_cast<int>(batch.added) - 1);
+        rows_.Add(std::move(batch));
+        endInsertRows();
+    } else {
+        rows_.Add(std::move(batch));
     }
-    std::vector<size_t> added;
-    for (const std::string& line : lines) {
-        entries_.push_back(ParseWorkLogLine(line));
-        if (MatchesWorkLog(entries_.back(), kind_, search_)) {
-            added.push_back(entries_.size() - 1);
-        }
-    }
-    if (added.empty()) {
-        return;
-    }
-    // The new lines come at the top.
-    beginInsertRows(QModelIndex(), 0, static_cast<int>(added.size()) - 1);
-    shown_.insert(shown_.end(), added.begin(), added.end());
-    endInsertRows();
 }
 
 void WorkLogModel::SetFilter(WorkLogKind kind, const QString& search) {
     beginResetModel();
-    kind_ = kind;
-    search_ = search.toStdString();
-    Rebuild();
+    rows_.SetFilter(kind, search.toStdString());
     endResetModel();
-}
-
-void WorkLogModel::Rebuild() {
-    shown_.clear();
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        if (MatchesWorkLog(entries_[i], kind_, search_)) {
-            shown_.push_back(i);
-        }
-    }
 }
 
 CDlgWorkLog::CDlgWorkLog(const QString& path, QWidget* parent)

@@ -2,7 +2,6 @@
 
 #include <QAbstractTableModel>
 #include <QDialog>
-#include <deque>
 #include <vector>
 
 #include "core/platform/work_log_lines.h"
@@ -21,7 +20,7 @@ class WorkLogModel : public QAbstractTableModel {
   public:
     enum Column { kTime, kEvent, kFile, kPage, kColumns };
     // At most this many lines are kept; the oldest quarter goes when more come.
-    static constexpr size_t kMaxEntries = 20000;
+    static constexpr size_t kMaxEntries = WorkLogRows::kMaxEntries;
 
     using QAbstractTableModel::QAbstractTableModel;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -34,12 +33,7 @@ class WorkLogModel : public QAbstractTableModel {
     const WorkLogEntry& EntryAt(int row) const;
 
   private:
-    void Rebuild();
-
-    std::deque<WorkLogEntry> entries_;  // oldest first
-    std::vector<size_t> shown_;         // indices into entries_, oldest first
-    WorkLogKind kind_ = WorkLogKind::All;
-    std::string search_;
+    WorkLogRows rows_;
 };
 
 // The work log in a window of the program, following the file as lines are added, with a

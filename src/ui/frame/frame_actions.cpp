@@ -21,6 +21,7 @@
 #include "ui/frame/frame_icons.h"
 #include "ui/frame/layout_menu.h"
 #include "ui/frame/main_frame.h"
+#include "ui/frame/nest_menu.h"
 #include "ui/frame/print_cut_menu.h"
 #include "ui/views/my_list_view.h"
 #include "ui/views/quorlax_view.h"
@@ -252,6 +253,7 @@ void CMainFrame::CreateMenus() {
 
     AddPrintCutMenu(*this);
     AddLayoutMenu(*this);
+    AddNestMenu(*this);
 
     QMenu* settings = bar->addMenu(tr("设置(&S)"));
     QMenu* connection = settings->addMenu(tr("连接方式"));

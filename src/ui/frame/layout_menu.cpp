@@ -18,6 +18,7 @@
 #include "ui/dialogs/dlg_layout.h"
 #include "ui/frame/main_frame.h"
 #include "ui/views/quorlax_view.h"
+#include "ui/widgets/control_id.h"
 
 namespace quorlax {
 
@@ -154,15 +155,14 @@ void SetLayoutAsker(LayoutAsker asker) {
 }
 
 void AddLayoutMenu(CMainFrame& frame) {
-    QMenu* menu = frame.menuBar()->addMenu(CMainFrame::tr("版面(&L)"));
+    QMenu* menu = frame.menuBar()->addMenu(CMainFrame::tr("版面(&Y)"));
     menu->setObjectName(QStringLiteral("layoutMenu"));
     const std::pair<int, QString> commands[] = {{kCmdStepRepeat, CMainFrame::tr("阵列复制...")},
                                                 {kCmdSplitPanels, CMainFrame::tr("分块...")},
                                                 {kCmdSplitJobs, CMainFrame::tr("拆分任务...")}};
     for (const auto& [id, text] : commands) {
         auto* action = new QAction(text, &frame);
-        action->setObjectName(QStringLiteral("cmd%1").arg(id));
-        action->setProperty("commandId", id);
+        TagCommand(action, id);
         frame.addAction(action);
         menu->addAction(action);
         QObject::connect(action, &QAction::triggered, &frame,

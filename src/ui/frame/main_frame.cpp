@@ -40,6 +40,7 @@
 #include "ui/frame/frame_icons.h"
 #include "ui/frame/intake_reader.h"
 #include "ui/frame/job_feedback.h"
+#include "ui/frame/plan_command.h"
 #include "ui/frame/recovery_keeper.h"
 #include "ui/frame/send_progress.h"
 #include "ui/platform/qt_platform.h"
@@ -124,6 +125,7 @@ CMainFrame::CMainFrame(Options options, QWidget* parent)
         }
     });
     feedback_ = new CJobFeedback(*this);
+    AddPlanCommands(*this);
     UpdateCommandStates();
 
     if (options.startStatusThread) {

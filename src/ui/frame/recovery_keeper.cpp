@@ -83,7 +83,7 @@ void CRecoveryKeeper::Write() {
     throttle_.Written(CRecoveryThrottle::Clock::now());
     if (doc_.pages.empty()) {
         store_.reset();
-        submitted_.emplace_back(writer_.Submit({}), changes_);
+        writes_.Submitted(writer_.Submit({}), changes_);
         return;
     }
     store_.emplace(doc_.pages.List(), doc_.WorkedNow());
@@ -112,7 +112,7 @@ void CRecoveryKeeper::Store(size_t points) {
     if (!store_->Step(points)) {
         return;
     }
-    submitted_.emplace_back(writer_.Submit(store_->TakeBytes()), storeCovers_);
+    writes_.Submitted(writer_.Submit(store_->TakeBytes()), storeCovers_);
     store_.reset();
     restarts_ = 0;
 }
@@ -121,41 +121,27 @@ void CRecoveryKeeper::Written(bool ok, int64_t snapshot) {
     if (finished_) {
         return;
     }
-    int64_t covers = -1;
-    while (!submitted_.empty() && submitted_.front().first <= snapshot) {
-        if (submitted_.front().first == snapshot) {
-            covers = submitted_.front().second;
-        }
-        submitted_.pop_front();
+    const RecoveryWrites::Outcome outcome = writes_.Written(ok, snapshot);
+    if (outcome.back) {
+        const std::string note = RecoveryBackNote();
+        worklog::RecoveryCopy(note);
+        ShowNotice(note);
+    }
+    if (outcome.failing) {
+        const std::string note = RecoveryFailingNote(path_);
+        worklog::RecoveryCopy(note);
+        ShowNotice(note, NoticeLevel::Warning);
+    }
+    if (outcome.report) {
+        ShowMessage(std::string(PickText("无法写入作业列表的恢复文件：",
+                                         "Cannot write the job list's recovery file: ")) +
+                        path_,
+                    "Quorlax", MsgIcon::Warning);
     }
     if (ok) {
-        safeThrough_ = std::max(safeThrough_, covers);
-        failureReported_ = false;
         retryTimer_.stop();
-        if (failing_) {
-            failing_ = false;
-            const std::string note = RecoveryBackNote();
-            worklog::RecoveryCopy(note);
-            ShowNotice(note);
-        }
-    } else {
-        if (!failing_) {
-            failing_ = true;
-            const std::string note = RecoveryFailingNote(path_);
-            worklog::RecoveryCopy(note);
-            ShowNotice(note, NoticeLevel::Warning);
-        }
-        if (!failureReported_) {
-            // Once per run: an unattended program must not stack up boxes for a full disk.
-            failureReported_ = true;
-            ShowMessage(std::string(PickText("无法写入作业列表的恢复文件：",
-                                             "Cannot write the job list's recovery file: ")) +
-                            path_,
-                        "Quorlax", MsgIcon::Warning);
-        }
-        if (!retryTimer_.isActive()) {
-            retryTimer_.start(kRetryMs);
-        }
+    } else if (!retryTimer_.isActive()) {
+        retryTimer_.start(kRetryMs);
     }
     if (onWritten_) {
         onWritten_();
@@ -163,7 +149,7 @@ void CRecoveryKeeper::Written(bool ok, int64_t snapshot) {
 }
 
 void CRecoveryKeeper::Retry() {
-    if (finished_ || !failing_) {
+    if (finished_ || !writes_.Failing()) {
         return;
     }
     // The list as it is now, whether or not it changed since.

@@ -4,7 +4,6 @@
 #include <QTimer>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -42,9 +41,9 @@ class CRecoveryKeeper : public QObject, public IntakeSafety, private JobListList
     // The list as it is now, for Safe: what a file of the data directory brought is safe once
     // a copy of the list as it was then, or later, is on disk.
     int64_t Mark() const override { return changes_; }
-    bool Safe(int64_t mark) const override { return safeThrough_ >= mark; }
+    bool Safe(int64_t mark) const override { return writes_.Safe(mark); }
     // The last write failed: the keeper tries again every kRetryMs until one succeeds.
-    bool Failing() const override { return failing_; }
+    bool Failing() const override { return writes_.Failing(); }
     // Hears, on the window thread, of every write's end (Safe and Failing may have changed).
     void SetOnWritten(std::function<void()> onWritten) { onWritten_ = std::move(onWritten); }
 
@@ -82,14 +81,11 @@ class CRecoveryKeeper : public QObject, public IntakeSafety, private JobListList
     std::optional<CRecoveryStore> store_;
     int restarts_ = 0;
     bool finished_ = false;
-    bool failureReported_ = false;
     // Changes of the list so far; the changes the bytes being taken cover; the snapshots handed
-    // to the writer with the changes each covers; all changes up to safeThrough_ are on disk.
+    // to the writer with the changes each covers, and what their writes made safe.
     int64_t changes_ = 0;
     int64_t storeCovers_ = 0;
-    std::deque<std::pair<int64_t, int64_t>> submitted_;
-    int64_t safeThrough_ = 0;
-    bool failing_ = false;
+    RecoveryWrites writes_;
     QTimer retryTimer_;
     std::function<void()> onWritten_;
     CRecoveryWriter writer_;

@@ -1,7 +1,8 @@
 #include "ui/widgets/file_dialog.h"
 
 #include <QFileSystemModel>
-#include <QRegularExpression>
+
+#include "core/platform/file_filter.h"
 
 namespace quorlax {
 namespace {
@@ -15,21 +16,9 @@ void ApplyPatterns(QFileDialog& dialog, const QString& filter) {
 }  // namespace
 
 QStringList FilterPatterns(const QString& filter) {
-    const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
-    const qsizetype close = filter.lastIndexOf(QLatin1Char(')'));
-    if (open < 0 || close <= open) {
-        return {QStringLiteral("*")};
-    }
-    QStringList patterns =
-        filter.mid(open + 1, close - open - 1)
-            .split(QRegularExpression(QStringLiteral("[ ;]+")), Qt::SkipEmptyParts);
-    for (QString& p : patterns) {
-        if (p == QLatin1String("*.*")) {
-            p = QStringLiteral("*");
-        }
-    }
-    if (patterns.isEmpty()) {
-        patterns << QStringLiteral("*");
+    QStringList patterns;
+    for (const std::string& p : FileFilterPatterns(filter.toStdString())) {
+        patterns << QString::fromStdString(p);
     }
     return patterns;
 }

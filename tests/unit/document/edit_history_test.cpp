@@ -147,6 +147,21 @@ TEST_F(EditHistoryTest, ListChangesUndoAndRedoExactly) {
         {"clear", [this] { doc.DeleteAllPages(); }},
         {"move to front", [this] { doc.MovePage(2, 0); }},
         {"copies", [this] { doc.SetCopies(2, 7); }},
+        {"insert in the middle",
+         [this] {
+             PageList added;
+             added.push_back(MixedPage("new", 70000));
+             doc.InsertPages(1, std::move(added));
+         }},
+        {"pages replaced by new ones",
+         [this] {
+             doc.DeletePage(2);
+             doc.DeletePage(0);
+             PageList added;
+             added.push_back(MixedPage("sheet 1", 80000));
+             added.push_back(MixedPage("sheet 2", 90000));
+             doc.AppendPages(std::move(added));
+         }},
     };
     for (const auto& [name, change] : changes) {
         SCOPED_TRACE(name);

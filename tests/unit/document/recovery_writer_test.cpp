@@ -77,5 +77,41 @@ TEST(RecoveryWriterTest, TheDestructorWritesWhatWaitsAndFailuresAreReported) {
     EXPECT_EQ(failures, 1);
 }
 
+// A result makes safe the changes its snapshot covers, not those of snapshots handed after it
+// nor those of a replaced one; the operator hears of failing once until a write succeeds again.
+TEST(RecoveryWritesTest, ResultsMakeTheirChangesSafeAndFailingIsToldOnce) {
+    RecoveryWrites writes;
+    writes.Submitted(1, 3);
+    writes.Submitted(2, 5);
+    writes.Submitted(3, 8);
+    RecoveryWrites::Outcome o = writes.Written(true, 2);  // 1 was replaced by 2
+    EXPECT_FALSE(o.back || o.failing || o.report);
+    EXPECT_TRUE(writes.Safe(5));
+    EXPECT_FALSE(writes.Safe(6));
+
+    o = writes.Written(false, 3);
+    EXPECT_TRUE(o.failing);
+    EXPECT_TRUE(o.report);
+    EXPECT_TRUE(writes.Failing());
+    EXPECT_FALSE(writes.Safe(8));
+    writes.Submitted(4, 9);
+    o = writes.Written(false, 4);
+    EXPECT_FALSE(o.failing || o.report || o.back);
+
+    writes.Submitted(5, 9);
+    o = writes.Written(true, 5);
+    EXPECT_TRUE(o.back);
+    EXPECT_FALSE(o.failing || o.report);
+    EXPECT_FALSE(writes.Failing());
+    EXPECT_TRUE(writes.Safe(9));
+    // A result of a snapshot no longer known (already answered) makes nothing safer.
+    writes.Submitted(6, 12);
+    o = writes.Written(true, 5);
+    EXPECT_FALSE(writes.Safe(12));
+    writes.Submitted(7, 12);
+    o = writes.Written(false, 7);
+    EXPECT_TRUE(o.failing && o.report);
+}
+
 }  // namespace
 }  // namespace quorlax

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../link/link_fixture.h"
+#include "core/app/plan_options.h"
 #include "core/app/settings.h"
 #include "core/app/watched_folders.h"
 #include "core/document/quorlax_doc.h"
@@ -19,6 +20,7 @@
 #include "core/frame/settle_rule.h"
 #include "core/job/job_runner.h"
 #include "core/model/curve.h"
+#include "core/plan/cut_plan.h"
 #include "core/platform/paths.h"
 #include "core/platform/work_log.h"
 #include "other_user.h"
@@ -124,6 +126,21 @@ TEST_F(WatchedFolderScanTest, APresetReadsWithItsCopiesPensAndColourTable) {
         EXPECT_EQ(Tools(*read.pages[0]), c.tools);
         EXPECT_EQ(read.pages[0]->Copies, c.copies);
     }
+    // Cut-order planning as the preset says, whatever plan.ini says.
+    WriteFile(app.File("far.plt"),
+              "IN;SP1;PU0,0;PD100,0;PU20000,20000;PD20100,20000;PU200,0;PD300,0;");
+    FolderPreset planned;
+    planned.planCutOrder = true;
+    for (const char* planIni : {"[Plan]\nPlanOnArrival=0\n", "[Plan]\nPlanOnArrival=1\n"}) {
+        SCOPED_TRACE(planIni);
+        WriteFile(app.File(kPlanOptionsFile), planIni);
+        const PreparedPlotFile asRead = PrepareWithPreset(app.File("far.plt"), FolderPreset{});
+        const PreparedPlotFile shorter = PrepareWithPreset(app.File("far.plt"), planned);
+        ASSERT_EQ(asRead.pages.size(), 1u);
+        ASSERT_EQ(shorter.pages.size(), 1u);
+        EXPECT_LT(PenUpTravel(*shorter.pages[0]) * 1.5, PenUpTravel(*asRead.pages[0]));
+    }
+    ASSERT_EQ(::unlink(app.File(kPlanOptionsFile).c_str()), 0);
     // The settings' own reading is unchanged by a preset read before it.
     PreparedPlotFile plain = PreparePlotFile(app.File("two.svg"));
     ASSERT_EQ(plain.pages.size(), 1u);

@@ -69,14 +69,14 @@ class ColourPensTest : public ImportTest {};
 TEST_F(ColourPensTest, TheTableFollowsThePenSettingsUntilTheOperatorWritesOne) {
     TempDir dir;
     Settings().AppDir = dir.Path();
-    ColourPenTable t = LoadColourPens(ColourPenPath());
+    ColourPenTable t = LoadColourPens(ColourPenPath(), ToolPensOf(Settings()));
     EXPECT_EQ(t.PenFor(0xFF0000), 4);
     EXPECT_EQ(t.PenFor(0x0000FF), 9);
     EXPECT_EQ(t.PenFor(0x000000), 1);
     EXPECT_EQ(t.PenFor(0x123456), 1);
     Settings().FCPenNumber = 1;
     Settings().HCPenNumber = 2;
-    t = LoadColourPens(ColourPenPath());
+    t = LoadColourPens(ColourPenPath(), ToolPensOf(Settings()));
     EXPECT_EQ(t.PenFor(0xFF0000), 1);
     EXPECT_EQ(t.PenFor(0x0000FF), 2);
     EXPECT_EQ(t.PenFor(0x000000), 3);
@@ -84,7 +84,7 @@ TEST_F(ColourPensTest, TheTableFollowsThePenSettingsUntilTheOperatorWritesOne) {
     // Lines that cannot be read are left out; the rest of the file counts.
     WriteFile(ColourPenPath(),
               "[ColourPens]\n00ff00=7\nFF0000=300\nnot a colour=5\n0000FF=x\nOther=8\n");
-    t = LoadColourPens(ColourPenPath());
+    t = LoadColourPens(ColourPenPath(), ToolPensOf(Settings()));
     ASSERT_EQ(t.entries.size(), 1u);
     EXPECT_EQ(t.PenFor(0x00FF00), 7);
     EXPECT_EQ(t.PenFor(0xFF0000), 8);
@@ -93,8 +93,20 @@ TEST_F(ColourPensTest, TheTableFollowsThePenSettingsUntilTheOperatorWritesOne) {
     EXPECT_EQ(ColourText(0x0000FF), "0000FF");
 }
 
+// Without a file the table follows the knives' pens it is handed, whatever the record holds.
+TEST_F(ColourPensTest, TheDefaultTableFollowsThePensHanded) {
+    TempDir dir;
+    Settings().AppDir = dir.Path();
+    const ColourPenTable t = LoadColourPens(ColourPenPath(), ToolPens{1, 3});
+    EXPECT_EQ(t.PenFor(0xFF0000), 1);
+    EXPECT_EQ(t.PenFor(0x0000FF), 3);
+    EXPECT_EQ(t.PenFor(0x123456), 2);
+    EXPECT_EQ(t.PenForCutName("CutContour"), 1);
+    EXPECT_EQ(t.PenForCutName("KissCut"), 3);
+}
+
 TEST_F(ColourPensTest, TheDialogsLinesReadBackOrNameTheFirstBadLine) {
-    ColourPenTable t = DefaultColourPens();
+    ColourPenTable t = DefaultColourPens(ToolPensOf(Settings()));
     EXPECT_EQ(ColourPenLines(t), "FF0000=4\n0000FF=9\n000000=1\n");
     EXPECT_EQ(ParseColourPenLines("ff00ff = 4\n\n#00FF00=12\r\n", t), 0);
     ASSERT_EQ(t.entries.size(), 2u);

@@ -27,6 +27,7 @@ Imported ImportFixture(const std::string& fixture) {
 DrawingFileRead ReadDrawing(const std::string& path) {
     PlotReadOptions options;
     options.fonts = LabelFontPathsOf(Settings());
+    options.pens = ToolPensOf(Settings());
     return ReadDrawingFile(path, options);
 }
 

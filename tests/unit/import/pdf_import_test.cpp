@@ -66,7 +66,7 @@ TEST_F(PdfImportTest, PrintAndCutKeepsOnlyTheCutLinesWithTheirTools) {
 }
 
 TEST_F(PdfImportTest, CuttingNamesMatchByStartWithoutCaseOrSeparators) {
-    const ColourPenTable table = DefaultColourPens();
+    const ColourPenTable table = DefaultColourPens(ToolPensOf(Settings()));
     const int32_t full = Settings().FCPenNumber;
     const int32_t half = Settings().HCPenNumber;
     struct Case {
@@ -94,12 +94,12 @@ TEST_F(PdfImportTest, TheColourTableFileMayNameTheCutsAndSavingKeepsThem) {
     TempDir dir;
     Settings().AppDir = dir.Path();
     WriteFile(ColourPenPath(), "[ColourPens]\nOther=1\n[CutNames]\nSchnitt=9\nbad=x\n- -=4\n");
-    ColourPenTable t = LoadColourPens(ColourPenPath());
+    ColourPenTable t = LoadColourPens(ColourPenPath(), ToolPensOf(Settings()));
     EXPECT_EQ(t.PenForCutName("Schnittlinie"), 9);
     EXPECT_EQ(t.PenForCutName("CutContour"), std::nullopt);
     // The colour table saved from the settings dialog (a table made afresh) keeps the names.
     ASSERT_TRUE(SaveColourPens(ColourPenPath(), ColourPenTable{{{0x00FF00, 4}}, 9, {}}));
-    t = LoadColourPens(ColourPenPath());
+    t = LoadColourPens(ColourPenPath(), ToolPensOf(Settings()));
     EXPECT_EQ(t.PenFor(0x00FF00), 4);
     EXPECT_EQ(t.PenForCutName("Schnitt"), 9);
     // A page whose only name the table does not know keeps all its paths, by colour.

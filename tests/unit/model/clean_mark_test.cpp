@@ -37,30 +37,30 @@ std::unique_ptr<COnePage> ChainedCuts() {
 
 TEST_F(CleanMarkTest, KnownCleanOnlyOnceACleanUpChangedNothing) {
     auto page = ChainedCuts();
-    ASSERT_TRUE(NormaliseUnlessClean(*page));
+    ASSERT_TRUE(NormaliseUnlessClean(*page, PageSettings::FromSettings()));
     EXPECT_EQ(page->Curves.size(), 1u);
     EXPECT_EQ(page->Curves[0]->Points.size(), 3u);
     EXPECT_FALSE(page->Clean.Holds(CleaningSettingsNow()));
-    ASSERT_TRUE(NormaliseUnlessClean(*page));
+    ASSERT_TRUE(NormaliseUnlessClean(*page, PageSettings::FromSettings()));
     EXPECT_EQ(page->Curves[0]->Points, (PointList{{0, 0}, {800, 0}}));
     EXPECT_FALSE(page->Clean.Holds(CleaningSettingsNow()));
-    ASSERT_TRUE(NormaliseUnlessClean(*page));
+    ASSERT_TRUE(NormaliseUnlessClean(*page, PageSettings::FromSettings()));
     EXPECT_TRUE(page->Clean.Holds(CleaningSettingsNow()));
 
     // Known clean, the page is passed over: a change nobody told of stays.
     page->Curves[0]->Points.insert(page->Curves[0]->Points.begin() + 1, PlotPoint{400, 0});
-    EXPECT_TRUE(NormaliseUnlessClean(*page));
+    EXPECT_TRUE(NormaliseUnlessClean(*page, PageSettings::FromSettings()));
     EXPECT_EQ(page->Curves[0]->Points.size(), 3u);
     page->Clean.Forget();
-    EXPECT_TRUE(NormaliseUnlessClean(*page));
+    EXPECT_TRUE(NormaliseUnlessClean(*page, PageSettings::FromSettings()));
     EXPECT_EQ(page->Curves[0]->Points.size(), 2u);
 }
 
 TEST_F(CleanMarkTest, APageLeftWithoutCurvesIsNeverKnownClean) {
     COnePage page;
     page.AppendNewCurve().AddPoint(5, 5);
-    EXPECT_FALSE(NormaliseUnlessClean(page));
-    EXPECT_FALSE(NormaliseUnlessClean(page));
+    EXPECT_FALSE(NormaliseUnlessClean(page, PageSettings::FromSettings()));
+    EXPECT_FALSE(NormaliseUnlessClean(page, PageSettings::FromSettings()));
     EXPECT_FALSE(page.Clean.Holds(CleaningSettingsNow()));
 }
 
@@ -70,13 +70,33 @@ TEST_F(CleanMarkTest, EverySettingTheCleanUpReadsUndoesTheMark) {
     for (std::atomic<int>* setting : settings) {
         auto page = ChainedCuts();
         while (!page->Clean.Holds(CleaningSettingsNow())) {
-            NormaliseUnlessClean(*page);
+            NormaliseUnlessClean(*page, PageSettings::FromSettings());
         }
         *setting = 1 - *setting;
         EXPECT_FALSE(page->Clean.Holds(CleaningSettingsNow()));
         *setting = 1 - *setting;
         EXPECT_TRUE(page->Clean.Holds(CleaningSettingsNow()));
     }
+}
+
+// The clean-up and the mark read the settings handed, whatever the record says meanwhile: here
+// the record finds outlines and moves the page, the settings handed do neither.
+TEST_F(CleanMarkTest, TheSettingsHandedCleanAndMarkThePage) {
+    PageSettings handed = PageSettings::FromSettings();
+    handed.autoMoveToLeft = false;
+    handed.autoMoveToBottom = false;
+    handed.findOutline = false;
+    auto page = ChainedCuts();
+    page->Curves[0]->MoveBy(100, 100);
+    page->Curves[1]->MoveBy(100, 100);
+    page->ComputeBounds();
+    while (!page->Clean.Holds(CleaningSettingsOf(handed))) {
+        ASSERT_TRUE(NormaliseUnlessClean(*page, handed));
+    }
+    // Not joined, not moved.
+    ASSERT_EQ(page->Curves.size(), 2u);
+    EXPECT_EQ(page->Curves[0]->Points[0], (PlotPoint{100, 100}));
+    EXPECT_FALSE(page->Clean.Holds(CleaningSettingsNow()));
 }
 
 // Any field the clean-up could change tells a changed page, however small the change.

@@ -183,6 +183,53 @@ TEST(WorkLogFilter, KindsAndSearch) {
     }
 }
 
+// Rows newest first; a batch says before it is added how many rows it brings, counting only
+// the lines the filter shows; the filter applies to every line kept.
+TEST(WorkLogRowsTest, NewestFirstAndTheBatchTellsItsRowsBeforeItIsAdded) {
+    WorkLogRows rows;
+    rows.SetFilter(WorkLogKind::Link, "");
+    WorkLogRows::Batch batch = rows.Read({"2026-01-03 12:00:00  Link to the machine lost",
+                                          "2026-01-03 12:00:01  held pages",
+                                          "2026-01-03 12:00:02  Link to the machine up"});
+    EXPECT_FALSE(batch.reset);
+    EXPECT_EQ(batch.added, 2u);
+    EXPECT_EQ(rows.Rows(), 0u);
+    rows.Add(std::move(batch));
+    ASSERT_EQ(rows.Rows(), 2u);
+    EXPECT_EQ(rows.Row(0).time, "2026-01-03 12:00:02");
+    EXPECT_EQ(rows.Row(1).time, "2026-01-03 12:00:00");
+    rows.SetFilter(WorkLogKind::All, "HELD");
+    ASSERT_EQ(rows.Rows(), 1u);
+    EXPECT_EQ(rows.Row(0).text, "held pages");
+    batch = rows.Read({"2026-01-03 12:00:03  Link to the machine lost"});
+    EXPECT_EQ(batch.added, 0u);
+    rows.Add(std::move(batch));
+    EXPECT_EQ(rows.Rows(), 1u);
+    EXPECT_EQ(rows.Kept(), 4u);
+}
+
+// Past the limit the oldest lines go, down to three quarters of it, and the rows are built anew.
+TEST(WorkLogRowsTest, PastTheLimitTheOldestGo) {
+    WorkLogRows rows;
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < WorkLogRows::kMaxEntries; ++i) {
+        lines.push_back("note " + std::to_string(i));
+    }
+    WorkLogRows::Batch batch = rows.Read(lines);
+    EXPECT_FALSE(batch.reset);
+    rows.Add(std::move(batch));
+    EXPECT_EQ(rows.Rows(), WorkLogRows::kMaxEntries);
+    batch = rows.Read({"note last"});
+    EXPECT_TRUE(batch.reset);
+    rows.Add(std::move(batch));
+    const size_t kept = WorkLogRows::kMaxEntries - WorkLogRows::kMaxEntries / 4;
+    ASSERT_EQ(rows.Rows(), kept);
+    EXPECT_EQ(rows.Kept(), kept);
+    EXPECT_EQ(rows.Row(0).text, "note last");
+    EXPECT_EQ(rows.Row(kept - 1).text,
+              "note " + std::to_string(WorkLogRows::kMaxEntries + 1 - kept));
+}
+
 class WorkLogTailTest : public ::testing::Test {
   protected:
     test::TempDir dir;
