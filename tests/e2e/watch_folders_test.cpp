@@ -107,8 +107,8 @@ TEST(WatchFolders, EachFolderWorksItsFilesWithItsPreset) {
     }
     EXPECT_TRUE(FileExists(dirs.knives.File("rejected/notes.txt")));
     EXPECT_TRUE(FileExists(dirs.knives.File("rejected/notes.txt.reason.txt")));
-    // Two copies of the sticker page, planned; the knives' file with pens 6 and 5 as the knives; the
-    // data directory's file with the settings' pens.
+    // Two copies of the sticker page, planned; the knives' file with pens 6 and 5 as the knives;
+    // the data directory's file with the settings' pens.
     ExpectJob(dirs, 1, kTestPlots + "10x10.plt", 52, {"--plan"});
     ExpectJob(dirs, 2, kTestPlots + "10x10.plt", 51, {"--plan"});
     ExpectJob(dirs, 3, dirs.app.File("pens.plt"), 52,
