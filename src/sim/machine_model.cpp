@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -472,6 +473,7 @@ void MachineModel::AbortReception(uint8_t code) {
 SimReply MachineModel::HandleFrame(const uint8_t* frame, size_t length) {
     std::lock_guard lock(mutex_);
     Advance();
+    TakeTestHeadFile();
     if (LostBeforeTaken()) {
         SimReply lost;
         lost.answer = false;
@@ -597,6 +599,44 @@ std::pair<int32_t, int32_t> MachineModel::HeadPosition() {
     std::lock_guard lock(mutex_);
     Advance();
     return {static_cast<int32_t>(headX_), static_cast<int32_t>(headY_)};
+}
+
+bool MachineModel::PlaceHeadForTest(int32_t x, int32_t y) {
+    std::lock_guard lock(mutex_);
+    Advance();
+    return PlaceHead(x, y);
+}
+
+void MachineModel::TakeTestHeadFile() {
+    if (options_.testHeadFile.empty()) {
+        return;
+    }
+    std::ifstream in(options_.testHeadFile);
+    if (!in) {
+        return;
+    }
+    long long x = -1;
+    long long y = -1;
+    in >> x >> y;
+    const bool read = !in.fail();
+    in.close();
+    std::remove(options_.testHeadFile.c_str());
+    if (!read || x < 0 || y < 0 || x > INT32_MAX || y > INT32_MAX ||
+        !PlaceHead(static_cast<int32_t>(x), static_cast<int32_t>(y))) {
+        Log("test head position refused");
+    }
+}
+
+bool MachineModel::PlaceHead(int32_t x, int32_t y) {
+    const double limitX = Field<uint16_t>(params_, 24) * Field<double>(params_, 0);
+    const double limitY = Field<uint16_t>(params_, 26) * Field<double>(params_, 8);
+    if (state_ != kStateReady || receiving_ || jogDX_ != 0 || jogDY_ != 0 || x < 0 || y < 0 ||
+        x > limitX || y > limitY) {
+        return false;
+    }
+    headX_ = x;
+    headY_ = y;
+    return true;
 }
 
 std::pair<int32_t, int32_t> MachineModel::JobOrigin() {

@@ -46,6 +46,9 @@ struct SimOptions {
     // Every started job is written here as job-NNNN.bin (the point records) and job-NNNN.txt
     // (header and one line per point). Empty: nothing is written.
     std::string recordDir;
+    // Test set-up only: when this file exists at a command frame, it holds "X Y" (pulses) and the
+    // head is put there as PlaceHeadForTest does, and the file is removed. Empty: not looked at.
+    std::string testHeadFile;
     // Milliseconds on a monotonic clock; the steady clock when empty.
     std::function<int64_t()> clock;
     bool verbose = false;
@@ -105,6 +108,10 @@ class MachineModel {
     void ForceState(uint8_t state);
     std::pair<int32_t, int32_t> HeadPosition();
     std::pair<int32_t, int32_t> JobOrigin();
+    // Test set-up only: puts the head at (x, y) pulses as a jog there would, where a jog may go:
+    // while ready with no job, within the machine's size (the same limits as jogging). False,
+    // the head left where it is, otherwise.
+    bool PlaceHeadForTest(int32_t x, int32_t y);
     MachineParamBlock Params();
     void SetParams(const MachineParamBlock& block);
     // Every frame received, in order, as received.
@@ -143,6 +150,8 @@ class MachineModel {
     void Advance();
     void AdvanceJob(int64_t now);
     void AdvanceJog(int64_t now);
+    bool PlaceHead(int32_t x, int32_t y);
+    void TakeTestHeadFile();
     void FinishJob();
     std::vector<uint8_t> Execute(const uint8_t* frame, size_t length);
     void StartJob(uint8_t code, const uint8_t* params, size_t count);

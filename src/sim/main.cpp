@@ -59,6 +59,10 @@ Faults:
                       a hundred; half of them are lost before the machine
                       takes them
   --seed N            seed of --flaky (default 1)
+Test set-up:
+  --test-head-file F  at each command, when F exists: put the head at the "X Y"
+                      pulses it holds (where a jog could take it: ready, no
+                      job, within the machine) and remove F
 Other:
   --verbose           log what the machine does on standard error
   --help              show this text
@@ -141,6 +145,8 @@ int main(int argc, char** argv) {
             paramsFile = value;
         } else if (arg == "--record-dir") {
             options.recordDir = value;
+        } else if (arg == "--test-head-file") {
+            options.testHeadFile = value;
         } else if (arg == "--startup-ms") {
             ok = ParseInt(value, 0, kMaxInt, t.startupMs);
         } else if (arg == "--job-rate") {

@@ -26,10 +26,10 @@ TEST(SimExecutable, HelpDocumentsEveryOption) {
     const test::ProcessResult sim = test::RunProcess({test::BinPath("quorlax-sim"), "--help"});
     const std::string& help = sim.out;
     EXPECT_EQ(sim.exitCode, 0);
-    for (const char* option :
-         {"--port", "--bind", "--record-dir", "--startup-ms", "--job-rate", "--jog-rate",
-          "--confirm-ms", "--close-after", "--drop-every", "--reply-delta", "--delay-ms",
-          "--restart-after", "--drop-reply", "--verbose", "QUORLAX_MACHINE_PORT"}) {
+    for (const char* option : {"--port", "--bind", "--record-dir", "--startup-ms", "--job-rate",
+                               "--jog-rate", "--confirm-ms", "--close-after", "--drop-every",
+                               "--reply-delta", "--delay-ms", "--restart-after", "--drop-reply",
+                               "--test-head-file", "--verbose", "QUORLAX_MACHINE_PORT"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }

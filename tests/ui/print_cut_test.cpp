@@ -74,15 +74,18 @@ class PrintCutTest : public QObject {
     }
     void cleanup() { SetPrintCutAsker(nullptr); }
 
-    void menuHoldsTheThreeCommands() {
+    void menuHoldsTheCommands() {
         uitest::CleanState clean;
         CMainFrame frame(CMainFrame::Options{false});
         QMenu* menu = frame.menuBar()->findChild<QMenu*>(QStringLiteral("printCutMenu"));
         QVERIFY(menu != nullptr);
-        QCOMPARE(menu->actions().size(), 3);
+        QCOMPARE(menu->actions().size(), 6);
         QCOMPARE(menu->actions()[0], frame.CommandAction(kCmdContourCut));
         QCOMPARE(menu->actions()[1], frame.CommandAction(kCmdWeeding));
         QCOMPARE(menu->actions()[2], frame.CommandAction(kCmdBridges));
+        QVERIFY(menu->actions()[3]->isSeparator());
+        QCOMPARE(menu->actions()[4], frame.CommandAction(kCmdAlignToMarks));
+        QCOMPARE(menu->actions()[5], frame.CommandAction(kCmdClearAlignment));
     }
 
     // Contour, weeding and bridges each add to the page in one step that undo takes back and

@@ -55,6 +55,8 @@ inline constexpr int kCmdZoomToPage = 1152;
 inline constexpr int kCmdContourCut = 1160;
 inline constexpr int kCmdWeeding = 1161;
 inline constexpr int kCmdBridges = 1162;
+inline constexpr int kCmdAlignToMarks = 1163;
+inline constexpr int kCmdClearAlignment = 1164;
 // Added: the sheet layout (copies stepped and repeated, panels, jobs the machine holds).
 inline constexpr int kCmdStepRepeat = 1170;
 inline constexpr int kCmdSplitPanels = 1171;

@@ -85,6 +85,7 @@ HeadlessSendResult SendRun::Run() {
     frame_.onJobDone = [this](int doneCode) { OnJobDone(doneCode); };
     frame_.onTick = [this] { OnTick(); };
     runner_.SetLostLinkTiming(options_.lostLinkTiming);
+    runner_.SetSheet(options_.sheetPage, options_.sheet);
     frame_.RunAutomaticWork(
         options_.statusTiming, [this] { return Finished(); }, [this] { return stoppedHard_; });
     result_.ok = result_.reason.empty();

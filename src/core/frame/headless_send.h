@@ -28,6 +28,10 @@ struct HeadlessSendOptions {
     StatusTiming statusTiming;
     // Progress lines (page, copy, machine state, head position, bytes sent); may be null.
     std::ostream* progress = nullptr;
+    // A printed sheet aligned to its marks, for one page of the list (null: none): that page is
+    // sent through the sheet's correction, as the window sends it.
+    const COnePage* sheetPage = nullptr;
+    SheetPlacement sheet;
 };
 
 struct HeadlessSendResult {

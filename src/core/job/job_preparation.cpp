@@ -10,13 +10,17 @@ void PreparedJob::Clear() {
     FreeNodes(nodes);
 }
 
-JobPreparation PrepareJob(const COnePage& page, const JobSettings& settings, PreparedJob& job) {
+JobPreparation PrepareJob(const COnePage& page, const JobSettings& settings, PreparedJob& job,
+                          const Affine2* sheetCorrection) {
     job.Clear();
     job.workPage.CopyFrom(page);
     if (job.workPage.Curves.empty()) {
         return JobPreparation::EmptyPage;
     }
     PrepareForOutput(job.workPage, settings.page);
+    if (sheetCorrection != nullptr) {
+        ApplyToWorkPage(job.workPage, *sheetCorrection);
+    }
     if (BuildNodes(job.workPage, settings, job.nodes) == -1) {
         return JobPreparation::DataOverflow;
     }

@@ -2,6 +2,7 @@
 
 #include "core/job/job_settings.h"
 #include "core/job/node_list.h"
+#include "core/job/sheet_placement.h"
 #include "core/model/page.h"
 
 namespace quorlax {
@@ -28,7 +29,9 @@ enum class JobPreparation {
 
 // The one way a page becomes the job the link sends. The prepared job is emptied, the page is
 // copied into its work page, prepared for output with `settings`, turned into its node list and
-// the extents are computed.
-JobPreparation PrepareJob(const COnePage& page, const JobSettings& settings, PreparedJob& job);
+// the extents are computed. A sheet correction (WorkPageCorrection of an aligned sheet) moves the
+// prepared work page's points before they become nodes; the page in the list stays as it is.
+JobPreparation PrepareJob(const COnePage& page, const JobSettings& settings, PreparedJob& job,
+                          const Affine2* sheetCorrection = nullptr);
 
 }  // namespace quorlax

@@ -1,6 +1,7 @@
 #include "core/job/job_runner.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -143,7 +144,13 @@ int CJobRunner::StartWork() {
     }
     ReadJobOrigin();
     const JobSettings settings = JobSettings::FromSettings();
-    if (PrepareJob(*doc_.pages[0], settings, job_) == JobPreparation::DataOverflow) {
+    const COnePage& first = *doc_.pages[0];
+    std::optional<Affine2> correction;
+    if (sheetPage_ == &first) {
+        correction = WorkPageCorrection(sheet_, first, settings, origin_.X, origin_.Y);
+    }
+    if (PrepareJob(first, settings, job_, correction ? &*correction : nullptr) ==
+        JobPreparation::DataOverflow) {
         return FailureCleanUp(kDataOverflowText, StartRefusal::DataOverflow);
     }
     const int64_t limX = PulseLimit(settings.machineLenX, settings.xPulsePerMm);

@@ -206,6 +206,14 @@ class CJobRunner {
     const PreparedJob& Job() const { return job_; }
 
     const JobOrigin& Origin() const { return origin_; }
+    // The printed sheet the page lies on, aligned to its marks: while `page` is the first page,
+    // every start sends it through the sheet's correction (for the job origin read at that
+    // start). Null forgets the sheet. Window thread.
+    void SetSheet(const COnePage* page, const SheetPlacement& sheet) {
+        sheetPage_ = page;
+        sheet_ = sheet;
+    }
+    const COnePage* SheetPage() const { return sheetPage_; }
     StartRefusal LastRefusal() const { return refusal_; }
     // Valid from the job-done handler on.
     const JobOutcome& LastOutcome() const { return outcome_; }
@@ -227,6 +235,8 @@ class CJobRunner {
     CQuorlaxDoc& doc_;
     JobRunnerListener* listener_;
     JobOrigin origin_;
+    const COnePage* sheetPage_ = nullptr;
+    SheetPlacement sheet_;
     StartRefusal refusal_ = StartRefusal::None;
     JobOutcome outcome_;
 

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -310,9 +312,38 @@ void CQuorlaxView::paintEvent(QPaintEvent* event) {
     if (area.intersects(LegendRect())) {
         PaintLegend(painter);
     }
+    PaintLanding(painter);
     // Last, over everything else.
     if (event->rect().intersects(MarkerRect())) {
         overlay_.PaintMarker(painter, view_);
+    }
+}
+
+void CQuorlaxView::SetLanding(const COnePage* page, const Affine2& map) {
+    landingPage_ = page;
+    landing_ = map;
+    update();
+}
+
+void CQuorlaxView::PaintLanding(QPainter& painter) {
+    if (landingPage_ == nullptr || ResolvePage() != landingPage_) {
+        return;
+    }
+    painter.setPen(QPen(QColor::fromRgba(kLandingPixel), 1, Qt::DashLine));
+    QPolygon line;
+    for (const auto& curve : landingPage_->Curves) {
+        line.clear();
+        for (const PlotPoint& p : curve->Points) {
+            double x = 0.0;
+            double y = 0.0;
+            landing_.Apply(p.x, p.y, x, y);
+            // Within the 32-bit plot range, as every drawn point is.
+            constexpr double kFar = 2147483647.0;
+            const ScreenPoint s = MapToScreen(view_, std::llround(std::clamp(x, -kFar, kFar)),
+                                              std::llround(std::clamp(y, -kFar, kFar)));
+            line << QPoint(s.x, s.y);
+        }
+        painter.drawPolyline(line);
     }
 }
 

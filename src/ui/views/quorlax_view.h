@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <map>
 
+#include "core/job/sheet_placement.h"
 #include "core/view/view_state.h"
 #include "ui/views/head_overlay.h"
 #include "ui/views/view_renderer.h"
@@ -65,6 +66,11 @@ class CQuorlaxView : public QWidget {
     void ShowHead(bool linkUp, int32_t x, int32_t y);
     // Where the cross-hair is drawn now (empty when it is not).
     QRect MarkerRect() const;
+    // Where the cut of an aligned sheet lands, seen from the drawing: page's curves through
+    // the map (plot units to plot units), drawn over that page in a colour of its own while it
+    // is shown. A null page draws nothing.
+    void SetLanding(const COnePage* page, const Affine2& map);
+    static constexpr uint32_t kLandingPixel = 0xFFD000D0u;
 
     // The drawing of the current state, as the last redraw left it (tests, screenshots): the
     // view's size times the device pixel ratio, which the image carries.
@@ -74,6 +80,7 @@ class CQuorlaxView : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void PaintLanding(QPainter& painter);
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -129,6 +136,8 @@ class CQuorlaxView : public QWidget {
     QMenu* menu_ = nullptr;
     CViewRenderer renderer_;
     CHeadOverlay overlay_;
+    const COnePage* landingPage_ = nullptr;
+    Affine2 landing_;
     QImage buffer_;
     BufferState state_;
     // The shown page's curve bounds as of the last full drawing, for the pan strips.
