@@ -15,8 +15,10 @@ namespace quorlax {
 //   ColourTable=/full/path         a colour table (the colour_pens.ini form); empty: the program's
 //   FullCutPen=, HalfCutPen=       the pens that mean the knives (1..255); both 0 or missing:
 //                                  the software settings' pens
-//   PlanCutOrder=0|1               plan the cut order of the folder's pages
-//   AutoStart=0|1                  whether the folder's pages start when the machine is ready
+//   PlanCutOrder=0|1               plan the cut order of the folder's pages on arrival (in place
+//                                  of plan.ini's PlanOnArrival)
+//   AutoStart=0|1                  whether the folder's pages are to start by themselves: kept
+//                                  and edited; pages start as AutoStartWork says
 // Keys the program does not know are passed over, as is a section beyond [Folder16].
 inline constexpr const char* kWatchedFoldersFile = "folders.ini";
 inline constexpr int kMaxWatchedFolders = 16;
