@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/cli_args.h"
 #include "cli/commands.h"
 #include "core/app/data_dir_rule.h"
 #include "core/app/http_access.h"
 #include "core/app/settings.h"
+#include "core/app/watched_folders.h"
 #include "core/document/quorlax_doc.h"
 #include "core/frame/data_dir_scan.h"
 #include "core/frame/headless_api.h"
@@ -52,6 +54,12 @@ const char* const kWatchHelp =
     "Options:\n"
     "  --net HOST[:PORT]  reach the machine over TCP at the IPv4 address HOST (port 5766)\n"
     "  --usb              reach the machine over USB\n"
+    "  --folders FILE     watch the folders FILE names too (the form of folders.ini in the\n"
+    "                     application directory, which the window's Settings > Watched\n"
+    "                     folders writes), each read with its preset: copies, colour table or\n"
+    "                     knife pens; a folder the rules below refuse, DIR itself, or one in\n"
+    "                     or around DIR or another folder is named on standard error and not\n"
+    "                     watched; the work log names the folder and preset of each file\n"
     "  --set KEY=VALUE    override a setting.ini key for this run (repeatable)\n"
     "  -h, --help         show this help\n"
     "\n"
@@ -85,7 +93,10 @@ void SayScanEvent(const ScanEvent& e) {
     const std::string name = EscapeText(e.name);
     switch (e.kind) {
         case ScanEvent::Kind::Taken:
-            Say("taken " + name);
+            Say("taken " + name +
+                (e.folder.empty()
+                     ? std::string()
+                     : " from " + EscapeText(e.folder) + " (preset " + EscapeText(e.preset) + ")"));
             break;
         case ScanEvent::Kind::SetAside:
             Say("rejected " + name + " (" + e.reason + "), moved to " + EscapeText(e.where));
@@ -100,8 +111,9 @@ void SayScanEvent(const ScanEvent& e) {
 
 class WatchRun {
   public:
-    explicit WatchRun(std::string dir)
+    WatchRun(std::string dir, std::vector<WatchedFolder> folders)
         : dir_(std::move(dir)),
+          folders_(std::move(folders)),
           runner_(doc_),
           frame_(doc_, runner_),
           api_(frame_, doc_, runner_, Settings().AppDir) {}
@@ -122,6 +134,7 @@ class WatchRun {
     }
 
     const std::string dir_;
+    const std::vector<WatchedFolder> folders_;
     CQuorlaxDoc doc_;
     CJobRunner runner_;
     CHeadlessFrame frame_;
@@ -141,7 +154,11 @@ void WatchRun::Run() {
     frame_.Handlers().SetDataDirWatch([] { return gWatchInterrupts.load() == 0; }, SayScanEvent);
     frame_.onTick = [this] { OnTick(); };
     frame_.onJobDone = [this](int doneCode) { OnJobDone(doneCode); };
+    frame_.Handlers().SetWatchedFolders(folders_);
     Say("watching " + dir_);
+    for (const WatchedFolder& f : folders_) {
+        Say("watching " + f.path + " (preset " + f.preset.name + ")");
+    }
     StartHttp();
     frame_.RunAutomaticWork(
         StatusTiming{}, [this] { return Finished(); }, [this] { return stoppedHard_; });
@@ -251,7 +268,7 @@ void WatchRun::OnJobDone(int doneCode) {
 }  // namespace
 
 int RunWatch(const std::vector<std::string>& argv) {
-    const ParsedArgs args = ParseArgs(argv, {{"--net"}, {"--usb"}});
+    const ParsedArgs args = ParseArgs(argv, {{"--net", "--folders"}, {"--usb"}});
     if (int rc = HelpOrUsageError(args, kWatchHelp); rc >= 0) {
         return rc;
     }
@@ -282,12 +299,21 @@ int RunWatch(const std::vector<std::string>& argv) {
         return kExitFailed;
     }
     Settings().DataDir = dir;
+    std::vector<WatchedFolder> folders;
+    if (args.HasValue("--folders")) {
+        WatchedFolders loaded =
+            LoadWatchedFoldersFile(args.Value("--folders"), Settings().AppDir, dir);
+        for (const FolderRefusal& r : loaded.refused) {
+            Say("not watched: " + r.section + " " + r.path + ": " + r.reason);
+        }
+        folders = std::move(loaded.folders);
+    }
     ApplyLinkChoice(link);
     WorkLog().Open(Settings().AppDir + "log/");
     std::signal(SIGINT, OnWatchInterrupt);
     std::signal(SIGTERM, OnWatchInterrupt);
     {
-        WatchRun run(dir);
+        WatchRun run(dir, std::move(folders));
         run.Run();
     }
     std::signal(SIGINT, SIG_DFL);

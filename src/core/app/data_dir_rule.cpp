@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "core/platform/message.h"
 
@@ -30,6 +31,37 @@ bool Within(const std::string& inner, const std::string& outer) {
     }
     return inner.compare(0, outer.size(), outer) == 0 &&
            (inner.size() == outer.size() || inner[outer.size()] == '/');
+}
+
+// An absolute path by its spelling: ".", ".." and repeated or trailing slashes taken out.
+std::string Spelled(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t at = 0;
+    while (at <= path.size()) {
+        size_t slash = path.find('/', at);
+        if (slash == std::string::npos) {
+            slash = path.size();
+        }
+        const std::string part = path.substr(at, slash - at);
+        if (part == "..") {
+            if (!parts.empty()) {
+                parts.pop_back();
+            }
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        at = slash + 1;
+    }
+    std::string out;
+    for (const std::string& part : parts) {
+        out += "/" + part;
+    }
+    return out.empty() ? "/" : out;
+}
+
+std::string ResolvedOrSpelled(const std::string& path) {
+    std::string r = Resolved(path);
+    return r.empty() ? Spelled(path) : r;
 }
 
 std::string HomeDirectory() {
@@ -84,6 +116,19 @@ DataDirRefusal CheckDataDirPlace(const std::string& dir, const std::string& appD
 
 DataDirRefusal CheckDataDirPlace(const std::string& dir, const std::string& appDir) {
     return CheckDataDirPlace(dir, appDir, HomeDirectory());
+}
+
+std::string UserHomeDirectory() {
+    return HomeDirectory();
+}
+
+bool DirsOverlap(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) {
+        return false;
+    }
+    const std::string ra = ResolvedOrSpelled(a);
+    const std::string rb = ResolvedOrSpelled(b);
+    return Within(ra, rb) || Within(rb, ra);
 }
 
 std::string DataDirRefusalText(DataDirRefusal refusal) {

@@ -39,6 +39,14 @@ DataDirRefusal CheckDataDirPlace(const std::string& dir, const std::string& appD
 // database).
 DataDirRefusal CheckDataDirPlace(const std::string& dir, const std::string& appDir);
 
+// The home directory of the user running the program ($HOME, else the password database).
+std::string UserHomeDirectory();
+
+// Whether the two directories are one or one lies inside the other, compared as
+// CheckDataDirPlace compares (a directory that does not exist by its spelling, with ".", ".."
+// and repeated slashes taken out). Empty paths overlap nothing.
+bool DirsOverlap(const std::string& a, const std::string& b);
+
 // Why, in one line, in the display language; empty for None.
 std::string DataDirRefusalText(DataDirRefusal refusal);
 

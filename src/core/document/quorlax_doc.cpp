@@ -62,12 +62,17 @@ std::string ReadNoticeLine(const std::string& name, const std::string& notice) {
 }
 
 PreparedPlotFile PreparePlotFile(const std::string& path) {
+    PlotReadOptions options;
+    options.pens = ToolPensOf(Settings());
+    return PreparePlotFileWith(path, std::move(options));
+}
+
+PreparedPlotFile PreparePlotFileWith(const std::string& path, PlotReadOptions options,
+                                     std::optional<bool> planOnArrival) {
     PreparedPlotFile prepared;
     AddFileReport& report = prepared.report;
     try {
-        PlotReadOptions options;
         options.fonts = LabelFontPathsOf(Settings());
-        options.pens = ToolPensOf(Settings());
         const DrawingFileRead read = ReadDrawingFile(path, options);
         const ReadOutcome& outcome = read.outcome;
         prepared.status = outcome.status;
@@ -88,7 +93,7 @@ PreparedPlotFile PreparePlotFile(const std::string& path) {
         });
         // With planning on arrival chosen, each page is planned as it comes in.
         const PlanChoices plan = PlanChoicesInForce();
-        if (plan.planOnArrival) {
+        if (planOnArrival.value_or(plan.planOnArrival)) {
             PlanOptions options;
             options.keepDirections = plan.keepDirections;
             for (const auto& page : prepared.pages) {

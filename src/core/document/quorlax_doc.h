@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "core/document/worked_page.h"
 #include "core/model/page.h"
 #include "core/platform/file_identity.h"
+#include "core/plotfile/hpgl_file.h"
+#include "core/plotfile/plot_options.h"
 
 namespace quorlax {
 
@@ -41,6 +44,11 @@ struct PreparedPlotFile {
     std::vector<std::unique_ptr<COnePage>> pages;
 };
 PreparedPlotFile PreparePlotFile(const std::string& path);
+// The same with the reading and the knives' pens given (a watched folder's preset) instead of
+// taken from the settings (options.fonts is taken from them all the same), and with the pages
+// planned on arrival or not as planOnArrival says (nullopt: as plan.ini says).
+PreparedPlotFile PreparePlotFileWith(const std::string& path, PlotReadOptions options,
+                                     std::optional<bool> planOnArrival = std::nullopt);
 
 // What the reader of an added file left out, for the operator once its pages are added: the
 // drawing's notice (text not converted, paths left out as artwork) and the HP-GL reading's

@@ -65,6 +65,8 @@ inline constexpr int kCmdSplitJobs = 1172;
 inline constexpr int kCmdPlanCutOrder = 1180;
 inline constexpr int kCmdPlanOnArrival = 1181;
 inline constexpr int kCmdNest = 1173;  // Added: nesting the pages as parts on sheets.
+// Added: the folders watched beside the data directory, each with its preset.
+inline constexpr int kCmdWatchedFolders = 1185;
 inline constexpr int kCmdTestPlot30 = 32700;
 inline constexpr int kCmdTestPlot10 = 32701;
 inline constexpr int kCmdTestPlot20 = 32702;

@@ -12,6 +12,7 @@
 
 #include "core/app/settings.h"
 #include "core/document/quorlax_doc.h"
+#include "core/frame/folder_preset.h"
 #include "core/platform/message.h"
 #include "core/platform/text_escape.h"
 #include "core/platform/work_log.h"
@@ -87,7 +88,7 @@ void CDataDirScanner::LoadAppDirFiles() {
     appDirFilesLoaded_ = true;
     const std::string& appDir = Settings().AppDir;
     settling_.SetSettleTime(int64_t{LoadIntakeSettings(appDir).settleSeconds} * 1000000000);
-    stuck_.Load(appDir);
+    stuck_->Load(appDir);
 }
 
 DataDirScanResult CDataDirScanner::Scan(CQuorlaxDoc& doc, const std::string& dataDir,
@@ -138,7 +139,7 @@ std::vector<ScanCandidate> CDataDirScanner::Plan(const std::string& dataDir,
         }
         const FileIdentity seen = IdentityOf(st);
         plain[name] = seen;
-        if (stuck_.Has(path, seen)) {
+        if (stuck_->Has(path, seen)) {
             continue;  // read once already and told about; unchanged since
         }
         if (!settling_.Settled(name, seen, now)) {
@@ -146,10 +147,10 @@ std::vector<ScanCandidate> CDataDirScanner::Plan(const std::string& dataDir,
             continue;
         }
         // Unchanged for the settle time at least.
-        take.push_back({base, name, seen, now - settling_.SettleTime()});
+        take.push_back({base, name, seen, now - settling_.SettleTime(), preset_});
     }
     // A remembered file that went or changed is a new file when it comes again.
-    stuck_.Prune(base, plain);
+    stuck_->Prune(base, plain);
     return take;
 }
 
@@ -163,7 +164,8 @@ ScanRead ReadScanCandidate(const ScanCandidate& candidate) {
         read.changed = true;
         return read;
     }
-    read.file = PreparePlotFile(path);
+    read.file =
+        candidate.preset ? PrepareWithPreset(path, *candidate.preset) : PreparePlotFile(path);
     return read;
 }
 
@@ -205,6 +207,10 @@ void CDataDirScanner::Take(CQuorlaxDoc& doc, const ScanCandidate& candidate, Sca
     event.reason = added.why;
     event.bytes = added.read.Known() ? added.read.size : seen.size;
     event.pages = added.pagesAdded;
+    if (candidate.preset) {
+        event.folder = base;
+        event.preset = candidate.preset->name;
+    }
     if (status > 0 && !added.unreadable) {
         // Still being written or not readable now: the next scan tries again.
         if (sameDir) {
@@ -218,7 +224,7 @@ void CDataDirScanner::Take(CQuorlaxDoc& doc, const ScanCandidate& candidate, Sca
     const bool same = added.read.Known() ? now == added.read : now == seen;
     if (status == 0 && !noPage) {
         ++result.filesAdded;
-        worklog::FileTaken(name, event.bytes, event.pages);
+        worklog::FileTaken(name, event.bytes, event.pages, event.folder, event.preset);
         event.notice = ReadNoticeText(added);
         if (!event.notice.empty()) {
             worklog::FileNotice(name, event.notice);
@@ -237,7 +243,7 @@ void CDataDirScanner::Take(CQuorlaxDoc& doc, const ScanCandidate& candidate, Sca
         if (::unlink(path.c_str()) != 0) {
             event.kind = ScanEvent::Kind::NotDeleted;
             event.reason = SystemError(errno);
-            stuck_.Add(path, now);
+            stuck_->Add(path, now);
             worklog::FileNotDeleted(name, event.reason);
         }
         tell(event);
@@ -251,7 +257,7 @@ void CDataDirScanner::Take(CQuorlaxDoc& doc, const ScanCandidate& candidate, Sca
     event.where = MoveToRejected(base, name, event.reason, error);
     if (event.where.empty()) {
         event.kind = ScanEvent::Kind::NotMoved;
-        stuck_.Add(path, now);
+        stuck_->Add(path, now);
         event.reason += "; " + error;
         worklog::FileNotMoved(name, event.reason);
     } else {
@@ -283,7 +289,7 @@ void CDataDirScanner::Delete(const TakenFile& file, const ScanReport& report) {
     event.kind = ScanEvent::Kind::NotDeleted;
     event.reason = SystemError(errno);
     if (file.base == settlingDir_) {
-        stuck_.Add(path, now);
+        stuck_->Add(path, now);
     }
     worklog::FileNotDeleted(file.name, event.reason);
     if (report) {

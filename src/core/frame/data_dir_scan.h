@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/app/watched_folders.h"
 #include "core/document/quorlax_doc.h"
 #include "core/frame/rejected_dir.h"
 #include "core/frame/settle_rule.h"
@@ -40,6 +42,9 @@ struct ScanEvent {
     std::string notice;  // pages added: what the reader left out (ReadNoticeText), else empty
     int64_t bytes = 0;
     size_t pages = 0;
+    // A watched folder's file: the folder and its preset's name; empty for the data directory.
+    std::string folder;
+    std::string preset;
 };
 using ScanReport = std::function<void(const ScanEvent& event)>;
 
@@ -53,6 +58,9 @@ struct ScanCandidate {
     std::string name;
     FileIdentity seen;        // as it was seen at the last two scans
     int64_t seenSinceNs = 0;  // seen so since then at the latest (the scanner's clock)
+    // A watched folder's preset, which the file is read with; null: the data directory's file,
+    // read with the settings.
+    std::shared_ptr<const FolderPreset> preset = nullptr;
 };
 
 // A candidate read: its pages ready to be added. Made on any thread; touches no document.
@@ -107,6 +115,11 @@ class CDataDirScanner {
     // From now on Take does not delete a file it took but hands it to keep, for Delete once its
     // pages are safe elsewhere (the window's recovery copy). Empty: Take deletes it.
     void DeferDeletes(std::function<void(TakenFile)> keep) { keep_ = std::move(keep); }
+    // The files this scanner plans are read with preset (a watched folder's; null: the settings).
+    void SetPreset(std::shared_ptr<const FolderPreset> preset) { preset_ = std::move(preset); }
+    // The list of files that cannot be deleted, shared with the scanners of the other folders,
+    // which keep it in the same file of the application directory.
+    void ShareUndeletable(std::shared_ptr<CUndeletableFiles> list) { stuck_ = std::move(list); }
     // Deletes a file handed to keep, unless the name holds another file by now (told as
     // Replaced). One that cannot be deleted is told and not taken again while unchanged.
     void Delete(const TakenFile& file, const ScanReport& report = {});
@@ -125,8 +138,9 @@ class CDataDirScanner {
     // Files seen and not taken yet, by name.
     CSettleRule settling_;
     // Files that were read but could be neither deleted nor moved.
-    CUndeletableFiles stuck_;
+    std::shared_ptr<CUndeletableFiles> stuck_ = std::make_shared<CUndeletableFiles>();
     std::function<void(TakenFile)> keep_;
+    std::shared_ptr<const FolderPreset> preset_;
 };
 
 }  // namespace quorlax

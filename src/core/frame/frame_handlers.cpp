@@ -49,7 +49,9 @@ void TellScanEvent(const ScanEvent& e) {
 }  // namespace
 
 CFrameHandlers::CFrameHandlers(CQuorlaxDoc& doc, CJobRunner& runner, FrameViews& views)
-    : doc_(doc), runner_(runner), views_(views), tell_(TellScanEvent) {}
+    : doc_(doc), runner_(runner), views_(views), tell_(TellScanEvent) {
+    scanner_.ShareUndeletable(undeletable_);
+}
 
 int CFrameHandlers::OpenPlotFile(const std::string& path) {
     const int status = doc_.AddPlotFile(path, AfterRead::Keep);
@@ -228,22 +230,61 @@ int CFrameHandlers::OnScanDataDir() {
         if (intake_.ScanPending()) {
             return 0;
         }
-        DataDirScanResult planned;
-        for (ScanCandidate& candidate : scanner_.Plan(Settings().DataDir, planned)) {
-            if (!Waiting(candidate)) {
-                intake_.Add(std::move(candidate));
+        const auto plan = [this](CDataDirScanner& scanner, const std::string& dir) {
+            DataDirScanResult planned;
+            for (ScanCandidate& candidate : scanner.Plan(dir, planned)) {
+                if (!Waiting(candidate)) {
+                    intake_.Add(std::move(candidate));
+                }
             }
+            return planned;
+        };
+        dataDirMissing_ = plan(scanner_, Settings().DataDir).dirMissing;
+        for (const std::unique_ptr<FolderWatch>& f : folders_) {
+            plan(f->scanner, f->folder.path);
         }
-        dataDirMissing_ = planned.dirMissing;
         PumpIntake();
         return 0;
     }
     const DataDirScanResult r = scanner_.Scan(doc_, Settings().DataDir, tell_);
     dataDirMissing_ = r.dirMissing;
-    if (r.filesAdded > 0) {
+    int added = r.filesAdded;
+    for (const std::unique_ptr<FolderWatch>& f : folders_) {
+        added += f->scanner.Scan(doc_, f->folder.path, tell_).filesAdded;
+    }
+    if (added > 0) {
         views_.ShowJobList();
     }
-    return r.filesAdded;
+    return added;
+}
+
+void CFrameHandlers::SetWatchedFolders(const std::vector<WatchedFolder>& folders) {
+    folders_.clear();
+    for (const WatchedFolder& folder : folders) {
+        auto watch = std::make_unique<FolderWatch>();
+        watch->folder = folder;
+        watch->scanner.SetPreset(std::make_shared<const FolderPreset>(folder.preset));
+        watch->scanner.ShareUndeletable(undeletable_);
+        DeferDeletesOf(watch->scanner);
+        folders_.push_back(std::move(watch));
+    }
+}
+
+std::vector<WatchedFolder> CFrameHandlers::WatchedFolderList() const {
+    std::vector<WatchedFolder> list;
+    for (const std::unique_ptr<FolderWatch>& f : folders_) {
+        list.push_back(f->folder);
+    }
+    return list;
+}
+
+CDataDirScanner& CFrameHandlers::ScannerFor(const std::string& base) {
+    for (const std::unique_ptr<FolderWatch>& f : folders_) {
+        if (f->folder.path == base) {
+            return f->scanner;
+        }
+    }
+    return scanner_;
 }
 
 void CFrameHandlers::SetIntakeReader(IntakeReader* reader) {
@@ -263,7 +304,8 @@ int CFrameHandlers::TakeIntake(const IntakeItem& item, IntakeRead read) {
         // Read before the copy failed: the file stays, and is taken once it can be kept.
     } else if (candidate != nullptr) {
         DataDirScanResult r;
-        scanner_.Take(doc_, *candidate, std::get<ScanRead>(std::move(read)), r, tell_);
+        ScannerFor(candidate->base)
+            .Take(doc_, *candidate, std::get<ScanRead>(std::move(read)), r, tell_);
         // A file that left the list as it was is safe already.
         DeleteSafeFiles();
         taken = r.filesAdded;
@@ -281,11 +323,18 @@ int CFrameHandlers::TakeIntake(const IntakeItem& item, IntakeRead read) {
 
 void CFrameHandlers::SetIntakeSafety(IntakeSafety* safety) {
     safety_ = safety;
+    DeferDeletesOf(scanner_);
+    for (const std::unique_ptr<FolderWatch>& f : folders_) {
+        DeferDeletesOf(f->scanner);
+    }
+}
+
+void CFrameHandlers::DeferDeletesOf(CDataDirScanner& scanner) {
     if (safety_ == nullptr) {
-        scanner_.DeferDeletes({});
+        scanner.DeferDeletes({});
         return;
     }
-    scanner_.DeferDeletes([this](TakenFile file) {
+    scanner.DeferDeletes([this](TakenFile file) {
         waiting_.push_back({std::move(file), safety_->Mark()});
     });
 }
@@ -295,14 +344,14 @@ void CFrameHandlers::DeleteSafeFiles() {
         if (safety_ != nullptr && !safety_->Safe(w.mark)) {
             return false;
         }
-        scanner_.Delete(w.file, tell_);
+        ScannerFor(w.file.base).Delete(w.file, tell_);
         return true;
     });
 }
 
 void CFrameHandlers::DeleteWaitingFiles() {
     for (const WaitingFile& w : waiting_) {
-        scanner_.Delete(w.file, tell_);
+        ScannerFor(w.file.base).Delete(w.file, tell_);
     }
     waiting_.clear();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,12 @@ class CFrameHandlers {
     // scans at every tick; a headless run only when it watches a folder.
     void SetDataDirWatch(std::function<bool()> scanNow, ScanReport tell = nullptr);
 
+    // The folders a tick scans beside the data directory, each read with its preset through the
+    // same scan (settled files, refused ones set aside into the folder's rejected folder, read
+    // files deleted, none taken twice). What earlier folders' scans saw is forgotten.
+    void SetWatchedFolders(const std::vector<WatchedFolder>& folders);
+    std::vector<WatchedFolder> WatchedFolderList() const;
+
     // From now on files of the data directory and of the add-file command are read by reader
     // (nullptr: on the calling thread again; what waited is forgotten).
     void SetIntakeReader(IntakeReader* reader);
@@ -131,6 +138,19 @@ class CFrameHandlers {
     void AddReadPlotFile(const std::string& path, PreparedPlotFile file);
 
     CDataDirScanner scanner_;
+    // A watched folder and the scanner that reads it.
+    struct FolderWatch {
+        WatchedFolder folder;
+        CDataDirScanner scanner;
+    };
+    std::vector<std::unique_ptr<FolderWatch>> folders_;
+    // The files that cannot be deleted, one list for every scanner.
+    std::shared_ptr<CUndeletableFiles> undeletable_ = std::make_shared<CUndeletableFiles>();
+    // The scanner of the folder base (ending in '/'): a watched folder's, else the data
+    // directory's.
+    CDataDirScanner& ScannerFor(const std::string& base);
+    // Defers the deletes of scanner while an intake safety is set.
+    void DeferDeletesOf(CDataDirScanner& scanner);
     std::function<bool()> scanNow_ = [] { return true; };
     ScanReport tell_;
     bool dataDirMissing_ = false;

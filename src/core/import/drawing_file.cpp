@@ -178,7 +178,8 @@ ReadOutcome ReadDrawing(DrawingFormat format, std::string bytes, const PlotReadO
         }
         bytes = std::move(pdf);
     }
-    const ColourPenTable pens = LoadColourPens(ColourPenPath(), options.pens);
+    const ColourPenTable pens = LoadColourPens(
+        options.colourTable.empty() ? ColourPenPath() : options.colourTable, options.pens);
     return format == DrawingFormat::Pdf || format == DrawingFormat::PostScript
                ? ImportPdf(bytes, pens, options, records)
            : format == DrawingFormat::Dxf ? ImportDxf(bytes, pens, options, records)

@@ -154,10 +154,16 @@ std::string EndNotSeenNote(const std::string& page, const std::string& heldPath,
 
 namespace worklog {
 
-void FileTaken(const std::string& name, int64_t bytes, size_t pages) {
+void FileTaken(const std::string& name, int64_t bytes, size_t pages, const std::string& folder,
+               const std::string& preset) {
+    std::string from;
+    if (!folder.empty()) {
+        from = PickText("，来自监视文件夹 ", ", from watched folder ") + EscapeText(folder) +
+               PickText("，预设 ", ", preset ") + EscapeText(preset);
+    }
     Log(PickText("接收文件 ", "File taken: ") + EscapeText(name) + PickText("，", ", ") +
         std::to_string(bytes) + PickText(" 字节，", " bytes, ") + std::to_string(pages) +
-        PickText(" 页", " page(s)"));
+        PickText(" 页", " page(s)") + from);
 }
 
 void FileSetAside(const std::string& name, const std::string& reason, const std::string& where) {

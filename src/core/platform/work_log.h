@@ -58,7 +58,10 @@ std::string EndNotSeenNote(const std::string& page, const std::string& heldPath,
 
 // The events, worded once for every program that logs them.
 namespace worklog {
-void FileTaken(const std::string& name, int64_t bytes, size_t pages);
+// folder and preset: the watched folder the file was taken from and its preset (empty: the data
+// directory).
+void FileTaken(const std::string& name, int64_t bytes, size_t pages, const std::string& folder = {},
+               const std::string& preset = {});
 void FileSetAside(const std::string& name, const std::string& reason, const std::string& where);
 // What the reader of a taken or added file left out.
 void FileNotice(const std::string& name, const std::string& notice);

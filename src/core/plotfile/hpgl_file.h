@@ -41,6 +41,9 @@ struct PlotReadOptions {
     // Read with the complete HP-GL/2 reading (Hpgl2Reader) instead of the program's own; unset:
     // as the application directory's hpgl.ini or the command line chose (HpglFullReadingChosen).
     std::optional<bool> fullReading;
+    // The colour table an SVG, DXF or PDF is read with (the colour_pens.ini form); empty: the
+    // application directory's.
+    std::string colourTable;
 };
 
 // The label fonts of paths from the process's font cache, which reads a file again only when it

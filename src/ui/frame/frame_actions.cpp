@@ -106,6 +106,7 @@ void CMainFrame::CreateActions() {
                     SettingsChanged();
                 }
             });
+    on(AddCommand(kCmdWatchedFolders, tr("监视文件夹...")), &CMainFrame::OnWatchedFolders);
 
     auto* languages = new QActionGroup(this);
     languages->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
@@ -259,6 +260,7 @@ void CMainFrame::CreateMenus() {
     connection->addAction(CommandAction(kCmdConnectUsb));
     connection->addAction(CommandAction(kCmdConnectNet));
     settings->addAction(CommandAction(kCmdSoftwareSettings));
+    settings->addAction(CommandAction(kCmdWatchedFolders));
     settings->addAction(CommandAction(kCmdDisplaySettings));
     settings->addAction(CommandAction(kCmdParamManual));
 

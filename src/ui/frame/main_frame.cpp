@@ -20,6 +20,7 @@
 
 #include "core/app/launch_files.h"
 #include "core/app/settings.h"
+#include "core/app/watched_folders.h"
 #include "core/document/held_jobs.h"
 #include "core/document/quorlax_doc.h"
 #include "core/frame/command_ids.h"
@@ -32,6 +33,7 @@
 #include "ui/dialogs/dlg_mac_para.h"
 #include "ui/dialogs/dlg_set_clr.h"
 #include "ui/dialogs/dlg_set_dir.h"
+#include "ui/dialogs/dlg_watched_folders.h"
 #include "ui/dialogs/dlg_work_log.h"
 #include "ui/dialogs/my_dlg_bar.h"
 #include "ui/frame/about_box.h"
@@ -81,6 +83,7 @@ CMainFrame::CMainFrame(Options options, QWidget* parent)
         },
         this);
     handlers_->SetIntakeReader(intakeReader_);
+    ReloadWatchedFolders();
     connect(events_, &QtMainWindowEvents::scanDataDir, this, [this] {
         handlers_->OnScanDataDir();
         ShowDataDirState();
@@ -308,7 +311,25 @@ void CMainFrame::OnMachineParams() {
             SettingsChanged();
         }
     });
+    // Another data directory may now be one of the watched folders, or hold one.
+    ReloadWatchedFolders();
     update();
+}
+
+void CMainFrame::OnWatchedFolders() {
+    CDlgWatchedFolders dialog(handlers_->WatchedFolderList(), this);
+    if (dialog.exec() == QDialog::Accepted) {
+        ReloadWatchedFolders();
+    }
+}
+
+void CMainFrame::ReloadWatchedFolders() {
+    const WatchedFolders loaded = LoadWatchedFolders(Settings().AppDir, Settings().DataDir);
+    handlers_->SetWatchedFolders(loaded.folders);
+    if (!loaded.refused.empty()) {
+        ShowNotice(tr("不监视的文件夹：").toStdString() + FolderRefusalsText(loaded.refused),
+                   NoticeLevel::Warning);
+    }
 }
 
 void CMainFrame::SettingsChanged() {

@@ -136,6 +136,10 @@ class CMainFrame : public QMainWindow, private FrameViews, private JobRunnerList
     void OnOpenArchive();
     void OnHeldJobs();
     void OnWorkLog();
+    // Settings > Watched folders: the dialog, then the folders read again.
+    void OnWatchedFolders();
+    // Reads folders.ini into the handlers; refused folders are told in the status bar.
+    void ReloadWatchedFolders();
     // A setting was changed in a dialog or a menu.
     void SettingsChanged();
     void ShowNoticeNow(const QString& text, bool warning);
