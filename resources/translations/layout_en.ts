@@ -78,5 +78,32 @@
         <source>份数</source>
         <translation>Copies</translation>
     </message>
+    <message>
+        <source>排列</source>
+        <translation>Arrangement</translation>
+    </message>
+    <message>
+        <source>网格</source>
+        <translation>Grid</translation>
+    </message>
+    <message>
+        <source>排版(按形状)</source>
+        <translation>Nested (by shape)</translation>
+    </message>
+</context>
+<context>
+    <name>quorlax::CQuorlaxView</name>
+    <message>
+        <source>材料 %1 × %2 毫米</source>
+        <translation>Sheet %1 × %2 mm</translation>
+    </message>
+    <message>
+        <source>长条, 宽 %1 毫米</source>
+        <translation>Strip %1 mm wide</translation>
+    </message>
+    <message>
+        <source>用长 %1 毫米   利用率 %2%</source>
+        <translation>Used length %1 mm   density %2%</translation>
+    </message>
 </context>
 </TS>

@@ -11,11 +11,13 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "core/document/job_list_text.h"
 #include "core/document/quorlax_doc.h"
 #include "core/frame/command_ids.h"
 #include "core/job/node_list.h"
+#include "core/layout/layout_sheet_note.h"
 #include "ui/app/language.h"
 #include "ui/dialogs/dlg_layout.h"
 #include "ui/frame/layout_menu.h"
@@ -91,6 +93,33 @@ std::unique_ptr<COnePage> Label() {
     }
     page->ComputeBounds();
     return page;
+}
+
+// A right triangle cut out, legs of 60 mm, with a pen line inside.
+std::unique_ptr<COnePage> Triangle() {
+    auto page = NamedPage("pennant.plt");
+    CCurve& outline = page->AppendNewCurve();
+    outline.ToolType = ToolFullCut;
+    for (PlotPoint p : {PlotPoint{0, 0}, {2400, 0}, {0, 2400}, {0, 0}}) {
+        outline.AddPoint(p.x, p.y);
+    }
+    CCurve& line = page->AppendNewCurve();
+    line.AddPoint(300, 300);
+    line.AddPoint(900, 900);
+    page->ComputeBounds();
+    return page;
+}
+
+// How many pixels of the image have the colour.
+int CountColour(const QImage& image, QColor colour) {
+    int count = 0;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        for (int x = 0; x < rgb.width(); ++x) {
+            count += QColor(rgb.pixel(x, y)) == colour ? 1 : 0;
+        }
+    }
+    return count;
 }
 
 // A pen drawing of more points than one job carries.
@@ -266,6 +295,59 @@ class LayoutCommandsTest : public QObject {
                 QVERIFY(menu->grab().save(
                     dir + QStringLiteral("/layout_menu_%1.png").arg(language == 1 ? "en" : "zh")));
                 menu->hide();
+            }
+            QCoreApplication::removeTranslator(&english);
+        }
+    }
+
+    // Step and repeat nested: the sheets replace the page in one undoable step and the view
+    // shows the sheet's outline, the used length and the density over the sheet; pictures in
+    // Chinese and in English.
+    void nestedCopiesShowTheSheet() {
+        for (int language : {0, 1}) {
+            uitest::CleanState clean;
+            uitest::Messages messages;
+            SetDisp().Language = language;
+            CQuorlaxTranslator english;
+            if (language == 1) {
+                QVERIFY(SelectLanguage(english, QStringLiteral(QUORLAX_BIN_DIR)));
+            }
+            {
+                CMainFrame frame(CMainFrame::Options{false});
+                frame.resize(1280, 800);
+                CQuorlaxDoc& doc = frame.Doc();
+                doc.AppendPage(Triangle());
+                const std::vector<PageSnapshot> before = StateOf(doc);
+                frame.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&frame));
+                frame.GraphicView()->ShowPage(0);
+                const QColor outline(80, 160, 230);
+                QCOMPARE(CountColour(frame.GraphicView()->grab().toImage(), outline), 0);
+                choice_.sheetWidthMm = 300;
+                choice_.sheetLengthMm = 200;
+                choice_.gapMm = 2;
+                choice_.copies = 40;
+                choice_.nested = true;
+                frame.RunCommand(kCmdStepRepeat);
+                QVERIFY(messages.texts.empty());
+                QVERIFY(doc.pages.size() >= 1);
+                const std::optional<SheetNote> note = SheetNoteOf(*doc.pages[0]);
+                QVERIFY(note.has_value());
+                QCOMPARE(note->lengthMm, 300.0);
+                QCOMPARE(note->widthMm, 200.0);
+                QVERIFY(note->usedLengthMm > 0 && note->usedLengthMm <= 300.0);
+                QVERIFY(note->density > 0.4 && note->density <= 1.0);
+                frame.RunCommand(kCmdZoomToPage);
+                QTest::qWait(50);
+                QVERIFY(CountColour(frame.GraphicView()->grab().toImage(), outline) > 100);
+                const QString dir = QStringLiteral(QUORLAX_ARTEFACTS_DIR);
+                QDir().mkpath(dir);
+                QVERIFY(frame.grab().save(
+                    dir +
+                    QStringLiteral("/nested_copies_%1.png").arg(language == 1 ? "en" : "zh")));
+                frame.RunCommand(kCmdUndo);
+                QVERIFY(StateOf(doc) == before);
+                QVERIFY(!SheetNoteOf(*doc.pages[0]).has_value());
             }
             QCoreApplication::removeTranslator(&english);
         }

@@ -145,6 +145,37 @@ Path GridHull(const Path& pts) {
     return hull;
 }
 
+// The holes of a part's outlines turned, each shrunk by by (grid steps) and simplified to within
+// tol, counter-clockwise; holes too small to keep anything go.
+Paths ShrunkHoles(const LayoutPart& part, const Placement& turn, double by, double tol) {
+    Paths out;
+    for (const LayoutShape& shape : part.shapes) {
+        for (const LayoutRing& ring : shape.holes) {
+            if (ring.size() < 3) {
+                continue;
+            }
+            Path hole = RingToPath(ring, turn);
+            if (!ClipperLib::Orientation(hole)) {
+                ClipperLib::ReversePath(hole);
+            }
+            Paths shrunk;
+            ClipperLib::ClipperOffset offset(2.0, tol / 4.0);
+            offset.AddPath(hole, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+            offset.Execute(shrunk, -by);
+            for (Path& p : shrunk) {
+                p = SimplifyRing(p, tol);
+                if (p.size() >= 3 && ClipperLib::Area(p) > kMinNfpHole) {
+                    if (!ClipperLib::Orientation(p)) {
+                        ClipperLib::ReversePath(p);
+                    }
+                    out.push_back(std::move(p));
+                }
+            }
+        }
+    }
+    return out;
+}
+
 // One part turned by one allowed angle, as the search uses it.
 struct Variant {
     double rotation = 0.0;
@@ -162,6 +193,8 @@ struct Variant {
     cInt outlineMinY = 0;
     cInt outlineMaxX = 0;
     cInt outlineMaxY = 0;
+    // The outline's holes shrunk by half the gap and the tolerance, in the frame of poly.
+    Paths holes;
 };
 
 struct PartInfo {
@@ -193,6 +226,7 @@ class Nester {
     // Everything one search thread keeps: its own cache of no-fit polygons.
     struct Worker {
         std::map<std::pair<int, int>, Paths> nfp;  // (placed variant, moving variant)
+        std::map<std::pair<int, int>, Paths> ifp;  // the same, inside the placed one's holes
     };
     struct Layout {
         std::vector<Placed> placed;  // in sequence order
@@ -204,6 +238,9 @@ class Nester {
     int VariantId(size_t part, size_t v) const { return variantBase_[part] + static_cast<int>(v); }
     const Variant& VariantOf(int id) const { return *allVariants_[static_cast<size_t>(id)]; }
     const Paths& Nfp(Worker& w, int fixed, int moving);
+    // Where the moving variant's reference point keeps it wholly inside one of the fixed
+    // variant's holes (empty when no hole holds it).
+    const Paths& Ifp(Worker& w, int fixed, int moving);
     bool BestPosition(Worker& w, const std::vector<Placed>& onSheet, int variant, cInt curLen,
                       IntPoint& pos) const;
     // Lays out order[from..] behind layout.placed[0..from).
@@ -346,6 +383,15 @@ void Nester::Prepare(LayoutResult& result) {
             v.outlineMinY = oMinY - minY;
             v.outlineMaxX = oMaxX - minX;
             v.outlineMaxY = oMaxY - minY;
+            if (options_.fillHoles && outerCount == 1) {
+                v.holes = ShrunkHoles(part, turn, static_cast<double>(halfGap_) + 2.0 * tol, tol);
+                for (Path& hole : v.holes) {
+                    for (IntPoint& p : hole) {
+                        p.X -= minX;
+                        p.Y -= minY;
+                    }
+                }
+            }
             const bool fitsWidth = (oMaxY - oMinY) + 2 * gapGrid <= sheetW_;
             const bool fitsLength =
                 options_.sheet.IsStrip() || (oMaxX - oMinX) + 2 * gapGrid <= sheetLength;
@@ -425,6 +471,34 @@ const Paths& Nester::Nfp(Worker& w, int fixed, int moving) {
     return it->second;
 }
 
+const Paths& Nester::Ifp(Worker& w, int fixed, int moving) {
+    auto [it, added] = w.ifp.try_emplace({fixed, moving});
+    if (added) {
+        const Path& b = VariantOf(moving).poly;
+        for (const Path& hole : VariantOf(fixed).holes) {
+            // b inside the hole: its first point in the hole (the hole moved by -b[0]) and its
+            // outline crossing the hole's nowhere (outside the outlines' convolution).
+            Path inHole = hole;
+            for (IntPoint& p : inHole) {
+                p.X -= b[0].X;
+                p.Y -= b[0].Y;
+            }
+            Paths touch;
+            ClipperLib::MinkowskiDiff(b, hole, touch);
+            ClipperLib::Clipper c;
+            c.AddPath(inHole, ClipperLib::ptSubject, true);
+            c.AddPaths(touch, ClipperLib::ptClip, true);
+            Paths inside;
+            c.Execute(ClipperLib::ctDifference, inside, ClipperLib::pftNonZero,
+                      ClipperLib::pftNonZero);
+            for (Path& ring : inside) {
+                it->second.push_back(std::move(ring));
+            }
+        }
+    }
+    return it->second;
+}
+
 bool Nester::BestPosition(Worker& w, const std::vector<Placed>& onSheet, int variant, cInt curLen,
                           IntPoint& pos) const {
     const Variant& v = VariantOf(variant);
@@ -456,6 +530,38 @@ bool Nester::BestPosition(Worker& w, const std::vector<Placed>& onSheet, int var
         c.AddPaths(moved, ClipperLib::ptClip, true);
         c.Execute(ClipperLib::ctDifference, feasible, ClipperLib::pftNonZero,
                   ClipperLib::pftNonZero);
+        // Inside the holes of the copies placed: clear of every other copy.
+        for (size_t i = 0; i < onSheet.size(); ++i) {
+            const Paths& ifp = const_cast<Nester*>(this)->Ifp(w, onSheet[i].variant, variant);
+            if (ifp.empty()) {
+                continue;
+            }
+            Paths inHoles = ifp;
+            for (Path& r : inHoles) {
+                for (IntPoint& q : r) {
+                    q.X += onSheet[i].pos.X;
+                    q.Y += onSheet[i].pos.Y;
+                }
+            }
+            ClipperLib::Clipper h;
+            h.AddPaths(inHoles, ClipperLib::ptSubject, true);
+            for (size_t j = 0; j < onSheet.size(); ++j) {
+                if (j == i) {
+                    continue;
+                }
+                for (Path r : const_cast<Nester*>(this)->Nfp(w, onSheet[j].variant, variant)) {
+                    for (IntPoint& q : r) {
+                        q.X += onSheet[j].pos.X;
+                        q.Y += onSheet[j].pos.Y;
+                    }
+                    h.AddPath(r, ClipperLib::ptClip, true);
+                }
+            }
+            Paths free;
+            h.Execute(ClipperLib::ctDifference, free, ClipperLib::pftNonZero,
+                      ClipperLib::pftNonZero);
+            feasible.insert(feasible.end(), free.begin(), free.end());
+        }
     }
     bool found = false;
     cInt bestLen = 0;

@@ -21,6 +21,8 @@ struct NestOptions {
     // never inside it), which keeps the no-fit polygons small for outlines of many points.
     double toleranceMm = 0.05;
     uint64_t seed = 1;
+    // Small parts may go into the holes of large ones.
+    bool fillHoles = true;
     // Set from another thread to stop the search; the best layout so far is returned.
     const std::atomic<bool>* cancel = nullptr;
     // Called now and then from one search thread with the time's fraction spent (0..1) and the
@@ -41,7 +43,11 @@ struct NestOptions {
 // sequence, keeping any change that is no worse (shorter, or as long and more compact), on every
 // search thread from its own start within the time budget, each thread laying out only the
 // sequence's changed tail again and going on now and then from the best layout of all threads.
-// Parts go round each other's outlines only: no part is placed inside another's hole.
+// With fillHoles, a hole of a placed part is one more region a later (smaller) copy may go to:
+// only where the hole, shrunk by the gap, holds the copy's whole outline grown by the gap (its
+// inner-fit region less the no-fit polygons of the other copies), and only in a part of a
+// single outline (a part of several outlines moves by their hull). Since copies come by falling
+// area, the small ones meet the large ones' holes already placed.
 //
 // A part larger than the sheet in every allowed turn, or without area, is left out and said in
 // notPlaced with its reason.

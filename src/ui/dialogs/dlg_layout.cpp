@@ -1,6 +1,7 @@
 #include "ui/dialogs/dlg_layout.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QMessageBox>
@@ -55,6 +56,12 @@ CDlgLayout::CDlgLayout(int commandId, const LayoutChoice& choice, QWidget* paren
         copies_->setRange(2, kMaxStepRepeatCopies);
         copies_->setValue(choice.copies);
         form->addRow(tr("份数"), copies_);
+        arrangement_ = new QComboBox(this);
+        arrangement_->setObjectName(QStringLiteral("arrangement"));
+        arrangement_->addItem(tr("网格"));
+        arrangement_->addItem(tr("排版(按形状)"));
+        arrangement_->setCurrentIndex(choice.nested ? 1 : 0);
+        form->addRow(tr("排列"), arrangement_);
     }
     layout->addLayout(MakeOkCancelRow(this).layout);
     setMinimumWidth(TitleBarWidth(*this));
@@ -85,6 +92,7 @@ void CDlgLayout::accept() {
         next.sheetLengthMm = length_->value();
         next.gapMm = spacing_->value();
         next.copies = copies_->value();
+        next.nested = arrangement_->currentIndex() == 1;
         error = CheckStepRepeatOptions(
             {Units(next.sheetWidthMm), Units(next.sheetLengthMm), Units(next.gapMm), next.copies});
     }

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QComboBox;
 class QDoubleSpinBox;
 class QSpinBox;
 
@@ -19,6 +20,8 @@ struct LayoutChoice {
     double sheetLengthMm = 0.0;
     double gapMm = 2.0;
     int copies = 2;
+    // Step and repeat: the copies nested (turned half round where that fits more), not a grid.
+    bool nested = false;
 };
 
 // Asks for the options of the command, shown with the choice's values; after OK the choice holds
@@ -43,6 +46,7 @@ class CDlgLayout : public QDialog {
     QDoubleSpinBox* spacing_ = nullptr;
     QCheckBox* marks_ = nullptr;
     QSpinBox* copies_ = nullptr;
+    QComboBox* arrangement_ = nullptr;
 };
 
 }  // namespace quorlax

@@ -13,6 +13,7 @@
 #include "core/job/node_list.h"
 #include "core/layout/layout_job_split.h"
 #include "core/layout/layout_panels.h"
+#include "core/layout/layout_sheet_note.h"
 #include "core/layout/layout_step_repeat.h"
 #include "core/platform/message.h"
 #include "ui/dialogs/dlg_layout.h"
@@ -71,8 +72,10 @@ LayoutChoice Proposed(const COnePage& page) {
 }
 
 // The pages that replace the page, or none with the reason shown.
+// Step and repeat also gives each sheet's note.
 std::vector<std::unique_ptr<COnePage>> Pieces(int commandId, const COnePage& page,
-                                              const LayoutChoice& choice) {
+                                              const LayoutChoice& choice,
+                                              std::vector<SheetNote>& notes) {
     std::string why;
     QString done;
     std::vector<std::unique_ptr<COnePage>> pages;
@@ -93,14 +96,14 @@ std::vector<std::unique_ptr<COnePage>> Pieces(int commandId, const COnePage& pag
         pages = std::move(split.pages);
         done = CMainFrame::tr("分成 %1 个任务").arg(pages.size());
     } else {
-        StepRepeat out =
-            LayOutCopies(page, {Units(choice.sheetWidthMm), Units(choice.sheetLengthMm),
-                                Units(choice.gapMm), choice.copies});
+        StepRepeatOptions options{Units(choice.sheetWidthMm), Units(choice.sheetLengthMm),
+                                  Units(choice.gapMm), choice.copies};
+        options.nested = choice.nested;
+        StepRepeat out = LayOutCopies(page, options);
         why = out.why;
         pages = std::move(out.pages);
-        done = CMainFrame::tr("每张 %1 份, 共 %2 张")
-                   .arg(std::min<int64_t>(out.grid.PerSheet(), choice.copies))
-                   .arg(out.sheets);
+        notes = std::move(out.notes);
+        done = CMainFrame::tr("每张 %1 份, 共 %2 张").arg(out.perSheet).arg(out.sheets);
     }
     if (!why.empty()) {
         ShowMessage(why, "Quorlax", MsgIcon::Information);
@@ -134,13 +137,23 @@ void Run(CMainFrame& frame, int commandId) {
                     MsgIcon::Information);
         return;
     }
-    std::vector<std::unique_ptr<COnePage>> pages = Pieces(commandId, *doc.pages[index], choice);
+    std::vector<SheetNote> notes;
+    std::vector<std::unique_ptr<COnePage>> pages =
+        Pieces(commandId, *doc.pages[index], choice, notes);
     if (pages.empty()) {
         return;
+    }
+    std::vector<const COnePage*> sheets;
+    for (const auto& page : pages) {
+        sheets.push_back(page.get());
     }
     {
         CQuorlaxDoc::OperatorStep step(doc);
         doc.ReplacePage(index, std::move(pages));
+    }
+    // The view shows each sheet's outline, used length and density.
+    for (size_t i = 0; i < notes.size() && i < sheets.size(); ++i) {
+        NoteSheet(*sheets[i], notes[i]);
     }
     frame.GraphicView()->ShowPage(shown);
     frame.GraphicView()->Redraw();

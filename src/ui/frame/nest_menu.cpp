@@ -16,6 +16,7 @@
 #include "core/document/quorlax_doc.h"
 #include "core/frame/command_ids.h"
 #include "core/layout/layout_parts.h"
+#include "core/layout/layout_sheet_note.h"
 #include "core/layout/nesting.h"
 #include "core/platform/message.h"
 #include "ui/dialogs/dlg_nest.h"
@@ -134,6 +135,11 @@ void Run(CMainFrame& frame) {
     PageList sheets;
     for (auto& page : SheetPages(parts, result)) {
         sheets.push_back(std::move(page));
+    }
+    // The view shows each sheet's outline, used length and density.
+    for (size_t s = 0; s < sheets.size(); ++s) {
+        NoteSheet(*sheets[s], {options.sheet.length, options.sheet.width,
+                               result.sheets[s].usedLength, result.sheets[s].density});
     }
     {
         // The nested pages out and the sheets in, one step to undo; pages the list took while

@@ -11,10 +11,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "core/document/quorlax_doc.h"
 #include "core/frame/command_ids.h"
 #include "core/frame/view_commands.h"
+#include "core/layout/layout_sheet_note.h"
 #include "core/view/page_zoom.h"
 #include "core/view/view_geometry.h"
 #include "core/view/view_selection.h"
@@ -309,6 +311,7 @@ void CQuorlaxView::paintEvent(QPaintEvent* event) {
         painter.drawLine(LastX, PressY, PressX, PressY);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
+    PaintSheetNote(painter);
     if (area.intersects(LegendRect())) {
         PaintLegend(painter);
     }
@@ -399,6 +402,50 @@ QRect CQuorlaxView::LegendRect() const {
     const int w = 2 * kLegendPad + kLegendSample + kLegendPad + textWidth;
     const int h = 2 * kLegendPad + 3 * metrics.height();
     return QRect(width() - kLegendInset - w, kLegendInset, w, h);
+}
+
+void CQuorlaxView::PaintSheetNote(QPainter& painter) const {
+    if (currentPage_ < 0 || static_cast<size_t>(currentPage_) >= doc_.pages.size()) {
+        return;
+    }
+    const std::optional<SheetNote> note =
+        SheetNoteOf(*doc_.pages[static_cast<size_t>(currentPage_)]);
+    if (!note) {
+        return;
+    }
+    const auto units = [](double mm) { return static_cast<int64_t>(std::llround(mm * 40.0)); };
+    // A strip ends where its parts do.
+    const int64_t length = units(note->lengthMm > 0.0 ? note->lengthMm : note->usedLengthMm);
+    const int64_t width = units(note->widthMm);
+    const int64_t used = units(note->usedLengthMm);
+    const ScreenPoint low = MapToPixel(view_, 0, 0);
+    const ScreenPoint high = MapToPixel(view_, length, width);
+    const ScreenPoint end = MapToPixel(view_, used, 0);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(80, 160, 230), 1, Qt::DashLine));
+    painter.drawRect(QRect(QPoint(low.x, high.y), QPoint(high.x, low.y)));
+    painter.setPen(QPen(QColor(240, 150, 40), 1, Qt::DashDotLine));
+    painter.drawLine(end.x, low.y, end.x, high.y);
+    const QString text =
+        (note->lengthMm > 0.0
+             ? tr("材料 %1 × %2 毫米").arg(note->lengthMm, 0, 'f', 1).arg(note->widthMm, 0, 'f', 1)
+             : tr("长条, 宽 %1 毫米").arg(note->widthMm, 0, 'f', 1)) +
+        QStringLiteral("   ") +
+        tr("用长 %1 毫米   利用率 %2%")
+            .arg(note->usedLengthMm, 0, 'f', 1)
+            .arg(note->density * 100.0, 0, 'f', 1);
+    const QFontMetrics metrics(font());
+    const QRect box(
+        QPoint(low.x, high.y - metrics.height() - 2 * kLegendPad),
+        QSize(metrics.horizontalAdvance(text) + 2 * kLegendPad, metrics.height() + kLegendPad));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(24, 24, 24, 210));
+    painter.drawRect(box);
+    painter.setPen(QColor(230, 230, 230));
+    painter.drawText(box, Qt::AlignCenter, text);
+    painter.restore();
 }
 
 void CQuorlaxView::PaintLegend(QPainter& painter) const {

@@ -117,6 +117,9 @@ class CQuorlaxView : public QWidget {
     // The rectangle of the buffer, in view pixels, that holds the buffer pixels r.
     QRect ViewRectOf(const QRect& r) const;
     void PaintLegend(QPainter& painter) const;
+    // Over a sheet a layout made: the sheet's outline, the length its parts use and their
+    // density, as the layout noted them.
+    void PaintSheetNote(QPainter& painter) const;
     QRect BandRect(int x, int y) const;
     void PaintNow();
 

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "core/layout/layout_parts.h"
+#include "core/layout/nesting.h"
+
 namespace quorlax {
 namespace {
 
@@ -139,6 +144,89 @@ TEST(LayOutCopiesTest, SaysWhyItCannotLayOut) {
     EXPECT_NE(LayOutCopies(page, {5000, 5000, -1, 4}).why, "");
     EXPECT_NE(LayOutCopies(COnePage{}, {5000, 5000, 80, 4}).why, "");
     EXPECT_TRUE(LayOutCopies(page, {999, 5000, 80, 4}).pages.empty());
+}
+
+}  // namespace
+}  // namespace quorlax
+
+namespace quorlax {
+namespace {
+
+// A page of one right triangle, legs of 40 mm, cut out, with a pen mark inside.
+COnePage Triangle() {
+    COnePage page;
+    page.Name = "tri.plt";
+    CCurve& outline = page.AppendNewCurve();
+    outline.ToolType = ToolFullCut;
+    for (PlotPoint p : {PlotPoint{0, 0}, {1600, 0}, {0, 1600}, {0, 0}}) {
+        outline.AddPoint(p.x, p.y);
+    }
+    CCurve& mark = page.AppendNewCurve();
+    mark.AddPoint(200, 200);
+    mark.AddPoint(400, 400);
+    page.ComputeBounds();
+    return page;
+}
+
+// The cut outlines of a sheet page as shapes in millimetres.
+std::vector<LayoutShape> Outlines(const COnePage& sheet) {
+    std::vector<LayoutShape> shapes;
+    for (const LayoutPart& part : PartsFromPage(sheet, 0, {0.0}).parts) {
+        shapes.insert(shapes.end(), part.shapes.begin(), part.shapes.end());
+    }
+    return shapes;
+}
+
+TEST(NestedStepRepeatTest, TrianglesFitMoreThanTheGridAndNeverOverlap) {
+    const COnePage page = Triangle();
+    // A sheet of 110 by 110 mm, 2 mm apart: the grid of 42 mm steps takes 2 by 2.
+    StepRepeatOptions options{4400, 4400, 80, 19};
+    const StepRepeat grid = LayOutCopies(page, options);
+    ASSERT_TRUE(grid.why.empty()) << grid.why;
+    EXPECT_EQ(grid.perSheet, 4);
+    options.nested = true;
+    options.seconds = 0.5;
+    options.threads = 2;
+    const StepRepeat nested = LayOutCopies(page, options);
+    ASSERT_TRUE(nested.why.empty()) << nested.why;
+    // Turned half round, triangles pair up along their long sides: more than the grid.
+    EXPECT_GT(nested.perSheet, grid.perSheet);
+    ASSERT_EQ(nested.notes.size(), nested.pages.size());
+    int64_t placed = 0;
+    for (size_t s = 0; s < nested.pages.size(); ++s) {
+        const COnePage& sheet = *nested.pages[s];
+        SCOPED_TRACE(testing::Message() << "sheet " << s);
+        const std::vector<LayoutShape> shapes = Outlines(sheet);
+        // Every copy brings its outline and its pen mark.
+        EXPECT_EQ(sheet.Curves.size(), 2 * shapes.size());
+        placed += static_cast<int64_t>(shapes.size()) * std::max(1, sheet.Copies);
+        EXPECT_GE(sheet.MinX, 0);
+        EXPECT_GE(sheet.MinY, 0);
+        EXPECT_LE(sheet.MaxX, 4400);
+        EXPECT_LE(sheet.MaxY, 4400);
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            for (size_t j = i + 1; j < shapes.size(); ++j) {
+                EXPECT_NEAR(SharedArea(shapes[i], {}, shapes[j], {}), 0.0, 1e-6);
+                EXPECT_GE(ShapeDistance(shapes[i], {}, shapes[j], {}), 2.0 - 0.05);
+            }
+        }
+        EXPECT_DOUBLE_EQ(nested.notes[s].widthMm, 110.0);
+        EXPECT_NEAR(nested.notes[s].usedLengthMm, sheet.MaxX / 40.0, 1e-9);
+        EXPECT_GT(nested.notes[s].density, 0.0);
+        EXPECT_LE(nested.notes[s].density, 1.0);
+    }
+    EXPECT_EQ(placed, 19);
+    EXPECT_EQ(nested.pages[0]->Copies, 19 / nested.perSheet);
+    EXPECT_GT(nested.notes[0].density, grid.notes[0].density);
+}
+
+TEST(NestedStepRepeatTest, APartLargerThanTheSheetIsSaid) {
+    StepRepeatOptions options{1000, 1000, 80, 3};
+    options.nested = true;
+    options.seconds = 0;
+    const StepRepeat out = LayOutCopies(Triangle(), options);
+    EXPECT_TRUE(out.pages.empty());
+    EXPECT_FALSE(out.why.empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -283,6 +284,84 @@ TEST(Nesting, TheOverlapCheckSeesOverlapAndDistance) {
 TEST(Nesting, RingCrossingItselfIsTold) {
     EXPECT_FALSE(RingCrossesItself({{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
     EXPECT_TRUE(RingCrossesItself({{0, 0}, {10, 10}, {10, 0}, {0, 10}}));
+}
+
+}  // namespace
+}  // namespace quorlax
+
+namespace quorlax {
+namespace {
+
+// A frame 100 x 100 mm round a square hole of side hole (clockwise, as holes run).
+LayoutShape Frame(double hole) {
+    const double a = 50.0 - hole / 2.0;
+    const double b = 50.0 + hole / 2.0;
+    LayoutShape frame = test::Rect(0, 0, 100, 100);
+    frame.holes.push_back({{a, a}, {a, b}, {b, b}, {b, a}});
+    return frame;
+}
+
+// Small squares go into a large part's hole when the hole, less the gap all round, holds them;
+// a hole too small by the gap takes none, nor does any hole with the filling turned off.
+TEST(NestingHoles, SmallPartsGoIntoAHoleOnlyWhereTheyFitWithTheGap) {
+    struct Case {
+        double hole;
+        bool fill;
+        bool inside;  // the squares go into the hole
+    };
+    // Two squares of 20 mm need 20 + 20 + 3 x 2 = 46 mm of the hole across.
+    for (const Case c :
+         {Case{60, true, true}, {46.5, true, true}, {45, true, false}, {60, false, false}}) {
+        SCOPED_TRACE(testing::Message() << "hole " << c.hole << (c.fill ? "" : " unfilled"));
+        LayoutPart frame;
+        frame.shapes.push_back(Frame(c.hole));
+        frame.rotations = {0};
+        const std::vector<LayoutPart> parts{frame, Part(Rect(0, 0, 20, 20), 2, {0})};
+        NestOptions options;
+        options.sheet = {110, 0, 2};
+        options.seconds = 0.2;
+        options.threads = 1;
+        options.fillHoles = c.fill;
+        const LayoutResult result = NestParts(parts, options);
+        ExpectSoundLayout(parts, options.sheet, result);
+        ASSERT_EQ(result.sheets.size(), 1u);
+        // The frame, 2 mm from the edge, leaves 6 mm of the width: outside the hole the squares
+        // go after it, past 122 mm.
+        EXPECT_EQ(result.usedLength < 110.0, c.inside) << result.usedLength;
+        if (!c.inside) {
+            continue;
+        }
+        // Each square lies inside the hole, the gap from its edges.
+        const Placement* placedFrame = nullptr;
+        for (const Placement& p : result.sheets[0].placements) {
+            if (p.part == 0) {
+                placedFrame = &p;
+            }
+        }
+        ASSERT_NE(placedFrame, nullptr);
+        LayoutShape hole;
+        const LayoutRing holeRing = Frame(c.hole).holes[0];
+        for (const LayoutPoint& q : holeRing) {
+            hole.outer.push_back(PlacePoint(*placedFrame, q));
+        }
+        std::reverse(hole.outer.begin(), hole.outer.end());
+        for (const Placement& p : result.sheets[0].placements) {
+            if (p.part != 1) {
+                continue;
+            }
+            const LayoutShape& square = parts[1].shapes[0];
+            EXPECT_NEAR(SharedArea(hole, {}, square, p), 400.0, 1e-3);
+            // Unturned, the square's corners and the hole's are the gap apart along both axes.
+            const LayoutPoint low = PlacePoint(p, {0, 0});
+            const LayoutPoint high = PlacePoint(p, {20, 20});
+            const LayoutPoint holeLow = PlacePoint(*placedFrame, holeRing[0]);
+            const LayoutPoint holeHigh = PlacePoint(*placedFrame, holeRing[2]);
+            EXPECT_GE(low.x - holeLow.x, 2.0 - 0.002);
+            EXPECT_GE(low.y - holeLow.y, 2.0 - 0.002);
+            EXPECT_GE(holeHigh.x - high.x, 2.0 - 0.002);
+            EXPECT_GE(holeHigh.y - high.y, 2.0 - 0.002);
+        }
+    }
 }
 
 }  // namespace
