@@ -47,12 +47,17 @@ constexpr size_t kInsideSamples = 9;
 constexpr size_t kNeighbours = 8;
 // Improvement rounds at most (each a pass of moves and one of entry choices).
 constexpr int kMaxRounds = 60;
-// Groups of more curves try only moves whose new link is shorter than one they remove.
-constexpr size_t kPruneFrom = 1000;
 // A move must gain more than this (plot units) to be made.
 constexpr double kGainEpsilon = 1e-7;
 // The file's order is improved as well when it is at most this much longer than the planned one.
 constexpr double kContenderShare = 1.1;
+// Groups of more curves try only moves whose new link is shorter than one they remove; smaller
+// groups try those whose new link is at most this many times as long.
+constexpr size_t kPruneFrom = 1000;
+constexpr double kSmallLimit = 3.0;
+// Stands for "no next curve" where a point is kept.
+constexpr PlotPoint kNoPoint{std::numeric_limits<int32_t>::min(),
+                             std::numeric_limits<int32_t>::min()};
 
 double Dist(const PlotPoint& a, const PlotPoint& b) {
     const double dx = static_cast<double>(a.x) - b.x;
@@ -657,9 +662,11 @@ class Group {
         }
         // Only curves whose surroundings changed are looked at again ("don't look" marks).
         active_.assign(items_.size(), 1);
-        bool allLooked = true;
-        // On large pages only moves that make a link shorter than one they remove are tried.
+        chosen_.assign(items_.size(), 0);
+        chosenFrom_.resize(items_.size());
+        chosenTo_.resize(items_.size());
         const bool prune = n > kPruneFrom;
+        bool allLooked = true;
         for (int round = 0; round < kMaxRounds; ++round) {
             bool changed = false;
             for (size_t i = 0; i < n; ++i) {
@@ -676,8 +683,8 @@ class Group {
                 const double limit =
                     std::max(Dist(Exit(at - 1), Entry(at)), Edge(Exit(at), at + 1));
                 for (uint32_t b : near[a]) {
-                    if (prune && EndGap(a, b) >= limit) {
-                        continue;
+                    if (EndGap(a, b) >= (prune ? limit : kSmallLimit * limit)) {
+                        break;  // the list runs nearest first: none further is tried
                     }
                     if (TryTwoOpt(pos_[a], pos_[b]) || TryOrOpt(pos_[a], pos_[b])) {
                         changed = true;
@@ -1069,6 +1076,14 @@ class Group {
             const uint32_t k = seq[static_cast<size_t>(i)];
             const PlotPoint from = Exit(i - 1);
             const PlotPoint* to = i < Last() ? &Entry(i + 1) : nullptr;
+            // A curve between the same two points as when it was last chosen keeps its choice.
+            const PlotPoint toKey = to != nullptr ? *to : kNoPoint;
+            if (chosen_[k] && chosenFrom_[k] == from && chosenTo_[k] == toKey) {
+                continue;
+            }
+            chosen_[k] = 1;
+            chosenFrom_[k] = from;
+            chosenTo_[k] = toKey;
             Choice& cur = (*ch_)[k];
             const Choice next = BestEntry(k, from, to, cur);
             if (next.vertex != cur.vertex || next.reversed != cur.reversed) {
@@ -1109,6 +1124,10 @@ class Group {
     std::vector<Choice>* ch_ = nullptr;
     std::vector<int32_t> pos_;
     std::vector<char> active_;
+    // The points each curve's entry was last chosen between.
+    std::vector<char> chosen_;
+    std::vector<PlotPoint> chosenFrom_;
+    std::vector<PlotPoint> chosenTo_;
 };
 
 struct Tour {
