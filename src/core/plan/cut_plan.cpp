@@ -48,6 +48,8 @@ constexpr size_t kInsideSamples = 9;
 constexpr size_t kNeighbours = 8;
 // Improvement rounds at most (each a pass of moves and one of entry choices).
 constexpr int kMaxRounds = 60;
+// Improvement ends after this many rounds in a row that change the tour but do not shorten it.
+constexpr int kStaleRounds = 2;
 // A move must gain more than this (plot units) to be made.
 constexpr double kGainEpsilon = 1e-7;
 // The file's order is improved as well when it is at most this much longer than the planned one.
@@ -60,7 +62,7 @@ constexpr double kSmallLimit = 3.0;
 constexpr PlotPoint kNoPoint{std::numeric_limits<int32_t>::min(),
                              std::numeric_limits<int32_t>::min()};
 
-double Dist(const PlotPoint& a, const PlotPoint& b) {
+[[gnu::always_inline]] inline double Dist(const PlotPoint& a, const PlotPoint& b) {
     const double dx = static_cast<double>(a.x) - b.x;
     const double dy = static_cast<double>(a.y) - b.y;
     return std::sqrt(dx * dx + dy * dy);
@@ -823,6 +825,8 @@ class Group {
         chosenTo_.resize(items_.size());
         const bool prune = n > kPruneFrom;
         bool allLooked = true;
+        double shortest = std::numeric_limits<double>::infinity();
+        int stale = 0;
         for (int round = 0; round < kMaxRounds; ++round) {
             bool changed = false;
             for (size_t i = 0; i < n; ++i) {
@@ -852,6 +856,15 @@ class Group {
                 return;
             }
             changed = ChooseEntries() || changed;
+            // A knife's corners may give back what the moves won: once rounds stop shortening
+            // the tour, it is done.
+            const double travel = Travel(seq, ch);
+            if (travel < shortest - kGainEpsilon) {
+                shortest = travel;
+                stale = 0;
+            } else if (changed && ++stale >= kStaleRounds) {
+                return;
+            }
             if (!changed) {
                 // Done once a round looking at every curve finds nothing.
                 if (allLooked) {
@@ -1180,10 +1193,10 @@ class Group {
         const PlotPoint& at = Exit(after);
         const double gap = Edge(at, after + 1);
         const double fwd = Dist(at, Entry(first)) + Edge(Exit(last), after + 1);
-        double rev = std::numeric_limits<double>::infinity();
-        const bool canFlip = ChainFlippable(first, last);
-        if (canFlip) {
-            rev = Dist(at, Exit(last)) + Edge(Entry(first), after + 1);
+        double rev = Dist(at, Exit(last)) + Edge(Entry(first), after + 1);
+        // Whether the chain may run reversed is asked only when that would gain.
+        if (rev < fwd && (removeGain + gap - rev <= kGainEpsilon || !ChainFlippable(first, last))) {
+            rev = std::numeric_limits<double>::infinity();
         }
         const bool reverse = rev < fwd;
         const double gain = removeGain + gap - std::min(fwd, rev);
@@ -1245,8 +1258,14 @@ class Group {
             if (next.vertex != cur.vertex || next.reversed != cur.reversed) {
                 const double old = Dist(from, cur.entry) + (to ? Dist(cur.exit, *to) : 0.0);
                 const double neu = Dist(from, next.entry) + (to ? Dist(next.exit, *to) : 0.0);
-                // A knife's corner may cost a little; anything else must gain.
-                if (neu < old - kGainEpsilon || (cuts_ && items_[k].shape == Shape::Closed)) {
+                // A knife's corner may cost a little where the entry is no corner yet (one
+                // corner never gives way to another that gains nothing, so the rounds end);
+                // anything else must gain.
+                if (neu < old - kGainEpsilon ||
+                    (cuts_ && items_[k].shape == Shape::Closed &&
+                     !IsCorner(items_[k].curve->Points,
+                               static_cast<uint32_t>(items_[k].curve->Points.size() - 1),
+                               cur.vertex))) {
                     cur = next;
                     changed = true;
                     Wake(i);
