@@ -9,9 +9,10 @@
 #include <tuple>
 #include <utility>
 
-// Boost.Geometry's rtree (header only, from Debian's libboost-dev, already used by the core) is
-// the spatial index: it is built packed in one pass, takes removals, and answers nearest queries
-// incrementally, which the greedy construction needs as curves are taken.
+// Boost.Geometry's rtree (header only, from Debian's libboost-dev, already used by the core),
+// built packed in one pass, finds the closed curves around each curve. The greedy construction
+// and the neighbour lists use uniform grids of their own, built once: removal from a grid cell
+// and ring searches cost far less than removals and nearest queries in the tree.
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 #include <boost/iterator/function_output_iterator.hpp>
@@ -47,14 +48,21 @@ constexpr size_t kInsideSamples = 9;
 constexpr size_t kNeighbours = 8;
 // Improvement rounds at most (each a pass of moves and one of entry choices).
 constexpr int kMaxRounds = 60;
-// Groups of more curves try only moves whose new link is shorter than one they remove.
-constexpr size_t kPruneFrom = 1000;
+// Improvement ends after this many rounds in a row that change the tour but do not shorten it.
+constexpr int kStaleRounds = 2;
 // A move must gain more than this (plot units) to be made.
 constexpr double kGainEpsilon = 1e-7;
 // The file's order is improved as well when it is at most this much longer than the planned one.
 constexpr double kContenderShare = 1.1;
+// Groups of more curves try only moves whose new link is shorter than one they remove; smaller
+// groups try those whose new link is at most this many times as long.
+constexpr size_t kPruneFrom = 1000;
+constexpr double kSmallLimit = 3.0;
+// Stands for "no next curve" where a point is kept.
+constexpr PlotPoint kNoPoint{std::numeric_limits<int32_t>::min(),
+                             std::numeric_limits<int32_t>::min()};
 
-double Dist(const PlotPoint& a, const PlotPoint& b) {
+[[gnu::always_inline]] inline double Dist(const PlotPoint& a, const PlotPoint& b) {
     const double dx = static_cast<double>(a.x) - b.x;
     const double dy = static_cast<double>(a.y) - b.y;
     return std::sqrt(dx * dx + dy * dy);
@@ -445,6 +453,173 @@ class PointGrid {
     std::vector<uint32_t> index_;
 };
 
+// The entry boxes of a group's curves bucketed in a uniform grid by their centres, for the greedy
+// construction: curves leave it as they are taken, and the nearest ones are found by rings of
+// cells around the head, then by rings of blocks of cells once the near cells are empty. Boxes
+// much larger than a cell (a frame around the page) are kept aside and looked at every time.
+class EntryGrid {
+  public:
+    explicit EntryGrid(const std::vector<BBox>& boxes) : boxes_(boxes) {
+        const size_t n = boxes.size();
+        double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+        for (const BBox& b : boxes) {
+            x0 = std::min(x0, Centre(b, 0));
+            y0 = std::min(y0, Centre(b, 1));
+            x1 = std::max(x1, Centre(b, 0));
+            y1 = std::max(y1, Centre(b, 1));
+        }
+        x0_ = x0;
+        y0_ = y0;
+        const double w = x1 - x0 + 1, h = y1 - y0 + 1;
+        cell_ = std::max(1.0, std::sqrt(w * h / static_cast<double>(n)));
+        nx_ = static_cast<int64_t>(std::min(2048.0, w / cell_ + 1));
+        ny_ = static_cast<int64_t>(std::min(2048.0, h / cell_ + 1));
+        cell_ = std::max({cell_, w / static_cast<double>(nx_), h / static_cast<double>(ny_)});
+        bx_ = (nx_ + kBlock - 1) / kBlock;
+        by_ = (ny_ + kBlock - 1) / kBlock;
+        start_.assign(static_cast<size_t>(nx_ * ny_ + 1), 0);
+        cellOf_.assign(n, kNone);
+        for (uint32_t k = 0; k < n; ++k) {
+            const BBox& b = boxes[k];
+            const double half = std::max(b.max_corner().get<0>() - b.min_corner().get<0>(),
+                                         b.max_corner().get<1>() - b.min_corner().get<1>()) /
+                                2;
+            if (half > 2 * cell_) {
+                big_.push_back(k);
+                continue;
+            }
+            reach_ = std::max(reach_, half);
+            cellOf_[k] = static_cast<int32_t>(CellAt(Centre(b, 0), Centre(b, 1)));
+            ++start_[static_cast<size_t>(cellOf_[k]) + 1];
+        }
+        for (size_t c = 1; c < start_.size(); ++c) {
+            start_[c] += start_[c - 1];
+        }
+        end_.assign(start_.begin(), start_.end() - 1);
+        items_.resize(start_.back());
+        slot_.assign(n, 0);
+        blockCount_.assign(static_cast<size_t>(bx_ * by_), 0);
+        for (uint32_t k = 0; k < n; ++k) {
+            if (cellOf_[k] != kNone) {
+                const size_t c = static_cast<size_t>(cellOf_[k]);
+                slot_[k] = end_[c];
+                items_[end_[c]++] = k;
+                ++blockCount_[BlockOfCell(c)];
+            }
+        }
+        alive_.assign(n, 1);
+        left_ = n;
+    }
+
+    bool Empty() const { return left_ == 0; }
+
+    void Remove(uint32_t k) {
+        alive_[k] = 0;
+        --left_;
+        if (cellOf_[k] == kNone) {
+            big_.erase(std::find(big_.begin(), big_.end(), k));
+            return;
+        }
+        const size_t c = static_cast<size_t>(cellOf_[k]);
+        const uint32_t last = items_[--end_[c]];
+        items_[slot_[k]] = last;
+        slot_[last] = slot_[k];
+        --blockCount_[BlockOfCell(c)];
+    }
+
+    // Calls visit(k) for every curve left whose box may lie within `best()` of q, nearest
+    // regions first; visit may lower best().
+    template <class Visit, class Best>
+    void Search(const PlotPoint& q, Visit&& visit, Best&& best) const {
+        for (uint32_t k : big_) {
+            visit(k);
+        }
+        const int64_t cx = Col(q.x), cy = Row(q.y);
+        for (int64_t r = 0; r <= kFineRings; ++r) {
+            if ((static_cast<double>(r) - 1) * cell_ - reach_ > best()) {
+                return;
+            }
+            ForRing(cx, cy, r, nx_, ny_, [&](int64_t x, int64_t y) { VisitCell(x, y, visit); });
+        }
+        const int64_t kx = cx / kBlock, ky = cy / kBlock;
+        for (int64_t r = 0;; ++r) {
+            if ((static_cast<double>(r) - 1) * cell_ * kBlock - reach_ > best()) {
+                return;
+            }
+            if (kx - r < 0 && ky - r < 0 && kx + r >= bx_ && ky + r >= by_) {
+                return;
+            }
+            ForRing(kx, ky, r, bx_, by_, [&](int64_t x, int64_t y) {
+                if (blockCount_[static_cast<size_t>(y * bx_ + x)] == 0) {
+                    return;
+                }
+                for (int64_t fy = y * kBlock; fy < std::min(ny_, (y + 1) * kBlock); ++fy) {
+                    for (int64_t fx = x * kBlock; fx < std::min(nx_, (x + 1) * kBlock); ++fx) {
+                        if (std::max(std::llabs(fx - cx), std::llabs(fy - cy)) > kFineRings) {
+                            VisitCell(fx, fy, visit);
+                        }
+                    }
+                }
+            });
+        }
+    }
+
+  private:
+    static constexpr int64_t kBlock = 8;
+    static constexpr int64_t kFineRings = 3;
+
+    static double Centre(const BBox& b, int axis) {
+        return axis == 0 ? (b.min_corner().get<0>() + b.max_corner().get<0>()) / 2
+                         : (b.min_corner().get<1>() + b.max_corner().get<1>()) / 2;
+    }
+    template <class F>
+    static void ForRing(int64_t cx, int64_t cy, int64_t r, int64_t nx, int64_t ny, F&& f) {
+        for (int64_t y = std::max<int64_t>(0, cy - r); y <= std::min(ny - 1, cy + r); ++y) {
+            const bool edgeRow = y == cy - r || y == cy + r;
+            if (edgeRow) {
+                for (int64_t x = std::max<int64_t>(0, cx - r); x <= std::min(nx - 1, cx + r); ++x) {
+                    f(x, y);
+                }
+            } else {
+                if (cx - r >= 0) {
+                    f(cx - r, y);
+                }
+                if (cx + r < nx) {
+                    f(cx + r, y);
+                }
+            }
+        }
+    }
+    template <class Visit>
+    void VisitCell(int64_t x, int64_t y, Visit& visit) const {
+        const size_t c = static_cast<size_t>(y * nx_ + x);
+        for (uint32_t e = start_[c]; e < end_[c]; ++e) {
+            visit(items_[e]);
+        }
+    }
+    int64_t Col(double x) const {
+        return std::clamp<int64_t>(static_cast<int64_t>(std::floor((x - x0_) / cell_)), 0, nx_ - 1);
+    }
+    int64_t Row(double y) const {
+        return std::clamp<int64_t>(static_cast<int64_t>(std::floor((y - y0_) / cell_)), 0, ny_ - 1);
+    }
+    size_t CellAt(double x, double y) const { return static_cast<size_t>(Row(y) * nx_ + Col(x)); }
+    size_t BlockOfCell(size_t c) const {
+        const int64_t x = static_cast<int64_t>(c) % nx_, y = static_cast<int64_t>(c) / nx_;
+        return static_cast<size_t>((y / kBlock) * bx_ + x / kBlock);
+    }
+
+    const std::vector<BBox>& boxes_;
+    double x0_ = 0, y0_ = 0, cell_ = 1, reach_ = 0;
+    int64_t nx_ = 1, ny_ = 1, bx_ = 1, by_ = 1;
+    std::vector<uint32_t> start_, end_, items_, slot_;
+    std::vector<int32_t> cellOf_;
+    std::vector<uint32_t> blockCount_;
+    std::vector<uint32_t> big_;
+    std::vector<char> alive_;
+    size_t left_ = 0;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Items and tours
 
@@ -586,59 +761,47 @@ class Group {
         ch.assign(n, Choice{});
         std::vector<uint32_t> pending(n, 0);
         std::vector<BBox> boxes(n);
-        std::vector<BoxValue> initial;
-        initial.reserve(n);
         for (uint32_t k = 0; k < n; ++k) {
             pending[k] = childStart_[k + 1] - childStart_[k];
             boxes[k] = EntryBox(k);
-            if (pending[k] == 0) {
-                initial.emplace_back(boxes[k], k);
-            }
         }
-        BoxTree tree(initial.begin(), initial.end());
-        std::vector<BoxValue> found;
+        EntryGrid grid(boxes);
         PlotPoint at = start_;
-        while (!tree.empty()) {
+        while (!grid.Empty()) {
             const BPoint q(at.x, at.y);
             double best = std::numeric_limits<double>::infinity();
             uint32_t bestItem = 0;
+            bool found = false;
             Choice bestChoice;
-            // The nearest boxes in growing batches until a box lies further than the best
-            // entry found (a box is never further than any entry inside it).
-            for (unsigned want = 8;; want *= 4) {
-                const unsigned k = static_cast<unsigned>(std::min<size_t>(want, tree.size()));
-                found.clear();
-                tree.query(bgi::nearest(q, k), std::back_inserter(found));
-                double furthest = 0;
-                for (const BoxValue& v : found) {
-                    const double box = bg::comparable_distance(q, v.first);
-                    furthest = std::max(furthest, box);
-                    if (box > best * best) {
-                        continue;
+            // A container waits in the grid until its last inner curve is taken; a box is
+            // never further than any entry inside it.
+            grid.Search(
+                at,
+                [&](uint32_t item) {
+                    if (pending[item] != 0) {
+                        return;
                     }
-                    const uint32_t item = v.second;
+                    const double box = bg::comparable_distance(q, boxes[item]);
+                    if (box > best * best) {
+                        return;
+                    }
                     double d = 0;
                     const Choice c = NearestEntry(item, at, d);
-                    if (d < best || (d == best && items_[item].key < items_[bestItem].key)) {
+                    if (!found || d < best ||
+                        (d == best && items_[item].key < items_[bestItem].key)) {
+                        found = true;
                         best = d;
                         bestItem = item;
                         bestChoice = c;
                     }
-                }
-                const bool passed = furthest > best * best;
-                if (passed || k == tree.size()) {
-                    break;
-                }
-            }
-            tree.remove(BoxValue(boxes[bestItem], bestItem));
+                },
+                [&] { return best; });
+            grid.Remove(bestItem);
             ch[bestItem] = bestChoice;
             seq.push_back(bestItem);
             at = bestChoice.exit;
             for (size_t c = 0; c < nesting_.Count(bestItem); ++c) {
-                const uint32_t p = nesting_.list[nesting_.start[bestItem] + c];
-                if (--pending[p] == 0) {
-                    tree.insert(BoxValue(boxes[p], p));
-                }
+                --pending[nesting_.list[nesting_.start[bestItem] + c]];
             }
         }
         return seq;
@@ -657,9 +820,13 @@ class Group {
         }
         // Only curves whose surroundings changed are looked at again ("don't look" marks).
         active_.assign(items_.size(), 1);
-        bool allLooked = true;
-        // On large pages only moves that make a link shorter than one they remove are tried.
+        chosen_.assign(items_.size(), 0);
+        chosenFrom_.resize(items_.size());
+        chosenTo_.resize(items_.size());
         const bool prune = n > kPruneFrom;
+        bool allLooked = true;
+        double shortest = std::numeric_limits<double>::infinity();
+        int stale = 0;
         for (int round = 0; round < kMaxRounds; ++round) {
             bool changed = false;
             for (size_t i = 0; i < n; ++i) {
@@ -676,8 +843,8 @@ class Group {
                 const double limit =
                     std::max(Dist(Exit(at - 1), Entry(at)), Edge(Exit(at), at + 1));
                 for (uint32_t b : near[a]) {
-                    if (prune && EndGap(a, b) >= limit) {
-                        continue;
+                    if (EndGap(a, b) >= (prune ? limit : kSmallLimit * limit)) {
+                        break;  // the list runs nearest first: none further is tried
                     }
                     if (TryTwoOpt(pos_[a], pos_[b]) || TryOrOpt(pos_[a], pos_[b])) {
                         changed = true;
@@ -689,6 +856,15 @@ class Group {
                 return;
             }
             changed = ChooseEntries() || changed;
+            // A knife's corners may give back what the moves won: once rounds stop shortening
+            // the tour, it is done.
+            const double travel = Travel(seq, ch);
+            if (travel < shortest - kGainEpsilon) {
+                shortest = travel;
+                stale = 0;
+            } else if (changed && ++stale >= kStaleRounds) {
+                return;
+            }
             if (!changed) {
                 // Done once a round looking at every curve finds nothing.
                 if (allLooked) {
@@ -1017,10 +1193,10 @@ class Group {
         const PlotPoint& at = Exit(after);
         const double gap = Edge(at, after + 1);
         const double fwd = Dist(at, Entry(first)) + Edge(Exit(last), after + 1);
-        double rev = std::numeric_limits<double>::infinity();
-        const bool canFlip = ChainFlippable(first, last);
-        if (canFlip) {
-            rev = Dist(at, Exit(last)) + Edge(Entry(first), after + 1);
+        double rev = Dist(at, Exit(last)) + Edge(Entry(first), after + 1);
+        // Whether the chain may run reversed is asked only when that would gain.
+        if (rev < fwd && (removeGain + gap - rev <= kGainEpsilon || !ChainFlippable(first, last))) {
+            rev = std::numeric_limits<double>::infinity();
         }
         const bool reverse = rev < fwd;
         const double gain = removeGain + gap - std::min(fwd, rev);
@@ -1069,13 +1245,27 @@ class Group {
             const uint32_t k = seq[static_cast<size_t>(i)];
             const PlotPoint from = Exit(i - 1);
             const PlotPoint* to = i < Last() ? &Entry(i + 1) : nullptr;
+            // A curve between the same two points as when it was last chosen keeps its choice.
+            const PlotPoint toKey = to != nullptr ? *to : kNoPoint;
+            if (chosen_[k] && chosenFrom_[k] == from && chosenTo_[k] == toKey) {
+                continue;
+            }
+            chosen_[k] = 1;
+            chosenFrom_[k] = from;
+            chosenTo_[k] = toKey;
             Choice& cur = (*ch_)[k];
             const Choice next = BestEntry(k, from, to, cur);
             if (next.vertex != cur.vertex || next.reversed != cur.reversed) {
                 const double old = Dist(from, cur.entry) + (to ? Dist(cur.exit, *to) : 0.0);
                 const double neu = Dist(from, next.entry) + (to ? Dist(next.exit, *to) : 0.0);
-                // A knife's corner may cost a little; anything else must gain.
-                if (neu < old - kGainEpsilon || (cuts_ && items_[k].shape == Shape::Closed)) {
+                // A knife's corner may cost a little where the entry is no corner yet (one
+                // corner never gives way to another that gains nothing, so the rounds end);
+                // anything else must gain.
+                if (neu < old - kGainEpsilon ||
+                    (cuts_ && items_[k].shape == Shape::Closed &&
+                     !IsCorner(items_[k].curve->Points,
+                               static_cast<uint32_t>(items_[k].curve->Points.size() - 1),
+                               cur.vertex))) {
                     cur = next;
                     changed = true;
                     Wake(i);
@@ -1109,6 +1299,10 @@ class Group {
     std::vector<Choice>* ch_ = nullptr;
     std::vector<int32_t> pos_;
     std::vector<char> active_;
+    // The points each curve's entry was last chosen between.
+    std::vector<char> chosen_;
+    std::vector<PlotPoint> chosenFrom_;
+    std::vector<PlotPoint> chosenTo_;
 };
 
 struct Tour {
