@@ -7,6 +7,8 @@
 // nester's budget per instance, QUORLAX_NEST_THREADS (default 2) its threads. Every instance is
 // scaled to a strip 1000 mm wide; density does not depend on the scale.
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -136,9 +138,12 @@ void BM_Quorlax(benchmark::State& state, const Instance* inst) {
             for (size_t b = a + 1; b < all.size(); ++b) {
                 const double o = SharedArea(inst->parts[all[a].part].shapes[0], all[a],
                                             inst->parts[all[b].part].shapes[0], all[b]);
-                fprintf(stderr, "%zu r%g (%g,%g) / %zu r%g (%g,%g): %g\n", all[a].part,
-                        all[a].rotation, all[a].offset.x, all[a].offset.y, all[b].part,
-                        all[b].rotation, all[b].offset.x, all[b].offset.y, o);
+                if (o > 0.0) {
+                    std::fprintf(stderr,
+                                 "overlap: part %zu r%g (%g,%g) / part %zu r%g (%g,%g): %g mm2\n",
+                                 all[a].part, all[a].rotation, all[a].offset.x, all[a].offset.y,
+                                 all[b].part, all[b].rotation, all[b].offset.x, all[b].offset.y, o);
+                }
                 overlap += o;
             }
         }
