@@ -24,4 +24,11 @@
         <translation>This page cuts %1 hole(s) after the part around them: “Plan cut order” cuts them first</translation>
     </message>
 </context>
+<context>
+    <name>quorlax::CJobFeedback</name>
+    <message>
+        <source>（规划可省 %1）</source>
+        <translation> (planning would save %1)</translation>
+    </message>
+</context>
 </TS>

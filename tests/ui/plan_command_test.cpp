@@ -3,6 +3,7 @@
 // of a sign set before and after planning, in Chinese and in English.
 #include <QAction>
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -18,6 +19,7 @@
 #include "core/plan/cut_plan.h"
 #include "sim_machine.h"
 #include "ui/app/language.h"
+#include "ui/frame/job_feedback.h"
 #include "ui/frame/main_frame.h"
 #include "ui/views/quorlax_view.h"
 #include "ui_test_support.h"
@@ -111,6 +113,38 @@ class PlanCommandTest : public QObject {
         QVERIFY(Shape(*doc.pages[0]) == planned);
         frame.RunCommand(kCmdUndo);
         QVERIFY(Shape(*doc.pages[0]) == before);
+    }
+
+    // The estimate of a page not planned says what planning would save; once planned it does not.
+    void theEstimateSaysWhatPlanningWouldSave() {
+        uitest::CleanState clean;
+        CMainFrame frame(CMainFrame::Options{false});
+        CQuorlaxDoc& doc = frame.Doc();
+        auto page = std::make_unique<COnePage>();
+        page->Name = "stickers.plt";
+        page->PageNumber = 1;
+        // Squares in rows and columns, listed zigzagging from one side of the table to the other.
+        for (int k = 0; k < 64; ++k) {
+            const int cell = (k * 37) % 64;
+            AddRect(*page, (cell % 8) * 2000, (cell / 8) * 2000, 400, 400);
+        }
+        page->ComputeBounds();
+        page->ComputeToolExtents();
+        doc.AppendPage(std::move(page));
+        frame.GraphicView()->ShowPage(0);
+        QLabel* estimate = frame.Feedback()->EstimateLabel();
+        QVERIFY2(
+            QTest::qWaitFor(
+                [&] { return estimate->text().contains(QStringLiteral("（规划可省 ")); }, 3000),
+            qPrintable(estimate->text()));
+        frame.RunCommand(kCmdPlanCutOrder);
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return estimate->text().startsWith(QStringLiteral("预计时间 ")) &&
+                                !estimate->text().contains(QStringLiteral("规划可省"));
+                     },
+                     3000),
+                 qPrintable(estimate->text()));
     }
 
     // The option is kept in plan.ini, and with it on a file added to the list comes in planned.

@@ -8,12 +8,14 @@
 
 #include <cmath>
 
+#include "core/app/plan_options.h"
 #include "core/app/settings.h"
 #include "core/document/job_list_text.h"
 #include "core/document/quorlax_doc.h"
 #include "core/frame/command_ids.h"
 #include "core/frame/job_list_rules.h"
 #include "core/frame/job_notices.h"
+#include "core/frame/plan_saving.h"
 #include "core/job/job_preparation.h"
 #include "core/link/link_state.h"
 #include "core/link/machine_commands.h"
@@ -163,6 +165,14 @@ void CJobFeedback::ShowEstimate() {
     if (page != nullptr) {
         const TimeEstimate e = EstimateOf(*page);
         text = tr("预计时间 %1").arg(QString::fromStdString(FormatEstimate(e.seconds, e.settled)));
+        // For a page whose cut order is not planned: what planning would take off.
+        PlanOptions plan;
+        plan.keepDirections = PlanChoicesInForce().keepDirections;
+        const double saving =
+            PlanSavingSeconds(*page, measuredJobs_, JobSpeeds::FromSettings(), plan);
+        if (saving >= 1.0) {
+            text += tr("（规划可省 %1）").arg(QString::fromStdString(FormatDuration(saving)));
+        }
     }
     estimateLabel_->setText(text);
     estimateLabel_->setVisible(page != nullptr);

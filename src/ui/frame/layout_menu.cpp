@@ -19,6 +19,7 @@
 #include "ui/dialogs/dlg_layout.h"
 #include "ui/frame/main_frame.h"
 #include "ui/views/quorlax_view.h"
+#include "ui/widgets/control_id.h"
 
 namespace quorlax {
 
@@ -174,8 +175,7 @@ void AddLayoutMenu(CMainFrame& frame) {
                                                 {kCmdSplitJobs, CMainFrame::tr("拆分任务...")}};
     for (const auto& [id, text] : commands) {
         auto* action = new QAction(text, &frame);
-        action->setObjectName(QStringLiteral("cmd%1").arg(id));
-        action->setProperty("commandId", id);
+        TagCommand(action, id);
         frame.addAction(action);
         menu->addAction(action);
         QObject::connect(action, &QAction::triggered, &frame,

@@ -15,6 +15,7 @@
 #include "core/plan/cut_plan.h"
 #include "ui/frame/main_frame.h"
 #include "ui/views/quorlax_view.h"
+#include "ui/widgets/control_id.h"
 
 namespace quorlax {
 
@@ -71,8 +72,7 @@ void NoteHolesBeforeStart(CMainFrame& frame) {
 
 void AddPlanCommands(CMainFrame& frame) {
     auto* plan = new QAction(CMainFrame::tr("规划切割顺序"), &frame);
-    plan->setObjectName(QStringLiteral("cmd%1").arg(kCmdPlanCutOrder));
-    plan->setProperty("commandId", kCmdPlanCutOrder);
+    TagCommand(plan, kCmdPlanCutOrder);
     plan->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     plan->setToolTip(CMainFrame::tr("规划切割顺序") + QStringLiteral(" (") +
                      plan->shortcut().toString(QKeySequence::NativeText) + QLatin1Char(')'));
@@ -81,8 +81,7 @@ void AddPlanCommands(CMainFrame& frame) {
     QObject::connect(plan, &QAction::triggered, &frame, [&frame] { PlanShownPage(frame); });
 
     auto* arrival = new QAction(CMainFrame::tr("到达时规划每一页"), &frame);
-    arrival->setObjectName(QStringLiteral("cmd%1").arg(kCmdPlanOnArrival));
-    arrival->setProperty("commandId", kCmdPlanOnArrival);
+    TagCommand(arrival, kCmdPlanOnArrival);
     arrival->setCheckable(true);
     arrival->setChecked(LoadPlanChoices(Settings().AppDir).planOnArrival);
     frame.addAction(arrival);
