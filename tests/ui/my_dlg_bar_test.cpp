@@ -175,9 +175,15 @@ class MyDlgBarTest : public QObject {
         const size_t before = sim.Model().Codes().size();
         QTest::mousePress(up, Qt::LeftButton);
         QVERIFY(Answered(panel));
-        MachineState = kStateWorking;
-        panel.RefreshEnabling();
-        QVERIFY(!up->isEnabled());
+        // The machine turns to working (as told here: the simulator itself stays ready, so a
+        // late answer of its own may tell ready again before the panel looks).
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                MachineState = kStateWorking;
+                panel.RefreshEnabling();
+                return !up->isEnabled();
+            },
+            2000));
         QVERIFY(Answered(panel));
         QCOMPARE(CodesAfter(sim.Model(), before), (std::vector<uint8_t>{CMD_JOG_UP, CMD_JOG_STOP}));
     }
