@@ -61,10 +61,10 @@ std::string ReadNoticeLine(const std::string& name, const std::string& notice) {
     return EscapeText(name) + PickText("：", ": ") + notice;
 }
 
-PreparedPlotFile PreparePlotFile(const std::string& path) {
+PreparedPlotFile PreparePlotFile(const std::string& path, std::optional<bool> planOnArrival) {
     PlotReadOptions options;
     options.pens = ToolPensOf(Settings());
-    return PreparePlotFileWith(path, std::move(options));
+    return PreparePlotFileWith(path, std::move(options), planOnArrival);
 }
 
 PreparedPlotFile PreparePlotFileWith(const std::string& path, PlotReadOptions options,
