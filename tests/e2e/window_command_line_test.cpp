@@ -64,6 +64,9 @@ TEST_F(WindowCommandLineTest, HelpVersionAndUnknownOptionsEndBeforeAnyWindow) {
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args[0] << r.err;
         EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << r.out;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        if (c.args[0] == "--help") {
+            EXPECT_NE(r.out.find("  --plan "), std::string::npos) << r.out;
+        }
     }
     EXPECT_FALSE(FileExists(appDir.File("setting.ini")));
 }
