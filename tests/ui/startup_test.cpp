@@ -21,6 +21,7 @@
 #include "core/app/instance_dir.h"
 #include "core/app/launch_files.h"
 #include "core/frame/frame_rules.h"
+#include "core/platform/paths.h"
 #include "other_user.h"
 #include "ui/app/app_files.h"
 #include "ui/app/language.h"
@@ -317,7 +318,12 @@ class StartupTest : public QObject {
     // takes as before.
     void anOlderWindowRefusesFilesToPlanAndTheSecondStartSaysSo() {
         SharedTemp temp;
-        const QString key = QStringLiteral("older-window");
+        // The key of the program run below: its application directory.
+        QTemporaryDir app;
+        const QByteArray savedAppDir = qgetenv("QUORLAX_APPDIR");
+        qputenv("QUORLAX_APPDIR", QFile::encodeName(app.path() + QLatin1Char('/')));
+        const QString key = QString::fromStdString(ApplicationDirectory());
+        qputenv("QUORLAX_APPDIR", savedAppDir);
         const CSingleInstance names(key);
         QLockFile lock(names.LockPath());
         QVERIFY(lock.tryLock(0));
@@ -358,6 +364,21 @@ class StartupTest : public QObject {
                  CSingleInstance::Claim::Refused);
         QVERIFY2(clock.elapsed() < 2500, std::to_string(clock.elapsed()).c_str());
         QTest::qWait(100);
+        QVERIFY(taken.isEmpty());
+        // The program itself ends with 1 at once, no box, and names what it did not hand over.
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUORLAX_APPDIR"), app.path() + QLatin1Char('/'));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        const QString drawing = app.path() + QStringLiteral("/drawing one.svg");
+        program.start(QStringLiteral(QUORLAX_BIN_DIR "/quorlax"),
+                      {QStringLiteral("--plan"), drawing});
+        QTRY_VERIFY_WITH_TIMEOUT(program.state() == QProcess::NotRunning, 10000);
+        QCOMPARE(program.exitCode(), 1);
+        const QString said = QString::fromUtf8(program.readAllStandardError());
+        QVERIFY2(said.contains(QStringLiteral("\n  ") + drawing + QLatin1Char('\n')),
+                 qPrintable(said));
         QVERIFY(taken.isEmpty());
         QCOMPARE(SecondStart(key, {QStringLiteral("/tmp/a.svg")}), CSingleInstance::Claim::Raised);
         QTRY_COMPARE(taken, QStringList{QStringLiteral("/tmp/a.svg")});

@@ -43,10 +43,9 @@ struct PreparedPlotFile {
     AddFileReport report;  // what was read; pagesAdded is known once the pages are added
     std::vector<std::unique_ptr<COnePage>> pages;
 };
-// planOnArrival true plans the pages whatever plan.ini says (a file handed over with --plan);
-// nullopt leaves it to plan.ini.
-PreparedPlotFile PreparePlotFile(const std::string& path,
-                                 std::optional<bool> planOnArrival = std::nullopt);
+PreparedPlotFile PreparePlotFile(const std::string& path);
+// The same with the pages planned whatever plan.ini says (a file named with the window's --plan).
+PreparedPlotFile PreparePlotFileToPlan(const std::string& path);
 // The same with the reading and the knives' pens given (a watched folder's preset) instead of
 // taken from the settings (options.fonts is taken from them all the same), and with the pages
 // planned on arrival or not as planOnArrival says (nullopt: as plan.ini says).

@@ -17,7 +17,7 @@ IntakeRead ReadIntakeItem(const IntakeItem& item) {
         return ReadScanCandidate(*candidate);
     }
     const ChosenFile& chosen = std::get<ChosenFile>(item);
-    return PreparePlotFile(chosen.path, chosen.planned ? std::optional<bool>(true) : std::nullopt);
+    return chosen.planned ? PreparePlotFileToPlan(chosen.path) : PreparePlotFile(chosen.path);
 }
 
 void CIntakeQueue::Add(IntakeItem item) {
