@@ -5,8 +5,10 @@ The document (the last argument, the drawing program's own SVG) is written as pl
 the editor's own elements and attributes, into a new private folder under the temporary
 directory, and handed to Quorlax as `quorlax FILE` (a running window takes it over and adds it
 as the add-file command adds a file; with none running, that program becomes the window, and the
-effect returns without waiting for it). The document itself is given back unchanged on standard
-output. QUORLAX names another program to run than `quorlax` from PATH.
+effect returns without waiting for it). With the option "Plan the cut order" (`--plan=true`) it
+is `quorlax --plan FILE`: Quorlax plans the drawing's pages as they arrive, whatever its own
+arrival option says, and only this drawing's. The document itself is given back unchanged on
+standard output. QUORLAX names another program to run than `quorlax` from PATH.
 """
 
 import os
@@ -68,8 +70,22 @@ def file_name(data):
     return name[-100:]
 
 
-def send(path, program=None):
-    """Writes the plain SVG of the document at path and runs Quorlax on it; its path."""
+def plan_option(options):
+    """Whether the options the drawing program gave (before the document) ask for planning: the
+    last --plan=true or --plan=false; off without one."""
+    plan = False
+    for option in options:
+        if option.startswith("--plan="):
+            value = option[len("--plan="):]
+            if value not in ("true", "false"):
+                raise ValueError("--plan takes true or false, not %r" % value)
+            plan = value == "true"
+    return plan
+
+
+def send(path, program=None, plan=False):
+    """Writes the plain SVG of the document at path and runs Quorlax on it (with --plan when
+    plan is set); its path."""
     with open(path, "rb") as f:
         data = f.read(MAX_INPUT_BYTES + 1)
     if len(data) > MAX_INPUT_BYTES:
@@ -89,8 +105,9 @@ def send(path, program=None):
     log_path = os.path.join(folder, "quorlax.log")
     with open(log_path, "wb") as log:
         # A list, never a shell: the file's name cannot change what runs.
-        process = subprocess.Popen([program, target], stdin=subprocess.DEVNULL, stdout=log,
-                                   stderr=log, start_new_session=True)
+        command = [program] + (["--plan"] if plan else []) + [target]
+        process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                   start_new_session=True)
     try:
         status = process.wait(timeout=HANDOVER_SECONDS)
     except subprocess.TimeoutExpired:
@@ -99,8 +116,8 @@ def send(path, program=None):
     if status != 0:
         with open(log_path, "rb") as log:
             said = log.read()[-2000:].decode("utf-8", "replace").strip()
-        raise RuntimeError("%s ended with status %d%s" % (program, status,
-                                                          (": " + said) if said else ""))
+        raise RuntimeError("%s ended with status %d%s\nThe drawing was kept as %s"
+                           % (program, status, (": " + said) if said else "", target))
     return target
 
 
@@ -110,7 +127,10 @@ def main(argv):
         return 2
     document = argv[-1]
     try:
-        send(document)
+        # A Quorlax that does not know --plan, or a running window that does not take files to
+        # plan, ends with a status and says why in the log: the effect reports it, and the
+        # drawing stays in its folder.
+        send(document, plan=plan_option(argv[1:-1]))
     except FileNotFoundError as e:
         sys.stderr.write("Send to Quorlax: %s could not be run or read (%s)\n" % (e.filename, e.strerror))
         return 1

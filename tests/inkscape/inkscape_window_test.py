@@ -2,7 +2,12 @@
 """Send to Quorlax run by the drawing program itself: its command line, with the extension
 installed in a user profile of the test's own, runs the effect on a document, and the drawing
 arrives in the running window (offscreen) as a page of the job list, read through the window's
-own status API on loopback.
+own status API on loopback. Then the same with the option "Plan the cut order" on: the drawing
+program's command line cannot set an effect's parameter (the effect's noprefs action runs it
+with the values kept in the profile), so the option is written into the profile's
+preferences.xml, as the effect's dialog would keep it. At the window's end its pages are kept in
+a held file: the first has the drawing's order, the second the order quorlax-cli info --plan
+gives for the same file.
 
     inkscape_window_test.py BUILD_DIR SOURCE_DIR
 
@@ -10,6 +15,7 @@ Exits 77 (skipped) when the drawing program or xvfb-run is missing: the program 
 extensions' effects only with its window, which needs a display.
 """
 
+import glob
 import json
 import os
 import shutil
@@ -29,9 +35,28 @@ DOCUMENT = """<?xml version="1.0" encoding="UTF-8"?>
   <sodipodi:namedview id="view" inkscape:zoom="1"/>
   <g inkscape:groupmode="layer" inkscape:label="Cut" id="layer1">
     <rect x="10" y="10" width="100" height="40" style="fill:none;stroke:#ff0000"/>
+    <rect x="50" y="20" width="20" height="20" style="fill:none;stroke:#ff0000"/>
   </g>
 </svg>
 """
+
+
+# The effect's option as its dialog keeps it in the profile.
+PLAN_PREFERENCES = """<?xml version="1.0" encoding="UTF-8" standalone="no"?>
+<inkscape xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd"
+          xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" version="1">
+  <group id="extensions" org.quorlax.send.plan="true" />
+</inkscape>
+"""
+
+
+def curves_of(cli, env, *args):
+    """The curves of each page quorlax-cli info --json lists for args."""
+    result = subprocess.run([cli, "info", "--json", *args], env=env, capture_output=True,
+                            timeout=60)
+    if result.returncode != 0:
+        raise RuntimeError("quorlax-cli info %s: %s" % (" ".join(args), result.stderr.decode()))
+    return [page["curves"] for page in json.loads(result.stdout)]
 
 
 def free_port():
@@ -64,9 +89,12 @@ def main():
         with open(document, "w") as f:
             f.write(DOCUMENT)
         # No machine: the window's link points at a loopback port nothing listens on.
+        # The effect's files go under the test's own temporary directory, to be read afterwards.
+        temp = os.path.join(scratch, "tmp")
+        os.makedirs(temp)
         env = dict(os.environ, HOME=home, QUORLAX_APPDIR=app + "/", QT_QPA_PLATFORM="offscreen",
                    QUORLAX_MACHINE_PORT=str(free_port()), QUORLAX_LOOPBACK_ONLY="1",
-                   QUORLAX=os.path.join(build, "bin", "quorlax"))
+                   QUORLAX=os.path.join(build, "bin", "quorlax"), TMPDIR=temp)
         window_log = open(os.path.join(scratch, "window.log"), "wb")
         window = subprocess.Popen([env["QUORLAX"]], env=env, stdout=window_log,
                                   stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
@@ -95,20 +123,26 @@ def main():
                 print("FAIL: the job list is not empty at the start: %s" % before)
                 return 1
             editor_log = os.path.join(scratch, "editor.log")
-            with open(editor_log, "wb") as log:
-                subprocess.run(
-                    ["xvfb-run", "-a", "inkscape", "--with-gui", "--batch-process",
-                     "--actions=select-all;org.quorlax.send.noprefs", document],
-                    env=env, stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
-                    timeout=60)
-            deadline = time.time() + 30
-            while not jobs()["pages"]:
-                if time.time() > deadline:
-                    with open(editor_log, "rb") as log:
-                        said = log.read()[-2000:].decode(errors="replace")
-                    print("FAIL: no page arrived; the drawing program said:\n" + said)
-                    return 1
-                time.sleep(0.2)
+
+            def send(count):
+                with open(editor_log, "wb") as log:
+                    subprocess.run(
+                        ["xvfb-run", "-a", "inkscape", "--with-gui", "--batch-process",
+                         "--actions=select-all;org.quorlax.send.noprefs", document],
+                        env=env, stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                        timeout=60)
+                deadline = time.time() + 30
+                while len(jobs()["pages"]) < count:
+                    if time.time() > deadline:
+                        with open(editor_log, "rb") as log:
+                            said = log.read()[-2000:].decode(errors="replace")
+                        print("FAIL: no page arrived; the drawing program said:\n" + said)
+                        return False
+                    time.sleep(0.2)
+                return True
+
+            if not send(1):
+                return 1
             pages = jobs()["pages"]
             names = [p["name"] for p in pages]
             if len(pages) != 1 or not names[0].startswith("from-the-editor.svg"):
@@ -119,6 +153,32 @@ def main():
                 return 1
             print("inkscape: the drawing arrived in the window as %s (%s mm)"
                   % (names[0], pages[0]["size"]))
+
+            with open(os.path.join(home, ".config", "inkscape", "preferences.xml"), "w") as f:
+                f.write(PLAN_PREFERENCES)
+            if not send(2):
+                return 1
+            window.terminate()
+            if window.wait(15) != 0:
+                print("FAIL: the window ended with %s" % window.returncode)
+                return 1
+            held = glob.glob(os.path.join(app, "held", "*.joblist"))
+            handed = sorted(glob.glob(os.path.join(temp, "quorlax-send-*", "from-the-editor.svg")))
+            if len(held) != 1 or len(handed) != 2:
+                print("FAIL: held files %s, drawings handed over %s" % (held, handed))
+                return 1
+            cli = os.path.join(build, "bin", "quorlax-cli")
+            kept = curves_of(cli, env, held[0])
+            as_drawn = curves_of(cli, env, handed[0])
+            planned = curves_of(cli, env, "--plan", handed[0])
+            if as_drawn == planned:
+                print("FAIL: planning does not change the drawing's order: %s" % as_drawn)
+                return 1
+            if kept != [as_drawn[0], planned[0]]:
+                print("FAIL: the window's pages %s; as drawn %s, planned %s"
+                      % (kept, as_drawn, planned))
+                return 1
+            print("inkscape: with \"Plan the cut order\" the drawing arrived planned")
             return 0
         finally:
             window.terminate()

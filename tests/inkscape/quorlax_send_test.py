@@ -35,8 +35,9 @@ class SendToQuorlax(unittest.TestCase):
         # The stand-in records the file it was given and a copy of what it held.
         self.fake = os.path.join(self.dir.name, "fake-quorlax")
         with open(self.fake, "w") as f:
-            f.write('#!/bin/sh\nprintf "%%s\\n" "$@" > "%s"\ncat "$1" > "%s.svg"\n'
-                    'echo "a warning of the toolkit" >&2\n'
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$@" > "%s"\nfor last; do :; done\n'
+                    'cat "$last" > "%s.svg"\n'
+                    'echo "${FAKE_SAYS:-a warning of the toolkit}" >&2\n'
                     'sleep ${FAKE_SECONDS:-0}\nexit ${FAKE_STATUS:-0}\n'
                     % (self.record, self.record))
         os.chmod(self.fake, stat.S_IRWXU)
@@ -44,11 +45,16 @@ class SendToQuorlax(unittest.TestCase):
         with open(self.document, "wb") as f:
             f.write(DOCUMENT)
 
-    def run_script(self, document=None, **env):
+    def run_script(self, document=None, options=(), **env):
         environment = dict(os.environ, QUORLAX=self.fake, TMPDIR=self.dir.name)
         environment.update(env)
-        return subprocess.run([sys.executable, SCRIPT, "--id=x", document or self.document],
+        return subprocess.run([sys.executable, SCRIPT, "--id=x", *options,
+                               document or self.document],
                               capture_output=True, env=environment, timeout=30)
+
+    def handed_args(self):
+        with open(self.record) as f:
+            return f.read().splitlines()
 
     def test_hands_quorlax_a_plain_svg_and_gives_the_document_back(self):
         result = self.run_script()
@@ -71,6 +77,42 @@ class SendToQuorlax(unittest.TestCase):
         rect = root.find(".//{http://www.w3.org/2000/svg}rect")
         self.assertIsNotNone(rect)
         self.assertEqual(rect.get("width"), "30")
+
+    def test_plan_the_cut_order_asks_quorlax_to_plan_the_drawing(self):
+        # The drawing program gives the option as --plan=true or --plan=false; the last one counts.
+        cases = [((), False), (("--plan=false",), False), (("--plan=true",), True),
+                 (("--plan=true", "--plan=false"), False)]
+        for options, planned in cases:
+            if os.path.exists(self.record):
+                os.remove(self.record)
+            result = self.run_script(options=options)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertEqual(result.stdout, DOCUMENT)
+            args = self.handed_args()
+            self.assertEqual(args[:-1], ["--plan"] if planned else [], options)
+            self.assertEqual(os.path.basename(args[-1]), "my_drawing_rm.svg")
+            with open(self.record + ".svg", "rb") as f:
+                self.assertNotIn(b"sodipodi", f.read())
+
+    def test_a_bad_plan_value_runs_nothing(self):
+        result = self.run_script(options=("--plan=yes",))
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"--plan takes true or false", result.stderr)
+        self.assertFalse(os.path.exists(self.record))
+
+    def test_a_quorlax_that_will_not_plan_is_reported_and_the_drawing_kept(self):
+        # An older Quorlax refuses the option; a running window that does not take files to
+        # plan makes the second start end with 1 and a list of what it did not hand over.
+        refusal = "quorlax: the running window does not take files to plan"
+        result = self.run_script(options=("--plan=true",), FAKE_STATUS="1",
+                                 FAKE_SAYS=refusal)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"status 1", result.stderr)
+        self.assertIn(refusal.encode(), result.stderr)
+        kept = result.stderr.decode().rsplit("The drawing was kept as ", 1)[1].strip()
+        self.assertEqual(self.handed_args()[-1], kept)
+        self.assertTrue(os.path.isfile(kept))
+        self.assertEqual(result.stdout, b"")
 
     def test_what_quorlax_says_stays_away_from_the_drawing_program(self):
         # Text on the effect's error output would stop the drawing program with a message box.

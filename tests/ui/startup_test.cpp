@@ -1,5 +1,9 @@
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -17,6 +21,7 @@
 #include "core/app/instance_dir.h"
 #include "core/app/launch_files.h"
 #include "core/frame/frame_rules.h"
+#include "core/platform/paths.h"
 #include "other_user.h"
 #include "ui/app/app_files.h"
 #include "ui/app/language.h"
@@ -90,11 +95,12 @@ bool ClosedByPeer(int fd) {
 const char* const kOtherUser = "quorlax-other";
 
 // A second start from another thread while this one keeps its loop running.
-CSingleInstance::Claim SecondStart(const QString& key, const QStringList& files) {
+CSingleInstance::Claim SecondStart(const QString& key, const QStringList& files,
+                                   bool planned = false) {
     std::atomic<int> claim{-1};
     std::thread second([&] {
         CSingleInstance other(key);
-        claim = static_cast<int>(other.Acquire(files, 3000));
+        claim = static_cast<int>(other.Acquire(files, 3000, planned));
     });
     const QDeadlineTimer deadline(15000);
     while (claim == -1 && !deadline.hasExpired()) {
@@ -283,6 +289,110 @@ class StartupTest : public QObject {
 
         QCOMPARE(SecondStart(key, {QStringLiteral("/tmp/a.plt")}), CSingleInstance::Claim::Raised);
         QTRY_COMPARE(handed, QStringList{QStringLiteral("/tmp/a.plt")});
+    }
+
+    // Files to plan arrive marked so; plain files of another start stay plain.
+    void filesToPlanAreHandedOverMarked() {
+        SharedTemp temp;
+        const QString key = QStringLiteral("planned-files");
+        CSingleInstance first(key);
+        QCOMPARE(first.Acquire(), CSingleInstance::Claim::First);
+        QStringList handed;
+        QList<bool> planned;
+        connect(&first, &CSingleInstance::ActivationRequested, this,
+                [&](const QStringList& files, const QList<bool>& plan) {
+                    handed += files;
+                    planned += plan;
+                });
+        const QStringList two = {QStringLiteral("/tmp/a.svg"), QStringLiteral("/tmp/b.plt")};
+        QCOMPARE(SecondStart(key, two, true), CSingleInstance::Claim::Raised);
+        QTRY_COMPARE(handed, two);
+        QCOMPARE(SecondStart(key, {QStringLiteral("/tmp/c.plt")}), CSingleInstance::Claim::Raised);
+        QTRY_COMPARE(handed.size(), 3);
+        QCOMPARE(planned, (QList<bool>{true, true, false}));
+    }
+
+    // A running window of an older version knows only "open": it drops a request with a line it
+    // does not know, unanswered. Files to plan are then refused as a whole (never added
+    // unplanned), and the second start says so at once instead of waiting; plain files it
+    // takes as before.
+    void anOlderWindowRefusesFilesToPlanAndTheSecondStartSaysSo() {
+        SharedTemp temp;
+        // The key of the program run below: its application directory.
+        QTemporaryDir app;
+        const QByteArray savedAppDir = qgetenv("QUORLAX_APPDIR");
+        qputenv("QUORLAX_APPDIR", QFile::encodeName(app.path() + QLatin1Char('/')));
+        const QString key = QString::fromStdString(ApplicationDirectory());
+        qputenv("QUORLAX_APPDIR", savedAppDir);
+        const CSingleInstance names(key);
+        QLockFile lock(names.LockPath());
+        QVERIFY(lock.tryLock(0));
+        QLocalServer::removeServer(names.ServerName());
+        QLocalServer older;
+        QVERIFY(older.listen(names.ServerName()));
+        QStringList taken;
+        connect(&older, &QLocalServer::newConnection, this, [&] {
+            QLocalSocket* client = older.nextPendingConnection();
+            connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+            connect(client, &QLocalSocket::readyRead, this, [&taken, client] {
+                QByteArray request = client->property("request").toByteArray() + client->readAll();
+                client->setProperty("request", request);
+                if (!request.endsWith('\n')) {
+                    return;
+                }
+                const QList<QByteArray> lines = request.chopped(1).split('\n');
+                if (lines.last() != "end") {
+                    return;
+                }
+                QStringList files;
+                for (const QByteArray& line : lines.mid(1, lines.size() - 2)) {
+                    if (!line.startsWith("open ")) {
+                        client->disconnectFromServer();  // broken: no answer, nothing taken
+                        return;
+                    }
+                    files << QString::fromUtf8(line.mid(5));
+                }
+                client->write("ok\n");
+                client->flush();
+                client->disconnectFromServer();
+                taken += files;
+            });
+        });
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(SecondStart(key, {QStringLiteral("/tmp/a.svg")}, true),
+                 CSingleInstance::Claim::Refused);
+        QVERIFY2(clock.elapsed() < 2500, std::to_string(clock.elapsed()).c_str());
+        QTest::qWait(100);
+        QVERIFY(taken.isEmpty());
+        // The program itself ends with 1 at once, no box, and names what it did not hand over.
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUORLAX_APPDIR"), app.path() + QLatin1Char('/'));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        const QString drawing = app.path() + QStringLiteral("/drawing one.svg");
+        program.start(QStringLiteral(QUORLAX_BIN_DIR "/quorlax"),
+                      {QStringLiteral("--plan"), drawing});
+        QTRY_VERIFY_WITH_TIMEOUT(program.state() == QProcess::NotRunning, 10000);
+        QCOMPARE(program.exitCode(), 1);
+        const QString said = QString::fromUtf8(program.readAllStandardError());
+        QVERIFY2(said.contains(QStringLiteral("\n  ") + drawing + QLatin1Char('\n')),
+                 qPrintable(said));
+        QVERIFY(taken.isEmpty());
+        QCOMPARE(SecondStart(key, {QStringLiteral("/tmp/a.svg")}), CSingleInstance::Claim::Raised);
+        QTRY_COMPARE(taken, QStringList{QStringLiteral("/tmp/a.svg")});
+        // A window that does not answer in time is still only "running", planned or not.
+        older.close();
+        QLocalServer silent;
+        QVERIFY(silent.listen(names.ServerName()));
+        std::atomic<int> claim{-1};
+        std::thread second([&] {
+            CSingleInstance other(key);
+            claim = static_cast<int>(other.Acquire({QStringLiteral("/tmp/a.svg")}, 300, true));
+        });
+        second.join();
+        QCOMPARE(claim.load(), static_cast<int>(CSingleInstance::Claim::Running));
     }
 
     // A socket that cannot listen (here its path is longer than a local socket's name may be)

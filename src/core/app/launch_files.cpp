@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::string_view kRaiseLine = "raise";
 constexpr std::string_view kOpenPrefix = "open ";
+constexpr std::string_view kOpenPlannedPrefix = "open-planned ";
 constexpr std::string_view kEndLine = "end";
 constexpr std::string_view kPageClass = "COnePage";
 // Count (2 + 4 bytes at most), class tag, schema, name length, name.
@@ -126,11 +127,11 @@ LaunchFileKind LaunchFileKindOf(const std::string& path) {
                : LaunchFileKind::PlotFile;
 }
 
-std::string FormatActivationRequest(const std::vector<std::string>& files) {
+std::string FormatActivationRequest(const std::vector<std::string>& files, bool planned) {
     std::string out(kRaiseLine);
     out += '\n';
     for (const std::string& f : files) {
-        out += kOpenPrefix;
+        out += planned ? kOpenPlannedPrefix : kOpenPrefix;
         out += Encode(f);
         out += '\n';
     }
@@ -139,13 +140,13 @@ std::string FormatActivationRequest(const std::vector<std::string>& files) {
     return out;
 }
 
-std::optional<std::vector<std::string>> ParseActivationRequest(std::string_view bytes,
-                                                               bool* broken) {
+std::optional<std::vector<HandedFile>> ParseActivationRequest(std::string_view bytes,
+                                                              bool* broken) {
     *broken = true;
     if (bytes.size() > kMaxActivationRequest) {
         return std::nullopt;
     }
-    std::vector<std::string> files;
+    std::vector<HandedFile> files;
     size_t at = 0;
     for (bool first = true;; first = false) {
         const size_t nl = bytes.find('\n', at);
@@ -165,14 +166,16 @@ std::optional<std::vector<std::string>> ParseActivationRequest(std::string_view 
             *broken = false;
             return files;
         }
-        if (!line.starts_with(kOpenPrefix)) {
+        const bool planned = line.starts_with(kOpenPlannedPrefix);
+        if (!planned && !line.starts_with(kOpenPrefix)) {
             return std::nullopt;
         }
-        std::optional<std::string> path = Decode(line.substr(kOpenPrefix.size()));
+        std::optional<std::string> path =
+            Decode(line.substr((planned ? kOpenPlannedPrefix : kOpenPrefix).size()));
         if (!path || path->empty()) {
             return std::nullopt;
         }
-        files.push_back(std::move(*path));
+        files.push_back({std::move(*path), planned});
     }
 }
 

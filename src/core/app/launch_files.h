@@ -19,15 +19,24 @@ enum class LaunchFileKind { PlotFile, JobListArchive };
 bool StartsLikeJobListArchive(std::string_view head, bool wholeFile);
 LaunchFileKind LaunchFileKindOf(const std::string& path);
 
+// A file handed over by a second start; planned: its pages are planned as they arrive, whatever
+// plan.ini says (the window's --plan).
+struct HandedFile {
+    std::string path;
+    bool planned = false;
+    bool operator==(const HandedFile&) const = default;
+};
+
 // The request a second start sends to the running copy through the single-instance socket:
-// "raise", then one "open" line per file (its bytes percent-encoded where they would break the
-// line), then "end".
-std::string FormatActivationRequest(const std::vector<std::string>& files);
+// "raise", then one line per file, "open PATH" or, for a file to plan, "open-planned PATH" (its
+// bytes percent-encoded where they would break the line), then "end". A copy that knows no
+// "open-planned" refuses the whole request as broken and closes the connection unanswered, so
+// that a file is never added unplanned when it was to be planned.
+std::string FormatActivationRequest(const std::vector<std::string>& files, bool planned = false);
 // The files of a complete request; nothing while the request is not complete yet. A request
 // that can never be complete (no "raise" first, an unknown line) gives an empty optional and
 // sets *broken.
-std::optional<std::vector<std::string>> ParseActivationRequest(std::string_view bytes,
-                                                               bool* broken);
+std::optional<std::vector<HandedFile>> ParseActivationRequest(std::string_view bytes, bool* broken);
 
 // The longest request the running copy reads; more is dropped as broken.
 inline constexpr size_t kMaxActivationRequest = size_t{1} << 20;

@@ -61,10 +61,22 @@ std::string ReadNoticeLine(const std::string& name, const std::string& notice) {
     return EscapeText(name) + PickText("：", ": ") + notice;
 }
 
-PreparedPlotFile PreparePlotFile(const std::string& path) {
+namespace {
+
+PreparedPlotFile PrepareWithSettings(const std::string& path, std::optional<bool> planOnArrival) {
     PlotReadOptions options;
     options.pens = ToolPensOf(Settings());
-    return PreparePlotFileWith(path, std::move(options));
+    return PreparePlotFileWith(path, std::move(options), planOnArrival);
+}
+
+}  // namespace
+
+PreparedPlotFile PreparePlotFile(const std::string& path) {
+    return PrepareWithSettings(path, std::nullopt);
+}
+
+PreparedPlotFile PreparePlotFileToPlan(const std::string& path) {
+    return PrepareWithSettings(path, true);
 }
 
 PreparedPlotFile PreparePlotFileWith(const std::string& path, PlotReadOptions options,

@@ -44,6 +44,8 @@ struct PreparedPlotFile {
     std::vector<std::unique_ptr<COnePage>> pages;
 };
 PreparedPlotFile PreparePlotFile(const std::string& path);
+// The same with the pages planned whatever plan.ini says (a file named with the window's --plan).
+PreparedPlotFile PreparePlotFileToPlan(const std::string& path);
 // The same with the reading and the knives' pens given (a watched folder's preset) instead of
 // taken from the settings (options.fonts is taken from them all the same), and with the pages
 // planned on arrival or not as planOnArrival says (nullopt: as plan.ini says).

@@ -61,17 +61,18 @@ int CFrameHandlers::OpenPlotFile(const std::string& path) {
     return status;
 }
 
-void CFrameHandlers::AddPlotFileCommand(const std::string& path) {
+void CFrameHandlers::AddPlotFileCommand(const std::string& path, bool planned) {
     if (path.empty()) {
         views_.ShowJobList();
         return;
     }
+    const ChosenFile chosen{path, planned};
     if (reader_ != nullptr) {
-        intake_.Add(ChosenFile{path});
+        intake_.Add(chosen);
         PumpIntake();
         return;
     }
-    AddReadPlotFile(path, PreparePlotFile(path));
+    AddReadPlotFile(path, std::get<PreparedPlotFile>(ReadIntakeItem(chosen)));
 }
 
 void CFrameHandlers::AddReadPlotFile(const std::string& path, PreparedPlotFile file) {

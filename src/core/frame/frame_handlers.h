@@ -55,8 +55,9 @@ class CFrameHandlers {
     int OpenPlotFile(const std::string& path);
 
     // 261 with the chosen file, empty when the operator cancelled. With a reader the file is
-    // read beside the window and added when its turn comes.
-    void AddPlotFileCommand(const std::string& path);
+    // read beside the window and added when its turn comes. planned: its pages are planned as
+    // they arrive, whatever plan.ini says (a file named with the window's --plan).
+    void AddPlotFileCommand(const std::string& path, bool planned = false);
     // 262 with the chosen file (not empty). Returns SavePlt's result.
     int SaveListCommand(const std::string& chosen);
     // 263: runs the machine parameter dialog with status polling suspended while it is open.

@@ -16,7 +16,8 @@ IntakeRead ReadIntakeItem(const IntakeItem& item) {
     if (const auto* candidate = std::get_if<ScanCandidate>(&item)) {
         return ReadScanCandidate(*candidate);
     }
-    return PreparePlotFile(std::get<ChosenFile>(item).path);
+    const ChosenFile& chosen = std::get<ChosenFile>(item);
+    return chosen.planned ? PreparePlotFileToPlan(chosen.path) : PreparePlotFile(chosen.path);
 }
 
 void CIntakeQueue::Add(IntakeItem item) {

@@ -10,9 +10,11 @@
 
 namespace quorlax {
 
-// A file chosen for the add-file command.
+// A file chosen for the add-file command; planned: its pages are planned as they arrive,
+// whatever plan.ini says.
 struct ChosenFile {
     std::string path;
+    bool planned = false;
 };
 
 // One file on its way into the job list: taken by a data-directory scan, or chosen for the

@@ -51,7 +51,8 @@ std::string CSingleInstance::Notice() const {
     return text;
 }
 
-CSingleInstance::Claim CSingleInstance::Acquire(const QStringList& files, int answerTimeoutMs) {
+CSingleInstance::Claim CSingleInstance::Acquire(const QStringList& files, int answerTimeoutMs,
+                                                bool planned) {
     if (lockPath_.isEmpty()) {
         return Claim::First;  // no private directory: this copy runs on its own (Notice says so)
     }
@@ -71,13 +72,17 @@ CSingleInstance::Claim CSingleInstance::Acquire(const QStringList& files, int an
         for (const QString& f : files) {
             names.push_back(QFile::encodeName(f).toStdString());
         }
-        socket.write(QByteArray::fromStdString(FormatActivationRequest(names)));
+        socket.write(QByteArray::fromStdString(FormatActivationRequest(names, planned)));
         socket.waitForBytesWritten(answerTimeoutMs);
         while (socket.bytesAvailable() < kRaisedReply.size() &&
                socket.waitForReadyRead(answerTimeoutMs)) {
         }
         if (socket.readAll().startsWith(kRaisedReply)) {
             return Claim::Raised;
+        }
+        // Closed unanswered before the time was up: the request was heard and refused.
+        if (planned && !files.isEmpty() && socket.state() == QLocalSocket::UnconnectedState) {
+            return Claim::Refused;
         }
     }
     return Claim::Running;
@@ -124,12 +129,15 @@ void CSingleInstance::Listen() {
                 client->flush();
                 client->disconnectFromServer();
                 QStringList names;
-                for (const std::string& f : *files) {
-                    names << QFile::decodeName(QByteArray::fromStdString(f));
+                QList<bool> planned;
+                for (const HandedFile& f : *files) {
+                    names << QFile::decodeName(QByteArray::fromStdString(f.path));
+                    planned << f.planned;
                 }
                 // Adding files may ask the operator; the second start must not wait for that.
                 QMetaObject::invokeMethod(
-                    this, [this, names] { emit ActivationRequested(names); }, Qt::QueuedConnection);
+                    this, [this, names, planned] { emit ActivationRequested(names, planned); },
+                    Qt::QueuedConnection);
             });
         }
     });

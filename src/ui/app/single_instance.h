@@ -26,6 +26,10 @@ class CSingleInstance : public QObject {
         First,    // this process holds the lock and listens
         Raised,   // another copy runs and has come to the front: end silently
         Running,  // another copy holds the lock but did not answer
+        // Files to plan were handed over, and another copy closed the connection without
+        // taking them (one that knows no planned files refuses the whole request): nothing
+        // was handed over.
+        Refused,
     };
 
     // key tells copies apart (the application directory); the directory is the user's.
@@ -34,8 +38,9 @@ class CSingleInstance : public QObject {
     CSingleInstance(const QString& key, const InstanceDirPlaces& places, QObject* parent = nullptr);
     ~CSingleInstance() override;
 
-    // A second start hands files (absolute paths) to the running copy with its request.
-    Claim Acquire(const QStringList& files = {}, int answerTimeoutMs = 3000);
+    // A second start hands files (absolute paths) to the running copy with its request;
+    // planned: their pages are to be planned as they arrive.
+    Claim Acquire(const QStringList& files = {}, int answerTimeoutMs = 3000, bool planned = false);
 
     // Empty when no private directory could be had.
     QString LockPath() const { return lockPath_; }
@@ -47,8 +52,9 @@ class CSingleInstance : public QObject {
 
   signals:
     // A second start asked this copy to restore its window and come to the front, and to add
-    // the files it was given (emitted after the second start has had its answer).
-    void ActivationRequested(const QStringList& files);
+    // the files it was given (emitted after the second start has had its answer); planned
+    // says for each file whether its pages are to be planned as they arrive.
+    void ActivationRequested(const QStringList& files, const QList<bool>& planned);
 
   private:
     void Listen();

@@ -18,6 +18,7 @@
 #include "core/platform/paths.h"
 #include "core/platform/work_log.h"
 #include "ui/app/app_files.h"
+#include "ui/app/command_line.h"
 #include "ui/app/http_service.h"
 #include "ui/app/language.h"
 #include "ui/app/single_instance.h"
@@ -33,6 +34,9 @@
 namespace quorlax {
 
 namespace {
+
+// How long a second start waits for the running copy to connect and to answer.
+constexpr int kHandOverAnswerMs = 3000;
 
 // Before the message loop runs, quitting it does nothing: a box shown during start-up (its own
 // loop) is closed instead, so that a termination signal is never left waiting behind it.
@@ -64,18 +68,32 @@ int RunQuorlax(const QStringList& arguments) {
 
     // Files named on the command line (the desktop passes plot files so), as absolute paths
     // because a running copy may be handed them.
+    const WindowCommandLine commandLine = ParseWindowCommandLine(arguments);
+    const bool plan = commandLine.plan;
     QStringList files;
-    for (const QString& argument : arguments.mid(1)) {
+    for (const QString& argument : commandLine.files) {
         files << QFileInfo(argument).absoluteFilePath();
     }
     CSingleInstance instance(QString::fromStdString(ApplicationDirectory()));
-    switch (instance.Acquire(files)) {
+    switch (instance.Acquire(files, kHandOverAnswerMs, plan)) {
         case CSingleInstance::Claim::First:
             break;
         case CSingleInstance::Claim::Raised:
             return 0;
         case CSingleInstance::Claim::Running:
             ShowMessage("Application running", "Quorlax", MsgIcon::Information);
+            return 1;
+        case CSingleInstance::Claim::Refused:
+            // No box: a program that handed the files over reads standard error, and the
+            // files stay where they are, to be handed over again.
+            std::fputs(PickText("quorlax: 正在运行的窗口不接受要规划的文件（它的版本较旧），"
+                                "未交给它的文件：\n",
+                                "quorlax: the running window does not take files to plan (it is "
+                                "an older version); not handed over:\n"),
+                       stderr);
+            for (const QString& f : files) {
+                std::fprintf(stderr, "  %s\n", QFile::encodeName(f).constData());
+            }
             return 1;
     }
 
@@ -109,9 +127,17 @@ int RunQuorlax(const QStringList& arguments) {
                          QCoreApplication::quit();
                      });
     QObject::connect(&instance, &CSingleInstance::ActivationRequested, &frame,
-                     [&frame](const QStringList& handed) {
+                     [&frame](const QStringList& handed, const QList<bool>& planned) {
                          frame.RestoreToFront();
-                         frame.Intake()->AddFiles(handed);
+                         // In order, each run of files planned alike added as one.
+                         for (qsizetype i = 0; i < handed.size();) {
+                             qsizetype end = i + 1;
+                             while (end < handed.size() && planned.value(end) == planned.value(i)) {
+                                 ++end;
+                             }
+                             frame.Intake()->AddFiles(handed.mid(i, end - i), planned.value(i));
+                             i = end;
+                         }
                      });
     // Job-list archives replace the list, so they are opened before the recovery copy adds the
     // pages a broken run left; one that cannot be read ends the program. Plot files are added
@@ -124,14 +150,15 @@ int RunQuorlax(const QStringList& arguments) {
             LaunchFileKindOf(QFile::encodeName(f).toStdString()) == LaunchFileKind::JobListArchive;
         (archive ? archives : plotFiles) << f;
     }
-    if (!frame.Intake()->AddFiles(archives)) {
+    if (!frame.Intake()->AddFiles(archives, plan)) {
         frame.Shutdown();
         return 2;
     }
     const RecoveryRestore restored = frame.KeepRecoveryCopy(RecoveryPath(Settings().AppDir));
     ShowRemembered(frame, frame.Splitter(), frame.Intake()->Memory());
     frame.repaint();
-    QTimer::singleShot(0, &frame, [&frame, plotFiles] { frame.Intake()->AddFiles(plotFiles); });
+    QTimer::singleShot(0, &frame,
+                       [&frame, plotFiles, plan] { frame.Intake()->AddFiles(plotFiles, plan); });
     if (!dataDirNotice.empty()) {
         QTimer::singleShot(0, &frame, [dataDirNotice] {
             ShowMessage(dataDirNotice, "Quorlax", MsgIcon::Warning);

@@ -49,7 +49,7 @@ CFileIntake::CFileIntake(CMainFrame& frame)
     frame.installEventFilter(this);
 }
 
-bool CFileIntake::AddFiles(const QStringList& paths) {
+bool CFileIntake::AddFiles(const QStringList& paths, bool planned) {
     // Many files may come at once (a second start, a drop): the recent files are written once,
     // after all of them are on their way.
     bool remembered = false;
@@ -64,7 +64,7 @@ bool CFileIntake::AddFiles(const QStringList& paths) {
             continue;
         }
         remembered = Note(path) || remembered;
-        frame_.Handlers().AddPlotFileCommand(name);
+        frame_.Handlers().AddPlotFileCommand(name, planned);
     }
     if (remembered) {
         memory_.Save();

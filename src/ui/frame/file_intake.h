@@ -25,8 +25,10 @@ class CFileIntake : public QObject {
     // the frame's File menu and takes drops on the frame.
     explicit CFileIntake(CMainFrame& frame);
 
-    // Adds the files in order. Returns false when an archive could not be read.
-    bool AddFiles(const QStringList& paths);
+    // Adds the files in order; planned: the pages of the plot files are planned as they
+    // arrive, whatever plan.ini says (a job-list archive is opened as it was kept). Returns
+    // false when an archive could not be read.
+    bool AddFiles(const QStringList& paths, bool planned = false);
     // A plot file the operator chose or dropped goes to the front of the recent files.
     void Remember(const QString& path);
 

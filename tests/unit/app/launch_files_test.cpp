@@ -68,12 +68,24 @@ TEST(LaunchFilesTest, APipeIsToldAtOnceWithoutWaitingForAWriter) {
 TEST(ActivationRequestTest, FilesRoundTripWhateverBytesTheirNamesHold) {
     const std::vector<std::string> files = {"/a/b.plt", "/with space/100%.plt",
                                             "/line\nbreak/\r\x7F.plt", "/中文/图.hpgl"};
-    const std::string request = FormatActivationRequest(files);
-    EXPECT_NE(request.find("open /line%0Abreak/%0D%7F.plt\n"), std::string::npos) << request;
+    for (const bool planned : {false, true}) {
+        const std::string request = FormatActivationRequest(files, planned);
+        const std::string line = planned ? "open-planned " : "open ";
+        EXPECT_NE(request.find("\n" + line + "/line%0Abreak/%0D%7F.plt\n"), std::string::npos)
+            << request;
+        std::vector<HandedFile> handed;
+        for (const std::string& f : files) {
+            handed.push_back({f, planned});
+        }
+        bool broken = true;
+        EXPECT_EQ(ParseActivationRequest(request, &broken), handed);
+        EXPECT_FALSE(broken);
+    }
     bool broken = true;
-    EXPECT_EQ(ParseActivationRequest(request, &broken), files);
-    EXPECT_FALSE(broken);
-    EXPECT_EQ(ParseActivationRequest("raise\nend\n", &broken), std::vector<std::string>{});
+    EXPECT_EQ(ParseActivationRequest("raise\nend\n", &broken), std::vector<HandedFile>{});
+    // Each line says for its own file whether it is planned.
+    EXPECT_EQ(ParseActivationRequest("raise\nopen-planned /a.svg\nopen /b.plt\nend\n", &broken),
+              (std::vector<HandedFile>{{"/a.svg", true}, {"/b.plt", false}}));
 }
 
 TEST(ActivationRequestTest, PartsWaitForTheRestAndForeignBytesAreBroken) {
@@ -85,12 +97,21 @@ TEST(ActivationRequestTest, PartsWaitForTheRestAndForeignBytesAreBroken) {
     }
     for (const char* foreign :
          {"hello\n", "raise\nopen /a.plt\nrm -rf\nend\n", "raise\nopen \nend\n",
-          "raise\nopen /a%4\nend\n", "raise\nopen /a%zz\nend\n"}) {
+          "raise\nopen /a%4\nend\n", "raise\nopen /a%zz\nend\n", "raise\nopen-planned \nend\n",
+          "raise\nopen-planned /a%4\nend\n", "raise\nopen-planned/a.plt\nend\n",
+          "raise\nopen-plannedx /a.plt\nend\n", "raise\nOPEN-PLANNED /a.plt\nend\n",
+          "open-planned /a.plt\nend\n"}) {
         EXPECT_FALSE(ParseActivationRequest(foreign, &broken).has_value()) << foreign;
         EXPECT_TRUE(broken) << foreign;
     }
     EXPECT_FALSE(
         ParseActivationRequest(std::string(kMaxActivationRequest + 1, 'x'), &broken).has_value());
+    EXPECT_TRUE(broken);
+    // The bound holds for planned files as for the others: a request over it is broken even
+    // when it is well formed.
+    const std::string longName(kMaxActivationRequest, 'a');
+    const std::string tooLong = FormatActivationRequest({"/" + longName}, true);
+    EXPECT_FALSE(ParseActivationRequest(tooLong, &broken).has_value());
     EXPECT_TRUE(broken);
 }
 
