@@ -9,6 +9,7 @@
 
 #include "core/document/recovery.h"
 #include "core/job/job_runner.h"
+#include "core/platform/work_log.h"
 #include "runner_fixture.h"
 
 namespace quorlax {
@@ -134,6 +135,54 @@ TEST_F(AutoStartRunnerTest, FolderThatStartsItsPagesStillWaitsForAReadyMachine) 
     runner->OnMachineReady();
     EXPECT_TRUE(runner->JobThreadExists());
     ASSERT_TRUE(RunUntilJobDone());
+}
+
+// The work log says once a page why it waits, in the display language; a page of the data
+// directory waiting for AutoStartWork is the design's and says nothing.
+TEST_F(AutoStartRunnerTest, WorkLogSaysOnceWhyAFoldersPageWaits) {
+    test::TempDir dir;
+    ASSERT_TRUE(WorkLog().Open(dir.File("log")));
+    Connect();
+    struct Said {
+        int language;
+        const char* text;
+    };
+    const Said said[] = {
+        {0,
+         "等待操作员开始 ---第000页，来自监视文件夹 /srv/hot/proofs/，预设 Proofs："
+         "该文件夹的页不自动开始"},
+        {1,
+         "Waiting for the operator's start: ---Page 000, from watched folder /srv/hot/proofs/, "
+         "preset Proofs: the folder's pages do not start by themselves"},
+    };
+    for (const Said& s : said) {
+        SCOPED_TRACE(s.language);
+        SetDisp().Language = s.language;
+        doc.DeleteAllPages();
+        Settings().AutoStartWork = 0;
+        AddPageFrom(From::DataDir);
+        runner->OnMachineReady();
+        doc.DeleteAllPages();
+        Settings().AutoStartWork = 1;
+        AddPageFrom(From::FolderWaits);
+        for (int report = 0; report < 3; ++report) {
+            runner->OnMachineReady();
+        }
+        EXPECT_FALSE(runner->JobThreadExists());
+        const std::string log = test::ReadFile(dir.File("log/work.log"));
+        const size_t at = log.find(s.text);
+        ASSERT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.find(s.text, at + 1), std::string::npos) << log;
+    }
+    WorkLog().Close();
+    // Only the folder's page was said to wait, once in each language.
+    const std::string log = test::ReadFile(dir.File("log/work.log"));
+    size_t waits = 0;
+    for (size_t at = log.find("/srv/hot/proofs/"); at != std::string::npos;
+         at = log.find("/srv/hot/proofs/", at + 1)) {
+        ++waits;
+    }
+    EXPECT_EQ(waits, 2u) << log;
 }
 
 }  // namespace
