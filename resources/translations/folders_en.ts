@@ -62,6 +62,11 @@
         <translation>Start automatically</translation>
     </message>
     <message>
+        <location filename="../../src/ui/dialogs/dlg_watched_folders.cpp" line="49"/>
+        <source>选中：该文件夹的页在机器就绪时自动开始（即使未开启自动工作）；未选中：该文件夹的页从不自动开始，等待操作员检查后开始</source>
+        <translation>On: the folder's pages start by themselves when the machine is ready, even with automatic work off. Off: the folder's pages never start by themselves; they wait for the operator to check and start them</translation>
+    </message>
+    <message>
         <location filename="../../src/ui/dialogs/dlg_watched_folders.cpp" line="61"/>
         <source>每个文件夹与数据目录遵循同样的规则：文件稳定后才接收，读取后删除，无法读取的文件移到该文件夹的 rejected/ 中。笔号 0 表示使用软件设置中的笔号。</source>
         <translation>Each folder follows the data directory's rules: a file is taken once it has settled and deleted once read, and a file that cannot be read is moved into the folder's rejected/. Pen 0 means the pen of the software settings.</translation>

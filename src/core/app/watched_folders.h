@@ -17,8 +17,13 @@ namespace quorlax {
 //                                  the software settings' pens
 //   PlanCutOrder=0|1               plan the cut order of the folder's pages on arrival (in place
 //                                  of plan.ini's PlanOnArrival)
-//   AutoStart=0|1                  whether the folder's pages are to start by themselves: kept
-//                                  and edited; pages start as AutoStartWork says
+//   AutoStart=0|1                  whether the folder's pages start by themselves (missing: 1):
+//                                  1, a page of the folder first in the list starts when the
+//                                  machine is ready, whatever AutoStartWork says; 0, it never
+//                                  starts by itself and waits for the operator's start (the work
+//                                  log says why). The data directory's pages start as
+//                                  AutoStartWork says. The list notes each page's folder
+//                                  (CQuorlaxDoc::Origins) and AutoStartOf decides.
 // Keys the program does not know are passed over, as is a section beyond [Folder16].
 inline constexpr const char* kWatchedFoldersFile = "folders.ini";
 inline constexpr int kMaxWatchedFolders = 16;

@@ -139,6 +139,7 @@ int CQuorlaxDoc::AddPreparedPlotFile(PreparedPlotFile prepared, const std::strin
         Batch batch(*this);
         NormalisePages(pages_.size());
         const size_t before = pages_.size();
+        report.firstAdded = before;
         appended = true;
         pages_.insert(pages_.end(), std::make_move_iterator(prepared.pages.begin()),
                       std::make_move_iterator(prepared.pages.end()));
@@ -487,6 +488,7 @@ void CQuorlaxDoc::Changed(JobListChange::Kind kind, int index) {
     if (worked_.Page() != nullptr && WorkedIndex() < 0) {
         worked_.Left();
     }
+    origins_.KeepOnly(pages);
     if (batchDepth_ > 0) {
         batchChange_ = ++batchChanges_ == 1 ? JobListChange{kind, index} : JobListChange{};
         return;

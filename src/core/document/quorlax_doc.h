@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/document/edit_history.h"
+#include "core/document/page_origin.h"
 #include "core/document/worked_page.h"
 #include "core/model/page.h"
 #include "core/platform/file_identity.h"
@@ -31,6 +32,8 @@ struct AddFileReport {
     bool unreadable = false;
     // Pages appended (after cleaning and splitting).
     size_t pagesAdded = 0;
+    // Where the appended pages begin in the list: every page from there on is the file's.
+    size_t firstAdded = 0;
     // For an HP-GL file read by the program's own reading: what it used that this reading
     // leaves out and the option that reads it completely (ReadOutcome::ignoredNotice).
     std::string readNotice;
@@ -263,6 +266,10 @@ class CQuorlaxDoc {
     // The same with the copies it had at the start, for a copy of the list kept elsewhere.
     WorkedRecord WorkedNow() const;
 
+    // The watched folder each page came from, where one did (see PageOrigins).
+    const PageOrigins& Origins() const { return origins_; }
+    PageOrigins& Origins() { return origins_; }
+
     void AddListener(JobListListener* listener);
     void RemoveListener(JobListListener* listener);
 
@@ -275,6 +282,7 @@ class CQuorlaxDoc {
 
     PageList pages_;
     WorkedPage worked_;
+    PageOrigins origins_;
     std::unique_ptr<EditHistory> history_;
     std::vector<JobListListener*> listeners_;
     int batchDepth_ = 0;

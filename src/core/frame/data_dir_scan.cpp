@@ -45,6 +45,22 @@ std::string NoPageText() {
     return PickText("文件没有可加工的页", "the file gives no page");
 }
 
+// Adds a scanned file's pages to the list; a watched folder's pages are noted with their folder
+// and preset, which decide whether they start by themselves.
+int AddScannedFile(CQuorlaxDoc& doc, const ScanCandidate& candidate, PreparedPlotFile file,
+                   AddFileReport& added) {
+    const std::string path = candidate.base + candidate.name;
+    const int status = doc.AddPreparedPlotFile(std::move(file), path, AfterRead::Keep, added);
+    if (status == 0 && candidate.preset) {
+        const PageOrigin origin{candidate.base, candidate.preset->name,
+                                candidate.preset->autoStart};
+        for (size_t i = added.firstAdded; i < doc.pages.size(); ++i) {
+            doc.Origins().Note(*doc.pages[i], origin);
+        }
+    }
+    return status;
+}
+
 }  // namespace
 
 std::string ScanEventText(const ScanEvent& e) {
@@ -199,7 +215,7 @@ void CDataDirScanner::Take(CQuorlaxDoc& doc, const ScanCandidate& candidate, Sca
         added = std::move(read.file.report);
         added.why = NoPageText();
     } else {
-        status = doc.AddPreparedPlotFile(std::move(read.file), path, AfterRead::Keep, added);
+        status = AddScannedFile(doc, candidate, std::move(read.file), added);
     }
     ScanEvent event;
     event.name = name;

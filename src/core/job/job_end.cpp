@@ -9,6 +9,7 @@
 #include "core/document/held_jobs.h"
 #include "core/document/job_list_text.h"
 #include "core/document/quorlax_doc.h"
+#include "core/job/auto_start.h"
 #include "core/link/link_state.h"
 #include "core/link/machine_commands.h"
 #include "core/platform/message.h"
@@ -85,7 +86,9 @@ int CJobRunner::OnJobDone(int doneCode) {
     // After a job whose end was not seen the machine may have restarted: it asks before working
     // the next page, whoever starts it (the unsure copy itself is held, or stays when it could
     // not be).
-    if (!doc_.pages.empty() && (Settings().AutoStartWork != 0 || !endSeen || outcome_.unsure)) {
+    if (!doc_.pages.empty() &&
+        (NextStartConfirms(Settings().AutoStartWork, doc_.Origins().Of(doc_.pages.front())) ||
+         !endSeen || outcome_.unsure)) {
         Settings().NextStartConfirm = 1;
     }
     doc_.EndWork();

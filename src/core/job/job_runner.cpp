@@ -8,6 +8,7 @@
 #include "core/app/settings.h"
 #include "core/document/job_list_text.h"
 #include "core/document/quorlax_doc.h"
+#include "core/job/auto_start.h"
 #include "core/job/point_stream.h"
 #include "core/layout/layout_job_split.h"
 #include "core/link/link_state.h"
@@ -250,8 +251,16 @@ void CJobRunner::ReleaseStarts() {
 CJobRunner::StartHold::StartHold(CJobRunner& runner) : hold_(runner.doc_.Worked()) {}
 
 void CJobRunner::OnMachineReady() {
-    if (JobThreadExists() || Settings().AutoStartWork == 0 || starting_ ||
-        doc_.Worked().StartsHeld()) {
+    if (JobThreadExists() || starting_ || doc_.Worked().StartsHeld()) {
+        return;
+    }
+    const COnePage* first = doc_.pages.empty() ? nullptr : doc_.pages.front();
+    const PageOrigin* origin = doc_.Origins().Of(first);
+    const AutoStart start = AutoStartOf(Settings().AutoStartWork, origin);
+    if (start == AutoStart::FolderWaits && doc_.Origins().FirstTold(first)) {
+        worklog::PageWaits(JobListNameText(*first), origin->folder, origin->preset);
+    }
+    if (start != AutoStart::Starts) {
         return;
     }
     if (StartWork() != 0) {

@@ -188,6 +188,13 @@ void FileNotMoved(const std::string& name, const std::string& reason) {
         EscapeText(name) + " (" + Reason(reason) + ")");
 }
 
+void PageWaits(const std::string& page, const std::string& folder, const std::string& preset) {
+    Log(PickText("等待操作员开始 ", "Waiting for the operator's start: ") + EscapeText(page) +
+        PickText("，来自监视文件夹 ", ", from watched folder ") + EscapeText(folder) +
+        PickText("，预设 ", ", preset ") + EscapeText(preset) +
+        PickText("：该文件夹的页不自动开始", ": the folder's pages do not start by themselves"));
+}
+
 void JobStarted(const std::string& page, int copies, bool viaNet) {
     Log(PickText("开始加工 ", "Job started: ") + EscapeText(page) +
         PickText("，份数 ", ", copies ") + std::to_string(copies) + PickText("，连接 ", ", link ") +

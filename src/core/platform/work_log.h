@@ -67,6 +67,9 @@ void FileSetAside(const std::string& name, const std::string& reason, const std:
 void FileNotice(const std::string& name, const std::string& notice);
 void FileNotDeleted(const std::string& name, const std::string& reason);
 void FileNotMoved(const std::string& name, const std::string& reason);
+// The page, first in the list, waits for the operator's start: the watched folder it came from
+// (its preset named) starts none of its pages by itself.
+void PageWaits(const std::string& page, const std::string& folder, const std::string& preset);
 void JobStarted(const std::string& page, int copies, bool viaNet);
 void JobFinished(const std::string& page, double seconds);
 void JobFailed(const std::string& page, const std::string& reason, const std::string& pagesNow);

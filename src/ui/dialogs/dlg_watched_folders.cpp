@@ -45,6 +45,9 @@ CDlgWatchedFolders::CDlgWatchedFolders(std::vector<WatchedFolder> folders, QWidg
     table_->setHorizontalHeaderLabels({tr("文件夹"), tr("预设名称"), tr("份数"), tr("颜色表文件"),
                                        tr("全断笔号"), tr("半断笔号"), tr("规划切割顺序"),
                                        tr("自动开始")});
+    table_->horizontalHeaderItem(kAutoStart)
+        ->setToolTip(tr("选中：该文件夹的页在机器就绪时自动开始（即使未开启自动工作）；"
+                        "未选中：该文件夹的页从不自动开始，等待操作员检查后开始"));
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setSectionResizeMode(kPath, QHeaderView::Stretch);
     table_->horizontalHeader()->setSectionResizeMode(kColourTable, QHeaderView::Stretch);

@@ -316,5 +316,39 @@ TEST_F(WatchedFolderScanTest, FilesThatCannotBeDeletedInSeveralFoldersAreEachTak
     EXPECT_TRUE(FileExists(knives.File("knives.plt")));
 }
 
+// A watched folder's pages carry its folder and preset in the list, every piece of a file split
+// by the page length included; the data directory's carry none, and a page that leaves the list
+// leaves its note behind.
+TEST_F(WatchedFolderScanTest, PagesOfAFolderAreNotedWithItsFolderAndPreset) {
+    WatchedFolder proofs{copies.Path(), {}};
+    proofs.preset.name = "Proofs";
+    proofs.preset.autoStart = false;
+    handlers.SetWatchedFolders({proofs});
+    Settings().PLTFilePageLen = 150;
+    WriteFile(data.File("plain.plt"), "IN;SP1;PU0,0;PD400,0;");
+    // 400 mm along X: three pieces of at most 150 mm.
+    WriteFile(copies.File("long.plt"), "IN;SP1;PU0,0;PD16000,0;");
+    handlers.OnScanDataDir();
+    handlers.OnScanDataDir();
+    ASSERT_EQ(doc.pages.size(), 4u);
+    const PageOrigin expected{copies.Path(), "Proofs", false};
+    for (const COnePage* page : doc.pages) {
+        SCOPED_TRACE(page->Name);
+        const PageOrigin* origin = doc.Origins().Of(page);
+        if (page->Name == "plain.plt") {
+            EXPECT_EQ(origin, nullptr);
+        } else {
+            ASSERT_NE(origin, nullptr);
+            EXPECT_EQ(*origin, expected);
+        }
+    }
+    const COnePage* last = doc.pages.back();
+    doc.DeletePage(static_cast<int32_t>(doc.pages.size() - 1));
+    EXPECT_EQ(doc.Origins().Of(last), nullptr);
+    ASSERT_NE(doc.Origins().Of(doc.pages.back()), nullptr);
+    doc.DeleteAllPages();
+    EXPECT_TRUE(doc.Origins().empty());
+}
+
 }  // namespace
 }  // namespace quorlax
