@@ -842,11 +842,14 @@ class Group {
                 // A move can only gain by a new link shorter than one it removes.
                 const double limit =
                     std::max(Dist(Exit(at - 1), Entry(at)), Edge(Exit(at), at + 1));
+                // What taking each chain at this position out would gain stays the same for
+                // every neighbour tried (the tour changes only when a move is made).
+                const ChainGains gains = ChainGainsAt(at);
                 for (uint32_t b : near[a]) {
                     if (EndGap(a, b) >= (prune ? limit : kSmallLimit * limit)) {
                         break;  // the list runs nearest first: none further is tried
                     }
-                    if (TryTwoOpt(pos_[a], pos_[b]) || TryOrOpt(pos_[a], pos_[b])) {
+                    if (TryTwoOpt(pos_[a], pos_[b]) || TryOrOpt(pos_[a], pos_[b], gains)) {
                         changed = true;
                         break;
                     }
@@ -1052,15 +1055,15 @@ class Group {
         return ux * wx + uy * wy <= kCornerCos * lu * lw;
     }
 
-    const PlotPoint& Exit(int32_t i) const {
+    [[gnu::always_inline]] const PlotPoint& Exit(int32_t i) const {
         return i < 0 ? start_ : (*ch_)[(*seq_)[static_cast<size_t>(i)]].exit;
     }
-    const PlotPoint& Entry(int32_t i) const {
+    [[gnu::always_inline]] const PlotPoint& Entry(int32_t i) const {
         return (*ch_)[(*seq_)[static_cast<size_t>(i)]].entry;
     }
-    int32_t Last() const { return static_cast<int32_t>(seq_->size()) - 1; }
+    [[gnu::always_inline]] int32_t Last() const { return static_cast<int32_t>(seq_->size()) - 1; }
     // The move from position i's exit to position j's entry (nothing past the end).
-    double Edge(const PlotPoint& from, int32_t j) const {
+    [[gnu::always_inline]] double Edge(const PlotPoint& from, int32_t j) const {
         return j > Last() ? 0.0 : Dist(from, Entry(j));
     }
 
@@ -1113,9 +1116,33 @@ class Group {
         return true;
     }
 
+    // What taking out each chain of one to three curves that starts (f = 0) or ends (f = 1) at
+    // a position would gain, the link that bypasses it counted.
+    struct ChainGains {
+        double g[3][2] = {};
+    };
+
+    ChainGains ChainGainsAt(int32_t i) const {
+        ChainGains gains;
+        for (int32_t len = 1; len <= 3; ++len) {
+            const int32_t firsts[2] = {i, i - len + 1};
+            for (int32_t f = 0; f < (len == 1 ? 1 : 2); ++f) {
+                const int32_t first = firsts[f];
+                if (first < 0 || first + len - 1 > Last()) {
+                    continue;
+                }
+                const int32_t last = first + len - 1;
+                const PlotPoint& prev = Exit(first - 1);
+                gains.g[len - 1][f] =
+                    Dist(prev, Entry(first)) + Edge(Exit(last), last + 1) - Edge(prev, last + 1);
+            }
+        }
+        return gains;
+    }
+
     // Moves a chain of one to three curves starting or ending at position i to beside position
     // j, possibly reversed.
-    bool TryOrOpt(int32_t i, int32_t j) {
+    bool TryOrOpt(int32_t i, int32_t j, const ChainGains& gains) {
         for (int32_t len = 1; len <= 3; ++len) {
             const int32_t firsts[2] = {i, i - len + 1};
             for (int32_t f = 0; f < (len == 1 ? 1 : 2); ++f) {
@@ -1131,7 +1158,7 @@ class Group {
                     if (after >= first - 1 && after <= last) {
                         continue;
                     }
-                    if (OrOptMove(first, last, after)) {
+                    if (OrOptMove(first, last, after, gains.g[len - 1][f])) {
                         return true;
                     }
                 }
@@ -1141,7 +1168,7 @@ class Group {
     }
 
     // Whether a container of the item stands at a position from a to b.
-    bool ContainerWithin(uint32_t item, int32_t a, int32_t b) const {
+    [[gnu::always_inline]] bool ContainerWithin(uint32_t item, int32_t a, int32_t b) const {
         for (size_t c = 0; c < nesting_.Count(item); ++c) {
             const int32_t pp = pos_[nesting_.list[nesting_.start[item] + c]];
             if (pp >= a && pp <= b) {
@@ -1186,14 +1213,20 @@ class Group {
         return true;
     }
 
-    bool OrOptMove(int32_t first, int32_t last, int32_t after) {
-        const PlotPoint& prev = Exit(first - 1);
-        const double removeGain =
-            Dist(prev, Entry(first)) + Edge(Exit(last), last + 1) - Edge(prev, last + 1);
+    bool OrOptMove(int32_t first, int32_t last, int32_t after, double removeGain) {
         const PlotPoint& at = Exit(after);
         const double gap = Edge(at, after + 1);
-        const double fwd = Dist(at, Entry(first)) + Edge(Exit(last), after + 1);
-        double rev = Dist(at, Exit(last)) + Edge(Entry(first), after + 1);
+        // Each way in costs at least its first link: when neither can gain, nothing more is
+        // measured. A chain entered and left at one point runs the same either way.
+        const bool onePoint = Entry(first) == Exit(last);
+        const double inFwd = Dist(at, Entry(first));
+        const double inRev = onePoint ? inFwd : Dist(at, Exit(last));
+        if (removeGain + gap - std::min(inFwd, inRev) <= kGainEpsilon) {
+            return false;
+        }
+        const double fwd = inFwd + Edge(Exit(last), after + 1);
+        double rev = onePoint ? std::numeric_limits<double>::infinity()
+                              : inRev + Edge(Entry(first), after + 1);
         // Whether the chain may run reversed is asked only when that would gain.
         if (rev < fwd && (removeGain + gap - rev <= kGainEpsilon || !ChainFlippable(first, last))) {
             rev = std::numeric_limits<double>::infinity();
@@ -1275,7 +1308,7 @@ class Group {
         return changed;
     }
 
-    double EndGap(uint32_t a, uint32_t b) const {
+    [[gnu::always_inline]] double EndGap(uint32_t a, uint32_t b) const {
         const Choice& x = (*ch_)[a];
         const Choice& y = (*ch_)[b];
         return std::min({Dist(x.entry, y.entry), Dist(x.entry, y.exit), Dist(x.exit, y.entry),
