@@ -844,12 +844,12 @@ class Group {
                     std::max(Dist(Exit(at - 1), Entry(at)), Edge(Exit(at), at + 1));
                 // What taking each chain at this position out would gain stays the same for
                 // every neighbour tried (the tour changes only when a move is made).
-                const ChainGains gains = ChainGainsAt(at);
+                const Chains chains = ChainsAt(at);
                 for (uint32_t b : near[a]) {
                     if (EndGap(a, b) >= (prune ? limit : kSmallLimit * limit)) {
                         break;  // the list runs nearest first: none further is tried
                     }
-                    if (TryTwoOpt(pos_[a], pos_[b]) || TryOrOpt(pos_[a], pos_[b], gains)) {
+                    if (TryTwoOpt(pos_[a], pos_[b]) || TryOrOpt(chains, pos_[b])) {
                         changed = true;
                         break;
                     }
@@ -1116,14 +1116,20 @@ class Group {
         return true;
     }
 
-    // What taking out each chain of one to three curves that starts (f = 0) or ends (f = 1) at
-    // a position would gain, the link that bypasses it counted.
-    struct ChainGains {
-        double g[3][2] = {};
+    // The chains of one to three curves that start or end at a position, each with what taking
+    // it out would gain (the link that bypasses it counted), in the order they are tried.
+    struct Chain {
+        int32_t first = 0;
+        int32_t last = 0;
+        double removeGain = 0;
+    };
+    struct Chains {
+        std::array<Chain, 5> at;
+        size_t count = 0;
     };
 
-    ChainGains ChainGainsAt(int32_t i) const {
-        ChainGains gains;
+    Chains ChainsAt(int32_t i) const {
+        Chains chains;
         for (int32_t len = 1; len <= 3; ++len) {
             const int32_t firsts[2] = {i, i - len + 1};
             for (int32_t f = 0; f < (len == 1 ? 1 : 2); ++f) {
@@ -1133,34 +1139,27 @@ class Group {
                 }
                 const int32_t last = first + len - 1;
                 const PlotPoint& prev = Exit(first - 1);
-                gains.g[len - 1][f] =
-                    Dist(prev, Entry(first)) + Edge(Exit(last), last + 1) - Edge(prev, last + 1);
+                chains.at[chains.count++] = Chain{
+                    first, last,
+                    Dist(prev, Entry(first)) + Edge(Exit(last), last + 1) - Edge(prev, last + 1)};
             }
         }
-        return gains;
+        return chains;
     }
 
-    // Moves a chain of one to three curves starting or ending at position i to beside position
-    // j, possibly reversed.
-    bool TryOrOpt(int32_t i, int32_t j, const ChainGains& gains) {
-        for (int32_t len = 1; len <= 3; ++len) {
-            const int32_t firsts[2] = {i, i - len + 1};
-            for (int32_t f = 0; f < (len == 1 ? 1 : 2); ++f) {
-                const int32_t first = firsts[f];
-                if (first < 0 || first + len - 1 > Last()) {
+    // Moves one of the chains to beside position j, possibly reversed.
+    bool TryOrOpt(const Chains& chains, int32_t j) {
+        for (size_t c = 0; c < chains.count; ++c) {
+            const Chain& chain = chains.at[c];
+            if (j >= chain.first && j <= chain.last) {
+                continue;
+            }
+            for (int32_t after : {j, j - 1}) {
+                if (after >= chain.first - 1 && after <= chain.last) {
                     continue;
                 }
-                const int32_t last = first + len - 1;
-                if (j >= first && j <= last) {
-                    continue;
-                }
-                for (int32_t after : {j, j - 1}) {
-                    if (after >= first - 1 && after <= last) {
-                        continue;
-                    }
-                    if (OrOptMove(first, last, after, gains.g[len - 1][f])) {
-                        return true;
-                    }
+                if (OrOptMove(chain.first, chain.last, after, chain.removeGain)) {
+                    return true;
                 }
             }
         }
