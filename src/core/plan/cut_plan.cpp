@@ -364,6 +364,15 @@ Nesting ContainersAmong(const COnePage& page, const std::vector<uint32_t>& slots
     return nesting;
 }
 
+// The nearest items of each item, nearest first: item k's are list[k * width ..] up to count[k].
+struct NeighbourLists {
+    size_t width = 0;
+    std::vector<uint32_t> list;
+    std::vector<uint8_t> count;
+    const uint32_t* Begin(size_t k) const { return list.data() + k * width; }
+    const uint32_t* End(size_t k) const { return Begin(k) + count[k]; }
+};
+
 // Points bucketed in a uniform grid of about two points a cell, for the nearest points of each
 // point: the improvement moves look at these (faster than a tree for the one batch of queries).
 class PointGrid {
@@ -402,8 +411,14 @@ class PointGrid {
                  std::vector<std::pair<double, uint32_t>>& out) const {
         out.clear();
         const int64_t cx = Col(q.x), cy = Row(q.y);
+        // Every point r rings out or further lies at least (r - 1) cells plus q's distance to
+        // the edges of its own cell away.
+        const double margin =
+            std::max(0.0, std::min({q.x - (x0_ + cx * cell_), x0_ + (cx + 1) * cell_ - q.x,
+                                    q.y - (y0_ + cy * cell_), y0_ + (cy + 1) * cell_ - q.y}));
         for (int64_t r = 0;; ++r) {
-            if (out.size() >= k && (static_cast<double>(r) - 1) * cell_ > out[k - 1].first) {
+            if (out.size() >= k &&
+                (static_cast<double>(r) - 1) * cell_ + margin > out[k - 1].first) {
                 break;
             }
             if (cx - r < 0 && cy - r < 0 && cx + r >= nx_ && cy + r >= ny_) {
@@ -810,7 +825,7 @@ class Group {
     // Improves the tour in place by 2-opt and Or-opt moves and entry choices until nothing
     // gains or the deadline passes.
     void Improve(std::vector<uint32_t>& seq, std::vector<Choice>& ch, Clock::time_point deadline,
-                 const std::vector<std::vector<uint32_t>>& near) {
+                 const NeighbourLists& near) {
         seq_ = &seq;
         ch_ = &ch;
         const size_t n = seq.size();
@@ -845,7 +860,8 @@ class Group {
                 // What taking each chain at this position out would gain stays the same for
                 // every neighbour tried (the tour changes only when a move is made).
                 const Chains chains = ChainsAt(at);
-                for (uint32_t b : near[a]) {
+                for (const uint32_t* nb = near.Begin(a); nb != near.End(a); ++nb) {
+                    const uint32_t b = *nb;
                     if (EndGap(a, b) >= (prune ? limit : kSmallLimit * limit)) {
                         break;  // the list runs nearest first: none further is tried
                     }
@@ -880,7 +896,7 @@ class Group {
     }
 
     // The items near each item's ends (and a closed item's chosen entry).
-    std::vector<std::vector<uint32_t>> Neighbours(const std::vector<Choice>& ch) const {
+    NeighbourLists Neighbours(const std::vector<Choice>& ch) const {
         const size_t n = items_.size();
         std::vector<PlotPoint> points;
         std::vector<uint32_t> owner;
@@ -895,7 +911,10 @@ class Group {
             }
         }
         const PointGrid grid(points);
-        std::vector<std::vector<uint32_t>> near(n);
+        NeighbourLists near;
+        near.width = 2 * kNeighbours;
+        near.list.resize(n * near.width);
+        near.count.assign(n, 0);
         std::vector<std::pair<double, uint32_t>> found;
         std::vector<std::pair<double, uint32_t>> ring;
         for (uint32_t k = 0; k < n; ++k) {
@@ -912,13 +931,14 @@ class Group {
                 }
             }
             std::sort(found.begin(), found.end(), [&](const auto& x, const auto& y) {
-                return std::tie(x.first, items_[x.second].key) <
-                       std::tie(y.first, items_[y.second].key);
+                return x.first < y.first ||
+                       (x.first == y.first && items_[x.second].key < items_[y.second].key);
             });
+            uint32_t* out = near.list.data() + k * near.width;
+            uint8_t& count = near.count[k];
             for (const auto& f : found) {
-                if (near[k].size() < 2 * kNeighbours &&
-                    std::find(near[k].begin(), near[k].end(), f.second) == near[k].end()) {
-                    near[k].push_back(f.second);
+                if (count < near.width && std::find(out, out + count, f.second) == out + count) {
+                    out[count++] = f.second;
                 }
             }
         }
