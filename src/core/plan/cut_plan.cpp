@@ -373,6 +373,27 @@ struct NeighbourLists {
     const uint32_t* End(size_t k) const { return Begin(k) + count[k]; }
 };
 
+// Calls f(x, y) for the cells of the square ring r cells around cell (cx, cy), within an nx by ny
+// grid.
+template <class F>
+void ForRing(int64_t cx, int64_t cy, int64_t r, int64_t nx, int64_t ny, F&& f) {
+    for (int64_t y = std::max<int64_t>(0, cy - r); y <= std::min(ny - 1, cy + r); ++y) {
+        const bool edgeRow = y == cy - r || y == cy + r;
+        if (edgeRow) {
+            for (int64_t x = std::max<int64_t>(0, cx - r); x <= std::min(nx - 1, cx + r); ++x) {
+                f(x, y);
+            }
+        } else {
+            if (cx - r >= 0) {
+                f(cx - r, y);
+            }
+            if (cx + r < nx) {
+                f(cx + r, y);
+            }
+        }
+    }
+}
+
 // Points bucketed in a uniform grid of about two points a cell, for the nearest points of each
 // point: the improvement moves look at these (faster than a tree for the one batch of queries).
 class PointGrid {
@@ -406,7 +427,8 @@ class PointGrid {
         }
     }
 
-    // The k nearest points to q (q itself included when it is one), nearest first.
+    // The k nearest points to q (q itself included when it is one), nearest first, each with
+    // its squared distance.
     void Nearest(const PlotPoint& q, size_t k,
                  std::vector<std::pair<double, uint32_t>>& out) const {
         out.clear();
@@ -416,39 +438,35 @@ class PointGrid {
         const double margin =
             std::max(0.0, std::min({q.x - (x0_ + cx * cell_), x0_ + (cx + 1) * cell_ - q.x,
                                     q.y - (y0_ + cy * cell_), y0_ + (cy + 1) * cell_ - q.y}));
+        auto visit = [&](int64_t x, int64_t y) {
+            const size_t c = static_cast<size_t>(y * nx_ + x);
+            for (uint32_t e = start_[c]; e < start_[c + 1]; ++e) {
+                const uint32_t i = index_[e];
+                const double dx = static_cast<double>(q.x) - points_[i].x;
+                const double dy = static_cast<double>(q.y) - points_[i].y;
+                const double d = dx * dx + dy * dy;
+                if (out.size() < k) {
+                    out.emplace_back(d, i);
+                } else if (d < out.back().first) {
+                    out.back() = {d, i};
+                } else {
+                    continue;
+                }
+                // Into place, after the points as near.
+                for (size_t at = out.size() - 1; at > 0 && out[at - 1].first > d; --at) {
+                    std::swap(out[at - 1], out[at]);
+                }
+            }
+        };
         for (int64_t r = 0;; ++r) {
-            if (out.size() >= k &&
-                (static_cast<double>(r) - 1) * cell_ + margin > out[k - 1].first) {
+            const double reach = (static_cast<double>(r) - 1) * cell_ + margin;
+            if (out.size() >= k && reach > 0 && reach * reach > out[k - 1].first) {
                 break;
             }
             if (cx - r < 0 && cy - r < 0 && cx + r >= nx_ && cy + r >= ny_) {
                 break;
             }
-            for (int64_t y = std::max<int64_t>(0, cy - r); y <= std::min(ny_ - 1, cy + r); ++y) {
-                const bool edgeRow = y == cy - r || y == cy + r;
-                for (int64_t x = std::max<int64_t>(0, cx - r); x <= std::min(nx_ - 1, cx + r);
-                     x += edgeRow || r == 0 ? 1 : 2 * r) {
-                    if (!edgeRow && x != cx - r && x != cx + r) {
-                        continue;
-                    }
-                    const size_t c = static_cast<size_t>(y * nx_ + x);
-                    for (uint32_t e = start_[c]; e < start_[c + 1]; ++e) {
-                        const uint32_t i = index_[e];
-                        const double d = Dist(q, points_[i]);
-                        if (out.size() < k || d < out.back().first) {
-                            auto at = std::upper_bound(
-                                out.begin(), out.end(), d,
-                                [](double v, const std::pair<double, uint32_t>& o) {
-                                    return v < o.first;
-                                });
-                            out.insert(at, {d, i});
-                            if (out.size() > k) {
-                                out.pop_back();
-                            }
-                        }
-                    }
-                }
-            }
+            ForRing(cx, cy, r, nx_, ny_, visit);
         }
     }
 
@@ -586,24 +604,6 @@ class EntryGrid {
     static double Centre(const BBox& b, int axis) {
         return axis == 0 ? (b.min_corner().get<0>() + b.max_corner().get<0>()) / 2
                          : (b.min_corner().get<1>() + b.max_corner().get<1>()) / 2;
-    }
-    template <class F>
-    static void ForRing(int64_t cx, int64_t cy, int64_t r, int64_t nx, int64_t ny, F&& f) {
-        for (int64_t y = std::max<int64_t>(0, cy - r); y <= std::min(ny - 1, cy + r); ++y) {
-            const bool edgeRow = y == cy - r || y == cy + r;
-            if (edgeRow) {
-                for (int64_t x = std::max<int64_t>(0, cx - r); x <= std::min(nx - 1, cx + r); ++x) {
-                    f(x, y);
-                }
-            } else {
-                if (cx - r >= 0) {
-                    f(cx - r, y);
-                }
-                if (cx + r < nx) {
-                    f(cx + r, y);
-                }
-            }
-        }
     }
     template <class Visit>
     void VisitCell(int64_t x, int64_t y, Visit& visit) const {
