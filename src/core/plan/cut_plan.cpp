@@ -911,6 +911,19 @@ class Group {
             }
         }
         const PointGrid grid(points);
+        // Ties are broken by geometry: each item's place in the order of keys.
+        std::vector<uint32_t> rank(n);
+        {
+            std::vector<uint32_t> byKey(n);
+            for (uint32_t k = 0; k < n; ++k) {
+                byKey[k] = k;
+            }
+            std::sort(byKey.begin(), byKey.end(),
+                      [&](uint32_t a, uint32_t b) { return items_[a].key < items_[b].key; });
+            for (uint32_t r = 0; r < n; ++r) {
+                rank[byKey[r]] = r;
+            }
+        }
         NeighbourLists near;
         near.width = 2 * kNeighbours;
         near.list.resize(n * near.width);
@@ -930,10 +943,18 @@ class Group {
                     break;
                 }
             }
-            std::sort(found.begin(), found.end(), [&](const auto& x, const auto& y) {
-                return x.first < y.first ||
-                       (x.first == y.first && items_[x.second].key < items_[y.second].key);
-            });
+            // A few entries, each list nearest first already: sorted by insertion.
+            for (size_t i = 1; i < found.size(); ++i) {
+                const auto v = found[i];
+                size_t at = i;
+                for (; at > 0 && (found[at - 1].first > v.first ||
+                                  (found[at - 1].first == v.first &&
+                                   rank[found[at - 1].second] > rank[v.second]));
+                     --at) {
+                    found[at] = found[at - 1];
+                }
+                found[at] = v;
+            }
             uint32_t* out = near.list.data() + k * near.width;
             uint8_t& count = near.count[k];
             for (const auto& f : found) {
