@@ -164,7 +164,7 @@ struct Ring {
             y0 = std::min<int64_t>(y0, v[i].y);
             y1 = std::max<int64_t>(y1, v[i].y);
         }
-        const int64_t bands = static_cast<int64_t>(std::min<size_t>(n / 8, 1024));
+        const int64_t bands = static_cast<int64_t>(std::min<size_t>(n / 8, 1 << 16));
         bandY0 = y0;
         bandHeight = std::max<int64_t>(1, (y1 - y0) / bands + 1);
         const size_t count = static_cast<size_t>((y1 - y0) / bandHeight + 1);
@@ -279,7 +279,13 @@ void InsideSamples(const PointList& p, std::vector<PlotPoint>& out) {
 bool LiesInside(const std::vector<PlotPoint>& samples, const Ring& outer) {
     int in = 0;
     int out = 0;
+    int left = static_cast<int>(samples.size());
     for (const PlotPoint& q : samples) {
+        // Done as soon as the points left cannot change the answer.
+        if (in > out + left || out >= in + left) {
+            break;
+        }
+        --left;
         switch (outer.SideOf(q)) {
             case Side::Inside:
                 ++in;
