@@ -68,6 +68,13 @@ constexpr PlotPoint kNoPoint{std::numeric_limits<int32_t>::min(),
     return std::sqrt(dx * dx + dy * dy);
 }
 
+// The squared distance (the root of the least of several is the least of their roots).
+[[gnu::always_inline]] inline double Dist2(const PlotPoint& a, const PlotPoint& b) {
+    const double dx = static_cast<double>(a.x) - b.x;
+    const double dy = static_cast<double>(a.y) - b.y;
+    return dx * dx + dy * dy;
+}
+
 enum class Shape : uint8_t { Open, Closed, NearlyClosed };
 
 Shape ShapeOf(const CCurve& c) {
@@ -448,9 +455,7 @@ class PointGrid {
             const size_t c = static_cast<size_t>(y * nx_ + x);
             for (uint32_t e = start_[c]; e < start_[c + 1]; ++e) {
                 const uint32_t i = index_[e];
-                const double dx = static_cast<double>(q.x) - points_[i].x;
-                const double dy = static_cast<double>(q.y) - points_[i].y;
-                const double d = dx * dx + dy * dy;
+                const double d = Dist2(q, points_[i]);
                 if (out.size() < k) {
                     out.emplace_back(d, i);
                 } else if (d < out.back().first) {
@@ -1357,8 +1362,8 @@ class Group {
     [[gnu::always_inline]] double EndGap(uint32_t a, uint32_t b) const {
         const Choice& x = (*ch_)[a];
         const Choice& y = (*ch_)[b];
-        return std::min({Dist(x.entry, y.entry), Dist(x.entry, y.exit), Dist(x.exit, y.entry),
-                         Dist(x.exit, y.exit)});
+        return std::sqrt(std::min({Dist2(x.entry, y.entry), Dist2(x.entry, y.exit),
+                                   Dist2(x.exit, y.entry), Dist2(x.exit, y.exit)}));
     }
 
     // Marks the curve at a position and its neighbours in the tour to be looked at again.
