@@ -844,6 +844,8 @@ class Group {
         for (size_t i = 0; i < n; ++i) {
             pos_[seq[i]] = static_cast<int32_t>(i);
         }
+        link_.assign(n + 1, 0.0);
+        Relink(0, Last());
         // Only curves whose surroundings changed are looked at again ("don't look" marks).
         active_.assign(items_.size(), 1);
         chosen_.assign(items_.size(), 0);
@@ -867,7 +869,7 @@ class Group {
                 const int32_t at = pos_[a];
                 // A move can only gain by a new link shorter than one it removes.
                 const double limit =
-                    std::max(Dist(Exit(at - 1), Entry(at)), Edge(Exit(at), at + 1));
+                    std::max(link_[static_cast<size_t>(at)], link_[static_cast<size_t>(at) + 1]);
                 // What taking each chain at this position out would gain stays the same for
                 // every neighbour tried (the tour changes only when a move is made).
                 const Chains chains = ChainsAt(at);
@@ -1145,7 +1147,7 @@ class Group {
             return false;
         }
         const PlotPoint& before = Exit(a - 1);
-        const double old = Dist(before, Entry(a)) + Edge(Exit(b), b + 1);
+        const double old = link_[static_cast<size_t>(a)] + link_[static_cast<size_t>(b) + 1];
         const double neu =
             Dist(before, Exit(b)) + (b + 1 > Last() ? 0.0 : Dist(Entry(a), Entry(b + 1)));
         if (old - neu <= kGainEpsilon) {
@@ -1163,6 +1165,7 @@ class Group {
             pos_[seq[static_cast<size_t>(k)]] = k;
             Flip(seq[static_cast<size_t>(k)]);
         }
+        Relink(a, b + 1);
         Wake(a);
         Wake(b);
         return true;
@@ -1190,10 +1193,10 @@ class Group {
                     continue;
                 }
                 const int32_t last = first + len - 1;
-                const PlotPoint& prev = Exit(first - 1);
-                chains.at[chains.count++] = Chain{
-                    first, last,
-                    Dist(prev, Entry(first)) + Edge(Exit(last), last + 1) - Edge(prev, last + 1)};
+                chains.at[chains.count++] =
+                    Chain{first, last,
+                          link_[static_cast<size_t>(first)] + link_[static_cast<size_t>(last) + 1] -
+                              Edge(Exit(first - 1), last + 1)};
             }
         }
         return chains;
@@ -1266,7 +1269,7 @@ class Group {
 
     bool OrOptMove(int32_t first, int32_t last, int32_t after, double removeGain) {
         const PlotPoint& at = Exit(after);
-        const double gap = Edge(at, after + 1);
+        const double gap = link_[static_cast<size_t>(after) + 1];
         // Each way in costs at least its first link: when neither can gain, nothing more is
         // measured. A chain entered and left at one point runs the same either way.
         const bool onePoint = Entry(first) == Exit(last);
@@ -1315,6 +1318,7 @@ class Group {
         for (int32_t k = lo; k <= hi; ++k) {
             pos_[seq[static_cast<size_t>(k)]] = k;
         }
+        Relink(lo, hi + 1);
         // The old neighbours of the chain now meet, and the chain sits at its new place.
         Wake(after > last ? first : first + (last - first) + 1);
         Wake(after > last ? after - (last - first) : after + 1);
@@ -1352,6 +1356,7 @@ class Group {
                                cur.vertex))) {
                     cur = next;
                     changed = true;
+                    Relink(i, i + 1);
                     Wake(i);
                 }
             }
@@ -1364,6 +1369,14 @@ class Group {
         const Choice& y = (*ch_)[b];
         return std::sqrt(std::min({Dist2(x.entry, y.entry), Dist2(x.entry, y.exit),
                                    Dist2(x.exit, y.entry), Dist2(x.exit, y.exit)}));
+    }
+
+    // Measures again the links into positions lo to hi (link_[i] runs from the exit before
+    // position i to its entry; past the end there is none).
+    void Relink(int32_t lo, int32_t hi) {
+        for (int32_t k = std::max(0, lo); k <= std::min(Last(), hi); ++k) {
+            link_[static_cast<size_t>(k)] = Dist(Exit(k - 1), Entry(k));
+        }
     }
 
     // Marks the curve at a position and its neighbours in the tour to be looked at again.
@@ -1382,6 +1395,7 @@ class Group {
     std::vector<uint32_t>* seq_ = nullptr;
     std::vector<Choice>* ch_ = nullptr;
     std::vector<int32_t> pos_;
+    std::vector<double> link_;
     std::vector<char> active_;
     // The points each curve's entry was last chosen between.
     std::vector<char> chosen_;
