@@ -411,7 +411,7 @@ void ForRing(int64_t cx, int64_t cy, int64_t r, int64_t nx, int64_t ny, F&& f) {
 // point: the improvement moves look at these (faster than a tree for the one batch of queries).
 class PointGrid {
   public:
-    explicit PointGrid(const std::vector<PlotPoint>& points) : points_(points) {
+    explicit PointGrid(const std::vector<PlotPoint>& points) {
         int64_t x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
         for (const PlotPoint& p : points) {
             x0 = std::min<int64_t>(x0, p.x);
@@ -434,9 +434,12 @@ class PointGrid {
             start_[c] += start_[c - 1];
         }
         index_.resize(points.size());
+        byCell_.resize(points.size());
         std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
         for (uint32_t i = 0; i < points.size(); ++i) {
-            index_[fill[Cell(points[i])]++] = i;
+            const uint32_t at = fill[Cell(points[i])]++;
+            index_[at] = i;
+            byCell_[at] = points[i];
         }
     }
 
@@ -454,8 +457,8 @@ class PointGrid {
         auto visit = [&](int64_t x, int64_t y) {
             const size_t c = static_cast<size_t>(y * nx_ + x);
             for (uint32_t e = start_[c]; e < start_[c + 1]; ++e) {
+                const double d = Dist2(q, byCell_[e]);
                 const uint32_t i = index_[e];
-                const double d = Dist2(q, points_[i]);
                 if (out.size() < k) {
                     out.emplace_back(d, i);
                 } else if (d < out.back().first) {
@@ -490,11 +493,12 @@ class PointGrid {
     }
     size_t Cell(const PlotPoint& p) const { return static_cast<size_t>(Row(p.y) * nx_ + Col(p.x)); }
 
-    const std::vector<PlotPoint>& points_;
     int64_t x0_ = 0, y0_ = 0, nx_ = 1, ny_ = 1;
     double cell_ = 1;
     std::vector<uint32_t> start_;
     std::vector<uint32_t> index_;
+    // The points in cell order, so that a cell's points are read in one run.
+    std::vector<PlotPoint> byCell_;
 };
 
 // The entry boxes of a group's curves bucketed in a uniform grid by their centres, for the greedy
