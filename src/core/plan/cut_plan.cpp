@@ -1169,7 +1169,11 @@ class Group {
             pos_[seq[static_cast<size_t>(k)]] = k;
             Flip(seq[static_cast<size_t>(k)]);
         }
-        Relink(a, b + 1);
+        // The links inside the reversed run keep their lengths in reverse order (every curve
+        // in it runs the other way); only its two outer links are new.
+        std::reverse(link_.begin() + a + 1, link_.begin() + b + 1);
+        Relink(a, a);
+        Relink(b + 1, b + 1);
         Wake(a);
         Wake(b);
         return true;
