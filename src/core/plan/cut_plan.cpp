@@ -68,6 +68,13 @@ constexpr PlotPoint kNoPoint{std::numeric_limits<int32_t>::min(),
     return std::sqrt(dx * dx + dy * dy);
 }
 
+// The squared distance (the root of the least of several is the least of their roots).
+[[gnu::always_inline]] inline double Dist2(const PlotPoint& a, const PlotPoint& b) {
+    const double dx = static_cast<double>(a.x) - b.x;
+    const double dy = static_cast<double>(a.y) - b.y;
+    return dx * dx + dy * dy;
+}
+
 enum class Shape : uint8_t { Open, Closed, NearlyClosed };
 
 Shape ShapeOf(const CCurve& c) {
@@ -164,7 +171,7 @@ struct Ring {
             y0 = std::min<int64_t>(y0, v[i].y);
             y1 = std::max<int64_t>(y1, v[i].y);
         }
-        const int64_t bands = static_cast<int64_t>(std::min<size_t>(n / 8, 1024));
+        const int64_t bands = static_cast<int64_t>(std::min<size_t>(n / 8, 1 << 16));
         bandY0 = y0;
         bandHeight = std::max<int64_t>(1, (y1 - y0) / bands + 1);
         const size_t count = static_cast<size_t>((y1 - y0) / bandHeight + 1);
@@ -279,7 +286,13 @@ void InsideSamples(const PointList& p, std::vector<PlotPoint>& out) {
 bool LiesInside(const std::vector<PlotPoint>& samples, const Ring& outer) {
     int in = 0;
     int out = 0;
+    int left = static_cast<int>(samples.size());
     for (const PlotPoint& q : samples) {
+        // Done as soon as the points left cannot change the answer.
+        if (in > out + left || out >= in + left) {
+            break;
+        }
+        --left;
         switch (outer.SideOf(q)) {
             case Side::Inside:
                 ++in;
@@ -364,11 +377,41 @@ Nesting ContainersAmong(const COnePage& page, const std::vector<uint32_t>& slots
     return nesting;
 }
 
+// The nearest items of each item, nearest first: item k's are list[k * width ..] up to count[k].
+struct NeighbourLists {
+    size_t width = 0;
+    std::vector<uint32_t> list;
+    std::vector<uint8_t> count;
+    const uint32_t* Begin(size_t k) const { return list.data() + k * width; }
+    const uint32_t* End(size_t k) const { return Begin(k) + count[k]; }
+};
+
+// Calls f(x, y) for the cells of the square ring r cells around cell (cx, cy), within an nx by ny
+// grid.
+template <class F>
+void ForRing(int64_t cx, int64_t cy, int64_t r, int64_t nx, int64_t ny, F&& f) {
+    for (int64_t y = std::max<int64_t>(0, cy - r); y <= std::min(ny - 1, cy + r); ++y) {
+        const bool edgeRow = y == cy - r || y == cy + r;
+        if (edgeRow) {
+            for (int64_t x = std::max<int64_t>(0, cx - r); x <= std::min(nx - 1, cx + r); ++x) {
+                f(x, y);
+            }
+        } else {
+            if (cx - r >= 0) {
+                f(cx - r, y);
+            }
+            if (cx + r < nx) {
+                f(cx + r, y);
+            }
+        }
+    }
+}
+
 // Points bucketed in a uniform grid of about two points a cell, for the nearest points of each
 // point: the improvement moves look at these (faster than a tree for the one batch of queries).
 class PointGrid {
   public:
-    explicit PointGrid(const std::vector<PlotPoint>& points) : points_(points) {
+    explicit PointGrid(const std::vector<PlotPoint>& points) {
         int64_t x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
         for (const PlotPoint& p : points) {
             x0 = std::min<int64_t>(x0, p.x);
@@ -391,49 +434,53 @@ class PointGrid {
             start_[c] += start_[c - 1];
         }
         index_.resize(points.size());
+        byCell_.resize(points.size());
         std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
         for (uint32_t i = 0; i < points.size(); ++i) {
-            index_[fill[Cell(points[i])]++] = i;
+            const uint32_t at = fill[Cell(points[i])]++;
+            index_[at] = i;
+            byCell_[at] = points[i];
         }
     }
 
-    // The k nearest points to q (q itself included when it is one), nearest first.
+    // The k nearest points to q (q itself included when it is one), nearest first, each with
+    // its squared distance.
     void Nearest(const PlotPoint& q, size_t k,
                  std::vector<std::pair<double, uint32_t>>& out) const {
         out.clear();
         const int64_t cx = Col(q.x), cy = Row(q.y);
+        // Every point r rings out or further lies at least (r - 1) cells plus q's distance to
+        // the edges of its own cell away.
+        const double margin =
+            std::max(0.0, std::min({q.x - (x0_ + cx * cell_), x0_ + (cx + 1) * cell_ - q.x,
+                                    q.y - (y0_ + cy * cell_), y0_ + (cy + 1) * cell_ - q.y}));
+        auto visit = [&](int64_t x, int64_t y) {
+            const size_t c = static_cast<size_t>(y * nx_ + x);
+            for (uint32_t e = start_[c]; e < start_[c + 1]; ++e) {
+                const double d = Dist2(q, byCell_[e]);
+                const uint32_t i = index_[e];
+                if (out.size() < k) {
+                    out.emplace_back(d, i);
+                } else if (d < out.back().first) {
+                    out.back() = {d, i};
+                } else {
+                    continue;
+                }
+                // Into place, after the points as near.
+                for (size_t at = out.size() - 1; at > 0 && out[at - 1].first > d; --at) {
+                    std::swap(out[at - 1], out[at]);
+                }
+            }
+        };
         for (int64_t r = 0;; ++r) {
-            if (out.size() >= k && (static_cast<double>(r) - 1) * cell_ > out[k - 1].first) {
+            const double reach = (static_cast<double>(r) - 1) * cell_ + margin;
+            if (out.size() >= k && reach > 0 && reach * reach > out[k - 1].first) {
                 break;
             }
             if (cx - r < 0 && cy - r < 0 && cx + r >= nx_ && cy + r >= ny_) {
                 break;
             }
-            for (int64_t y = std::max<int64_t>(0, cy - r); y <= std::min(ny_ - 1, cy + r); ++y) {
-                const bool edgeRow = y == cy - r || y == cy + r;
-                for (int64_t x = std::max<int64_t>(0, cx - r); x <= std::min(nx_ - 1, cx + r);
-                     x += edgeRow || r == 0 ? 1 : 2 * r) {
-                    if (!edgeRow && x != cx - r && x != cx + r) {
-                        continue;
-                    }
-                    const size_t c = static_cast<size_t>(y * nx_ + x);
-                    for (uint32_t e = start_[c]; e < start_[c + 1]; ++e) {
-                        const uint32_t i = index_[e];
-                        const double d = Dist(q, points_[i]);
-                        if (out.size() < k || d < out.back().first) {
-                            auto at = std::upper_bound(
-                                out.begin(), out.end(), d,
-                                [](double v, const std::pair<double, uint32_t>& o) {
-                                    return v < o.first;
-                                });
-                            out.insert(at, {d, i});
-                            if (out.size() > k) {
-                                out.pop_back();
-                            }
-                        }
-                    }
-                }
-            }
+            ForRing(cx, cy, r, nx_, ny_, visit);
         }
     }
 
@@ -446,11 +493,12 @@ class PointGrid {
     }
     size_t Cell(const PlotPoint& p) const { return static_cast<size_t>(Row(p.y) * nx_ + Col(p.x)); }
 
-    const std::vector<PlotPoint>& points_;
     int64_t x0_ = 0, y0_ = 0, nx_ = 1, ny_ = 1;
     double cell_ = 1;
     std::vector<uint32_t> start_;
     std::vector<uint32_t> index_;
+    // The points in cell order, so that a cell's points are read in one run.
+    std::vector<PlotPoint> byCell_;
 };
 
 // The entry boxes of a group's curves bucketed in a uniform grid by their centres, for the greedy
@@ -571,24 +619,6 @@ class EntryGrid {
     static double Centre(const BBox& b, int axis) {
         return axis == 0 ? (b.min_corner().get<0>() + b.max_corner().get<0>()) / 2
                          : (b.min_corner().get<1>() + b.max_corner().get<1>()) / 2;
-    }
-    template <class F>
-    static void ForRing(int64_t cx, int64_t cy, int64_t r, int64_t nx, int64_t ny, F&& f) {
-        for (int64_t y = std::max<int64_t>(0, cy - r); y <= std::min(ny - 1, cy + r); ++y) {
-            const bool edgeRow = y == cy - r || y == cy + r;
-            if (edgeRow) {
-                for (int64_t x = std::max<int64_t>(0, cx - r); x <= std::min(nx - 1, cx + r); ++x) {
-                    f(x, y);
-                }
-            } else {
-                if (cx - r >= 0) {
-                    f(cx - r, y);
-                }
-                if (cx + r < nx) {
-                    f(cx + r, y);
-                }
-            }
-        }
     }
     template <class Visit>
     void VisitCell(int64_t x, int64_t y, Visit& visit) const {
@@ -810,7 +840,7 @@ class Group {
     // Improves the tour in place by 2-opt and Or-opt moves and entry choices until nothing
     // gains or the deadline passes.
     void Improve(std::vector<uint32_t>& seq, std::vector<Choice>& ch, Clock::time_point deadline,
-                 const std::vector<std::vector<uint32_t>>& near) {
+                 const NeighbourLists& near) {
         seq_ = &seq;
         ch_ = &ch;
         const size_t n = seq.size();
@@ -818,6 +848,8 @@ class Group {
         for (size_t i = 0; i < n; ++i) {
             pos_[seq[i]] = static_cast<int32_t>(i);
         }
+        link_.assign(n + 1, 0.0);
+        Relink(0, Last());
         // Only curves whose surroundings changed are looked at again ("don't look" marks).
         active_.assign(items_.size(), 1);
         chosen_.assign(items_.size(), 0);
@@ -841,12 +873,16 @@ class Group {
                 const int32_t at = pos_[a];
                 // A move can only gain by a new link shorter than one it removes.
                 const double limit =
-                    std::max(Dist(Exit(at - 1), Entry(at)), Edge(Exit(at), at + 1));
-                for (uint32_t b : near[a]) {
+                    std::max(link_[static_cast<size_t>(at)], link_[static_cast<size_t>(at) + 1]);
+                // What taking each chain at this position out would gain stays the same for
+                // every neighbour tried (the tour changes only when a move is made).
+                const Chains chains = ChainsAt(at);
+                for (const uint32_t* nb = near.Begin(a); nb != near.End(a); ++nb) {
+                    const uint32_t b = *nb;
                     if (EndGap(a, b) >= (prune ? limit : kSmallLimit * limit)) {
                         break;  // the list runs nearest first: none further is tried
                     }
-                    if (TryTwoOpt(pos_[a], pos_[b]) || TryOrOpt(pos_[a], pos_[b])) {
+                    if (TryTwoOpt(pos_[a], pos_[b]) || TryOrOpt(chains, pos_[b])) {
                         changed = true;
                         break;
                     }
@@ -877,7 +913,7 @@ class Group {
     }
 
     // The items near each item's ends (and a closed item's chosen entry).
-    std::vector<std::vector<uint32_t>> Neighbours(const std::vector<Choice>& ch) const {
+    NeighbourLists Neighbours(const std::vector<Choice>& ch) const {
         const size_t n = items_.size();
         std::vector<PlotPoint> points;
         std::vector<uint32_t> owner;
@@ -892,7 +928,23 @@ class Group {
             }
         }
         const PointGrid grid(points);
-        std::vector<std::vector<uint32_t>> near(n);
+        // Ties are broken by geometry: each item's place in the order of keys.
+        std::vector<uint32_t> rank(n);
+        {
+            std::vector<uint32_t> byKey(n);
+            for (uint32_t k = 0; k < n; ++k) {
+                byKey[k] = k;
+            }
+            std::sort(byKey.begin(), byKey.end(),
+                      [&](uint32_t a, uint32_t b) { return items_[a].key < items_[b].key; });
+            for (uint32_t r = 0; r < n; ++r) {
+                rank[byKey[r]] = r;
+            }
+        }
+        NeighbourLists near;
+        near.width = 2 * kNeighbours;
+        near.list.resize(n * near.width);
+        near.count.assign(n, 0);
         std::vector<std::pair<double, uint32_t>> found;
         std::vector<std::pair<double, uint32_t>> ring;
         for (uint32_t k = 0; k < n; ++k) {
@@ -908,14 +960,23 @@ class Group {
                     break;
                 }
             }
-            std::sort(found.begin(), found.end(), [&](const auto& x, const auto& y) {
-                return std::tie(x.first, items_[x.second].key) <
-                       std::tie(y.first, items_[y.second].key);
-            });
+            // A few entries, each list nearest first already: sorted by insertion.
+            for (size_t i = 1; i < found.size(); ++i) {
+                const auto v = found[i];
+                size_t at = i;
+                for (; at > 0 && (found[at - 1].first > v.first ||
+                                  (found[at - 1].first == v.first &&
+                                   rank[found[at - 1].second] > rank[v.second]));
+                     --at) {
+                    found[at] = found[at - 1];
+                }
+                found[at] = v;
+            }
+            uint32_t* out = near.list.data() + k * near.width;
+            uint8_t& count = near.count[k];
             for (const auto& f : found) {
-                if (near[k].size() < 2 * kNeighbours &&
-                    std::find(near[k].begin(), near[k].end(), f.second) == near[k].end()) {
-                    near[k].push_back(f.second);
+                if (count < near.width && std::find(out, out + count, f.second) == out + count) {
+                    out[count++] = f.second;
                 }
             }
         }
@@ -1052,15 +1113,15 @@ class Group {
         return ux * wx + uy * wy <= kCornerCos * lu * lw;
     }
 
-    const PlotPoint& Exit(int32_t i) const {
+    [[gnu::always_inline]] const PlotPoint& Exit(int32_t i) const {
         return i < 0 ? start_ : (*ch_)[(*seq_)[static_cast<size_t>(i)]].exit;
     }
-    const PlotPoint& Entry(int32_t i) const {
+    [[gnu::always_inline]] const PlotPoint& Entry(int32_t i) const {
         return (*ch_)[(*seq_)[static_cast<size_t>(i)]].entry;
     }
-    int32_t Last() const { return static_cast<int32_t>(seq_->size()) - 1; }
+    [[gnu::always_inline]] int32_t Last() const { return static_cast<int32_t>(seq_->size()) - 1; }
     // The move from position i's exit to position j's entry (nothing past the end).
-    double Edge(const PlotPoint& from, int32_t j) const {
+    [[gnu::always_inline]] double Edge(const PlotPoint& from, int32_t j) const {
         return j > Last() ? 0.0 : Dist(from, Entry(j));
     }
 
@@ -1090,7 +1151,7 @@ class Group {
             return false;
         }
         const PlotPoint& before = Exit(a - 1);
-        const double old = Dist(before, Entry(a)) + Edge(Exit(b), b + 1);
+        const double old = link_[static_cast<size_t>(a)] + link_[static_cast<size_t>(b) + 1];
         const double neu =
             Dist(before, Exit(b)) + (b + 1 > Last() ? 0.0 : Dist(Entry(a), Entry(b + 1)));
         if (old - neu <= kGainEpsilon) {
@@ -1108,14 +1169,30 @@ class Group {
             pos_[seq[static_cast<size_t>(k)]] = k;
             Flip(seq[static_cast<size_t>(k)]);
         }
+        // The links inside the reversed run keep their lengths in reverse order (every curve
+        // in it runs the other way); only its two outer links are new.
+        std::reverse(link_.begin() + a + 1, link_.begin() + b + 1);
+        Relink(a, a);
+        Relink(b + 1, b + 1);
         Wake(a);
         Wake(b);
         return true;
     }
 
-    // Moves a chain of one to three curves starting or ending at position i to beside position
-    // j, possibly reversed.
-    bool TryOrOpt(int32_t i, int32_t j) {
+    // The chains of one to three curves that start or end at a position, each with what taking
+    // it out would gain (the link that bypasses it counted), in the order they are tried.
+    struct Chain {
+        int32_t first = 0;
+        int32_t last = 0;
+        double removeGain = 0;
+    };
+    struct Chains {
+        std::array<Chain, 5> at;
+        size_t count = 0;
+    };
+
+    Chains ChainsAt(int32_t i) const {
+        Chains chains;
         for (int32_t len = 1; len <= 3; ++len) {
             const int32_t firsts[2] = {i, i - len + 1};
             for (int32_t f = 0; f < (len == 1 ? 1 : 2); ++f) {
@@ -1124,16 +1201,28 @@ class Group {
                     continue;
                 }
                 const int32_t last = first + len - 1;
-                if (j >= first && j <= last) {
+                chains.at[chains.count++] =
+                    Chain{first, last,
+                          link_[static_cast<size_t>(first)] + link_[static_cast<size_t>(last) + 1] -
+                              Edge(Exit(first - 1), last + 1)};
+            }
+        }
+        return chains;
+    }
+
+    // Moves one of the chains to beside position j, possibly reversed.
+    bool TryOrOpt(const Chains& chains, int32_t j) {
+        for (size_t c = 0; c < chains.count; ++c) {
+            const Chain& chain = chains.at[c];
+            if (j >= chain.first && j <= chain.last) {
+                continue;
+            }
+            for (int32_t after : {j, j - 1}) {
+                if (after >= chain.first - 1 && after <= chain.last) {
                     continue;
                 }
-                for (int32_t after : {j, j - 1}) {
-                    if (after >= first - 1 && after <= last) {
-                        continue;
-                    }
-                    if (OrOptMove(first, last, after)) {
-                        return true;
-                    }
+                if (OrOptMove(chain.first, chain.last, after, chain.removeGain)) {
+                    return true;
                 }
             }
         }
@@ -1141,7 +1230,7 @@ class Group {
     }
 
     // Whether a container of the item stands at a position from a to b.
-    bool ContainerWithin(uint32_t item, int32_t a, int32_t b) const {
+    [[gnu::always_inline]] bool ContainerWithin(uint32_t item, int32_t a, int32_t b) const {
         for (size_t c = 0; c < nesting_.Count(item); ++c) {
             const int32_t pp = pos_[nesting_.list[nesting_.start[item] + c]];
             if (pp >= a && pp <= b) {
@@ -1186,14 +1275,20 @@ class Group {
         return true;
     }
 
-    bool OrOptMove(int32_t first, int32_t last, int32_t after) {
-        const PlotPoint& prev = Exit(first - 1);
-        const double removeGain =
-            Dist(prev, Entry(first)) + Edge(Exit(last), last + 1) - Edge(prev, last + 1);
+    bool OrOptMove(int32_t first, int32_t last, int32_t after, double removeGain) {
         const PlotPoint& at = Exit(after);
-        const double gap = Edge(at, after + 1);
-        const double fwd = Dist(at, Entry(first)) + Edge(Exit(last), after + 1);
-        double rev = Dist(at, Exit(last)) + Edge(Entry(first), after + 1);
+        const double gap = link_[static_cast<size_t>(after) + 1];
+        // Each way in costs at least its first link: when neither can gain, nothing more is
+        // measured. A chain entered and left at one point runs the same either way.
+        const bool onePoint = Entry(first) == Exit(last);
+        const double inFwd = Dist(at, Entry(first));
+        const double inRev = onePoint ? inFwd : Dist(at, Exit(last));
+        if (removeGain + gap - std::min(inFwd, inRev) <= kGainEpsilon) {
+            return false;
+        }
+        const double fwd = inFwd + Edge(Exit(last), after + 1);
+        double rev = onePoint ? std::numeric_limits<double>::infinity()
+                              : inRev + Edge(Entry(first), after + 1);
         // Whether the chain may run reversed is asked only when that would gain.
         if (rev < fwd && (removeGain + gap - rev <= kGainEpsilon || !ChainFlippable(first, last))) {
             rev = std::numeric_limits<double>::infinity();
@@ -1231,6 +1326,7 @@ class Group {
         for (int32_t k = lo; k <= hi; ++k) {
             pos_[seq[static_cast<size_t>(k)]] = k;
         }
+        Relink(lo, hi + 1);
         // The old neighbours of the chain now meet, and the chain sits at its new place.
         Wake(after > last ? first : first + (last - first) + 1);
         Wake(after > last ? after - (last - first) : after + 1);
@@ -1268,6 +1364,7 @@ class Group {
                                cur.vertex))) {
                     cur = next;
                     changed = true;
+                    Relink(i, i + 1);
                     Wake(i);
                 }
             }
@@ -1275,11 +1372,19 @@ class Group {
         return changed;
     }
 
-    double EndGap(uint32_t a, uint32_t b) const {
+    [[gnu::always_inline]] double EndGap(uint32_t a, uint32_t b) const {
         const Choice& x = (*ch_)[a];
         const Choice& y = (*ch_)[b];
-        return std::min({Dist(x.entry, y.entry), Dist(x.entry, y.exit), Dist(x.exit, y.entry),
-                         Dist(x.exit, y.exit)});
+        return std::sqrt(std::min({Dist2(x.entry, y.entry), Dist2(x.entry, y.exit),
+                                   Dist2(x.exit, y.entry), Dist2(x.exit, y.exit)}));
+    }
+
+    // Measures again the links into positions lo to hi (link_[i] runs from the exit before
+    // position i to its entry; past the end there is none).
+    void Relink(int32_t lo, int32_t hi) {
+        for (int32_t k = std::max(0, lo); k <= std::min(Last(), hi); ++k) {
+            link_[static_cast<size_t>(k)] = Dist(Exit(k - 1), Entry(k));
+        }
     }
 
     // Marks the curve at a position and its neighbours in the tour to be looked at again.
@@ -1298,6 +1403,7 @@ class Group {
     std::vector<uint32_t>* seq_ = nullptr;
     std::vector<Choice>* ch_ = nullptr;
     std::vector<int32_t> pos_;
+    std::vector<double> link_;
     std::vector<char> active_;
     // The points each curve's entry was last chosen between.
     std::vector<char> chosen_;
