@@ -11,6 +11,7 @@
 #include "core/app/settings.h"
 #include "core/document/quorlax_doc.h"
 #include "core/frame/command_ids.h"
+#include "core/frame/frame_rules.h"
 #include "core/frame/sheet_alignment.h"
 #include "core/job/job_runner.h"
 #include "core/platform/message.h"
@@ -156,7 +157,11 @@ class AlignmentKeeper : public QObject, public JobListListener {
                 panel->OnButtonMessage(id, pressed);
             }
         };
-        dialog_ = new CDlgAlignMarks(alignment_, jog, ReadHeadNow, &frame_);
+        // A job started while the dialog is open moves the head: no mark is taken meanwhile.
+        auto mayMeasure = [&frame = frame_] {
+            return CommandEnabled(kCmdAlignToMarks, frame.Runner().JobThreadExists());
+        };
+        dialog_ = new CDlgAlignMarks(alignment_, jog, ReadHeadNow, mayMeasure, &frame_);
         dialog_->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(dialog_, &CDlgAlignMarks::Accepted, &frame_, [this] { Publish(); });
         QObject::connect(dialog_, &QDialog::finished, &frame_, [this] { measuring_ = nullptr; });
