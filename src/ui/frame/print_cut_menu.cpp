@@ -12,6 +12,7 @@
 #include "core/document/quorlax_doc.h"
 #include "core/frame/command_ids.h"
 #include "core/frame/frame_rules.h"
+#include "core/frame/job_list_rules.h"
 #include "core/frame/sheet_alignment.h"
 #include "core/job/job_runner.h"
 #include "core/platform/message.h"
@@ -49,17 +50,20 @@ PrintCutChoice& LastChoice() {
 
 void Run(CMainFrame& frame, int commandId) {
     CQuorlaxDoc& doc = frame.Doc();
-    if (doc.pages.empty()) {
+    const int chosen = frame.GraphicView()->CurrentPage();
+    if (chosen < 0 || static_cast<size_t>(chosen) >= doc.pages.size()) {
         return;
     }
+    // The page chosen, followed while the dialog is open: a job's end or a file taken meanwhile
+    // changes the list and turns the view to its first page.
+    const ListPageWatch watch(doc, chosen);
     PrintCutChoice choice = LastChoice();
     if (!Asker()(&frame, commandId, choice)) {
         return;
     }
     LastChoice() = choice;
-    // The dialog is closed: the list may have changed while it was open.
-    const int shown = frame.GraphicView()->CurrentPage();
-    if (shown < 0 || static_cast<size_t>(shown) >= doc.pages.size()) {
+    const int shown = watch.Row();
+    if (shown < 0) {
         return;
     }
     CQuorlaxDoc::OperatorStep step(doc);
