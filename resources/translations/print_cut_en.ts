@@ -137,5 +137,9 @@
         <source>读不到机头位置，请检查机器连接。</source>
         <translation>The head position cannot be read; check the machine's connection.</translation>
     </message>
+    <message>
+        <source>机器正在加工：加工结束后再确认标记。</source>
+        <translation>The machine is working a job: confirm the marks once it has ended.</translation>
+    </message>
 </context>
 </TS>

@@ -21,6 +21,7 @@
 #include "core/job/job_settings.h"
 #include "core/job/point_stream.h"
 #include "core/job/sheet_placement.h"
+#include "core/link/machine_commands.h"
 #include "core/link/status_thread.h"
 #include "print_landing.h"
 #include "sim_machine.h"
@@ -69,6 +70,16 @@ void AddSheet(CQuorlaxDoc& doc) {
     }
     page->ComputeBounds();
     doc.AppendPage(std::move(page));
+}
+
+// Shows the sheet in the window, the link up and the machine ready.
+bool ShowSheetLinked(CMainFrame& frame) {
+    frame.show();
+    AddSheet(frame.Doc());
+    frame.JobList()->RefreshList();
+    frame.GraphicView()->ShowPage(0);
+    StartStatusThread(StatusTiming{1, 2, 1, 2});
+    return QTest::qWaitFor([] { return LinkUp == 1 && MachineState == kStateReady; }, 10000);
 }
 
 }  // namespace
@@ -209,12 +220,7 @@ class AlignMarksTest : public QObject {
         uitest::MessageLog messages;
         Settings().ConnectViaNet = 1;
         CMainFrame frame(CMainFrame::Options{false});
-        frame.show();
-        AddSheet(frame.Doc());
-        frame.JobList()->RefreshList();
-        frame.GraphicView()->ShowPage(0);
-        StartStatusThread(StatusTiming{1, 2, 1, 2});
-        QVERIFY(QTest::qWaitFor([] { return LinkUp == 1 && MachineState == kStateReady; }, 10000));
+        QVERIFY(ShowSheetLinked(frame));
         const COnePage* page = frame.Doc().pages[0];
         const JobSettings s = JobSettings::FromSettings();
 
@@ -274,6 +280,55 @@ class AlignMarksTest : public QObject {
         frame.Doc().DeletePage(0);
         QCOMPARE(frame.Runner().SheetPage(), nullptr);
         QVERIFY(!status->isVisible());
+        frame.Shutdown();
+    }
+
+    // A job moves the head: while it runs the command waits, and a dialog opened before it takes
+    // no mark (Enter, the confirm button) and jogs nothing, saying why, until the job has ended.
+    void noMarkIsTakenWhileAJobMovesTheHead() {
+        uitest::SimMachine sim(150000);
+        uitest::CleanState clean;
+        uitest::MessageLog messages;
+        Settings().ConnectViaNet = 1;
+        Settings().FirstPageConfirm = 0;
+        CMainFrame frame(CMainFrame::Options{false});
+        QVERIFY(ShowSheetLinked(frame));
+        QAction* align = frame.CommandAction(kCmdAlignToMarks);
+        QVERIFY(align->isEnabled());
+        frame.RunCommand(kCmdAlignToMarks);
+        auto* dialog = frame.findChild<CDlgAlignMarks*>();
+        QVERIFY(dialog != nullptr);
+        auto* confirm = dialog->findChild<QPushButton*>(QStringLiteral("confirmMark"));
+        auto* markText = dialog->findChild<QLabel*>(QStringLiteral("markText"));
+        auto* result = dialog->findChild<QLabel*>(QStringLiteral("resultText"));
+        QVERIFY(confirm->isEnabled());
+
+        frame.RunCommand(kCmdStartWork);
+        QVERIFY(frame.Runner().JobThreadExists());
+        QVERIFY(!align->isEnabled());
+        auto jogs = [&sim] {
+            const std::vector<uint8_t> codes = sim.Model().Codes();
+            return std::count_if(codes.begin(), codes.end(),
+                                 [](uint8_t c) { return c == CMD_JOG_RIGHT || c == CMD_JOG_STOP; });
+        };
+        const auto jogsBefore = jogs();
+        QTest::keyPress(dialog, Qt::Key_Right);
+        QTest::qWait(100);
+        QTest::keyRelease(dialog, Qt::Key_Right);
+        QTest::keyClick(dialog, Qt::Key_Return);
+        QVERIFY(!confirm->isEnabled());
+        QVERIFY(markText->text().contains(QStringLiteral("40.0, 20.0")));
+        QVERIFY(!result->text().isEmpty());
+        QTest::qWait(300);
+        QCOMPARE(jogs(), jogsBefore);
+        QVERIFY(frame.Runner().JobThreadExists());
+        dialog->close();
+        QTRY_VERIFY(frame.findChild<CDlgAlignMarks*>() == nullptr);
+        frame.RunCommand(kCmdAlignToMarks);
+        QVERIFY(frame.findChild<CDlgAlignMarks*>() == nullptr);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.Runner().JobThreadExists(), 30000);
+        QVERIFY(align->isEnabled());
         frame.Shutdown();
     }
 };

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <optional>
 
@@ -144,9 +145,13 @@ class LayoutCommandsTest : public QObject {
         SetLayoutAsker([this](QWidget*, int, LayoutChoice& choice) {
             asked_ = choice;
             choice = choice_;
+            if (during_) {
+                during_();
+            }
             return answer_;
         });
         answer_ = true;
+        during_ = nullptr;
     }
     void cleanup() { SetLayoutAsker(nullptr); }
 
@@ -227,6 +232,43 @@ class LayoutCommandsTest : public QObject {
             frame.RunCommand(kCmdRedo);
             QVERIFY(StateOf(doc) == states[k]);
         }
+    }
+
+    // A file taken while the dialog is open turns the view to the first page; the command still
+    // lays out the page it was chosen for, and leaves the others as they are.
+    void thePageChosenIsLaidOutWhateverArrivesMeanwhile() {
+        uitest::CleanState clean;
+        uitest::Messages messages;
+        CMainFrame frame(CMainFrame::Options{false});
+        CQuorlaxDoc& doc = frame.Doc();
+        doc.AppendPage(Label());
+        doc.AppendPage(Triangle());
+        choice_.sheetWidthMm = 300;
+        choice_.sheetLengthMm = 200;
+        choice_.copies = 4;
+        choice_.nested = false;
+        frame.GraphicView()->ShowPage(1);
+        during_ = [&] {
+            auto arrived = Poster();
+            arrived->Name = "arrived.plt";
+            doc.AppendPage(std::move(arrived));
+            frame.GraphicView()->ShowPage(0);
+        };
+        frame.RunCommand(kCmdStepRepeat);
+        QCOMPARE(doc.pages.size(), size_t{3});
+        QCOMPARE(doc.pages[0]->Name, std::string("label.plt"));
+        QCOMPARE(doc.pages[0]->Curves.size(), size_t{1});
+        QCOMPARE(doc.pages[1]->Curves.size(), size_t{4 * 2});
+        QCOMPARE(doc.pages[2]->Name, std::string("arrived.plt"));
+        QCOMPARE(frame.GraphicView()->CurrentPage(), 1);
+
+        // The page gone meanwhile: nothing is laid out, not even the page now in its place.
+        choice_.panelWidthMm = 600;
+        choice_.panelLengthMm = 500;
+        during_ = [&] { doc.DeletePage(1); };
+        frame.RunCommand(kCmdSplitPanels);
+        QCOMPARE(doc.pages.size(), size_t{2});
+        QCOMPARE(doc.pages[1]->Name, std::string("arrived.plt"));
     }
 
     // The dialog shows the choice and hands back what the fields hold after OK; values that
@@ -357,6 +399,8 @@ class LayoutCommandsTest : public QObject {
     LayoutChoice choice_;
     LayoutChoice asked_;
     bool answer_ = true;
+    // What happens while the dialog is open.
+    std::function<void()> during_;
 };
 
 QTEST_MAIN(LayoutCommandsTest)

@@ -13,6 +13,9 @@
 #include "core/app/settings.h"
 #include "core/document/quorlax_doc.h"
 #include "core/frame/command_ids.h"
+#include "core/link/link_state.h"
+#include "core/link/status_thread.h"
+#include "sim_machine.h"
 #include "ui/app/language.h"
 #include "ui/dialogs/dlg_nest.h"
 #include "ui/frame/main_frame.h"
@@ -154,6 +157,35 @@ class NestTest : public QObject {
         QCOMPARE(doc.pages[0]->Name, std::string("late.plt"));
         QCOMPARE(doc.pages[1]->GetCount(), size_t{12});
         QCOMPARE(frame.GraphicView()->CurrentPage(), 1);
+    }
+
+    // No job starts during the search (the automatic start waits): a page it took would be cut
+    // and nested too. The start comes after, on a sheet, and every copy is in the list once.
+    void noJobStartsDuringTheSearch() {
+        uitest::SimMachine sim;
+        uitest::CleanState clean;
+        uitest::MessageLog messages;
+        Settings().ConnectViaNet = 1;
+        Settings().FirstPageConfirm = 0;
+        Settings().AutoStartWork = 0;
+        CMainFrame frame(CMainFrame::Options{false});
+        CQuorlaxDoc& doc = frame.Doc();
+        AddLPage(doc, "a.plt", 50, 2);
+        AddLPage(doc, "b.plt", 40, 1);
+        StartStatusThread(StatusTiming{1, 2, 1, 2});
+        QVERIFY(QTest::qWaitFor([] { return LinkUp == 1 && MachineState == kStateReady; }, 10000));
+        choice_.seconds = 1.5;
+        bool startedDuring = false;
+        QTimer::singleShot(100, &frame, [] { Settings().AutoStartWork = 1; });
+        QTimer::singleShot(1000, &frame, [&] { startedDuring = frame.Runner().JobThreadExists(); });
+        frame.RunCommand(kCmdNest);
+        QVERIFY(!startedDuring);
+        QTRY_VERIFY_WITH_TIMEOUT(frame.Runner().JobThreadExists(), 10000);
+        QVERIFY(doc.WorkedIndex() >= 0);
+        QCOMPARE(doc.pages.size(), size_t{1});
+        QCOMPARE(CurveCount(doc), size_t{2 * 3});
+        Settings().AutoStartWork = 0;
+        frame.Shutdown();
     }
 
     void dialogTakesItsFields() {

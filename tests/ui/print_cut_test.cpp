@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "core/document/quorlax_doc.h"
@@ -69,8 +70,12 @@ class PrintCutTest : public QObject {
     void init() {
         SetPrintCutAsker([this](QWidget*, int, PrintCutChoice& choice) {
             choice = choice_;
+            if (during_) {
+                during_();
+            }
             return answer_;
         });
+        during_ = nullptr;
     }
     void cleanup() { SetPrintCutAsker(nullptr); }
 
@@ -129,6 +134,35 @@ class PrintCutTest : public QObject {
             frame.RunCommand(kCmdRedo);
             QVERIFY(Shape(doc) == states[k]);
         }
+    }
+
+    // A file taken while the dialog is open turns the view to the first page; the cuts still go
+    // to the page they were chosen for, and to no other page when it left the list meanwhile.
+    void theCutsGoToThePageChosen() {
+        uitest::CleanState clean;
+        CMainFrame frame(CMainFrame::Options{false});
+        CQuorlaxDoc& doc = frame.Doc();
+        AddStickerSheet(doc);
+        AddStickerSheet(doc);
+        const size_t curves = doc.pages[0]->Curves.size();
+        choice_.contour = {2, CornerStyle::Round, ToolFullCut};
+        frame.GraphicView()->ShowPage(1);
+        during_ = [&] {
+            AddStickerSheet(doc);
+            frame.GraphicView()->ShowPage(0);
+        };
+        frame.RunCommand(kCmdContourCut);
+        QCOMPARE(doc.pages[0]->Curves.size(), curves);
+        QVERIFY(doc.pages[1]->Curves.size() > curves);
+        QCOMPARE(doc.pages[2]->Curves.size(), curves);
+
+        const size_t contoured = doc.pages[1]->Curves.size();
+        frame.GraphicView()->ShowPage(0);
+        during_ = [&] { doc.DeletePage(0); };
+        frame.RunCommand(kCmdContourCut);
+        QCOMPARE(doc.pages.size(), size_t{2});
+        QCOMPARE(doc.pages[0]->Curves.size(), contoured);
+        QCOMPARE(doc.pages[1]->Curves.size(), curves);
     }
 
     // The dialog shows the choice and hands back what the fields hold after OK.
@@ -201,6 +235,8 @@ class PrintCutTest : public QObject {
 
   private:
     PrintCutChoice choice_;
+    // What happens while the dialog is open.
+    std::function<void()> during_;
     bool answer_ = true;
 };
 

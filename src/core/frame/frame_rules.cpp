@@ -68,6 +68,7 @@ bool CommandEnabled(int commandId, bool jobThreadExists) {
         case kCmdConnectUsb:
         case kCmdConnectNet:
         case kCmdReconnect:
+        case kCmdAlignToMarks:
             return !jobThreadExists;
         default:
             return true;

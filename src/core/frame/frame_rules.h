@@ -52,7 +52,8 @@ bool ReconnectWanted(int connectViaNet, int linkUp);
 
 // Whether a window command may run now. The connection choice (1120, 1121) and the reconnect
 // (276) change or reset the link, so they wait while a job thread exists: a new link mid-job
-// would cut the point stream and the job's own recovery of a lost connection.
+// would cut the point stream and the job's own recovery of a lost connection. The alignment to
+// printed marks (1163) measures where the operator brings the head, which a job is moving.
 bool CommandEnabled(int commandId, bool jobThreadExists);
 
 }  // namespace quorlax

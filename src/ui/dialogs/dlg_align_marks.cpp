@@ -34,8 +34,12 @@ int JogOfKey(int key) {
 }  // namespace
 
 CDlgAlignMarks::CDlgAlignMarks(SheetAlignment& alignment, JogFn jog, ReadHeadFn readHead,
-                               QWidget* parent)
-    : QDialog(parent), alignment_(alignment), jog_(std::move(jog)), readHead_(std::move(readHead)) {
+                               MayMeasureFn mayMeasure, QWidget* parent)
+    : QDialog(parent),
+      alignment_(alignment),
+      jog_(std::move(jog)),
+      readHead_(std::move(readHead)),
+      mayMeasure_(std::move(mayMeasure)) {
     setObjectName(QStringLiteral("dlgAlignMarks"));
     setWindowTitle(tr("对齐到标记"));
     setModal(false);
@@ -79,6 +83,7 @@ CDlgAlignMarks::CDlgAlignMarks(SheetAlignment& alignment, JogFn jog, ReadHeadFn 
     headTimer_ = new QTimer(this);
     connect(headTimer_, &QTimer::timeout, this, &CDlgAlignMarks::RefreshHead);
     headTimer_->start(200);
+    measurable_ = !mayMeasure_ || mayMeasure_();
     Refresh();
     RefreshHead();
 }
@@ -87,7 +92,17 @@ CDlgAlignMarks::~CDlgAlignMarks() {
     StopJog();
 }
 
+bool CDlgAlignMarks::Measurable() {
+    if (const bool measurable = !mayMeasure_ || mayMeasure_(); measurable != measurable_) {
+        measurable_ = measurable;
+        StopJog();
+        Refresh();
+    }
+    return measurable_;
+}
+
 void CDlgAlignMarks::RefreshHead() {
+    Measurable();
     const CSettings& s = Settings();
     headText_->setText(
         QString::fromStdString(PanelPositionText(LinkUp.load(), HeadPosX.load(), HeadPosY.load(),
@@ -98,11 +113,16 @@ void CDlgAlignMarks::Refresh() {
     const bool fitted = alignment_.CurrentStep() == SheetAlignment::Step::Fitted;
     markText_->setText(QString::fromStdString(alignment_.MarkText()));
     markText_->setVisible(!fitted);
-    confirm_->setEnabled(alignment_.CurrentStep() == SheetAlignment::Step::Measuring);
+    confirm_->setEnabled(measurable_ &&
+                         alignment_.CurrentStep() == SheetAlignment::Step::Measuring);
     back_->setEnabled(alignment_.CurrentMark() > 0);
     accept_->setEnabled(fitted && alignment_.Fit().accepted);
     if (!fitted) {
-        resultText_->clear();
+        if (measurable_) {
+            resultText_->clear();
+        } else {
+            resultText_->setText(tr("机器正在加工：加工结束后再确认标记。"));
+        }
         adjustSize();
         return;
     }
@@ -125,7 +145,7 @@ void CDlgAlignMarks::Refresh() {
 }
 
 void CDlgAlignMarks::ConfirmMark() {
-    if (alignment_.CurrentStep() != SheetAlignment::Step::Measuring) {
+    if (!Measurable() || alignment_.CurrentStep() != SheetAlignment::Step::Measuring) {
         return;
     }
     StopJog();
@@ -148,7 +168,7 @@ void CDlgAlignMarks::BackOne() {
 void CDlgAlignMarks::keyPressEvent(QKeyEvent* event) {
     const int id = JogOfKey(event->key());
     if (id != 0) {
-        if (!event->isAutoRepeat() && heldJog_ == 0) {
+        if (!event->isAutoRepeat() && heldJog_ == 0 && Measurable()) {
             heldJog_ = id;
             jog_(id, 1);
         }
@@ -156,6 +176,7 @@ void CDlgAlignMarks::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        Measurable();
         if (confirm_->isEnabled()) {
             ConfirmMark();
         } else if (accept_->isEnabled()) {

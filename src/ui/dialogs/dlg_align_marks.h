@@ -23,10 +23,13 @@ class CDlgAlignMarks : public QDialog {
   public:
     // jog: a jog button (kIdJogUp...) pressed (1) or released (0), as the panel takes it.
     // readHead: the head's position now, in pulses; false when the machine does not answer.
-    // pulsesPerMm: how the head position is shown (as the control panel shows it).
+    // mayMeasure: whether the head is the operator's now (no job moving it); while it is not,
+    // no mark is confirmed and the arrow keys jog nothing.
     using JogFn = std::function<void(int id, int pressed)>;
     using ReadHeadFn = std::function<bool(int32_t& x, int32_t& y)>;
-    CDlgAlignMarks(SheetAlignment& alignment, JogFn jog, ReadHeadFn readHead, QWidget* parent);
+    using MayMeasureFn = std::function<bool()>;
+    CDlgAlignMarks(SheetAlignment& alignment, JogFn jog, ReadHeadFn readHead,
+                   MayMeasureFn mayMeasure, QWidget* parent);
     ~CDlgAlignMarks() override;
 
     // The operator confirms the head lies over the current mark.
@@ -48,11 +51,15 @@ class CDlgAlignMarks : public QDialog {
   private:
     void Refresh();
     void RefreshHead();
+    // Whether marks may be measured now; the buttons follow when that changed.
+    bool Measurable();
     void StopJog();
 
     SheetAlignment& alignment_;
     JogFn jog_;
     ReadHeadFn readHead_;
+    MayMeasureFn mayMeasure_;
+    bool measurable_ = true;
     int heldJog_ = 0;
     QLabel* markText_ = nullptr;
     QLabel* headText_ = nullptr;

@@ -10,6 +10,7 @@
 #include "core/app/settings.h"
 #include "core/document/quorlax_doc.h"
 #include "core/frame/command_ids.h"
+#include "core/frame/job_list_rules.h"
 #include "core/job/node_list.h"
 #include "core/layout/layout_job_split.h"
 #include "core/layout/layout_panels.h"
@@ -120,6 +121,9 @@ void Run(CMainFrame& frame, int commandId) {
     if (chosen < 0 || static_cast<size_t>(chosen) >= doc.pages.size()) {
         return;
     }
+    // The page chosen, followed while the dialog is open: a job's end or a file taken meanwhile
+    // changes the list and turns the view to its first page.
+    const ListPageWatch watch(doc, chosen);
     LayoutChoice choice = Proposed(*doc.pages[static_cast<size_t>(chosen)]);
     if (commandId != kCmdSplitJobs) {
         if (!Asker()(&frame, commandId, choice)) {
@@ -127,9 +131,8 @@ void Run(CMainFrame& frame, int commandId) {
         }
         LastChoice() = choice;
     }
-    // The dialog is closed: the list may have changed while it was open.
-    const int shown = frame.GraphicView()->CurrentPage();
-    if (shown < 0 || static_cast<size_t>(shown) >= doc.pages.size()) {
+    const int shown = watch.Row();
+    if (shown < 0) {
         return;
     }
     const auto index = static_cast<size_t>(shown);

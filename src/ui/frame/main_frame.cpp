@@ -517,7 +517,7 @@ void CMainFrame::UpdateCommandStates() {
         CommandAction(id)->setChecked(CommandChecked(id, in));
     }
     const bool job = runner_->JobThreadExists();
-    for (int id : {kCmdConnectUsb, kCmdConnectNet, kCmdReconnect}) {
+    for (int id : {kCmdConnectUsb, kCmdConnectNet, kCmdReconnect, kCmdAlignToMarks}) {
         CommandAction(id)->setEnabled(CommandEnabled(id, job));
     }
 }

@@ -15,6 +15,7 @@
 #include "core/app/settings.h"
 #include "core/document/quorlax_doc.h"
 #include "core/frame/command_ids.h"
+#include "core/job/job_runner.h"
 #include "core/layout/layout_parts.h"
 #include "core/layout/layout_sheet_note.h"
 #include "core/layout/nesting.h"
@@ -72,6 +73,9 @@ void Run(CMainFrame& frame) {
         return;
     }
     LastChoice() = choice;
+    // No page starts until the sheets are in: the automatic start would take a page being nested,
+    // which would then be cut and also laid out on a sheet.
+    CJobRunner::StartHold hold(frame.Runner());
     NestOptions options;
     options.sheet.width = choice.machineSheet ? Settings().MachineLenY.load() : choice.widthMm;
     options.sheet.length = choice.machineSheet ? Settings().MachineLenX.load() : choice.lengthMm;

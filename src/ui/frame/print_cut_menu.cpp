@@ -11,6 +11,8 @@
 #include "core/app/settings.h"
 #include "core/document/quorlax_doc.h"
 #include "core/frame/command_ids.h"
+#include "core/frame/frame_rules.h"
+#include "core/frame/job_list_rules.h"
 #include "core/frame/sheet_alignment.h"
 #include "core/job/job_runner.h"
 #include "core/platform/message.h"
@@ -48,17 +50,20 @@ PrintCutChoice& LastChoice() {
 
 void Run(CMainFrame& frame, int commandId) {
     CQuorlaxDoc& doc = frame.Doc();
-    if (doc.pages.empty()) {
+    const int chosen = frame.GraphicView()->CurrentPage();
+    if (chosen < 0 || static_cast<size_t>(chosen) >= doc.pages.size()) {
         return;
     }
+    // The page chosen, followed while the dialog is open: a job's end or a file taken meanwhile
+    // changes the list and turns the view to its first page.
+    const ListPageWatch watch(doc, chosen);
     PrintCutChoice choice = LastChoice();
     if (!Asker()(&frame, commandId, choice)) {
         return;
     }
     LastChoice() = choice;
-    // The dialog is closed: the list may have changed while it was open.
-    const int shown = frame.GraphicView()->CurrentPage();
-    if (shown < 0 || static_cast<size_t>(shown) >= doc.pages.size()) {
+    const int shown = watch.Row();
+    if (shown < 0) {
         return;
     }
     CQuorlaxDoc::OperatorStep step(doc);
@@ -156,7 +161,11 @@ class AlignmentKeeper : public QObject, public JobListListener {
                 panel->OnButtonMessage(id, pressed);
             }
         };
-        dialog_ = new CDlgAlignMarks(alignment_, jog, ReadHeadNow, &frame_);
+        // A job started while the dialog is open moves the head: no mark is taken meanwhile.
+        auto mayMeasure = [&frame = frame_] {
+            return CommandEnabled(kCmdAlignToMarks, frame.Runner().JobThreadExists());
+        };
+        dialog_ = new CDlgAlignMarks(alignment_, jog, ReadHeadNow, mayMeasure, &frame_);
         dialog_->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(dialog_, &CDlgAlignMarks::Accepted, &frame_, [this] { Publish(); });
         QObject::connect(dialog_, &QDialog::finished, &frame_, [this] { measuring_ = nullptr; });

@@ -80,18 +80,20 @@ TEST(ReconnectWantedTest, OnlyWithEthernetSelectedAndTheLinkDown) {
     EXPECT_FALSE(ReconnectWanted(0, 1));
 }
 
-TEST(CommandEnabledTest, LinkCommandsWaitWhileAJobThreadExists) {
+TEST(CommandEnabledTest, LinkAndMarkCommandsWaitWhileAJobThreadExists) {
     struct Case {
         int id;
         bool job;
         bool enabled;
     };
     const Case cases[] = {
-        {kCmdConnectUsb, false, true},   {kCmdConnectUsb, true, false},
-        {kCmdConnectNet, false, true},   {kCmdConnectNet, true, false},
-        {kCmdReconnect, false, true},    {kCmdReconnect, true, false},
-        {kCmdMachineParams, true, true}, {kCmdStartWork, true, true},
-        {kCmdCancelWork, true, true},    {kCmdAddPlotFile, true, true},
+        {kCmdConnectUsb, false, true},    {kCmdConnectUsb, true, false},
+        {kCmdConnectNet, false, true},    {kCmdConnectNet, true, false},
+        {kCmdReconnect, false, true},     {kCmdReconnect, true, false},
+        {kCmdMachineParams, true, true},  {kCmdStartWork, true, true},
+        {kCmdCancelWork, true, true},     {kCmdAddPlotFile, true, true},
+        {kCmdAlignToMarks, false, true},  {kCmdAlignToMarks, true, false},
+        {kCmdClearAlignment, true, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CommandEnabled(c.id, c.job), c.enabled) << c.id << " " << c.job;
