@@ -194,5 +194,54 @@ TEST_F(WindowCommandLineTest, PlanPlansTheFilesNamedAlsoWhenHandedToARunningWind
     EXPECT_EQ(CurvesOf(*kept[2]), planned);
 }
 
+// Without a display (a terminal, a script): the files go to the window that runs; with none
+// running, the program says it cannot open one and ends, never waiting on a box nobody sees.
+TEST_F(WindowCommandLineTest, WithoutADisplayFilesAreHandedToTheRunningWindow) {
+    TempDir files;
+    test::WriteFile(files.File("square.plt"), "IN;SP1;PU0,0;PD4000,0,4000,4000,0,4000,0,0;");
+    const std::vector<std::pair<std::string, std::string>> noDisplay = {
+        {"QUORLAX_APPDIR", appDir.Path()},
+        {"QUORLAX_LOOPBACK_ONLY", "1"},
+        {"DISPLAY", ""},
+        {"WAYLAND_DISPLAY", ""},
+        {"QT_QPA_PLATFORM", ""}};
+    const test::ProcessResult alone =
+        test::RunProcess({test::BinPath("quorlax"), files.File("square.plt")}, noDisplay, 15000);
+    EXPECT_FALSE(alone.timedOut);
+    EXPECT_EQ(alone.exitCode, 1) << alone.err;
+    EXPECT_NE(alone.err.find("DISPLAY"), std::string::npos) << alone.err;
+
+    const int httpPort = test::FreePort();
+    ASSERT_GT(httpPort, 0);
+    test::WriteFile(appDir.File("setting.ini"),
+                    "[Para]\nConnectViaNet=1\nMachineIP=16777343\nAutoStartWork=0\n");
+    test::WriteFile(
+        appDir.File(kHttpSettingsFile),
+        "[Http]\nEnabled=1\nPort=" + std::to_string(httpPort) + "\nRequestsPerMinute=100000\n");
+    auto env = Env();
+    env.emplace_back("QUORLAX_MACHINE_PORT", std::to_string(test::FreePort()));
+    test::BackgroundProcess window({test::BinPath("quorlax")}, env);
+    ASSERT_TRUE(
+        window.WaitFor(std::regex("status page on http://127\\.0\\.0\\.1:[0-9]+/"), nullptr, 15000))
+        << window.Output();
+    const test::ProcessResult handed =
+        test::RunProcess({test::BinPath("quorlax"), files.File("square.plt")}, noDisplay, 15000);
+    EXPECT_EQ(handed.exitCode, 0) << handed.err;
+    const std::string token = test::ReadFile(appDir.File(kHttpTokenFile)).substr(0, 64);
+    httplib::Client client("127.0.0.1", httpPort);
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+            auto r = client.Get("/api/jobs", {{"Authorization", "Bearer " + token}});
+            return r && r->status == 200 &&
+                   nlohmann::json::parse(r->body, nullptr, false)
+                           .value("pages", nlohmann::json::array())
+                           .size() == 1;
+        },
+        15000))
+        << window.Output();
+    window.Signal(SIGTERM);
+    EXPECT_EQ(window.Wait(15000), 0) << window.Output();
+}
+
 }  // namespace
 }  // namespace quorlax

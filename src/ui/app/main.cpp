@@ -9,6 +9,14 @@ int main(int argc, char* argv[]) {
     if (int rc = quorlax::HandleInformationOptions(argc, argv); rc >= 0) {
         return rc;
     }
+    // Without a display the program can still hand files to a window already running (a
+    // terminal on the machine, a script): it runs on the offscreen platform for that, and never
+    // opens a window of its own.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        quorlax::SetStartedWithoutDisplay();
+    }
     QApplication app(argc, argv);
     if (int rc = quorlax::RefuseUnknownOptions(QApplication::arguments()); rc >= 0) {
         return rc;

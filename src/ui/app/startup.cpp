@@ -52,6 +52,20 @@ void CloseModalBoxes() {
 
 }  // namespace
 
+namespace {
+
+bool g_withoutDisplay = false;
+
+bool StartedWithoutDisplay() {
+    return g_withoutDisplay;
+}
+
+}  // namespace
+
+void SetStartedWithoutDisplay() {
+    g_withoutDisplay = true;
+}
+
 int RunQuorlax(const QStringList& arguments) {
     InstallQtMessageHandler();
     // From the start, so that a signal during start-up is not fatal: a box shown meanwhile is
@@ -77,10 +91,24 @@ int RunQuorlax(const QStringList& arguments) {
     CSingleInstance instance(QString::fromStdString(ApplicationDirectory()));
     switch (instance.Acquire(files, kHandOverAnswerMs, plan)) {
         case CSingleInstance::Claim::First:
+            if (StartedWithoutDisplay()) {
+                std::fputs(PickText("quorlax: 没有显示（未设置 DISPLAY），无法打开窗口；"
+                                    "窗口运行时可把文件交给它。\n",
+                                    "quorlax: no display (DISPLAY is not set), so no window can be "
+                                    "opened; files are handed to a window that runs.\n"),
+                           stderr);
+                return 1;
+            }
             break;
         case CSingleInstance::Claim::Raised:
             return 0;
         case CSingleInstance::Claim::Running:
+            if (StartedWithoutDisplay()) {
+                std::fputs(PickText("quorlax: 正在运行的窗口没有回答。\n",
+                                    "quorlax: the running window does not answer.\n"),
+                           stderr);
+                return 1;
+            }
             ShowMessage("Application running", "Quorlax", MsgIcon::Information);
             return 1;
         case CSingleInstance::Claim::Refused:
