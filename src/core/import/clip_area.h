@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/import/affine.h"
+#include "core/model/affine.h"
 
 namespace quorlax {
 

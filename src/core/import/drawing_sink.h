@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "core/import/affine.h"
+#include "core/model/affine.h"
 #include "core/plotfile/hpgl_file.h"
 
 namespace quorlax {

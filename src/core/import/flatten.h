@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "core/import/affine.h"
+#include "core/model/affine.h"
 #include "core/plotfile/chord_steps.h"
 
 namespace quorlax {

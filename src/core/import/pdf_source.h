@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/import/affine.h"
+#include "core/model/affine.h"
 #include "core/import/clip_area.h"
 
 namespace quorlax {

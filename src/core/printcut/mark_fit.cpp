@@ -94,15 +94,6 @@ bool FitLinear(const Centred& c, MarkMap& m) {
     return true;
 }
 
-// The largest and smallest factors by which the linear part stretches a length.
-void SingularValues(const MarkMap& m, double& largest, double& smallest) {
-    const double s = m.a * m.a + m.b * m.b + m.c * m.c + m.d * m.d;
-    const double det = m.a * m.d - m.b * m.c;
-    const double disc = std::sqrt(std::max(0.0, s * s - 4.0 * det * det));
-    largest = std::sqrt((s + disc) / 2.0);
-    smallest = std::sqrt(std::max(0.0, (s - disc) / 2.0));
-}
-
 std::string Format(const char* pattern, double value) {
     char text[256];
     std::snprintf(text, sizeof text, pattern, value);
@@ -169,11 +160,12 @@ MarkFit FitMarks(const std::vector<MarkPair>& pairs, MarkFitModel model,
         fit.residualsMm.push_back(r);
         fit.maxResidualMm = std::max(fit.maxResidualMm, r);
     }
-    double largest = 1.0, smallest = 1.0;
-    SingularValues(m, largest, smallest);
+    // The largest and smallest factors by which the map stretches a length.
+    const double largest = m.MaxScale();
+    const double smallest = largest > 0.0 ? std::fabs(m.Determinant()) / largest : 0.0;
     fit.scaleChange = std::sqrt(largest * smallest) - 1.0;
     const double worstScale = std::max(std::fabs(largest - 1.0), std::fabs(smallest - 1.0));
-    if (m.a * m.d - m.b * m.c <= 0.0) {
+    if (m.Determinant() <= 0.0) {
         return Refuse(fit, PickText("标记的顺序与图中的不符（图形被镜像）。",
                                     "The marks were found in another order than the drawing has "
                                     "them (the map mirrors the drawing)."));

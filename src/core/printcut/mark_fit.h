@@ -3,16 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "core/model/affine.h"
+
 namespace quorlax {
 
 // Alignment of a drawing to a printed sheet lying on the table: for each registration mark, where
 // the drawing has it and where the operator found it on the sheet with the head (both in mm, in
 // the table's frame). The fit gives the map from drawing to sheet that the cut is sent through.
 
-struct MarkPoint {
-    double x = 0.0;
-    double y = 0.0;
-};
+using MarkPoint = Vec2;
 
 struct MarkPair {
     MarkPoint drawn;
@@ -26,10 +25,7 @@ enum class MarkFitModel {
 };
 
 // x' = a*x + c*y + e, y' = b*x + d*y + f.
-struct MarkMap {
-    double a = 1.0, b = 0.0, c = 0.0, d = 1.0, e = 0.0, f = 0.0;
-    MarkPoint Apply(MarkPoint p) const { return {a * p.x + c * p.y + e, b * p.x + d * p.y + f}; }
-};
+using MarkMap = Affine;
 
 struct MarkFitLimits {
     // A fit is refused when a mark lies farther than this from where the map puts it.
