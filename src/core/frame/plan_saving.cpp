@@ -4,8 +4,9 @@
 
 namespace quorlax {
 
-double PlanSavingSeconds(const COnePage& page, const std::vector<MeasuredJob>& jobs,
-                         const JobSpeeds& speeds, const PlanOptions& options) {
+double PlanSavingSeconds(const COnePage& page, double estimatedSeconds,
+                         const std::vector<MeasuredJob>& jobs, const JobSpeeds& speeds,
+                         const PlanOptions& options) {
     if (page.Curves.empty() || page.Curves.size() > kPlanSavingMaxCurves) {
         return 0.0;
     }
@@ -14,9 +15,8 @@ double PlanSavingSeconds(const COnePage& page, const std::vector<MeasuredJob>& j
     if (!PlanCutOrder(planned, options).changed) {
         return 0.0;
     }
-    const double before = EstimateJob(jobs, MeasureJob(page, speeds), speeds).seconds;
     const double after = EstimateJob(jobs, MeasureJob(planned, speeds), speeds).seconds;
-    return std::max(0.0, before - after);
+    return std::max(0.0, estimatedSeconds - after);
 }
 
 }  // namespace quorlax

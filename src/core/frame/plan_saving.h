@@ -14,11 +14,12 @@ namespace quorlax {
 // takes a few milliseconds, a larger one up to a quarter of a second.
 inline constexpr size_t kPlanSavingMaxCurves = 3000;
 
-// What planning the page's cut order would take off its time estimate, in seconds: the estimate
-// of the page as it is less that of a planned copy (the page itself is not changed). 0 when
-// planning would change nothing or save no time, and for a page of more than
-// kPlanSavingMaxCurves curves.
-double PlanSavingSeconds(const COnePage& page, const std::vector<MeasuredJob>& jobs,
-                         const JobSpeeds& speeds, const PlanOptions& options);
+// What planning the page's cut order would take off its time estimate, in seconds: the page's
+// estimate as it is (estimatedSeconds, from EstimateJob with the same jobs and speeds) less that
+// of a planned copy (the page itself is not changed). 0 when planning would change nothing or
+// save no time, and for a page of more than kPlanSavingMaxCurves curves.
+double PlanSavingSeconds(const COnePage& page, double estimatedSeconds,
+                         const std::vector<MeasuredJob>& jobs, const JobSpeeds& speeds,
+                         const PlanOptions& options);
 
 }  // namespace quorlax

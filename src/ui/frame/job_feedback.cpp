@@ -169,7 +169,7 @@ void CJobFeedback::ShowEstimate() {
         PlanOptions plan;
         plan.keepDirections = PlanChoicesInForce().keepDirections;
         const double saving =
-            PlanSavingSeconds(*page, measuredJobs_, JobSpeeds::FromSettings(), plan);
+            PlanSavingSeconds(*page, e.seconds, measuredJobs_, JobSpeeds::FromSettings(), plan);
         if (saving >= 1.0) {
             text += tr("（规划可省 %1）").arg(QString::fromStdString(FormatDuration(saving)));
         }

@@ -36,6 +36,12 @@ COnePage Stickers(int side, unsigned seed) {
     return page;
 }
 
+// The page's estimate with no measured jobs, at the settings' speeds.
+double Estimate(const COnePage& page) {
+    const JobSpeeds speeds = JobSpeeds::FromSettings();
+    return EstimateJob({}, MeasureJob(page, speeds), speeds).seconds;
+}
+
 std::vector<PlotPoint> PointsOf(const COnePage& page) {
     std::vector<PlotPoint> out;
     for (const auto& c : page.Curves) {
@@ -48,22 +54,22 @@ TEST_F(PlanSavingTest, AShuffledSheetSavesTimeAPlannedOneNone) {
     const JobSpeeds speeds = JobSpeeds::FromSettings();
     COnePage page = Stickers(8, 3);
     const std::vector<PlotPoint> before = PointsOf(page);
-    const double saving = PlanSavingSeconds(page, {}, speeds, PlanOptions{});
+    const double saving = PlanSavingSeconds(page, Estimate(page), {}, speeds, PlanOptions{});
     EXPECT_GT(saving, 1.0);
     // The page asked about is left as it is.
     EXPECT_EQ(PointsOf(page), before);
 
     PlanCutOrder(page, PlanOptions{});
-    EXPECT_EQ(PlanSavingSeconds(page, {}, speeds, PlanOptions{}), 0.0);
+    EXPECT_EQ(PlanSavingSeconds(page, Estimate(page), {}, speeds, PlanOptions{}), 0.0);
 }
 
 TEST_F(PlanSavingTest, NothingIsSaidForAnEmptyOrAVeryLargePage) {
     const JobSpeeds speeds = JobSpeeds::FromSettings();
-    EXPECT_EQ(PlanSavingSeconds(COnePage{}, {}, speeds, PlanOptions{}), 0.0);
+    EXPECT_EQ(PlanSavingSeconds(COnePage{}, 0.0, {}, speeds, PlanOptions{}), 0.0);
     // 55 x 55 squares: more curves than are planned on the side.
     const COnePage large = Stickers(55, 1);
     ASSERT_GT(large.Curves.size(), kPlanSavingMaxCurves);
-    EXPECT_EQ(PlanSavingSeconds(large, {}, speeds, PlanOptions{}), 0.0);
+    EXPECT_EQ(PlanSavingSeconds(large, Estimate(large), {}, speeds, PlanOptions{}), 0.0);
 }
 
 }  // namespace
