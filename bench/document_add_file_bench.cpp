@@ -72,7 +72,7 @@ void BM_RecoveryCopy(benchmark::State& state) {
         return;
     }
     const bool toDisk = state.range(0) != 0;
-    const std::string path = "/tmp/quorlax-bench-" + std::to_string(::getpid()) + ".recovery";
+    const std::string path = quorlax::bench::ScratchPath("list.recovery");
     size_t bytes = 0;
     for (auto _ : state) {
         if (toDisk) {

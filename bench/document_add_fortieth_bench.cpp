@@ -34,7 +34,7 @@ const std::string& FilePath() {
     };
     static File file;
     if (file.path.empty()) {
-        file.path = "/tmp/quorlax-bench-" + std::to_string(::getpid()) + "-fortieth.plt";
+        file.path = quorlax::bench::ScratchPath("fortieth.plt");
         const std::string text = quorlax::bench::MakeGeneratedPlot(kFileBytes);
         if (std::FILE* out = std::fopen(file.path.c_str(), "wb")) {
             std::fwrite(text.data(), 1, text.size(), out);

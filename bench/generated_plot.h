@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <fcntl.h>
@@ -165,6 +166,28 @@ inline const char* ShapeName(PlotShape shape) {
 // The file of a shape, written once per program into /tmp and removed at exit. With
 // QUORLAX_BENCH_PLT_OUT=<prefix> the files are kept as <prefix>long.plt, <prefix>short.plt and
 // <prefix>labels.plt, to time other programs on the same input.
+// A file of the benchmark's own: in a folder made for this process (mode 0700, removed with
+// what is left in it at exit), never at a name under /tmp another user could have taken first.
+inline std::string ScratchPath(const std::string& name) {
+    struct Folder {
+        std::string path;
+        Folder() {
+            char pattern[] = "/tmp/quorlax-bench-XXXXXX";
+            if (::mkdtemp(pattern) != nullptr) {
+                path = pattern;
+            }
+        }
+        ~Folder() {
+            std::error_code ignored;
+            if (!path.empty()) {
+                std::filesystem::remove_all(path, ignored);
+            }
+        }
+    };
+    static Folder folder;
+    return folder.path + "/" + name;
+}
+
 inline const std::string& PlotFilePath(PlotShape shape) {
     struct File {
         std::string path;
@@ -181,9 +204,8 @@ inline const std::string& PlotFilePath(PlotShape shape) {
         const std::string text = MakePlot(shape);
         const char* keep = std::getenv("QUORLAX_BENCH_PLT_OUT");
         f.keep = keep != nullptr && *keep != '\0';
-        f.path = (f.keep ? std::string(keep)
-                         : "/tmp/quorlax-bench-" + std::to_string(::getpid()) + "-") +
-                 ShapeName(shape) + ".plt";
+        f.path = f.keep ? std::string(keep) + ShapeName(shape) + ".plt"
+                        : ScratchPath(std::string(ShapeName(shape)) + ".plt");
         std::FILE* out = std::fopen(f.path.c_str(), "wb");
         if (out != nullptr) {
             std::fwrite(text.data(), 1, text.size(), out);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/document/quorlax_doc.h"
+#include "generated_plot.h"
 
 namespace {
 
@@ -101,8 +102,7 @@ const std::string& DrawingPath(Format format) {
     std::string& path = paths[static_cast<int>(format)];
     if (path.empty()) {
         static const char* const kExt[] = {".plt", ".dxf", ".svg", ".pdf"};
-        path = "/tmp/quorlax-import-bench-" + std::to_string(::getpid()) +
-               kExt[static_cast<int>(format)];
+        path = quorlax::bench::ScratchPath(std::string("drawing") + kExt[static_cast<int>(format)]);
         const std::string bytes = MakeDrawing(format);
         if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
             std::fwrite(bytes.data(), 1, bytes.size(), f);

@@ -312,7 +312,7 @@ Job FramedSheet() {
 // Reading the page as the program reads a plot file: the add-file sequence of the job list
 // (read, pages built, cleaned); the fastest of three, in seconds.
 double ReadSeconds(const COnePage& page) {
-    const std::string path = "/tmp/quorlax-plan-bench-" + std::to_string(::getpid()) + ".plt";
+    const std::string path = quorlax::bench::ScratchPath("plan.plt");
     {
         std::FILE* f = std::fopen(path.c_str(), "wb");
         if (f == nullptr) {

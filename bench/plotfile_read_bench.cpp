@@ -65,7 +65,7 @@ void BM_ReadAndBuildPages(benchmark::State& state, PlotShape shape, bool full = 
 void BM_SharedStrokeFonts(benchmark::State& state) {
     const bool changed = state.range(0) != 0;
     const std::string source = std::string(QUORLAX_SOURCE_DIR) + "/resources/fonts/";
-    const std::string copy = "/tmp/quorlax-bench-" + std::to_string(::getpid()) + "-";
+    const std::string copy = quorlax::bench::ScratchPath("fonts-");
     for (const char* name : {"fon_en.bin", "fon_hz.bin"}) {
         std::filesystem::copy_file(source + name, copy + name);
     }
