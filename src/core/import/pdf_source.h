@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/model/affine.h"
 #include "core/import/clip_area.h"
+#include "core/model/affine.h"
 
 namespace quorlax {
 
